@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QLocale>
+#include <array>
+#include <string>
+
+#include "app/state/forminputs.h"
+#include "app/state/state.h"
+#include "engine/engine.h"
+
+namespace rectfit {
+
+/// The main window as Calculate sees it: its inputs, the Save button and the three result fields.
+class CalculateForm : public FormInputs {
+ public:
+  /// Makes Button4 ("Сохранить") visible.
+  virtual void ShowSaveButton() = 0;
+  /// Writes the text of Edit6, Edit7 or Edit8.
+  virtual void SetResultText(int edit, const std::string& text) = 0;
+  /// The locale whose separator the results are written with.
+  virtual QLocale Locale() const = 0;
+};
+
+/// Calculate (Button1Click's body): converts the inputs, builds the contour, runs the
+/// approximation and writes the three results. Raises the system's errors where they arise;
+/// what was done before stays done. Returns the results as numbers too.
+Results Calculate(State& state, CalculateForm& form);
+
+/// The main window's fields as plain values, for rectfit-cli and the tests.
+class FieldForm : public CalculateForm {
+ public:
+  /// The designed start state, with the default texts written in the locale's separator.
+  explicit FieldForm(QLocale locale = QLocale::system());
+
+  std::array<std::string, 10> Edit;  // Edit1..Edit9; element 0 unused
+  bool RadioButton1 = true;
+  bool Button4Visible = false;
+  std::string OpenDialogFileName;
+
+  std::string FieldText(int edit) const override { return Edit.at(static_cast<std::size_t>(edit)); }
+  bool EllipseSelected() const override { return RadioButton1; }
+  std::string OpenFileName() const override { return OpenDialogFileName; }
+  double ToReal(const std::string& text) const override;
+  void ShowSaveButton() override { Button4Visible = true; }
+  void SetResultText(int edit, const std::string& text) override {
+    Edit.at(static_cast<std::size_t>(edit)) = text;
+  }
+  QLocale Locale() const override { return locale_; }
+
+ private:
+  QLocale locale_;
+};
+
+}  // namespace rectfit

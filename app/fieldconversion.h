@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <string>
+
+namespace rectfit {
+
+/// Converts a field's text with the locale's decimal separator: optional blanks, an optional
+/// sign, digits with the separator, an optional exponent, optional blanks. Any other text raises
+/// "'%s' is not a valid floating point value" with the text; a value beyond the double range
+/// raises "Floating point overflow".
+double FieldToReal(const std::string& text, const QLocale& locale);
+
+/// The locale's decimal separator as UTF-8.
+std::string DecimalSeparator(const QLocale& locale);
+
+/// A default text such as "0,25" written with the locale's separator, so that it converts.
+std::string DefaultText(std::string_view commaText, const QLocale& locale);
+
+}  // namespace rectfit

@@ -1,0 +1,106 @@
+#include "decimal.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "fault.h"
+
+namespace rectfit {
+
+namespace {
+constexpr std::int64_t ExponentLimit = 1'000'000'000;  // far outside the double range either way
+}
+
+void DecimalScanner::Feed(char c) {
+  const bool digit = c >= '0' && c <= '9';
+  switch (part_) {
+    case Part::Start:
+      if (c == '+' || c == '-') {
+        negative_ = c == '-';
+        part_ = Part::Sign;
+        return;
+      }
+      [[fallthrough]];
+    case Part::Sign:
+    case Part::Mantissa:
+      if (digit) {
+        mantissaDigit_ = true;
+        part_ = Part::Mantissa;
+        if (significant_.empty() && c == '0') {
+          if (seenPoint_) --scale_;  // a leading zero of the fraction only shifts the value
+        } else if (significant_.size() < KeptDigits) {
+          significant_ += c;
+          if (seenPoint_) --scale_;
+        } else {
+          if (c != '0') sticky_ = true;
+          if (!seenPoint_) ++scale_;
+        }
+        return;
+      }
+      if (c == '.' && !seenPoint_) {
+        seenPoint_ = true;
+        part_ = Part::Mantissa;
+        return;
+      }
+      if ((c == 'e' || c == 'E') && mantissaDigit_) {
+        part_ = Part::Exponent;
+        return;
+      }
+      break;
+    case Part::Exponent:
+      if (c == '+' || c == '-') {
+        exponentNegative_ = c == '-';
+        part_ = Part::ExponentSign;
+        return;
+      }
+      [[fallthrough]];
+    case Part::ExponentSign:
+    case Part::ExponentDigits:
+      if (digit) {
+        part_ = Part::ExponentDigits;
+        if (exponent_ < ExponentLimit) exponent_ = exponent_ * 10 + (c - '0');
+        return;
+      }
+      break;
+    case Part::Invalid:
+      break;
+  }
+  part_ = Part::Invalid;
+}
+
+bool DecimalScanner::Valid() const {
+  return (part_ == Part::Mantissa && mantissaDigit_) || part_ == Part::ExponentDigits;
+}
+
+double DecimalScanner::Value() const {
+  const double zero = negative_ ? -0.0 : 0.0;
+  if (significant_.empty()) return zero;
+  std::string digits = significant_;
+  std::int64_t power = scale_ + (exponentNegative_ ? -exponent_ : exponent_);
+  if (sticky_) {
+    digits += '1';  // stands for the dropped digits: only "more than zero" matters for rounding
+    --power;
+  }
+  const std::int64_t magnitude = power + static_cast<std::int64_t>(digits.size());
+  if (magnitude > 400) RaiseFault(OverflowText);
+  if (magnitude < -400) return zero;
+  std::string text = (negative_ ? "-" : "") + digits + "e" + std::to_string(power);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    if (magnitude > 0) RaiseFault(OverflowText);
+    return zero;
+  }
+  return Stored(value);
+}
+
+bool ConvertDecimal(std::string_view text, double& value) {
+  DecimalScanner scanner;
+  scanner.Feed(text);
+  if (!scanner.Valid()) return false;
+  value = scanner.Value();
+  return true;
+}
+
+}  // namespace rectfit

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rectfit {
+
+/// Reads one decimal number a character at a time, checks its syntax and converts it to the
+/// nearest double. The syntax is an optional sign, digits with an optional "." and fraction (at
+/// least one digit in all), and an optional exponent: E or e, an optional sign, at least one digit.
+///
+/// Memory stays bounded whatever the length: beyond the digits that can decide the rounding only
+/// whether a non-zero digit was dropped is kept, so a number of any length converts whole.
+class DecimalScanner {
+ public:
+  /// Feeds the next character; anything outside the syntax makes the number invalid.
+  void Feed(char c);
+  void Feed(std::string_view text) {
+    for (const char c : text)
+      Feed(c);
+  }
+
+  /// Whether the characters fed so far form a complete number.
+  bool Valid() const;
+
+  /// The nearest double (ties to even); a magnitude beyond the double range raises "Floating
+  /// point overflow", one below it gives a zero of the number's sign. Only for a Valid() number.
+  double Value() const;
+
+ private:
+  enum class Part { Start, Sign, Mantissa, Exponent, ExponentSign, ExponentDigits, Invalid };
+  static constexpr std::size_t KeptDigits = 800;  // more than the 768 a double can need
+
+  Part part_ = Part::Start;
+  bool negative_ = false;
+  bool seenPoint_ = false;
+  bool mantissaDigit_ = false;
+  bool exponentNegative_ = false;
+  bool sticky_ = false;  // a non-zero digit was dropped beyond KeptDigits
+  std::string significant_;
+  std::int64_t scale_ = 0;     // value = significant_ * 10^(scale_ + exponent)
+  std::int64_t exponent_ = 0;  // saturates far beyond any meaningful range
+};
+
+/// Converts a whole text by DecimalScanner; false when it is not a number of that syntax.
+bool ConvertDecimal(std::string_view text, double& value);
+
+}  // namespace rectfit

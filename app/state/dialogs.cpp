@@ -1,0 +1,11 @@
+#include "dialogs.h"
+
+#include "fault.h"
+
+namespace rectfit {
+
+void ReportError(Dialogs& dialogs, const std::exception& error) {
+  dialogs.Error(DisplayText(error.what()));
+}
+
+}  // namespace rectfit

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace rectfit {
+
+/// Every modal dialog of the system goes through this interface: the program shows Qt's
+/// dialogs, the tests script the answers, rectfit-cli answers from its options.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  /// The file-open dialog (filter "*.txt"): the confirmed full path, or nothing on cancel.
+  virtual std::optional<std::string> OpenFile() = 0;
+  /// The file-save dialog (filter "*.txt", no question before replacing a file).
+  virtual std::optional<std::string> SaveFile() = 0;
+  /// A confirmation box with Yes (the default) and No (also Escape and closing): true for Yes.
+  virtual bool AskYesNo(const std::string& text) = 0;
+  /// A plain box with OK.
+  virtual void Message(const std::string& text) = 0;
+  /// The application's standard error box: a critical box titled "rectfit" with the text as
+  /// given (ReportError applies the full-stop rule).
+  virtual void Error(const std::string& text) = 0;
+};
+
+/// Shows an error that ended a handler in the error box, with the full stop rule applied.
+void ReportError(Dialogs& dialogs, const std::exception& error);
+
+}  // namespace rectfit

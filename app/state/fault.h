@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace rectfit {
+
+/// An error of the system: carries the system's own message, without the full stop that the
+/// error box adds (see DisplayText). Raised where it arises, caught once per handler.
+class Fault : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::string_view DivisionByZeroText = "Floating point division by zero";
+inline constexpr std::string_view InvalidOperationText = "Invalid floating point operation";
+inline constexpr std::string_view OverflowText = "Floating point overflow";
+inline constexpr std::string_view TooManyPointsText = "Too many contour points (more than 100000).";
+inline constexpr std::string_view TooManyMovesText = "Too many moves (more than 10000).";
+
+/// The text as the error box shows it: a full stop is added when it ends in a letter or digit.
+std::string DisplayText(std::string_view message);
+
+[[noreturn]] void RaiseFault(std::string_view message);
+
+/// Reals never become infinite or NaN: every operation that would produce one is a fault.
+/// These helpers make the faults explicit where the arithmetic can raise them.
+
+/// A value about to be stored: an infinite result of finite operands is an overflow.
+inline double Stored(double value) {
+  if (std::isinf(value)) RaiseFault(OverflowText);
+  if (std::isnan(value)) RaiseFault(InvalidOperationText);
+  return value;
+}
+
+/// An extended-precision value rounded to double on its store.
+inline double Stored(long double value) {
+  if (std::isnan(value)) RaiseFault(InvalidOperationText);
+  return Stored(static_cast<double>(value));
+}
+
+/// numerator / divisor with the faults of division: 0/0 is invalid, x/0 divides by zero.
+inline double Divide(double numerator, double divisor) {
+  if (divisor == 0) RaiseFault(numerator == 0 ? InvalidOperationText : DivisionByZeroText);
+  return Stored(numerator / divisor);
+}
+
+}  // namespace rectfit

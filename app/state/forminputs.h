@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace rectfit {
+
+/// What the runs take from the main window, always at the moment they run and never cached:
+/// the texts of Edit1 to Edit5, the mode and the file name held by the Open dialog. The main
+/// window, rectfit-cli and the tests each supply one.
+class FormInputs {
+ public:
+  virtual ~FormInputs() = default;
+
+  /// The text of EditN, N = 1..5, in UTF-8: 1 a, 2 b, 3 n, 4 the step, 5 the threshold.
+  virtual std::string FieldText(int edit) const = 0;
+  /// Whether RadioButton1 ("Эллипс") is selected; otherwise file mode.
+  virtual bool EllipseSelected() const = 0;
+  /// The name last confirmed in the Open dialog; empty if none.
+  virtual std::string OpenFileName() const = 0;
+  /// Converts a field's text with the user's locale; raises the system's conversion message
+  /// ("'%s' is not a valid floating point value") or "Floating point overflow" on its store.
+  virtual double ToReal(const std::string& text) const = 0;
+
+  /// The number in EditN, converted.
+  double FieldValue(int edit) const { return ToReal(FieldText(edit)); }
+};
+
+}  // namespace rectfit

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rectfit {
+
+/// A real in the general format of the result fields: at most 15 significant digits, no trailing
+/// zeros, the given decimal separator; fixed notation while the value has at most 15 digits
+/// before the point and is at least 0.00001 in magnitude, otherwise "d.dddE±x" with the
+/// exponent's sign only when negative ("1E20", "1.5E-7"). Zero of either sign is "0".
+std::string FormatGeneral(double value, std::string_view separator);
+
+}  // namespace rectfit

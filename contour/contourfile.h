@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/state/state.h"
+
+namespace rectfit {
+
+/// What a reader's caller wants besides the contour: the picture window's replay marks its
+/// source as a file once the file is open, and records the amounts by which it shifted.
+struct ContourReadOptions {
+  std::function<void()> OnOpened;
+  double* ShiftX = nullptr;  // set to the smallest x when it was negative and subtracted
+  double* ShiftY = nullptr;
+};
+
+/// Reads a contour text file into the contour arrays, shifts it onto the axes where a minimum is
+/// negative (y first, then x) and sets the extremes and the starting rectangle. `counter` is the
+/// point counter (LoopIndex in Calculate). Raises the file's errors with the system's messages.
+void ReadContourFile(State& state, const std::string& fileName, int& counter,
+                     const ContourReadOptions& options = {});
+
+/// Writes points 1 to PointCount in the fixed layout (four decimals, right-aligned in 8, CR LF),
+/// replacing `fileName` only once the new contents are complete and on disk.
+void WriteContourFile(const State& state, const std::string& fileName);
+
+}  // namespace rectfit

@@ -1,0 +1,75 @@
+#include "contour/ellipse.h"
+
+#include <cmath>
+
+#include "app/state/fault.h"
+
+namespace rectfit {
+
+namespace {
+
+// The sampling's arithmetic follows the x87 extended format (64-bit significand): the point
+// count depends on how the running x rounds, so plain doubles would sample differently.
+using Extended = long double;
+static_assert(sizeof(Extended) > sizeof(double), "the sampling needs an extended floating type");
+
+Extended DivideExtended(Extended numerator, Extended divisor) {
+  if (divisor == 0) RaiseFault(numerator == 0 ? InvalidOperationText : DivisionByZeroText);
+  return numerator / divisor;
+}
+
+Extended SquareRoot(Extended value) {
+  if (value < 0) RaiseFault(InvalidOperationText);
+  return std::sqrt(value);
+}
+
+void StorePoint(State& state, int k, double x, double y) {
+  if (k > MaxPoints) RaiseFault(TooManyPointsText);
+  state.PointX[k] = x;
+  state.PointY[k] = y;
+}
+
+/// sqrt(a·a − xi·xi), the half-chord at xi before it is scaled by b / a.
+Extended HalfChord(double a, double xi) {
+  return SquareRoot(Extended{a} * Extended{a} - Extended{xi} * Extended{xi});
+}
+
+}  // namespace
+
+void GenerateEllipse(State& state, const FormInputs& form, int& k) {
+  const double a = form.FieldValue(1);
+  state.DataXMax = a;
+  state.DataXMin = -state.DataXMax;
+  const double b = form.FieldValue(2);
+  state.DataYMax = b;
+  state.DataYMin = -state.DataYMax;
+  state.BoxXMax = state.DataXMax;
+  state.BoxXMin = state.DataXMin;
+  state.BoxYMax = state.DataYMax;
+  state.BoxYMin = state.DataYMin;
+  k = 1;
+  const double n = form.FieldValue(3);
+
+  double x = -a;
+  while (x <= a) {
+    const double xi = x;
+    const double y = Stored(DivideExtended(HalfChord(a, xi) * b, a));
+    StorePoint(state, k, xi, y);
+    ++k;
+    x = Stored(x + DivideExtended(2 * Extended{a}, n));
+  }
+
+  x = a;
+  while (-a <= x) {
+    const double xi = x;
+    // The root is negated before it is scaled, so a zero root gives -0.0.
+    const double y = Stored(DivideExtended(-HalfChord(a, xi) * b, a));
+    StorePoint(state, k, xi, y);
+    ++k;
+    x = Stored(x - DivideExtended(2 * Extended{a}, n));
+  }
+
+  state.PointCount = k - 1;
+}
+
+}  // namespace rectfit

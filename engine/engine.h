@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+
+#include "app/state/state.h"
+
+namespace rectfit {
+
+/// Which counters and variants a run of the engine uses. Calculate counts in SourceKind,
+/// StepCount and LoopIndex; the windows' replays count in ReplaySourceKind, ReplayStepCount and
+/// a private counter, with their small variants.
+struct RunContext {
+  int& SourceKind;
+  int& StepCount;
+  int& LoopIndex;
+  /// The picture window's variant: record 1's type II error is left as it was when the starting
+  /// rectangle's area is 0, instead of dividing by it.
+  bool SkipZeroStartArea = false;
+  /// The graph window's variant: the contour area goes here, and ContourAreaCopy is left alone.
+  double* GraphContourArea = nullptr;
+  /// Called right after ChooseEdge has moved an edge, before the choice is recorded (the picture
+  /// window draws its blue line here). Gets the edge number 1 to 4.
+  std::function<void(int edge)> AfterMove;
+};
+
+/// Calculate's run: SourceKind, StepCount and LoopIndex of the state.
+RunContext CalculateRun(State& state);
+/// A replay of the picture or graph window: ReplaySourceKind, ReplayStepCount and the counter.
+RunContext ReplayRun(State& state, int& counter);
+
+/// Contour area, starting rectangle and record 1.
+void StartRun(State& state, RunContext& run);
+/// Evaluates the four candidate moves and writes record StepCount + 1.
+void EvaluateCandidates(State& state, RunContext& run);
+/// Moves the edge with the largest score; ties go to the lower edge number.
+void ChooseEdge(State& state, RunContext& run);
+/// Evaluates and moves while the type II error is above MinError2 and the rectangle stands.
+void IterateMoves(State& state, RunContext& run);
+
+/// The three results of a Calculate run, in the order the fields are written.
+struct Results {
+  double Type1 = 0;  // Edit6
+  double Type2 = 0;  // Edit7, as shown
+  int Moves = 0;     // Edit8
+};
+/// Computes the results of Calculate's run (never called by the replays).
+Results ShowResults(State& state, RunContext& run);
+
+}  // namespace rectfit

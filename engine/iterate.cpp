@@ -1,0 +1,59 @@
+#include "app/state/fault.h"
+#include "engine/engine.h"
+
+namespace rectfit {
+
+void ChooseEdge(State& s, RunContext& run) {
+  double best = -1e20;
+  // When no score exceeds -1e20 (degenerate rectangles only), edge 1 is chosen.
+  int choice = EdgeRight;
+  for (int j = 1; j <= 4; ++j) {
+    if (s.EdgeScore[j] > best) {
+      best = s.EdgeScore[j];
+      choice = j;
+    }
+  }
+  // The new edge is the candidate edge of the evaluation: the same value, computed the same way.
+  switch (choice) {
+    case EdgeRight:
+      s.BoxXMax = Stored(s.BoxXMax - s.Step);
+      break;
+    case EdgeLeft:
+      s.BoxXMin = Stored(s.BoxXMin + s.Step);
+      break;
+    case EdgeTop:
+      s.BoxYMax = Stored(s.BoxYMax - s.Step);
+      break;
+    default:
+      s.BoxYMin = Stored(s.BoxYMin + s.Step);
+      break;
+  }
+  if (run.AfterMove) run.AfterMove(choice);
+  s.ChosenEdge[run.StepCount] = choice;
+}
+
+void IterateMoves(State& s, RunContext& run) {
+  while (s.StepError2[run.StepCount][s.ChosenEdge[run.StepCount]] > s.MinError2) {
+    EvaluateCandidates(s, run);
+    ChooseEdge(s, run);
+    if (s.BoxYMin > s.BoxYMax) return;
+    if (s.BoxXMin > s.BoxXMax) return;
+  }
+}
+
+Results ShowResults(State& s, RunContext& run) {
+  s.WorkArea = 0;
+  for (int r = 2; r <= run.StepCount; ++r) {
+    run.LoopIndex = r - 1;
+    s.WorkArea = Stored(s.WorkArea + s.StepCutArea[r][s.ChosenEdge[r]]);
+  }
+  Results results;
+  results.Type1 = Divide(s.WorkArea, s.ContourAreaCopy);
+  // The shown type II error is the final one itself when it is not negative, else 0.
+  const double type2 = s.StepError2[run.StepCount][s.ChosenEdge[run.StepCount]];
+  results.Type2 = type2 >= 0 ? type2 : 0;
+  results.Moves = run.StepCount - 1;
+  return results;
+}
+
+}  // namespace rectfit

@@ -1,0 +1,62 @@
+#include <cmath>
+
+#include "app/state/fault.h"
+#include "engine/engine.h"
+
+namespace rectfit {
+
+RunContext CalculateRun(State& state) {
+  return RunContext{state.SourceKind, state.StepCount, state.LoopIndex, false, nullptr, {}};
+}
+
+RunContext ReplayRun(State& state, int& counter) {
+  return RunContext{state.ReplaySourceKind, state.ReplayStepCount, counter, false, nullptr, {}};
+}
+
+namespace {
+
+/// The area under the contour's segments 1-2 .. (N-1)-N, signed by direction for a file contour.
+double SumContourArea(State& state, RunContext& run) {
+  const int n = state.PointCount;
+  const bool signedTerms = run.SourceKind == 1;
+  double sum = 0;
+  double term = state.SegmentTerm;
+  for (int i = 1; i <= n - 1; ++i) {
+    const double x1 = state.PointX[i], x2 = state.PointX[i + 1];
+    term = std::fabs(x1 - x2) * std::fabs(state.PointY[i] + state.PointY[i + 1]) / 2;
+    if (signedTerms && x1 > x2) term = -term;
+    sum += term;
+  }
+  // Coordinates are finite, so a non-finite sum means a term or the sum overflowed.
+  if (!std::isfinite(sum)) RaiseFault(OverflowText);
+  if (n >= 2) run.LoopIndex = n - 1;
+  state.SegmentTerm = term;
+  return sum;
+}
+
+}  // namespace
+
+void StartRun(State& state, RunContext& run) {
+  const double s0 =
+      Stored(Stored(state.BoxXMax - state.BoxXMin) * Stored(state.BoxYMax - state.BoxYMin));
+  state.WorkArea = s0;
+  state.ContourArea = 0;
+  state.ContourArea = std::fabs(SumContourArea(state, run));
+
+  state.CandArea[1] = state.WorkArea;
+  if (run.GraphContourArea != nullptr) {
+    *run.GraphContourArea = state.ContourArea;
+  } else {
+    state.ContourAreaCopy = state.ContourArea;
+  }
+  state.ClipArea[1] = state.ContourArea;
+
+  if (!(run.SkipZeroStartArea && state.CandArea[1] == 0)) {
+    state.StepError2[1][1] =
+        Divide(Stored(state.CandArea[1] - state.ClipArea[1]), state.CandArea[1]);
+  }
+  state.ChosenEdge[1] = 1;
+  run.StepCount = 1;
+}
+
+}  // namespace rectfit

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "app/calculate.h"
+#include "app/fieldconversion.h"
+#include "app/state/fault.h"
+#include "testing.h"
+
+namespace rectfit {
+namespace {
+
+using testing::FreshState;
+
+const QLocale Russian(QLocale::Russian, QLocale::Russia);
+const QLocale English(QLocale::English, QLocale::UnitedStates);
+
+std::string ConversionText(const std::string& text, const QLocale& locale) {
+  try {
+    return std::to_string(FieldToReal(text, locale));
+  } catch (const Fault& fault) {
+    return fault.what();
+  }
+}
+
+TEST(FieldToReal, LocaleSeparatorAndSyntax) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool comma;  // Russian locale, else English
+    const char* result;
+  };
+  const Case cases[] = {
+      {"comma default", "0,25", true, "0.250000"},
+      {"point in a comma locale", "0.25", true, "'0.25' is not a valid floating point value"},
+      {"comma in a point locale", "0,1", false, "'0,1' is not a valid floating point value"},
+      {"point locale", "0.1", false, "0.100000"},
+      {"blanks around", "  3 ", true, "3.000000"},
+      {"exponent", "-1,5e2", true, "-150.000000"},
+      {"empty", "", true, "'' is not a valid floating point value"},
+      {"lone sign", "-", true, "'-' is not a valid floating point value"},
+      {"letters", "abc", true, "'abc' is not a valid floating point value"},
+      {"blank inside", "1 000", true, "'1 000' is not a valid floating point value"},
+      {"beyond double", "1e400", true, "Floating point overflow"},
+      {"beyond extended", "1e99999", true, "Floating point overflow"},
+      {"underflow", "1e-400", true, "0.000000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConversionText(c.text, c.comma ? Russian : English), c.result) << c.name;
+  }
+}
+
+TEST(FieldForm, DefaultsConvertInEveryLocale) {
+  EXPECT_EQ(FieldForm(Russian).Edit[4], "0,25");
+  EXPECT_EQ(FieldForm(Russian).Edit[5], "0,1");
+  EXPECT_EQ(FieldForm(English).Edit[4], "0.25");
+  EXPECT_EQ(FieldForm(QLocale::c()).Edit[5], "0.1");
+}
+
+TEST(Calculate, ResultsInTheLocalesSeparator) {
+  for (const QLocale& locale : {Russian, English}) {
+    FieldForm form(locale);
+    auto s = FreshState();
+    Calculate(*s, form);
+    const std::string sep = DecimalSeparator(locale);
+    EXPECT_EQ(form.Edit[6], "0" + sep + "0966033375332495");
+    EXPECT_EQ(form.Edit[7].substr(0, 6), "0" + sep + "0949");
+    EXPECT_EQ(form.Edit[8], "8");
+    EXPECT_TRUE(form.Button4Visible);
+  }
+}
+
+TEST(Calculate, FaultsEndTheRunWhereTheyArise) {
+  struct Case {
+    const char* name;
+    std::array<const char*, 6> edits;  // Edit1..Edit5 (element 0 unused)
+    const char* text;
+    double minError2;  // what MinError2 holds afterwards
+  };
+  const Case cases[] = {
+      {"bad threshold first",
+       {"", "5", "3", "10000", "x", "y"},
+       "'y' is not a valid floating point value",
+       -9},
+      {"bad step second",
+       {"", "5", "3", "10000", "x", "0,1"},
+       "'x' is not a valid floating point value",
+       0.1},
+      {"bad a after step",
+       {"", "a", "3", "10000", "0,25", "0,1"},
+       "'a' is not a valid floating point value",
+       0.1},
+      {"bad n", {"", "5", "3", "", "0,25", "0,1"}, "'' is not a valid floating point value", 0.1},
+      {"b = 0 gives no area",
+       {"", "5", "0", "10000", "0,25", "0,1"},
+       "Invalid floating point operation",
+       0.1},
+      {"a = 0", {"", "0", "3", "10000", "0,25", "0,1"}, "Invalid floating point operation", 0.1},
+      {"n = 0", {"", "5", "3", "0", "0,25", "0,1"}, "Floating point division by zero", 0.1},
+      {"too many points",
+       {"", "3", "3", "50000", "0,25", "0,1"},
+       "Too many contour points (more than 100000).",
+       0.1},
+  };
+  for (const auto& c : cases) {
+    FieldForm form(Russian);
+    for (int i = 1; i <= 5; ++i)
+      form.Edit[i] = c.edits[i];
+    form.Edit[6] = "old6";
+    form.Edit[7] = "old7";
+    form.Edit[8] = "old8";
+    auto s = FreshState();
+    s->MinError2 = -9;
+    try {
+      Calculate(*s, form);
+      ADD_FAILURE() << c.name << ": no fault";
+    } catch (const Fault& fault) {
+      EXPECT_EQ(DisplayText(fault.what()), DisplayText(c.text)) << c.name;
+    }
+    EXPECT_TRUE(form.Button4Visible) << c.name;
+    EXPECT_EQ(s->MinError2, c.minError2) << c.name;
+    EXPECT_EQ(form.Edit[6], "old6") << c.name;
+    EXPECT_EQ(form.Edit[7], "old7") << c.name;
+    EXPECT_EQ(form.Edit[8], "old8") << c.name;
+  }
+}
+
+TEST(Calculate, FileModeWithoutAFileComputesNothing) {
+  FieldForm form(Russian);
+  form.RadioButton1 = false;
+  auto s = FreshState();
+  try {
+    Calculate(*s, form);
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& fault) {
+    EXPECT_EQ(DisplayText(fault.what()), "Invalid filename.");
+  }
+  EXPECT_FALSE(form.Button4Visible);
+  EXPECT_EQ(s->SourceKind, 1);
+  EXPECT_EQ(s->PointCount, 0);
+  EXPECT_EQ(s->StepCount, 0);
+}
+
+TEST(Calculate, RepeatedRunsGiveTheSameResults) {
+  FieldForm form(Russian);
+  auto s = FreshState();
+  const Results first = Calculate(*s, form);
+  const auto edges = s->ChosenEdge;
+  const Results second = Calculate(*s, form);
+  EXPECT_EQ(first.Type1, second.Type1);
+  EXPECT_EQ(first.Type2, second.Type2);
+  EXPECT_EQ(first.Moves, second.Moves);
+  EXPECT_EQ(edges, s->ChosenEdge);
+}
+
+}  // namespace
+}  // namespace rectfit

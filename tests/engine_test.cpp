@@ -1,0 +1,454 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/calculate.h"
+#include "app/state/fault.h"
+#include "contour/ellipse.h"
+#include "engine/engine.h"
+#include "testing.h"
+
+namespace rectfit {
+namespace {
+
+using testing::Diamond;
+using testing::FreshState;
+using testing::LoadFileContour;
+
+std::string FaultText(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Fault& fault) {
+    return fault.what();
+  }
+  return "no fault";
+}
+
+// ---- Contour area and record 1 ----
+
+TEST(StartRun, DiamondAreaAndRecordOne) {
+  struct Case {
+    const char* name;
+    bool reversed;
+    bool dropLast;
+    int sourceKind;
+    double area;
+  };
+  const Case cases[] = {
+      {"closed diamond", false, false, 1, 2.0},
+      {"reversed diamond", true, false, 1, 2.0},
+      {"open diamond", false, true, 1, 2.21875},
+      {"no sign rule", false, false, 0, 4.0},
+  };
+  for (const auto& c : cases) {
+    auto s = FreshState();
+    auto points = Diamond();
+    if (c.reversed) std::reverse(points.begin(), points.end());
+    if (c.dropLast) points.pop_back();
+    LoadFileContour(*s, points, 0.25, 0.12);
+    s->SourceKind = c.sourceKind;
+    RunContext run = CalculateRun(*s);
+    StartRun(*s, run);
+    EXPECT_EQ(s->ContourArea, c.area) << c.name;
+    EXPECT_EQ(s->ContourAreaCopy, c.area) << c.name;
+    EXPECT_EQ(s->WorkArea, 4.0) << c.name;
+    EXPECT_EQ(s->CandArea[1], 4.0) << c.name;
+    EXPECT_EQ(s->StepError2[1][1], (4.0 - c.area) / 4.0) << c.name;
+    EXPECT_EQ(s->ChosenEdge[1], 1) << c.name;
+    EXPECT_EQ(s->StepCount, 1) << c.name;
+  }
+}
+
+TEST(StartRun, ZeroStartingAreaFaultsExceptInThePictureReplay) {
+  struct Case {
+    const char* name;
+    testing::Points points;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"one horizontal line", {{0, 1}, {2, 1}, {3, 1}}, "Floating point division by zero"},
+      {"one vertical line", {{1, 0}, {1, 2}}, "Invalid floating point operation"},
+      {"single point", {{1, 1}}, "Invalid floating point operation"},
+  };
+  for (const auto& c : cases) {
+    auto s = FreshState();
+    LoadFileContour(*s, c.points, 0.25, 0.1);
+    RunContext run = CalculateRun(*s);
+    EXPECT_EQ(FaultText([&] { StartRun(*s, run); }), c.text) << c.name;
+
+    s->StepError2[1][1] = 0.75;  // left by an earlier run
+    int counter = 0;
+    RunContext replay = ReplayRun(*s, counter);
+    replay.SkipZeroStartArea = true;
+    StartRun(*s, replay);
+    EXPECT_EQ(s->StepError2[1][1], 0.75) << c.name;
+    EXPECT_EQ(s->ReplayStepCount, 1) << c.name;
+  }
+}
+
+TEST(StartRun, GraphVariantKeepsItsOwnCopy) {
+  auto s = FreshState();
+  LoadFileContour(*s, Diamond(), 0.25, 0.12);
+  s->ContourAreaCopy = 9;
+  s->ReplaySourceKind = 1;
+  double graphArea = 0;
+  int counter = 0;
+  RunContext run = ReplayRun(*s, counter);
+  run.GraphContourArea = &graphArea;
+  StartRun(*s, run);
+  EXPECT_EQ(graphArea, 2.0);
+  EXPECT_EQ(s->ContourAreaCopy, 9.0);
+  EXPECT_EQ(s->StepCount, 0);  // Calculate's counter is not the replay's
+}
+
+// ---- Candidate evaluation ----
+
+TEST(EvaluateCandidates, DiamondRecordTwo) {
+  auto s = FreshState();
+  LoadFileContour(*s, Diamond(), 0.25, 0.12);
+  RunContext run = CalculateRun(*s);
+  StartRun(*s, run);
+  EvaluateCandidates(*s, run);
+
+  EXPECT_EQ(s->CandXMax, 1.75);
+  EXPECT_EQ(s->CandXMin, 0.25);
+  EXPECT_EQ(s->CandYMax, 1.75);
+  EXPECT_EQ(s->CandYMin, 0.25);
+  const double clip[] = {2.28125, 1.78125, 1.78125, 2.28125, 0.09375, 0.40625, 0.40625, 0.09375};
+  for (int k = 1; k <= 8; ++k)
+    EXPECT_EQ(s->ClipArea[k], clip[k - 1]) << "ClipArea " << k;
+  const double error2[] = {39.0 / 112, 55.0 / 112, 55.0 / 112, 39.0 / 112};
+  const double score[] = {26.0 / 7, 110.0 / 91, 110.0 / 91, 26.0 / 7};
+  for (int j = 1; j <= 4; ++j) {
+    EXPECT_EQ(s->CandArea[j], 3.5) << j;
+    EXPECT_DOUBLE_EQ(s->StepError2[2][j], error2[j - 1]) << j;
+    EXPECT_EQ(s->StepCutArea[2][j], clip[4 + j - 1]) << j;
+    EXPECT_DOUBLE_EQ(s->EdgeScore[j], score[j - 1]) << j;
+  }
+  EXPECT_EQ(s->StepCount, 2);
+  // The mirrored candidates tie bit for bit.
+  EXPECT_EQ(s->EdgeScore[1], s->EdgeScore[4]);
+  EXPECT_EQ(s->EdgeScore[2], s->EdgeScore[3]);
+}
+
+TEST(EvaluateCandidates, UnwrittenEntriesKeepTheirValues) {
+  // A 1 × 1 square with step 1: both candidates of each axis have zero area and every strip
+  // that a candidate removes holds segment starts, so only the type II entries stay.
+  auto s = FreshState();
+  LoadFileContour(*s, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 1.0, 0.1);
+  RunContext run = CalculateRun(*s);
+  StartRun(*s, run);
+  for (int j = 1; j <= 4; ++j)
+    s->StepError2[2][j] = 0.5 + j;
+  s->EdgeScore = {0, 7, 7, 7, 7};
+  EvaluateCandidates(*s, run);
+  for (int j = 1; j <= 4; ++j) {
+    EXPECT_EQ(s->CandArea[j], 0) << j;
+    EXPECT_EQ(s->StepError2[2][j], 0.5 + j) << j;
+  }
+
+  // No segment starts in strip 1 (only the last point lies there): its score stays.
+  auto t = FreshState();
+  LoadFileContour(*t, {{0, 0}, {0, 2}, {2, 2}}, 0.25, 0.1);
+  t->EdgeScore = {0, 11, 12, 13, 14};
+  RunContext run2 = CalculateRun(*t);
+  StartRun(*t, run2);
+  EvaluateCandidates(*t, run2);
+  EXPECT_EQ(t->ClipArea[5], 0);
+  EXPECT_EQ(t->StepCutArea[2][1], 0);
+  EXPECT_EQ(t->EdgeScore[1], 11);
+}
+
+// ---- The whole run ----
+
+TEST(IterateMoves, DiamondRunOfSixRecords) {
+  auto s = FreshState();
+  LoadFileContour(*s, Diamond(), 0.25, 0.12);
+  RunContext run = CalculateRun(*s);
+  StartRun(*s, run);
+  IterateMoves(*s, run);
+  ASSERT_EQ(s->StepCount, 6);
+
+  struct Row {
+    int edge;
+    double error2;
+    double cut;
+    double xmin, xmax, ymin, ymax;
+  };
+  // Rectangles after each record's move, from the worked run.
+  const Row rows[] = {
+      {1, 0.5, 0, 0, 2, 0, 2},
+      {1, 39.0 / 112, 0.09375, 0, 1.75, 0, 2},
+      {4, 0.275510204081633, 0.09375, 0, 1.75, 0.25, 2},
+      {2, 0.261904761904762, 0.40625, 0.25, 1.75, 0.25, 2},
+      {1, 0.171428571428571, 0.375, 0.25, 1.5, 0.25, 2},
+      {3, 0.1, 0.40625, 0.25, 1.5, 0.25, 1.75},
+  };
+  for (int r = 1; r <= 6; ++r) {
+    const Row& row = rows[r - 1];
+    EXPECT_EQ(s->ChosenEdge[r], row.edge) << "record " << r;
+    EXPECT_NEAR(s->StepError2[r][row.edge], row.error2, 1e-14) << "record " << r;
+    if (r > 1) {
+      EXPECT_EQ(s->StepCutArea[r][row.edge], row.cut) << "record " << r;
+    }
+  }
+  EXPECT_EQ(s->BoxXMin, 0.25);
+  EXPECT_EQ(s->BoxXMax, 1.5);
+  EXPECT_EQ(s->BoxYMin, 0.25);
+  EXPECT_EQ(s->BoxYMax, 1.75);
+
+  const Results results = ShowResults(*s, run);
+  EXPECT_EQ(results.Type1, 0.6875);
+  EXPECT_DOUBLE_EQ(results.Type2, 0.1);
+  EXPECT_EQ(results.Moves, 5);
+}
+
+TEST(IterateMoves, ThresholdTestIsStrict) {
+  struct Case {
+    const char* name;
+    double minError2;
+    int moves;
+  };
+  const Case cases[] = {
+      {"threshold equal to the start", 0.5, 0},
+      {"threshold above the start", 0.7, 0},
+      {"just below the start", 0.4999, 1},
+      {"equal to record 6", 0.1, 5},
+  };
+  for (const auto& c : cases) {
+    auto s = FreshState();
+    LoadFileContour(*s, Diamond(), 0.25, c.minError2);
+    RunContext run = CalculateRun(*s);
+    StartRun(*s, run);
+    IterateMoves(*s, run);
+    const Results results = ShowResults(*s, run);
+    EXPECT_EQ(results.Moves, c.moves) << c.name;
+    if (c.moves == 0) {
+      EXPECT_EQ(results.Type1, 0) << c.name;
+    }
+  }
+}
+
+TEST(IterateMoves, LaterShorterRunLeavesTheLongerRunsRows) {
+  auto s = FreshState();
+  LoadFileContour(*s, Diamond(), 0.25, 0.12);
+  RunContext run = CalculateRun(*s);
+  StartRun(*s, run);
+  IterateMoves(*s, run);
+  ASSERT_EQ(s->StepCount, 6);
+  const auto error2 = s->StepError2;
+  const auto cut = s->StepCutArea;
+  const auto chosen = s->ChosenEdge;
+
+  LoadFileContour(*s, Diamond(), 0.25, 0.3);
+  RunContext again = CalculateRun(*s);
+  StartRun(*s, again);
+  IterateMoves(*s, again);
+  ASSERT_EQ(s->StepCount, 3);
+  for (int r = 4; r <= 6; ++r) {
+    EXPECT_EQ(s->ChosenEdge[r], chosen[r]) << r;
+    EXPECT_EQ(s->StepError2[r], error2[r]) << r;
+    EXPECT_EQ(s->StepCutArea[r], cut[r]) << r;
+  }
+}
+
+TEST(ChooseEdge, LargestScoreLowestNumberOnTies) {
+  struct Case {
+    const char* name;
+    std::array<double, 5> scores;
+    int edge;
+  };
+  const Case cases[] = {
+      {"largest wins", {0, 1, 3, 2, 0}, 2},
+      {"tie goes low", {0, 5, 1, 5, 5}, 1},
+      {"tie of last two", {0, 1, 1, 4, 4}, 3},
+      {"none above -1e20", {0, -1e20, -1e21, -1e30, -1e20}, 1},
+      {"one above -1e20", {0, -1e21, -1e21, -1e21, -9e19}, 4},
+  };
+  for (const auto& c : cases) {
+    auto s = FreshState();
+    s->BoxXMax = 2;
+    s->BoxXMin = 0;
+    s->BoxYMax = 2;
+    s->BoxYMin = 0;
+    s->Step = 0.5;
+    s->StepCount = 2;
+    s->EdgeScore = c.scores;
+    int moved = 0;
+    RunContext run = CalculateRun(*s);
+    run.AfterMove = [&](int edge) {
+      moved = edge;
+      EXPECT_EQ(s->ChosenEdge[2], 0) << "the move comes before the record";
+    };
+    ChooseEdge(*s, run);
+    EXPECT_EQ(s->ChosenEdge[2], c.edge) << c.name;
+    EXPECT_EQ(moved, c.edge) << c.name;
+    const double moved_edges[] = {0, s->BoxXMax, s->BoxXMin, s->BoxYMax, s->BoxYMin};
+    const double expected[] = {0, c.edge == 1 ? 1.5 : 2, c.edge == 2 ? 0.5 : 0,
+                               c.edge == 3 ? 1.5 : 2, c.edge == 4 ? 0.5 : 0};
+    for (int j = 1; j <= 4; ++j)
+      EXPECT_EQ(moved_edges[j], expected[j]) << c.name << " edge " << j;
+  }
+}
+
+TEST(IterateMoves, CollapseEndsTheRunAndKeepsTheLastMove) {
+  // Threshold -1: only the collapse ends the run.
+  auto s = FreshState();
+  LoadFileContour(*s, Diamond(), 0.25, -1);
+  RunContext run = CalculateRun(*s);
+  StartRun(*s, run);
+  IterateMoves(*s, run);
+  EXPECT_TRUE(s->BoxXMin > s->BoxXMax || s->BoxYMin > s->BoxYMax);
+  EXPECT_LT(s->StepCount, 20);
+}
+
+TEST(IterateMoves, MovesBeyondTheCapacityFault) {
+  FieldForm form(QLocale::c());
+  form.Edit = {"", "5", "3", "10", "0.0001", "-1", "0", "0", "0", ""};
+  auto s = FreshState();
+  EXPECT_EQ(FaultText([&] { Calculate(*s, form); }), TooManyMovesText);
+  EXPECT_EQ(s->StepCount, MaxRecords);
+  EXPECT_EQ(form.Edit[8], "0");
+}
+
+// ---- The ellipse ----
+
+struct EllipseCountCase {
+  const char* name;
+  const char* a;
+  const char* b;
+  const char* n;
+  int count;
+};
+
+TEST(GenerateEllipse, SampleCounts) {
+  const EllipseCountCase cases[] = {
+      {"default", "5", "3", "10000", 20000},
+      {"a = 3 reaches both ends", "3", "2", "10000", 20002},
+      {"step exactly 1", "5", "3", "10", 22},
+      {"n = 1000", "5", "1", "1000", 2002},
+      {"n = 30000", "5", "7", "30000", 60000},
+      {"extended precision, a = 0.5, n = 126", "0.5", "1", "126", 252},
+      {"fractional n", "5", "3", "2.5", 6},
+      {"n below 1", "5", "3", "0.5", 2},
+      {"negative a", "-5", "3", "10", 0},
+      {"capacity exactly", "5", "3", "49999", 100000},
+  };
+  for (const auto& c : cases) {
+    FieldForm form(QLocale::c());
+    form.Edit[1] = c.a;
+    form.Edit[2] = c.b;
+    form.Edit[3] = c.n;
+    auto s = FreshState();
+    int k = 0;
+    GenerateEllipse(*s, form, k);
+    EXPECT_EQ(s->PointCount, c.count) << c.name;
+  }
+}
+
+TEST(GenerateEllipse, DefaultPoints) {
+  FieldForm form(QLocale::c());
+  auto s = FreshState();
+  int k = 0;
+  GenerateEllipse(*s, form, k);
+  ASSERT_EQ(s->PointCount, 20000);
+  struct P {
+    int i;
+    double x, y;
+  };
+  const P points[] = {
+      {1, -5, 0},
+      {2, -4.999, 0.05999699992500627},
+      {5001, 4.086987651215031e-15, 3},
+      {10000, 4.999000000000008, 0.059996999924766495},
+      {10001, 5, -0.0},
+      {10002, 4.999, -0.05999699992500627},
+      {20000, -4.999000000000008, -0.059996999924766495},
+  };
+  for (const auto& p : points) {
+    EXPECT_EQ(s->PointX[p.i], p.x) << p.i;
+    EXPECT_EQ(s->PointY[p.i], p.y) << p.i;
+  }
+  EXPECT_FALSE(std::signbit(s->PointY[1]));
+  EXPECT_TRUE(std::signbit(s->PointY[10001]));
+  EXPECT_EQ(s->DataXMax, 5);
+  EXPECT_EQ(s->DataXMin, -5);
+  EXPECT_EQ(s->DataYMax, 3);
+  EXPECT_EQ(s->DataYMin, -3);
+  EXPECT_EQ(s->BoxXMin, -5);
+  EXPECT_EQ(s->BoxYMax, 3);
+}
+
+TEST(GenerateEllipse, SmallEllipseValues) {
+  FieldForm form(QLocale::c());
+  form.Edit[3] = "10";
+  auto s = FreshState();
+  int k = 0;
+  GenerateEllipse(*s, form, k);
+  const double y[] = {0, 1.8, 2.4, 2.749545416973504, 2.939387691339814, 3};
+  for (int i = 0; i <= 10; ++i) {
+    EXPECT_EQ(s->PointX[i + 1], -5 + i) << i;
+    EXPECT_EQ(s->PointY[i + 1], y[i <= 5 ? i : 10 - i]) << i;
+    EXPECT_EQ(s->PointX[i + 12], 5 - i) << i;
+    EXPECT_EQ(s->PointY[i + 12], -y[i <= 5 ? i : 10 - i]) << i;
+  }
+  EXPECT_TRUE(std::signbit(s->PointY[12]));
+  EXPECT_TRUE(std::signbit(s->PointY[22]));
+}
+
+TEST(GenerateEllipse, FaultsLeaveWhatWasWritten) {
+  struct Case {
+    const char* name;
+    const char* a;
+    const char* n;
+    const char* text;
+    double firstX;  // 123 when no point was stored
+  };
+  const Case cases[] = {
+      {"a = 0", "0", "10", "Invalid floating point operation", 123},
+      {"n = 0", "5", "0", "Floating point division by zero", -5},
+      {"n negative", "5", "-10", "Invalid floating point operation", -5},
+      {"a beyond the range", "1e400", "10", "Floating point overflow", 123},
+      {"too many points", "3", "50000", TooManyPointsText.data(), -3},
+  };
+  for (const auto& c : cases) {
+    FieldForm form(QLocale::c());
+    form.Edit[1] = c.a;
+    form.Edit[3] = c.n;
+    auto s = FreshState();
+    s->PointCount = 77;
+    s->PointX[1] = 123;
+    int k = 0;
+    EXPECT_EQ(FaultText([&] { GenerateEllipse(*s, form, k); }), c.text) << c.name;
+    EXPECT_EQ(s->PointCount, 77) << c.name;
+    EXPECT_EQ(s->PointX[1], c.firstX) << c.name;
+  }
+}
+
+TEST(Calculate, DefaultEllipseEightMoves) {
+  FieldForm form(QLocale::c());
+  auto s = FreshState();
+  const Results results = Calculate(*s, form);
+  EXPECT_EQ(s->PointCount, 20000);
+  EXPECT_NEAR(s->ContourArea, 47.1238, 1e-4);
+  EXPECT_NEAR(s->StepError2[1][1], 0.2146, 1e-4);
+  EXPECT_EQ(results.Moves, 8);
+  EXPECT_EQ(s->StepCount, 9);
+  int count[5] = {};
+  for (int r = 2; r <= 9; ++r)
+    ++count[s->ChosenEdge[r]];
+  EXPECT_EQ(count[1], 3);
+  EXPECT_EQ(count[2], 3);
+  EXPECT_EQ(count[3], 1);
+  EXPECT_EQ(count[4], 1);
+  EXPECT_EQ(s->BoxXMin, -4.25);
+  EXPECT_EQ(s->BoxXMax, 4.25);
+  EXPECT_EQ(s->BoxYMin, -2.75);
+  EXPECT_EQ(s->BoxYMax, 2.75);
+  EXPECT_EQ(form.Edit[6], "0.0966033375332495");
+  EXPECT_NEAR(results.Type2, 0.0949, 1e-4);
+  EXPECT_EQ(form.Edit[8], "8");
+}
+
+}  // namespace
+}  // namespace rectfit

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "app/state/decimal.h"
+#include "app/state/fault.h"
+#include "app/state/realformat.h"
+
+namespace rectfit {
+namespace {
+
+TEST(DisplayText, AddsFullStopAfterLetterOrDigitOnly) {
+  EXPECT_EQ(DisplayText("File not found"), "File not found.");
+  EXPECT_EQ(DisplayText("I/O error 28"), "I/O error 28.");
+  EXPECT_EQ(DisplayText("Too many moves (more than 10000)."), "Too many moves (more than 10000).");
+  EXPECT_EQ(DisplayText("'x' is not a valid floating point value"),
+            "'x' is not a valid floating point value.");
+  EXPECT_EQ(DisplayText("Error?"), "Error?");
+  EXPECT_EQ(DisplayText(""), "");
+}
+
+struct FormatCase {
+  const char* name;
+  double value;
+  const char* comma;
+};
+
+TEST(FormatGeneral, MatchesTheGeneralRealFormat) {
+  const FormatCase cases[] = {
+      {"default type I", 0.0966033375332495, "0,0966033375332495"},
+      {"zero", 0.0, "0"},
+      {"negative zero", -0.0, "0"},
+      {"integer", 8.0, "8"},
+      {"tenth", 0.1, "0,1"},
+      {"fifteen digits round", 2.0 / 3.0, "0,666666666666667"},
+      {"one third", 1.0 / 3.0, "0,333333333333333"},
+      {"negative", -1.375, "-1,375"},
+      {"smallest fixed", 0.00001, "0,00001"},
+      {"below fixed", 0.000001, "1E-6"},
+      {"scientific with fraction", 1.5e-7, "1,5E-7"},
+      {"fifteen integer digits", 123456789012345.0, "123456789012345"},
+      {"sixteen integer digits", 1234567890123456.0, "1,23456789012346E15"},
+      {"large", 1e20, "1E20"},
+      {"rounding carries", 9.9999999999999999e14, "1E15"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatGeneral(c.value, ","), c.comma) << c.name;
+  EXPECT_EQ(FormatGeneral(0.25, "."), "0.25");
+}
+
+struct DecimalCase {
+  const char* name;
+  const char* text;
+  bool valid;
+  double value;
+};
+
+TEST(DecimalScanner, AcceptsTheSyntaxAndConvertsExactly) {
+  const DecimalCase cases[] = {
+      {"integer", "42", true, 42},
+      {"fraction", "0.25", true, 0.25},
+      {"signed", "-1.5", true, -1.5},
+      {"plus sign", "+3", true, 3},
+      {"exponent", "1e3", true, 1000},
+      {"exponent sign", "2.5E-2", true, 0.025},
+      {"leading point", ".5", true, 0.5},
+      {"trailing point", "5.", true, 5},
+      {"correctly rounded", "0.1", true, 0.1},
+      {"underflows to zero", "1e-400", true, 0.0},
+      {"subnormal", "4.9406564584124654e-324", true, 4.9406564584124654e-324},
+      {"huge exponent of zero", "0e99999", true, 0.0},
+      {"empty", "", false, 0},
+      {"lone sign", "-", false, 0},
+      {"lone point", ".", false, 0},
+      {"comma", "1,5", false, 0},
+      {"letters", "abc", false, 0},
+      {"inf", "inf", false, 0},
+      {"nan", "nan", false, 0},
+      {"hex", "0x10", false, 0},
+      {"glued pair", "1.0000-10.0000", false, 0},
+      {"exponent without digits", "1e", false, 0},
+      {"exponent sign only", "1e+", false, 0},
+      {"two points", "1.2.3", false, 0},
+      {"blank inside", "1 2", false, 0},
+  };
+  for (const auto& c : cases) {
+    double value = -7;
+    ASSERT_EQ(ConvertDecimal(c.text, value), c.valid) << c.name;
+    if (c.valid) {
+      EXPECT_EQ(value, c.value) << c.name;
+    }
+  }
+  double negativeZero = 1;
+  ASSERT_TRUE(ConvertDecimal("-0.0", negativeZero));
+  EXPECT_TRUE(std::signbit(negativeZero));
+}
+
+TEST(DecimalScanner, OverflowBeyondTheDoubleRange) {
+  for (const char* text : {"1e400", "1e99999", "-1.8e308"}) {
+    double value = 0;
+    try {
+      ConvertDecimal(text, value);
+      ADD_FAILURE() << text << " converted";
+    } catch (const Fault& fault) {
+      EXPECT_STREQ(fault.what(), "Floating point overflow") << text;
+    }
+  }
+  double max = 0;
+  ASSERT_TRUE(ConvertDecimal("1.7976931348623157e308", max));
+  EXPECT_EQ(max, std::numeric_limits<double>::max());
+}
+
+TEST(DecimalScanner, NumbersOfAnyLengthConvertWhole) {
+  // 1000 digits: 1 followed by 999 zeros is 1e999, beyond the range.
+  double value = 0;
+  EXPECT_THROW(ConvertDecimal("1" + std::string(999, '0'), value), Fault);
+  // A long fraction that only a dropped digit decides: 0.5 + 2^-54 + tiny rounds up.
+  ASSERT_TRUE(ConvertDecimal("1." + std::string(2000, '0') + "1", value));
+  EXPECT_EQ(value, 1.0);
+  const std::string halfUlp = "1.00000000000000011102230246251565404236316680908203125";
+  ASSERT_TRUE(ConvertDecimal(halfUlp, value));
+  EXPECT_EQ(value, 1.0);  // a tie goes to even
+  ASSERT_TRUE(ConvertDecimal(halfUlp + std::string(3000, '0') + "1", value));
+  EXPECT_EQ(value, std::nextafter(1.0, 2.0));  // the dropped digit breaks the tie
+  ASSERT_TRUE(ConvertDecimal(std::string(5000, '0') + "3.5", value));
+  EXPECT_EQ(value, 3.5);
+  ASSERT_TRUE(ConvertDecimal("0." + std::string(5000, '0') + "7e5003", value));
+  EXPECT_EQ(value, 700.0);
+}
+
+}  // namespace
+}  // namespace rectfit
