@@ -1,0 +1,316 @@
+#include "app/mainwindow.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <utility>
+
+#include "app/fieldconversion.h"
+#include "contour/contourfile.h"
+
+namespace rectfit {
+
+namespace {
+
+constexpr int ClientWidth = 539;
+constexpr int ClientHeight = 608;
+constexpr int Panel1Height = 241;
+constexpr int Panel2Height = 144;
+constexpr int Panel3Height = 144;
+const QColor ResultTextColor(0x6d, 0x6d, 0x6d);
+
+// The design font, "MS Sans Serif", where it exists; the system's sans serif face otherwise.
+QFont DesignFont(int characterHeight) {
+  QFont font;
+  font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Sans Serif"});
+  font.setPixelSize(characterHeight);
+  return font;
+}
+
+void Place(QWidget& control, const char* name, int left, int top, int width, int height) {
+  control.setObjectName(name);
+  control.setGeometry(left, top, width, height);
+}
+
+// Labels size themselves to their text, so only the top-left corner is placed.
+void PlaceLabel(QLabel& label, const char* name, int left, int top, const char* text) {
+  label.setObjectName(name);
+  label.setText(text);
+  label.move(left, top);
+  label.adjustSize();
+}
+
+void PlaceLargeLabel(QLabel& label, const char* name, int left, int top, const char* text) {
+  label.setFont(DesignFont(24));
+  PlaceLabel(label, name, left, top, text);
+}
+
+void PlacePanel(QFrame& panel, const char* name, int top, int height) {
+  Place(panel, name, 0, top, ClientWidth, height);
+  panel.setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel.setLineWidth(1);
+}
+
+// A one-line edit shows the beginning of a long text, as a person reads it.
+void SetFieldText(QLineEdit& edit, const QString& text) {
+  edit.setText(text);
+  edit.setCursorPosition(0);
+}
+
+bool EndsInTxt(std::string_view name) {
+  constexpr std::string_view suffix = ".txt";
+  if (name.size() < suffix.size()) return false;
+  const std::string_view tail = name.substr(name.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    const char c = tail[i];
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != suffix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ContourSaveName(std::string_view chosen) {
+  std::string name(chosen);
+  // A name chosen from the list already carries the suffix: pts.txt stays pts.txt.
+  if (!EndsInTxt(name)) name += ".txt";
+  return name;
+}
+
+TForm1::TForm1(State& state, Dialogs& dialogs, QLocale locale)
+    : state_(state),
+      dialogs_(dialogs),
+      locale_(std::move(locale)),
+      Panel1(this),
+      Panel2(this),
+      Button1(this),
+      Panel3(this),
+      Button2(this),
+      Button3(this),
+      Button6(this),
+      Label1(&Panel1),
+      Label2(&Panel1),
+      Label3(&Panel1),
+      Label6(&Panel1),
+      Label7(&Panel1),
+      RadioButton1(&Panel1),
+      RadioButton2(&Panel1),
+      Edit1(&Panel1),
+      Edit2(&Panel1),
+      Edit3(&Panel1),
+      Button4(&Panel1),
+      Button5(&Panel1),
+      Edit9(&Panel1),
+      Label8(&Panel2),
+      Label9(&Panel2),
+      Label10(&Panel2),
+      Edit4(&Panel2),
+      Edit5(&Panel2),
+      Label11(&Panel3),
+      Label12(&Panel3),
+      Label13(&Panel3),
+      Label14(&Panel3),
+      Edit6(&Panel3),
+      Edit7(&Panel3),
+      Edit8(&Panel3),
+      edits_{nullptr, &Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9} {
+  BuildForm();
+  BuildSourcePanel();
+  BuildParameterPanel();
+  BuildResultPanel();
+  SetTabOrder();
+  ConnectHandlers();
+}
+
+void TForm1::BuildForm() {
+  setObjectName("Form1");
+  setWindowTitle("Creat data ");
+  setFont(DesignFont(11));
+  move(191, 108);
+  resize(ClientWidth, ClientHeight);
+
+  PlacePanel(Panel1, "Panel1", 0, Panel1Height);
+  PlacePanel(Panel2, "Panel2", Panel1Height, Panel2Height);
+  PlacePanel(Panel3, "Panel3", ClientHeight - Panel3Height, Panel3Height);
+
+  Place(Button1, "Button1", 72, 416, 75, 25);
+  Button1.setText("Считать");
+  Place(Button2, "Button2", 400, 416, 75, 25);
+  Button2.setText("Вы&xод");  // the Latin x: Alt+X
+  Place(Button3, "Button3", 169, 416, 75, 25);
+  Button3.setText("Рисовать");
+  Place(Button6, "Button6", 296, 416, 75, 25);
+  Button6.setText("График");
+}
+
+void TForm1::BuildSourcePanel() {
+  PlaceLargeLabel(Label1, "Label1", 176, 16, "Выберите тип данных");
+  PlaceLabel(Label2, "Label2", 208, 55, "x2/a2+y2/b2=1");
+  PlaceLabel(Label3, "Label3", 160, 80, "Введите a");
+  PlaceLabel(Label6, "Label6", 256, 80, "Введите b");
+  PlaceLabel(Label7, "Label7", 376, 80, "Количество точек n");
+
+  Place(RadioButton1, "RadioButton1", 80, 56, 113, 17);
+  RadioButton1.setText("Эллипс");
+  RadioButton1.setChecked(true);
+  Place(RadioButton2, "RadioButton2", 80, 144, 113, 17);
+  RadioButton2.setText("Из файла");
+
+  Place(Edit1, "Edit1", 160, 104, 70, 21);
+  Edit1.setText("5");
+  Place(Edit2, "Edit2", 256, 104, 70, 21);
+  Edit2.setText("3");
+  Place(Edit3, "Edit3", 368, 104, 70, 21);
+  Edit3.setText("10000");
+
+  Place(Button4, "Button4", 72, 101, 75, 25);
+  Button4.setText("Сохранить");
+  Button4.hide();
+  Place(Button5, "Button5", 72, 176, 75, 25);
+  Button5.setText("Открыть");
+  Button5.hide();
+  Place(Edit9, "Edit9", 168, 176, 273, 21);
+  Edit9.hide();
+}
+
+void TForm1::BuildParameterPanel() {
+  PlaceLargeLabel(Label8, "Label8", 200, 8, "Введите данные");
+  PlaceLabel(Label9, "Label9", 104, 56, "Шаг");
+  PlaceLabel(Label10, "Label10", 336, 56, "Минимум ошибки 2-го рода");
+
+  Place(Edit4, "Edit4", 104, 96, 70, 21);
+  Edit4.setText(QString::fromStdString(DefaultText("0,25", locale_)));
+  Place(Edit5, "Edit5", 336, 95, 70, 21);
+  Edit5.setText(QString::fromStdString(DefaultText("0,1", locale_)));
+}
+
+void TForm1::BuildResultPanel() {
+  PlaceLabel(Label11, "Label11", 48, 48, "Ошибка 1-го рода");
+  PlaceLabel(Label12, "Label12", 216, 48, "Ошибка 2-го рода");
+  PlaceLabel(Label13, "Label13", 368, 48, "Количество шагов");
+  PlaceLargeLabel(Label14, "Label14", 224, 8, "Результат");
+
+  Place(Edit6, "Edit6", 48, 80, 70, 21);
+  Place(Edit7, "Edit7", 216, 80, 70, 21);
+  Place(Edit8, "Edit8", 376, 80, 70, 21);
+  for (QLineEdit* result : {&Edit6, &Edit7, &Edit8}) {
+    result->setText("0");
+    result->setEnabled(false);
+    // The results are there to be read: their disabled text is the darker grey of classic
+    // desktops rather than the style's faint one.
+    QPalette palette = result->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Text, ResultTextColor);
+    result->setPalette(palette);
+  }
+}
+
+void TForm1::SetTabOrder() {
+  const std::array<QWidget*, 17> order = {
+      &RadioButton1, &RadioButton2, &Edit1, &Edit2, &Edit3, &Button4, &Button5, &Edit9,  &Edit4,
+      &Edit5,        &Button1,      &Edit6, &Edit7, &Edit8, &Button2, &Button3, &Button6};
+  for (std::size_t i = 1; i < order.size(); ++i)
+    QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::ConnectHandlers() {
+  connect(&Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(&Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(&Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(&Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+  connect(&Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+  connect(&Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+  // A radio button's handler runs when the button becomes selected, by mouse or by keyboard.
+  connect(&RadioButton1, &QRadioButton::toggled, this, [this] { RadioButton1Click(); });
+  connect(&RadioButton2, &QRadioButton::toggled, this, [this] { RadioButton2Click(); });
+}
+
+void TForm1::Button1Click() {
+  try {
+    Calculate(state_, *this);
+  } catch (const std::exception& error) {
+    ReportError(dialogs_, error);
+  }
+}
+
+void TForm1::Button2Click() {
+  close();
+}
+
+void TForm1::Button3Click() {
+  if (ShowPicture) ShowPicture();
+}
+
+void TForm1::Button6Click() {
+  if (ShowGraph) ShowGraph();
+}
+
+void TForm1::Button4Click() {
+  try {
+    if (const auto chosen = dialogs_.SaveFile()) WriteContourFile(state_, ContourSaveName(*chosen));
+    // Reached after a cancel and after a complete write; a failed write leaves the button.
+    Button4.hide();
+  } catch (const std::exception& error) {
+    ReportError(dialogs_, error);
+  }
+}
+
+void TForm1::Button5Click() {
+  const auto chosen = dialogs_.OpenFile();
+  if (!chosen) return;
+  SetFieldText(Edit9, QString::fromStdString(*chosen));
+  openFileName_ = *chosen;
+}
+
+void TForm1::RadioButton1Click() {
+  if (RadioButton1.isChecked()) ShowMode(true);
+}
+
+void TForm1::RadioButton2Click() {
+  if (RadioButton2.isChecked()) ShowMode(false);
+}
+
+void TForm1::ShowMode(bool ellipse) {
+  Button5.setVisible(!ellipse);
+  Edit9.setVisible(!ellipse);
+  Button4.setVisible(false);
+  Label3.setVisible(ellipse);
+  Label6.setVisible(ellipse);
+  Label7.setVisible(ellipse);
+  Edit1.setVisible(ellipse);
+  Edit2.setVisible(ellipse);
+  Edit3.setVisible(ellipse);
+}
+
+std::string TForm1::FieldText(int edit) const {
+  return EditField(edit).text().toStdString();
+}
+
+double TForm1::ToReal(const std::string& text) const {
+  return FieldToReal(text, locale_);
+}
+
+void TForm1::SetResultText(int edit, const std::string& text) {
+  QLineEdit& result = EditField(edit);
+  SetFieldText(result, QString::fromStdString(text));
+  // An error of 16 digits is wider than its field: the tooltip shows it whole.
+  result.setToolTip(result.text());
+}
+
+QLineEdit& TForm1::EditField(int edit) const {
+  return *edits_.at(static_cast<std::size_t>(edit));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int width = event->size().width();
+  Panel1.setGeometry(0, 0, width, Panel1Height);
+  Panel2.setGeometry(0, Panel1Height, width, Panel2Height);
+  Panel3.setGeometry(0, event->size().height() - Panel3Height, width, Panel3Height);
+}
+
+}  // namespace rectfit

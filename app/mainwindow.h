@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/calculate.h"
+#include "app/state/dialogs.h"
+#include "app/state/state.h"
+
+namespace rectfit {
+
+/// The file that Save writes for the name chosen in the Save dialog: the name with ".txt"
+/// appended, unless it already ends in ".txt" (in any letter case).
+std::string ContourSaveName(std::string_view chosen);
+
+/// The main window ("Creat data "): the contour source (ellipse or file), the step and the
+/// threshold, Calculate with its three results, Save, Open, Draw, Graph and Exit. Its controls
+/// carry their design names as object names; it holds no data beyond them and the name that
+/// the Open dialog last confirmed, and reads them whenever a run asks.
+class TForm1 : public QWidget, public CalculateForm {
+ public:
+  /// The window in its designed start state. `locale` converts the fields and writes the results.
+  TForm1(State& state, Dialogs& dialogs, QLocale locale = QLocale::system());
+
+  /// Shows the picture window modally (Draw) and returns when it is closed.
+  std::function<void()> ShowPicture;
+  /// Shows the graph window modally (Graph) and returns when it is closed.
+  std::function<void()> ShowGraph;
+
+  /// Calculate: converts the inputs, runs the approximation and shows the results.
+  void Button1Click();
+  /// Exit: closes the window, which ends the program.
+  void Button2Click();
+  /// Draw: shows the picture window.
+  void Button3Click();
+  /// Save: writes the contour to the file chosen in the Save dialog, then hides Button4.
+  void Button4Click();
+  /// Open: lets the user choose the contour file that file mode reads.
+  void Button5Click();
+  /// Graph: shows the graph window.
+  void Button6Click();
+  /// Switches to ellipse mode when RadioButton1 is selected.
+  void RadioButton1Click();
+  /// Switches to file mode when RadioButton2 is selected.
+  void RadioButton2Click();
+
+  std::string FieldText(int edit) const override;
+  bool EllipseSelected() const override { return RadioButton1.isChecked(); }
+  std::string OpenFileName() const override { return openFileName_; }
+  double ToReal(const std::string& text) const override;
+  void ShowSaveButton() override { Button4.show(); }
+  void SetResultText(int edit, const std::string& text) override;
+  QLocale Locale() const override { return locale_; }
+
+ protected:
+  /// Keeps Panel1 and Panel2 along the top and Panel3 along the bottom of the client area.
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildForm();
+  void BuildSourcePanel();
+  void BuildParameterPanel();
+  void BuildResultPanel();
+  void SetTabOrder();
+  void ConnectHandlers();
+  /// Sets the nine controls that differ between the modes, in their fixed order.
+  void ShowMode(bool ellipse);
+  QLineEdit& EditField(int edit) const;
+
+  State& state_;
+  Dialogs& dialogs_;
+  const QLocale locale_;
+  std::string openFileName_;  // what the Open dialog holds: the name last confirmed, or empty
+
+  // Members are destroyed in reverse order, so every control goes before its panel.
+  QFrame Panel1;
+  QFrame Panel2;
+  QPushButton Button1;
+  QFrame Panel3;
+  QPushButton Button2;
+  QPushButton Button3;
+  QPushButton Button6;
+
+  QLabel Label1;
+  QLabel Label2;
+  QLabel Label3;
+  QLabel Label6;
+  QLabel Label7;
+  QRadioButton RadioButton1;
+  QRadioButton RadioButton2;
+  QLineEdit Edit1;
+  QLineEdit Edit2;
+  QLineEdit Edit3;
+  QPushButton Button4;
+  QPushButton Button5;
+  QLineEdit Edit9;
+
+  QLabel Label8;
+  QLabel Label9;
+  QLabel Label10;
+  QLineEdit Edit4;
+  QLineEdit Edit5;
+
+  QLabel Label11;
+  QLabel Label12;
+  QLabel Label13;
+  QLabel Label14;
+  QLineEdit Edit6;
+  QLineEdit Edit7;
+  QLineEdit Edit8;
+
+  std::array<QLineEdit*, 10> edits_{};  // Edit1..Edit9 by number; element 0 unused
+};
+
+}  // namespace rectfit

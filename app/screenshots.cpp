@@ -1,0 +1,89 @@
+// Takes the documentation's pictures of the main window from the running window:
+//   rectfit-screenshots ellipse OUT.png          Calculate on the defaults
+//   rectfit-screenshots file CONTOUR OUT.png     file mode, CONTOUR opened and calculated
+// The window uses the Russian locale, so the fields carry a decimal comma. Exits with 1 when a
+// step reports an error, so that no picture of a failure is taken.
+#include <QApplication>
+#include <QLocale>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QString>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/mainwindow.h"
+#include "app/state/dialogs.h"
+#include "app/state/state.h"
+
+namespace {
+
+// Answers the Open dialog with one file and prints every box that a step shows.
+class AnsweringDialogs : public rectfit::Dialogs {
+ public:
+  explicit AnsweringDialogs(std::string openName) : openName_(std::move(openName)) {}
+
+  std::optional<std::string> OpenFile() override { return openName_; }
+  std::optional<std::string> SaveFile() override { return std::nullopt; }
+  bool AskYesNo(const std::string& text) override {
+    Shown(text);
+    return false;
+  }
+  void Message(const std::string& text) override { Shown(text); }
+  void Error(const std::string& text) override { Shown(text); }
+
+  bool AnyShown() const { return anyShown_; }
+
+ private:
+  void Shown(const std::string& text) {
+    std::fprintf(stderr, "rectfit-screenshots: %s\n", text.c_str());
+    anyShown_ = true;
+  }
+
+  std::string openName_;
+  bool anyShown_ = false;
+};
+
+template <class Control>
+void Click(rectfit::TForm1& form, const char* name) {
+  form.findChild<Control*>(name)->click();
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: rectfit-screenshots ellipse OUT.png\n"
+               "       rectfit-screenshots file CONTOUR OUT.png\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const QStringList args = QApplication::arguments();
+  const bool fileMode = args.size() == 4 && args[1] == "file";
+  if (!fileMode && !(args.size() == 3 && args[1] == "ellipse")) return Usage();
+  const QString output = args.last();
+
+  auto state = std::make_unique<rectfit::State>();
+  AnsweringDialogs dialogs(fileMode ? args[2].toStdString() : std::string());
+  rectfit::TForm1 form(*state, dialogs, QLocale(QLocale::Russian, QLocale::Russia));
+  form.show();
+  QApplication::processEvents();
+
+  if (fileMode) {
+    Click<QRadioButton>(form, "RadioButton2");
+    Click<QPushButton>(form, "Button5");
+  }
+  Click<QPushButton>(form, "Button1");
+  QApplication::processEvents();
+  if (dialogs.AnyShown()) return 1;
+
+  if (!form.grab().save(output)) {
+    std::fprintf(stderr, "rectfit-screenshots: cannot write %s\n", qPrintable(output));
+    return 1;
+  }
+  return 0;
+}
