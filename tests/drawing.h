@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QRect>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -81,9 +82,11 @@ inline std::vector<Mark> RowMarks(const QImage& image, int y) {
 }
 
 /// Whether `image` shows `text` as a label with its top-left corner at (x, y): the whole box
-/// equals the same text written alone on a white bitmap, and the glyphs are there.
+/// equals the same text written alone on a white bitmap, and the glyphs are there. Pixels in
+/// the colours `drawnLater` may lie over it.
 inline ::testing::AssertionResult LabelAt(const QImage& image, const std::string& text, int x,
-                                          int y, int fontSize = 15) {
+                                          int y, std::vector<QRgb> drawnLater = {}) {
+  constexpr int fontSize = 15;
   DrawingSurface alone(image.width(), image.height());
   alone.SetFontSize(fontSize);
   alone.TextOut(x, y, text);
@@ -92,7 +95,9 @@ inline ::testing::AssertionResult LabelAt(const QImage& image, const std::string
     return ::testing::AssertionFailure() << "no glyph of \"" << text << "\" inside the image";
   for (int py = box.top(); py <= box.bottom(); ++py) {
     for (int px = box.left(); px <= box.right(); ++px) {
-      if (image.pixel(px, py) != alone.Image().pixel(px, py))
+      const QRgb pixel = image.pixel(px, py);
+      const bool later = std::find(drawnLater.begin(), drawnLater.end(), pixel) != drawnLater.end();
+      if (pixel != alone.Image().pixel(px, py) && !later)
         return ::testing::AssertionFailure() << "label \"" << text << "\" at " << x << "," << y
                                              << " differs at " << px << "," << py;
     }
