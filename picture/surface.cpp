@@ -119,23 +119,28 @@ void DrawingSurface::LineTo(std::int64_t x, std::int64_t y) {
   ClipMinor(r, minorSize, lo, hi);
   if (lo > hi) return;
 
-  // Walk the visible steps with the offset's remainder, as Bresenham's error term.
+  // Walk the visible steps with the offset's remainder, as Bresenham's error term. Every value
+  // of the walk is below 2^43, so it runs in 64 bits.
   const Wide twice = 2 * r.count;
-  Wide numerator = 2 * lo * r.rise + r.count;
-  Wide offset = FloorDiv(numerator, twice);
-  Wide remainder = numerator - offset * twice;
-  for (Wide k = lo; k <= hi; ++k) {
-    const auto a = static_cast<std::int64_t>(r.majorStart + r.majorSign * k);
-    const auto b = static_cast<std::int64_t>(r.minorStart + r.minorSign * offset);
-    if (xMajor) {
-      Plot(a, b);
-    } else {
-      Plot(b, a);
-    }
-    remainder += 2 * r.rise;
-    if (remainder >= twice) {
-      remainder -= twice;
-      ++offset;
+  const Wide numerator = 2 * lo * r.rise + r.count;
+  const Wide firstOffset = FloorDiv(numerator, twice);
+  auto remainder = static_cast<std::int64_t>(numerator - firstOffset * twice);
+  auto along = static_cast<std::int64_t>(r.majorStart + r.majorSign * lo);
+  auto across = static_cast<std::int64_t>(r.minorStart + r.minorSign * firstOffset);
+  const auto steps = static_cast<std::int64_t>(hi - lo + 1);
+  const auto period = static_cast<std::int64_t>(twice);
+  const auto increment = static_cast<std::int64_t>(2 * r.rise);
+  const QRgb colour = ToRgb(pen_);
+  uchar* const bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  for (std::int64_t k = 0; k < steps; ++k) {
+    const std::int64_t column = xMajor ? along : across, row = xMajor ? across : along;
+    reinterpret_cast<QRgb*>(bits + row * stride)[column] = colour;
+    along += r.majorSign;
+    remainder += increment;
+    if (remainder >= period) {
+      remainder -= period;
+      across += r.minorSign;
     }
   }
 }
@@ -145,11 +150,6 @@ void DrawingSurface::DrawSegment(Color color, double x1, double y1, double x2, d
   SetPenColor(color);
   MoveTo(TruncateCoordinate(x1), TruncateCoordinate(y1));
   LineTo(TruncateCoordinate(x2), TruncateCoordinate(y2));
-}
-
-void DrawingSurface::Plot(std::int64_t x, std::int64_t y) {
-  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
-  image_.setPixel(static_cast<int>(x), static_cast<int>(y), ToRgb(pen_));
 }
 
 namespace {

@@ -69,8 +69,6 @@ class DrawingSurface {
   }
 
  private:
-  void Plot(std::int64_t x, std::int64_t y);
-
   QImage image_;
   Color pen_ = clBlack;
   int fontSize_ = DefaultFontSize;
