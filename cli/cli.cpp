@@ -1,11 +1,18 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <QGuiApplication>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "app/calculate.h"
+#include "app/state/dialogs.h"
 #include "app/state/fault.h"
 #include "cli/json.h"
+#include "cli/pngfile.h"
+#include "graph/drawgraph.h"
+#include "picture/drawpicture.h"
 
 namespace rectfit {
 
@@ -15,7 +22,79 @@ struct CliOptions {
   std::vector<std::string> ellipse;
   std::string step, threshold, locale;
   bool json = false;
+  std::string picture, graph;
+  bool moves = false;
 };
+
+/// The bitmap sizes of the picture window's and the graph window's images.
+constexpr int PictureSize = 850;
+constexpr int GraphWidth = 851;
+constexpr int GraphHeight = 857;
+
+/// The dialogs without a screen: the question is answered from --moves, boxes go to stderr.
+class CliDialogs : public Dialogs {
+ public:
+  CliDialogs(bool moves, std::ostream& err) : moves_(moves), err_(err) {}
+  std::optional<std::string> OpenFile() override { return std::nullopt; }
+  std::optional<std::string> SaveFile() override { return std::nullopt; }
+  bool AskYesNo(const std::string&) override { return moves_; }
+  void Message(const std::string& text) override { err_ << text << '\n'; }
+  void Error(const std::string& text) override { err_ << text << '\n'; }
+
+ private:
+  bool moves_;
+  std::ostream& err_;
+};
+
+/// Qt's own notices (such as a missing runtime folder) are not the tool's output; only its
+/// critical messages reach stderr.
+void QuietNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fputs(qPrintable(message + '\n'), stderr);
+}
+
+/// Text needs a GUI application; without a screen it runs on the offscreen platform.
+class DrawingApplication {
+ public:
+  DrawingApplication() {
+    if (QCoreApplication::instance() != nullptr) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    previous_ = qInstallMessageHandler(QuietNotices);
+    app_.emplace(argc_, argv_);
+  }
+  ~DrawingApplication() {
+    if (!app_) return;
+    app_.reset();
+    qInstallMessageHandler(previous_);
+  }
+  DrawingApplication(const DrawingApplication&) = delete;
+  DrawingApplication& operator=(const DrawingApplication&) = delete;
+
+ private:
+  QtMessageHandler previous_ = nullptr;
+  int argc_ = 1;
+  char name_[12] = "rectfit-cli";
+  char* argv_[2] = {name_, nullptr};
+  std::optional<QGuiApplication> app_;
+};
+
+/// The picture window's activation on the same inputs, written as PNG.
+void ExportPicture(State& state, const FieldForm& form, const CliOptions& options,
+                   std::ostream& err) {
+  CliDialogs dialogs(options.moves, err);
+  DrawingSurface surface(PictureSize, PictureSize);
+  DrawPicture(state, form, dialogs, surface);
+  WritePng(surface.Image(), options.picture);
+}
+
+/// The graph window's activation at its design size, written as PNG.
+void ExportGraph(State& state, const FieldForm& form, const CliOptions& options,
+                 std::ostream& err) {
+  CliDialogs dialogs(false, err);
+  DrawingSurface surface(GraphWidth, GraphHeight);
+  GraphState graph;
+  DrawGraph(state, graph, form, dialogs, surface);
+  WritePng(surface.Image(), options.graph);
+}
 
 void PrintPlain(std::ostream& out, const FieldForm& form) {
   out << "Ошибка 1-го рода: " << form.Edit[6] << '\n'
@@ -40,7 +119,7 @@ void PrintJson(std::ostream& out, const State& state, const FieldForm& form,
   out << "]}\n";
 }
 
-int Execute(const CliOptions& options, std::ostream& out) {
+int Execute(const CliOptions& options, std::ostream& out, std::ostream& err) {
   const QLocale locale =
       options.locale.empty() ? QLocale::system() : QLocale(QString::fromStdString(options.locale));
   FieldForm form(locale);
@@ -58,6 +137,10 @@ int Execute(const CliOptions& options, std::ostream& out) {
   } else {
     PrintPlain(out, form);
   }
+  if (options.picture.empty() && options.graph.empty()) return 0;
+  const DrawingApplication application;
+  if (!options.picture.empty()) ExportPicture(*state, form, options, err);
+  if (!options.graph.empty()) ExportGraph(*state, form, options, err);
   return 0;
 }
 
@@ -74,6 +157,14 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                  "the type II error threshold (default 0,1 in the locale's separator)");
   app.add_option("--locale", options.locale, "locale of the fields and results, e.g. ru_RU");
   app.add_flag("--json", options.json, "print the results as one JSON object");
+  app.add_option("--picture", options.picture,
+                 "after the run, draw the picture window's 850 x 850 bitmap into a PNG file")
+      ->type_name("PNG");
+  app.add_flag("--moves", options.moves, "answer Yes to the picture's question: draw every move")
+      ->needs("--picture");
+  app.add_option("--graph", options.graph,
+                 "after the run, draw the graph window's 851 x 857 bitmap into a PNG file")
+      ->type_name("PNG");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -84,7 +175,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     return 2;
   }
   try {
-    return Execute(options, out);
+    return Execute(options, out, err);
   } catch (const std::exception& error) {
     err << DisplayText(error.what()) << '\n';
     return 1;

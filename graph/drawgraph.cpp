@@ -1,0 +1,140 @@
+#include "graph/drawgraph.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/state/fault.h"
+#include "contour/contourfile.h"
+#include "contour/ellipse.h"
+#include "engine/engine.h"
+#include "picture/drawpicture.h"
+#include "picture/viewport.h"
+
+namespace rectfit {
+
+namespace {
+
+std::span<const double> Points(const std::vector<double>& series, int count) {
+  return std::span<const double>(series).subspan(1, static_cast<std::size_t>(count));
+}
+
+void RebuildContour(State& state, const FormInputs& form, int& counter) {
+  if (form.EllipseSelected()) {
+    GenerateEllipse(state, form, counter);
+    return;
+  }
+  state.ReplaySourceKind = 1;
+  const std::string fileName = form.OpenFileName();
+  // Open was never confirmed: there is no file to read.
+  if (fileName.empty()) RaiseFault("Invalid filename");
+  ReadContourFile(state, fileName, counter);
+}
+
+/// Type I error after each move: the contour area that moves 1 to i cut off, as a share of the
+/// contour's area. Each running sum is the same double as the sum of r = 2 .. i + 1 afresh.
+void FillType1Series(State& state, GraphState& graph) {
+  const int n = graph.PlotCount;
+  state.WorkArea = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int r = i + 1;
+    state.WorkArea = Stored(state.WorkArea + state.StepCutArea[r][state.ChosenEdge[r]]);
+    graph.PlotType1[i] = Divide(state.WorkArea, graph.GraphContourArea);
+    graph.PlotX[i] = static_cast<double>(i) / static_cast<double>(n);
+  }
+}
+
+/// Type II error after each move: that of the candidate chosen for it.
+void FillType2Series(const State& state, GraphState& graph) {
+  for (int i = 1; i <= graph.PlotCount; ++i) {
+    const int r = i + 1;
+    graph.PlotType2[i] = state.StepError2[r][state.ChosenEdge[r]];
+  }
+}
+
+void DrawPolyline(const State& state, DrawingSurface& surface, Color color,
+                  const std::vector<double>& xs, const std::vector<double>& ys, int count) {
+  for (int i = 1; i <= count - 1; ++i)
+    DrawWorldSegment(state, surface, color, xs[i], ys[i], xs[i + 1], ys[i + 1]);
+}
+
+void Line(DrawingSurface& surface, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+          std::int64_t y2) {
+  surface.MoveTo(x1, y1);
+  surface.LineTo(x2, y2);
+}
+
+/// A tick segment from (x1, y1) to (x2, y2) in black.
+void Tick(DrawingSurface& surface, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+          std::int64_t y2) {
+  surface.DrawSegment(clBlack, static_cast<double>(x1), static_cast<double>(y1),
+                      static_cast<double>(x2), static_cast<double>(y2));
+}
+
+}  // namespace
+
+GraphState::GraphState()
+    : PlotX(MaxMoves + 1, 0.0), PlotType1(MaxMoves + 1, 0.0), PlotType2(MaxMoves + 1, 0.0) {}
+
+void DrawGraphAxes(const State& state, const GraphState& graph, DrawingSurface& surface,
+                   Color color) {
+  surface.SetPenColor(color);
+  surface.SetFontSize(state.LabelFontSize);
+  const int n = graph.PlotCount;
+  const Extremes e = FindExtremes(Points(graph.PlotX, n), Points(graph.PlotType1, n));
+  // Pixel sums are 64-bit: a position saturated at the 32-bit range still moves by 20.
+  const std::int64_t x0 = WorldToPixelX(state, 0);
+  const std::int64_t y0 = WorldToPixelY(state, 0);
+  const std::int64_t xl = WorldToPixelX(state, e.Min.x);
+  const std::int64_t xr = WorldToPixelX(state, e.Max.x);
+  const std::int64_t yt = WorldToPixelY(state, 1.0);
+
+  Line(surface, xl - 20, y0, xr + 20, y0);
+  Line(surface, xr - 10, y0 - 10, xr + 20, y0);
+  Line(surface, xr - 10, y0 + 10, xr + 20, y0);
+  Line(surface, x0, y0 + 20, x0, yt - 20);
+  Line(surface, x0 - 10, yt + 10, x0, yt - 20);
+  Line(surface, x0 + 10, yt + 10, x0, yt - 20);
+
+  const std::int64_t x1 = WorldToPixelX(state, 1.0 / n);
+  Tick(surface, x1, y0 - 10, x1, y0 + 10);
+  surface.TextOut(x1, y0 - 30, "1");
+  const std::int64_t xn = WorldToPixelX(state, 1.0);
+  Tick(surface, xn, y0 - 10, xn, y0 + 10);
+  surface.TextOut(xn - 10, y0 - 30, std::to_string(n));
+  const std::int64_t ye = WorldToPixelY(state, 0.1);
+  Tick(surface, x0 - 10, ye, x0 + 10, ye);
+  surface.TextOut(x0 + 20, ye - 10, "0.1");
+}
+
+void PlotRecords(State& state, GraphState& graph, Dialogs& dialogs, DrawingSurface& surface) {
+  const int moves = state.ReplayStepCount - 1;
+  if (moves > MaxMoves) RaiseFault(TooManyMovesText);
+  // A run without moves has nothing to plot: the image stays white.
+  graph.PlotCount = moves > 0 ? moves : 0;
+  if (graph.PlotCount == 0) return;
+  const int n = graph.PlotCount;
+  FillType1Series(state, graph);
+  FitPoints(state, Points(graph.PlotX, n), Points(graph.PlotType1, n), dialogs);
+  DrawGraphAxes(state, graph, surface, clBlack);
+  DrawPolyline(state, surface, clRed, graph.PlotX, graph.PlotType1, n);
+  FillType2Series(state, graph);
+  DrawPolyline(state, surface, clBlue, graph.PlotX, graph.PlotType2, n);
+}
+
+void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs& dialogs,
+               DrawingSurface& surface) {
+  surface.Reset();
+  ViewportPresets(state, surface.Width(), surface.Height());
+  state.MinError2 = form.FieldValue(5);
+  state.Step = form.FieldValue(4);
+  state.ReplaySourceKind = 0;
+  RebuildContour(state, form, graph.Counter);
+  RunContext run = ReplayRun(state, graph.Counter);
+  run.GraphContourArea = &graph.GraphContourArea;
+  StartRun(state, run);
+  IterateMoves(state, run);
+  PlotRecords(state, graph, dialogs, surface);
+}
+
+}  // namespace rectfit

@@ -1,0 +1,145 @@
+#include "picture/drawpicture.h"
+
+#include <cstdint>
+#include <string>
+
+#include "app/state/fault.h"
+#include "contour/contourfile.h"
+#include "contour/ellipse.h"
+#include "engine/engine.h"
+#include "picture/viewport.h"
+
+namespace rectfit {
+
+namespace {
+
+/// The contour from the main window's inputs, with the shifts of a file recorded.
+void RebuildContour(State& state, const FormInputs& form, int& counter) {
+  if (form.EllipseSelected()) {
+    GenerateEllipse(state, form, counter);
+    return;
+  }
+  const std::string fileName = form.OpenFileName();
+  // Open was never confirmed: there is no file to read.
+  if (fileName.empty()) RaiseFault("Invalid filename");
+  ContourReadOptions options;
+  options.OnOpened = [&state] { state.ReplaySourceKind = 1; };
+  options.ShiftX = &state.ContourShiftX;
+  options.ShiftY = &state.ContourShiftY;
+  ReadContourFile(state, fileName, counter, options);
+}
+
+/// The contour as a closed polyline: segments 1-2 .. (N-1)-N, then N back to 1.
+void DrawContour(const State& state, DrawingSurface& surface) {
+  const int n = state.PointCount;
+  for (int i = 1; i <= n - 1; ++i) {
+    DrawWorldSegment(state, surface, clBlack, state.PointX[i], state.PointY[i], state.PointX[i + 1],
+                     state.PointY[i + 1]);
+  }
+  if (n >= 2) {
+    DrawWorldSegment(state, surface, clBlack, state.PointX[n], state.PointY[n], state.PointX[1],
+                     state.PointY[1]);
+  }
+}
+
+/// The approximation once more, on the replay's own counters; each move is drawn in blue when
+/// the user asked for the moves.
+void ReplayApproximation(State& state, DrawingSurface& surface, int& counter) {
+  RunContext run = ReplayRun(state, counter);
+  run.SkipZeroStartArea = true;
+  if (state.DrawSteps == 1) {
+    run.AfterMove = [&state, &surface](int edge) { DrawEdge(state, surface, clBlue, edge); };
+  }
+  StartRun(state, run);
+  IterateMoves(state, run);
+}
+
+void Line(DrawingSurface& surface, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+          std::int64_t y2) {
+  surface.MoveTo(x1, y1);
+  surface.LineTo(x2, y2);
+}
+
+double Real(std::int64_t pixel) {
+  return static_cast<double>(pixel);
+}
+
+}  // namespace
+
+void DrawWorldSegment(const State& state, DrawingSurface& surface, Color color, double x1,
+                      double y1, double x2, double y2) {
+  surface.DrawSegment(color, WorldToPixelX(state, x1), WorldToPixelY(state, y1),
+                      WorldToPixelX(state, x2), WorldToPixelY(state, y2));
+}
+
+void DrawEdge(const State& state, DrawingSurface& surface, Color color, int edge) {
+  const State& s = state;
+  switch (edge) {
+    case EdgeRight:
+      DrawWorldSegment(s, surface, color, s.BoxXMax, s.BoxYMax, s.BoxXMax, s.BoxYMin);
+      break;
+    case EdgeLeft:
+      DrawWorldSegment(s, surface, color, s.BoxXMin, s.BoxYMax, s.BoxXMin, s.BoxYMin);
+      break;
+    case EdgeTop:
+      DrawWorldSegment(s, surface, color, s.BoxXMax, s.BoxYMax, s.BoxXMin, s.BoxYMax);
+      break;
+    default:
+      DrawWorldSegment(s, surface, color, s.BoxXMax, s.BoxYMin, s.BoxXMin, s.BoxYMin);
+      break;
+  }
+}
+
+void DrawRectangle(const State& state, DrawingSurface& surface, Color color) {
+  for (const int edge : {EdgeLeft, EdgeRight, EdgeTop, EdgeBottom})
+    DrawEdge(state, surface, color, edge);
+}
+
+void DrawAxes(const State& state, DrawingSurface& surface, Color color) {
+  surface.SetPenColor(color);
+  surface.SetFontSize(state.LabelFontSize);
+  const Extremes e = FindExtremes(ContourXs(state), ContourYs(state));
+  // Pixel sums are 64-bit: a position saturated at the 32-bit range still moves by 20.
+  const std::int64_t x0 = WorldToPixelX(state, -state.ContourShiftX);
+  const std::int64_t y0 = WorldToPixelY(state, -state.ContourShiftY);
+  const std::int64_t xl = WorldToPixelX(state, e.Min.x);
+  const std::int64_t xr = WorldToPixelX(state, e.Max.x);
+  const std::int64_t yb = WorldToPixelY(state, e.Min.y);
+  const std::int64_t yt = WorldToPixelY(state, e.Max.y);
+
+  Line(surface, xl - 20, y0, xr + 20, y0);
+  Line(surface, xr - 10, y0 - 10, xr + 20, y0);
+  Line(surface, xr - 10, y0 + 10, xr + 20, y0);
+  Line(surface, x0, yb + 20, x0, yt - 20);
+  Line(surface, x0 - 10, yt + 10, x0, yt - 20);
+  Line(surface, x0 + 10, yt + 10, x0, yt - 20);
+
+  const std::int64_t x1 = WorldToPixelX(state, 1 - state.ContourShiftX);
+  surface.DrawSegment(clBlack, Real(x1), Real(y0 - 10), Real(x1), Real(y0 + 10));
+  surface.TextOut(x1, y0 + 10, "1");
+  const std::int64_t y1 = WorldToPixelY(state, 1 - state.ContourShiftY);
+  surface.DrawSegment(clBlack, Real(x0 - 10), Real(y1), Real(x0 + 10), Real(y1));
+  surface.TextOut(x0 - 20, y1 - 10, "1");
+}
+
+void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface) {
+  state.DrawSteps = dialogs.AskYesNo(std::string(StepQuestion)) ? 1 : 0;
+  surface.Reset();
+  ViewportPresets(state, surface.Width(), surface.Height());
+  // Read once, before the contour is rebuilt.
+  state.MinError2 = form.FieldValue(5);
+  state.Step = form.FieldValue(4);
+  state.ContourShiftX = 0;
+  state.ContourShiftY = 0;
+  state.ReplaySourceKind = 0;
+  int counter = 0;
+  RebuildContour(state, form, counter);
+  FitContour(state, dialogs);
+  DrawContour(state, surface);
+  DrawRectangle(state, surface, clBlack);
+  ReplayApproximation(state, surface, counter);
+  DrawRectangle(state, surface, clRed);
+  DrawAxes(state, surface, clBlack);
+}
+
+}  // namespace rectfit

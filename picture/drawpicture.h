@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string_view>
+
+#include "app/state/dialogs.h"
+#include "app/state/forminputs.h"
+#include "app/state/state.h"
+#include "picture/surface.h"
+
+namespace rectfit {
+
+/// The question that the picture window asks on every activation.
+inline constexpr std::string_view StepQuestion = "Выводить промежуточный шаг?";
+
+/// DrawSegment between two world points, each mapped through the viewport.
+void DrawWorldSegment(const State& state, DrawingSurface& surface, Color color, double x1,
+                      double y1, double x2, double y2);
+
+/// One edge of the current rectangle (1 right, 2 left, 3 top, 4 bottom), between the current
+/// values of the two edges that it spans.
+void DrawEdge(const State& state, DrawingSurface& surface, Color color, int edge);
+
+/// The current rectangle: left, right, top and bottom edge, in this order.
+void DrawRectangle(const State& state, DrawingSurface& surface, Color color);
+
+/// The axes through the user's origin with their arrowheads, the unit ticks and their labels.
+void DrawAxes(const State& state, DrawingSurface& surface, Color color);
+
+/// The picture window's activation: asks whether to draw the moves, rebuilds the contour from
+/// the main window's inputs, replays the approximation and draws it on a fresh `surface`.
+/// Raises the errors that end it; what was drawn by then stays on the surface.
+void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface);
+
+}  // namespace rectfit

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+
+#include "app/state/dialogs.h"
+#include "app/state/forminputs.h"
+#include "app/state/state.h"
+#include "picture/surface.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace rectfit {
+
+/// The picture window ("Image"): on every showing it asks whether to draw the moves, replays
+/// the approximation from the main window's inputs and shows the drawing; closing blanks it.
+class TForm2 : public QDialog {
+ public:
+  TForm2(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent = nullptr);
+
+  /// The activation: the whole drawing, its errors shown in the error box. Runs once per
+  /// showing by itself; callable directly as well.
+  void FormActivate();
+  /// Replaces the picture by a blank white bitmap of the image's size.
+  void FormClose();
+
+  /// The bitmap that Image1 shows.
+  const DrawingSurface& Bitmap() const { return bitmap_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  /// Every way of closing (the button, the close box, Escape) ends here.
+  void done(int result) override;
+
+ private:
+  void ShowBitmap();
+
+  State& state_;
+  const FormInputs& form_;
+  Dialogs& dialogs_;
+  QFrame* panel1_;
+  QLabel* image1_;
+  QPushButton* bitBtn1_;
+  DrawingSurface bitmap_;
+  bool activationPending_ = false;
+};
+
+}  // namespace rectfit
