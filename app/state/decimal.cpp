@@ -1,5 +1,7 @@
 #include "decimal.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -75,19 +77,25 @@ bool DecimalScanner::Valid() const {
 double DecimalScanner::Value() const {
   const double zero = negative_ ? -0.0 : 0.0;
   if (significant_.empty()) return zero;
-  std::string digits = significant_;
-  std::int64_t power = scale_ + (exponentNegative_ ? -exponent_ : exponent_);
-  if (sticky_) {
-    digits += '1';  // stands for the dropped digits: only "more than zero" matters for rounding
-    --power;
-  }
-  const std::int64_t magnitude = power + static_cast<std::int64_t>(digits.size());
+  // The sticky digit stands for the dropped digits: only "more than zero" matters for rounding.
+  const std::size_t digits = significant_.size() + (sticky_ ? 1 : 0);
+  const std::int64_t power =
+      scale_ + (exponentNegative_ ? -exponent_ : exponent_) - (sticky_ ? 1 : 0);
+  const std::int64_t magnitude = power + static_cast<std::int64_t>(digits);
   if (magnitude > 400) RaiseFault(OverflowText);
   if (magnitude < -400) return zero;
-  std::string text = (negative_ ? "-" : "") + digits + "e" + std::to_string(power);
+
+  // The text is built in place: a file of many numbers converts each one without allocating.
+  std::array<char, KeptDigits + 32> text;
+  char* end = text.data();
+  if (negative_) *end++ = '-';
+  end = std::copy(significant_.begin(), significant_.end(), end);
+  if (sticky_) *end++ = '1';
+  *end++ = 'e';
+  end = std::to_chars(end, text.data() + text.size(), power).ptr;
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  (void)end;
+  const auto [last, error] = std::from_chars(text.data(), end, value);
+  (void)last;
   if (error == std::errc::result_out_of_range) {
     if (magnitude > 0) RaiseFault(OverflowText);
     return zero;
