@@ -11,7 +11,14 @@ namespace rectfit {
 
 namespace {
 constexpr std::int64_t ExponentLimit = 1'000'000'000;  // far outside the double range either way
-}
+
+// Up to 15 digits are an integer below 2^53, and 10^0 to 10^22 are exact doubles.
+constexpr std::size_t FastDigits = 15;
+constexpr std::int64_t FastPower = 22;
+constexpr std::array<double, FastPower + 1> PowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+}  // namespace
 
 void DecimalScanner::Feed(char c) {
   const bool digit = c >= '0' && c <= '9';
@@ -84,6 +91,8 @@ double DecimalScanner::Value() const {
   const std::int64_t magnitude = power + static_cast<std::int64_t>(digits);
   if (magnitude > 400) RaiseFault(OverflowText);
   if (magnitude < -400) return zero;
+  if (!sticky_ && significant_.size() <= FastDigits && power >= -FastPower && power <= FastPower)
+    return FastValue(power);
 
   // The text is built in place: a file of many numbers converts each one without allocating.
   std::array<char, KeptDigits + 32> text;
@@ -101,6 +110,17 @@ double DecimalScanner::Value() const {
     return zero;
   }
   return Stored(value);
+}
+
+double DecimalScanner::FastValue(std::int64_t power) const {
+  std::uint64_t digits = 0;
+  for (const char c : significant_)
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+  // Both operands are exact, so the one multiplication or division rounds correctly.
+  const double exact = static_cast<double>(digits);
+  const double value = power >= 0 ? exact * PowersOfTen[static_cast<std::size_t>(power)]
+                                  : exact / PowersOfTen[static_cast<std::size_t>(-power)];
+  return negative_ ? -value : value;
 }
 
 bool ConvertDecimal(std::string_view text, double& value) {
