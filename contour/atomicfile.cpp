@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <random>
 
 #include "app/state/fault.h"
@@ -28,7 +30,9 @@ std::string ResolveLinks(std::string path) {
   for (int depth = 0; depth <= MaxLinkDepth; ++depth) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    // Some file systems report a link's size as 0, so the buffer does not rely on it.
+    std::string target(std::max<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, PATH_MAX),
+                       '\0');
     const ssize_t length = readlink(path.c_str(), target.data(), target.size());
     if (length < 0) RaiseFileError(errno, path);
     target.resize(static_cast<std::size_t>(length));
@@ -129,6 +133,9 @@ void WriteTextFileAtomically(const std::string& path, std::string_view bytes) {
   struct stat existing {};
   const bool exists = stat(target.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) RaiseFileError(EISDIR, target);
+  // The rename could replace a file that its owner made read-only; a plain write could not.
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    RaiseFileError(errno, target);
 
   // A new file gets 0666 less the umask, as a plain create would; a replaced one keeps its mode.
   TemporaryFile temporary(target, exists ? (existing.st_mode & 07777) : 0666);

@@ -435,6 +435,22 @@ TEST(WriteTextFileAtomically, SaveThroughASymbolicLinkKeepsTheLink) {
   EXPECT_EQ(after, expected);
 }
 
+TEST(WriteTextFileAtomically, ReadOnlyFileIsNotReplaced) {
+  const TempFolder folder;
+  const std::string file = folder.Write("pts.txt", "old contents\r\n");
+  chmod(file.c_str(), 0444);
+  // The folder is open to everyone, so only the file's own permission can refuse the save.
+  chmod(folder.Path().c_str(), 0777);
+  const auto save = [file] { return FaultText([&] { WriteTextFileAtomically(file, "new"); }); };
+  const std::string error = geteuid() != 0 ? save() : InChildProcess([&] {
+    if (setgid(Nobody) != 0 || setuid(Nobody) != 0) return std::string("cannot become nobody");
+    return save();
+  });
+  EXPECT_EQ(error, "File access denied");
+  const std::map<std::string, std::string> expected = {{"pts.txt", "old contents\r\n"}};
+  EXPECT_EQ(Snapshot(folder.Path()), expected);
+}
+
 TEST(WriteTextFileAtomically, FailedSavesKeepTheOldFile) {
   struct Case {
     const char* name;
