@@ -11,6 +11,7 @@
 #include "app/state/fault.h"
 #include "cli/json.h"
 #include "cli/pngfile.h"
+#include "contour/contourfile.h"
 #include "graph/drawgraph.h"
 #include "picture/drawpicture.h"
 
@@ -21,6 +22,8 @@ namespace {
 struct CliOptions {
   std::vector<std::string> ellipse;
   std::string step, threshold, locale;
+  std::string file, save;
+  bool fileMode = false, saving = false;
   bool json = false;
   std::string picture, graph;
   bool moves = false;
@@ -129,9 +132,15 @@ int Execute(const CliOptions& options, std::ostream& out, std::ostream& err) {
   }
   if (!options.step.empty()) form.Edit[4] = options.step;
   if (!options.threshold.empty()) form.Edit[5] = options.threshold;
+  if (options.fileMode) {
+    form.RadioButton1 = false;
+    form.OpenDialogFileName = options.file;
+  }
 
   auto state = std::make_unique<State>();
   const Results results = Calculate(*state, form);
+  // Saved before anything is printed, so that a failed save prints nothing but its error.
+  if (options.saving) WriteContourFile(*state, options.save);
   if (options.json) {
     PrintJson(out, *state, form, results);
   } else {
@@ -156,6 +165,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   app.add_option("--threshold", options.threshold,
                  "the type II error threshold (default 0,1 in the locale's separator)");
   app.add_option("--locale", options.locale, "locale of the fields and results, e.g. ru_RU");
+  app.add_option("--file", options.file,
+                 "read the contour from this contour file (file mode) instead of the ellipse");
+  app.add_option(
+      "--save", options.save,
+      "after the run, write the contour to exactly this file in the contour file layout");
   app.add_flag("--json", options.json, "print the results as one JSON object");
   app.add_option("--picture", options.picture,
                  "after the run, draw the picture window's 850 x 850 bitmap into a PNG file")
@@ -167,6 +181,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       ->type_name("PNG");
   try {
     app.parse(argc, argv);
+    // An empty name still asks for the mode, and fails as an empty name does.
+    options.fileMode = app.count("--file") > 0;
+    options.saving = app.count("--save") > 0;
   } catch (const CLI::CallForHelp& help) {
     out << app.help();
     return 0;

@@ -1,15 +1,279 @@
 #include "contour/contourfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "app/state/decimal.h"
 #include "app/state/fault.h"
+#include "contour/atomicfile.h"
+#include "contour/contourformat.h"
+#include "contour/fileerror.h"
 
 namespace rectfit {
 
-void ReadContourFile(State&, const std::string&, int&, const ContourReadOptions&) {
-  RaiseFault("Contour files are not supported yet");
+namespace {
+
+constexpr std::size_t ChunkSize = 64 * 1024;
+constexpr int EndOfFile = -1;
+constexpr int CtrlZ = 26;
+constexpr int LineFeed = 10;
+constexpr int LastWhiteSpace = 32;  // every byte up to this code separates numbers
+constexpr double MinimumSeed = 1e20;
+constexpr double MaximumSeed = -1e20;
+
+/// The file's bytes one at a time, taken from the source a chunk at a time. Ctrl+Z ends the
+/// file wherever it stands.
+class ByteCursor {
+ public:
+  explicit ByteCursor(ByteSource& source)
+      : source_(source), buffer_(std::make_unique<char[]>(ChunkSize)) {}
+
+  /// The next byte (0 to 255), or EndOfFile when no byte is left or the next one is Ctrl+Z.
+  int Peek() {
+    if (next_ == end_ && !Refill()) return EndOfFile;
+    const int c = static_cast<unsigned char>(buffer_[next_]);
+    return c == CtrlZ ? EndOfFile : c;
+  }
+  void Advance() { ++next_; }
+
+ private:
+  bool Refill() {
+    if (ended_) return false;
+    end_ = source_.Read({buffer_.get(), ChunkSize});
+    next_ = 0;
+    ended_ = end_ == 0;
+    return !ended_;
+  }
+
+  ByteSource& source_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+};
+
+/// Skips white space, line feeds included; false when nothing but the end of the file follows.
+bool SkipWhiteSpace(ByteCursor& in) {
+  for (int c = in.Peek(); c != EndOfFile; c = in.Peek()) {
+    if (c > LastWhiteSpace) return true;
+    in.Advance();
+  }
+  return false;
 }
 
-void WriteContourFile(const State&, const std::string&) {
-  RaiseFault("Contour files are not supported yet");
+/// Reads the next number into `value`; false when its text is not a number. Where only white
+/// space is left before the end of the file the number is 0. A number of any length is read
+/// whole with bounded memory.
+bool ReadNumber(ByteCursor& in, double& value) {
+  if (!SkipWhiteSpace(in)) {
+    value = 0.0;
+    return true;
+  }
+  DecimalScanner scanner;
+  for (int c = in.Peek(); c > LastWhiteSpace; c = in.Peek()) {
+    scanner.Feed(static_cast<char>(c));
+    in.Advance();
+  }
+  if (!scanner.Valid()) return false;
+  value = scanner.Value();
+  return true;
+}
+
+/// Skips the bytes up to and including the next line feed, or to the end of the file.
+void SkipLine(ByteCursor& in) {
+  for (int c = in.Peek(); c != EndOfFile; c = in.Peek()) {
+    in.Advance();
+    if (c == LineFeed) return;
+  }
+}
+
+struct Extremes {
+  double XMin = MinimumSeed, XMax = MaximumSeed, YMin = MinimumSeed, YMax = MaximumSeed;
+
+  void Take(double x, double y) {
+    if (XMin > x) XMin = x;
+    if (XMax < x) XMax = x;
+    if (YMin > y) YMin = y;
+    if (YMax < y) YMax = y;
+  }
+};
+
+/// Reads points until only white space is left; returns how many were read. A bad number
+/// ends the reading once its line has been skipped, with the points before it stored.
+int ReadPoints(State& state, ByteCursor& in, int& k, Extremes& extremes) {
+  k = 1;
+  while (SkipWhiteSpace(in)) {
+    if (k > MaxPoints) RaiseFault(TooManyPointsText);
+    double x = 0, y = 0;
+    bool valid = ReadNumber(in, x);
+    if (valid) {
+      state.PointX[k] = x;
+      valid = ReadNumber(in, y);
+      if (valid) state.PointY[k] = y;
+    }
+    SkipLine(in);
+    if (!valid) RaiseFault(InvalidNumericInputText);
+    extremes.Take(x, y);
+    ++k;
+  }
+  return k - 1;
+}
+
+/// Moves the coordinates onto the axis when their minimum is negative; returns the amount
+/// subtracted, 0 when nothing moved (a minimum of -0.0 moves nothing).
+double ShiftOntoAxis(std::span<double> values, double& minimum, double& maximum) {
+  if (!(minimum < 0)) return 0;
+  const double shift = minimum;
+  for (double& value : values)
+    value = Stored(value - shift);
+  maximum = Stored(maximum - shift);
+  minimum = 0;
+  return shift;
+}
+
+void SetExtremesAndRectangle(State& state, const Extremes& extremes) {
+  state.DataXMax = extremes.XMax;
+  state.DataXMin = extremes.XMin;
+  state.DataYMax = extremes.YMax;
+  state.DataYMin = extremes.YMin;
+  state.BoxXMax = state.DataXMax;
+  state.BoxXMin = state.DataXMin;
+  state.BoxYMax = state.DataYMax;
+  state.BoxYMin = state.DataYMin;
+}
+
+/// A contour file opened for reading. Only regular files are read: a FIFO or a device could
+/// block or never end, so they are refused like a directory.
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(const std::string& fileName) : fileName_(fileName) {
+    // Non-blocking, so that opening a FIFO without a writer returns at once.
+    fd_ = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) RaiseFileError(errno, fileName);
+    struct stat info {};
+    if (fstat(fd_, &info) != 0) {
+      const int error = errno;
+      close(fd_);
+      RaiseFileError(error, fileName);
+    }
+    if (!S_ISREG(info.st_mode)) {
+      close(fd_);
+      RaiseFault(FileAccessDeniedText);
+    }
+  }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  ~FileSource() override { close(fd_); }
+
+  std::size_t Read(std::span<char> buffer) override {
+    for (;;) {
+      const ssize_t count = read(fd_, buffer.data(), buffer.size());
+      if (count >= 0) return static_cast<std::size_t>(count);
+      if (errno != EINTR) RaiseFileError(errno, fileName_);
+    }
+  }
+
+ private:
+  std::string fileName_;
+  int fd_ = -1;
+};
+
+/// Whether the fourth decimal of `magnitude` is a true tie: its fifth decimal is 5 with nothing
+/// after it, which for a double means that 32 times it is an odd integer.
+bool IsTie(double magnitude) {
+  const double scaled = magnitude * 32;
+  return std::isfinite(scaled) && std::fmod(scaled, 2.0) == 1.0;
+}
+
+/// `magnitude` in fixed notation with `decimals` decimals, rounded as printf rounds: to nearest
+/// of the exact binary value, a tie to even.
+std::string Fixed(double magnitude, int decimals) {
+  // The largest double has 309 integer digits.
+  std::array<char, 400> text;
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), magnitude,
+                                    std::chars_format::fixed, decimals);
+  return std::string(text.data(), result.ptr);
+}
+
+/// A non-negative value with four decimals, rounded to nearest and a tie away from zero.
+std::string FourDecimals(double magnitude) {
+  if (!IsTie(magnitude)) return Fixed(magnitude, 4);
+  // A tie has five decimals and ends in 125, 375, 625 or 875, so rounding it away from zero
+  // raises its fourth decimal, a 2 or a 7, by one and never carries.
+  std::string text = Fixed(magnitude, 5);
+  text.pop_back();
+  ++text.back();
+  return text;
+}
+
+}  // namespace
+
+std::size_t MemorySource::Read(std::span<char> buffer) {
+  const std::size_t count = std::min(buffer.size(), bytes_.size());
+  std::memcpy(buffer.data(), bytes_.data(), count);
+  bytes_.remove_prefix(count);
+  return count;
+}
+
+void ReadContour(State& state, ByteSource& source, int& counter,
+                 const ContourReadOptions& options) {
+  ByteCursor in(source);
+  Extremes extremes;
+  state.PointCount = 0;
+  const int count = ReadPoints(state, in, counter, extremes);
+  state.PointCount = count;
+
+  const auto points = static_cast<std::size_t>(count);
+  const double shiftY =
+      ShiftOntoAxis(std::span(state.PointY).subspan(1, points), extremes.YMin, extremes.YMax);
+  if (shiftY != 0 && options.ShiftY != nullptr) *options.ShiftY = shiftY;
+  const double shiftX =
+      ShiftOntoAxis(std::span(state.PointX).subspan(1, points), extremes.XMin, extremes.XMax);
+  if (shiftX != 0 && options.ShiftX != nullptr) *options.ShiftX = shiftX;
+  SetExtremesAndRectangle(state, extremes);
+}
+
+void ReadContourFile(State& state, const std::string& fileName, int& counter,
+                     const ContourReadOptions& options) {
+  if (fileName.empty()) RaiseFault(InvalidFilenameText);
+  FileSource file(fileName);
+  if (options.OnOpened) options.OnOpened();
+  ReadContour(state, file, counter, options);
+}
+
+std::string FixedField(double value) {
+  // The sign bit decides, so -0.0 and values that round to zero from below keep their "-".
+  std::string text = (std::signbit(value) ? "-" : "") + FourDecimals(std::fabs(value));
+  constexpr std::size_t Width = 8;
+  if (text.size() < Width) text.insert(0, Width - text.size(), ' ');
+  return text;
+}
+
+std::string ContourText(const State& state) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(std::max(state.PointCount, 0)) * 19);
+  for (int i = 1; i <= state.PointCount; ++i) {
+    const std::string y = FixedField(state.PointY[i]);
+    text += FixedField(state.PointX[i]);
+    // A y that fills its field would run into x and could not be read back.
+    if (y.front() != ' ') text += ' ';
+    text += y;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void WriteContourFile(const State& state, const std::string& fileName) {
+  WriteTextFileAtomically(fileName, ContourText(state));
 }
 
 }  // namespace rectfit

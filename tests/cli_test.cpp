@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "tempfolder.h"
 
 namespace rectfit {
 namespace {
@@ -75,6 +76,67 @@ TEST(Cli, ExitCodes) {
       EXPECT_TRUE(run.out.empty()) << c.name;
     }
   }
+}
+
+TEST(Cli, FileModeAndSave) {
+  testing::TempFolder folder;
+  const std::string diamond = std::string(RECTFIT_TEST_DATA) + "/diamond.txt";
+  const std::string saved = folder.File("saved.txt");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    const char* piece;  // in stdout when the run succeeds, else all of stderr
+  };
+  const Case cases[] = {
+      {"diamond file",
+       {"--json", "--locale", "C", "--file", diamond},
+       0,
+       "\"points\": 17, \"contour_area\": 2, \"start_error2\": 0.5, \"moves\": 5"},
+      {"save alone saves the default ellipse",
+       {"--locale", "C", "--save", saved},
+       0,
+       "Количество шагов: 8"},
+      {"saved file read back",
+       {"--json", "--locale", "C", "--file", saved},
+       0,
+       "\"points\": 20000"},
+      {"missing file", {"--file", folder.File("none.txt")}, 1, "File not found.\n"},
+      {"empty file name", {"--file", ""}, 1, "Invalid filename.\n"},
+      {"directory", {"--file", folder.Path().string()}, 1, "File access denied.\n"},
+      {"bad number",
+       {"--file", std::string(RECTFIT_TEST_DATA) + "/decimal_comma.txt"},
+       1,
+       "Invalid numeric input.\n"},
+      {"save into a missing folder",
+       {"--save", folder.File("none/pts.txt")},
+       1,
+       "Invalid filename.\n"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunWith(c.args);
+    EXPECT_EQ(run.code, c.code) << c.name << ": " << run.err;
+    if (c.code == 0) {
+      EXPECT_NE(run.out.find(c.piece), std::string::npos) << c.name << ": " << run.out;
+    } else {
+      EXPECT_EQ(run.err, c.piece) << c.name;
+      EXPECT_TRUE(run.out.empty()) << c.name;
+    }
+  }
+  EXPECT_EQ(testing::FileBytes(saved).substr(0, 18), " -5.0000  0.0000\r\n");
+}
+
+TEST(Cli, SaveOnAFullDiskKeepsTheEarlierFile) {
+  testing::TempFolder folder;
+  if (!folder.MountTmpfs("disk", 64 * 1024)) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string file = folder.Write("disk/pts.txt", "earlier\r\n");
+  const CliRun run = RunWith({"--save", file});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "I/O error 28.\n");
+  EXPECT_TRUE(run.out.empty());
+  const std::map<std::string, std::string> expected = {{"disk", "<dir>"},
+                                                       {"disk/pts.txt", "earlier\r\n"}};
+  EXPECT_EQ(testing::Snapshot(folder.Path()), expected);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "decimal.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -9,7 +11,14 @@ namespace rectfit {
 
 namespace {
 constexpr std::int64_t ExponentLimit = 1'000'000'000;  // far outside the double range either way
-}
+
+// Up to 15 digits are an integer below 2^53, and 10^0 to 10^22 are exact doubles.
+constexpr std::size_t FastDigits = 15;
+constexpr std::int64_t FastPower = 22;
+constexpr std::array<double, FastPower + 1> PowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+}  // namespace
 
 void DecimalScanner::Feed(char c) {
   const bool digit = c >= '0' && c <= '9';
@@ -75,24 +84,43 @@ bool DecimalScanner::Valid() const {
 double DecimalScanner::Value() const {
   const double zero = negative_ ? -0.0 : 0.0;
   if (significant_.empty()) return zero;
-  std::string digits = significant_;
-  std::int64_t power = scale_ + (exponentNegative_ ? -exponent_ : exponent_);
-  if (sticky_) {
-    digits += '1';  // stands for the dropped digits: only "more than zero" matters for rounding
-    --power;
-  }
-  const std::int64_t magnitude = power + static_cast<std::int64_t>(digits.size());
+  // The sticky digit stands for the dropped digits: only "more than zero" matters for rounding.
+  const std::size_t digits = significant_.size() + (sticky_ ? 1 : 0);
+  const std::int64_t power =
+      scale_ + (exponentNegative_ ? -exponent_ : exponent_) - (sticky_ ? 1 : 0);
+  const std::int64_t magnitude = power + static_cast<std::int64_t>(digits);
   if (magnitude > 400) RaiseFault(OverflowText);
   if (magnitude < -400) return zero;
-  std::string text = (negative_ ? "-" : "") + digits + "e" + std::to_string(power);
+  if (!sticky_ && significant_.size() <= FastDigits && power >= -FastPower && power <= FastPower)
+    return FastValue(power);
+
+  // The text is built in place: a file of many numbers converts each one without allocating.
+  std::array<char, KeptDigits + 32> text;
+  char* end = text.data();
+  if (negative_) *end++ = '-';
+  end = std::copy(significant_.begin(), significant_.end(), end);
+  if (sticky_) *end++ = '1';
+  *end++ = 'e';
+  end = std::to_chars(end, text.data() + text.size(), power).ptr;
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  (void)end;
+  const auto [last, error] = std::from_chars(text.data(), end, value);
+  (void)last;
   if (error == std::errc::result_out_of_range) {
     if (magnitude > 0) RaiseFault(OverflowText);
     return zero;
   }
   return Stored(value);
+}
+
+double DecimalScanner::FastValue(std::int64_t power) const {
+  std::uint64_t digits = 0;
+  for (const char c : significant_)
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+  // Both operands are exact, so the one multiplication or division rounds correctly.
+  const double exact = static_cast<double>(digits);
+  const double value = power >= 0 ? exact * PowersOfTen[static_cast<std::size_t>(power)]
+                                  : exact / PowersOfTen[static_cast<std::size_t>(-power)];
+  return negative_ ? -value : value;
 }
 
 bool ConvertDecimal(std::string_view text, double& value) {

@@ -29,6 +29,9 @@ class DecimalScanner {
   double Value() const;
 
  private:
+  /// The value of a short significand with a small power of ten, without a text conversion.
+  double FastValue(std::int64_t power) const;
+
   enum class Part { Start, Sign, Mantissa, Exponent, ExponentSign, ExponentDigits, Invalid };
   static constexpr std::size_t KeptDigits = 800;  // more than the 768 a double can need
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/state/state.h"
+#include "contour/contourfile.h"
+
+namespace rectfit {
+
+inline constexpr const char* InvalidNumericInputText = "Invalid numeric input";
+
+/// Where the reader takes a contour file's bytes from, a chunk at a time.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  /// Fills the front of `buffer` and returns how many bytes it holds; 0 at the end.
+  virtual std::size_t Read(std::span<char> buffer) = 0;
+};
+
+/// The bytes of a contour file held in memory.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Read(std::span<char> buffer) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+/// Reads the contour from `source` as from a contour file: the points, then the shift onto the
+/// axes and the extremes and starting rectangle (options.OnOpened is not called here).
+void ReadContour(State& state, ByteSource& source, int& counter,
+                 const ContourReadOptions& options = {});
+
+/// `value` with four decimals, right-aligned in 8 characters (longer texts are kept whole).
+std::string FixedField(double value);
+
+/// The contour file's text of points 1 to PointCount: one line per point, x then y, CR LF.
+std::string ContourText(const State& state);
+
+}  // namespace rectfit
