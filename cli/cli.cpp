@@ -4,8 +4,13 @@
 #include <vector>
 
 #include "app/calculate.h"
+#include "app/fieldconversion.h"
 #include "app/state/fault.h"
+#include "app/state/realformat.h"
 #include "cli/json.h"
+#include "cli/records.h"
+#include "contour/atomicfile.h"
+#include "engine/exact.h"
 
 namespace rectfit {
 
@@ -13,23 +18,36 @@ namespace {
 
 struct CliOptions {
   std::vector<std::string> ellipse;
-  std::string step, threshold, locale;
+  std::string step, threshold, locale, records;
   bool json = false;
 };
 
-void PrintPlain(std::ostream& out, const FieldForm& form) {
-  out << "Ошибка 1-го рода: " << form.Edit[6] << '\n'
-      << "Ошибка 2-го рода: " << form.Edit[7] << '\n'
-      << "Количество шагов: " << form.Edit[8] << '\n';
+/// An exact figure as the results are shown, or a dash when it does not exist.
+std::string ExactText(const std::optional<double>& value, const QLocale& locale) {
+  return value ? FormatGeneral(*value, DecimalSeparator(locale)) : "—";
 }
 
-void PrintJson(std::ostream& out, const State& state, const FieldForm& form,
-               const Results& results) {
+std::string ExactJson(const std::optional<double>& value) {
+  return value ? JsonNumber(*value) : "null";
+}
+
+void PrintPlain(std::ostream& out, const FieldForm& form, const ExactErrors& exact) {
+  out << "Ошибка 1-го рода: " << form.Edit[6] << '\n'
+      << "Ошибка 2-го рода: " << form.Edit[7] << '\n'
+      << "Количество шагов: " << form.Edit[8] << '\n'
+      << "Точная ошибка 1-го рода: " << ExactText(exact.Type1, form.Locale()) << '\n'
+      << "Точная ошибка 2-го рода: " << ExactText(exact.Type2, form.Locale()) << '\n';
+}
+
+void PrintJson(std::ostream& out, const State& state, const FieldForm& form, const Results& results,
+               const ExactErrors& exact) {
   out << "{\"points\": " << state.PointCount
       << ", \"contour_area\": " << JsonNumber(state.ContourArea)
       << ", \"start_error2\": " << JsonNumber(state.StepError2[1][1])
       << ", \"moves\": " << results.Moves << ", \"type1\": " << JsonNumber(results.Type1)
       << ", \"type2\": " << JsonNumber(results.Type2)
+      << ", \"exact_type1\": " << ExactJson(exact.Type1)
+      << ", \"exact_type2\": " << ExactJson(exact.Type2)
       << ", \"type1_text\": " << JsonString(form.Edit[6])
       << ", \"type2_text\": " << JsonString(form.Edit[7])
       << ", \"rectangle\": {\"xmin\": " << JsonNumber(state.BoxXMin)
@@ -53,10 +71,15 @@ int Execute(const CliOptions& options, std::ostream& out) {
 
   auto state = std::make_unique<State>();
   const Results results = Calculate(*state, form);
+  const std::optional<ContourPolygon> polygon = ContourPolygonOf(*state);
+  const ExactErrors exact = ExactErrorsOf(polygon, CurrentBox(*state));
+  // The table is written before anything is printed, so a failed save prints no results.
+  if (!options.records.empty())
+    WriteTextFileAtomically(options.records, RecordsCsv(*state, polygon));
   if (options.json) {
-    PrintJson(out, *state, form, results);
+    PrintJson(out, *state, form, results, exact);
   } else {
-    PrintPlain(out, form);
+    PrintPlain(out, form, exact);
   }
   return 0;
 }
@@ -74,6 +97,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                  "the type II error threshold (default 0,1 in the locale's separator)");
   app.add_option("--locale", options.locale, "locale of the fields and results, e.g. ru_RU");
   app.add_flag("--json", options.json, "print the results as one JSON object");
+  app.add_option("--records", options.records, "write the run record by record to this CSV file")
+      ->type_name("FILE.csv");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
