@@ -162,10 +162,14 @@ bool HasFoldBack(const std::vector<Vertex>& corners) {
 /// the polygon's edges, ordered bottom to top along the sweep. Two edges that meet are next to
 /// each other at some moment before the sweep passes the leftmost point where any two meet, so
 /// only edges that become neighbours are tested. Edges that share a corner meet there by
-/// construction and are not tested; every other meeting is a self-intersection. Ends at the
-/// first one found, so the order is consistent for as long as it is used.
+/// construction and are not tested (edges running back over each other are found before the
+/// sweep); every other meeting is a self-intersection. The sweep ends at the first one found,
+/// so the order it keeps is consistent for as long as it is used.
 class CrossingSweep {
  public:
+  CrossingSweep(const CrossingSweep&) = delete;
+  CrossingSweep& operator=(const CrossingSweep&) = delete;
+
   explicit CrossingSweep(const std::vector<Vertex>& corners)
       : count_(static_cast<int>(corners.size())), status_(EdgeBelow{&edges_}) {
     for (int i = 0; i < count_; ++i) {
@@ -340,6 +344,32 @@ std::optional<double> Share(double part, double whole) {
   return Limited(share, 0.0, 1.0);
 }
 
+/// The polygon's area inside `box` and outside it, from one pass over the edges.
+struct AreaSplit {
+  double Inside = 0;
+  double Outside = 0;
+};
+
+AreaSplit SplitArea(const ContourPolygon& polygon, const Box& box) {
+  // Outside the contour's bounds there is nothing to count; clipping to them also makes a
+  // rectangle that holds the whole contour sum exactly the polygon's own terms.
+  const Box clip = Intersection(box, polygon.Bounds);
+  if (!HasArea(clip)) return {0, polygon.Area};
+  CompensatedSum inside;
+  CompensatedSum outside;
+  const std::size_t edges = polygon.FullTerm.size();
+  const double* x = polygon.X.data();
+  const double* y = polygon.Y.data();
+  for (std::size_t e = 0; e < edges; ++e) {
+    const double term = EdgeTerm(x[e], y[e], x[e + 1], y[e + 1], clip);
+    inside.Add(term);
+    // Edges that the rectangle does not clip add exactly 0 here.
+    outside.Add(polygon.FullTerm[e] - term);
+  }
+  return {Limited(polygon.Orientation * inside.Value(), 0.0, polygon.Area),
+          Limited(polygon.Orientation * outside.Value(), 0.0, polygon.Area)};
+}
+
 }  // namespace
 
 std::vector<Vertex> DistinctCorners(const std::vector<Vertex>& points) {
@@ -374,13 +404,14 @@ std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Vertex>& poin
 
   // The area is the inside sum over the bounds themselves, so that a rectangle holding the
   // whole contour repeats these terms bit for bit and leaves exactly nothing outside.
-  double sum = 0;
+  CompensatedSum total;
   for (std::size_t e = 0; e + 1 < polygon.X.size(); ++e) {
     const double term =
         EdgeTerm(polygon.X[e], polygon.Y[e], polygon.X[e + 1], polygon.Y[e + 1], polygon.Bounds);
     polygon.FullTerm.push_back(term);
-    sum += term;
+    total.Add(term);
   }
+  const double sum = total.Value();
   if (sum == 0 || !std::isfinite(sum)) return std::nullopt;
   polygon.Orientation = sum > 0 ? 1 : -1;
   polygon.Area = std::fabs(sum);
@@ -393,26 +424,6 @@ std::optional<ContourPolygon> ContourPolygonOf(const State& state) {
   for (int i = 1; i <= state.PointCount; ++i)
     points.push_back({state.PointX[i], state.PointY[i]});
   return MakeContourPolygon(points);
-}
-
-AreaSplit SplitArea(const ContourPolygon& polygon, const Box& box) {
-  // Outside the contour's bounds there is nothing to count; clipping to them also makes a
-  // rectangle that holds the whole contour sum exactly the polygon's own terms.
-  const Box clip = Intersection(box, polygon.Bounds);
-  if (!HasArea(clip)) return {0, polygon.Area};
-  CompensatedSum inside;
-  CompensatedSum outside;
-  const std::size_t edges = polygon.FullTerm.size();
-  const double* x = polygon.X.data();
-  const double* y = polygon.Y.data();
-  for (std::size_t e = 0; e < edges; ++e) {
-    const double term = EdgeTerm(x[e], y[e], x[e + 1], y[e + 1], clip);
-    inside.Add(term);
-    // Edges that the rectangle does not clip add exactly 0 here.
-    outside.Add(polygon.FullTerm[e] - term);
-  }
-  return {Limited(polygon.Orientation * inside.Value(), 0.0, polygon.Area),
-          Limited(polygon.Orientation * outside.Value(), 0.0, polygon.Area)};
 }
 
 ExactErrors ExactErrorsOf(const std::optional<ContourPolygon>& polygon, const Box& box) {

@@ -71,11 +71,4 @@ struct ExactErrors {
 /// Exact type I and type II errors of `box` for the contour; both absent without a polygon.
 ExactErrors ExactErrorsOf(const std::optional<ContourPolygon>& polygon, const Box& box);
 
-/// The polygon's area inside `box` and outside it, from one pass over the edges.
-struct AreaSplit {
-  double Inside = 0;
-  double Outside = 0;
-};
-AreaSplit SplitArea(const ContourPolygon& polygon, const Box& box);
-
 }  // namespace rectfit
