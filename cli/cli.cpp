@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "app/calculate.h"
+#include "app/fieldconversion.h"
 #include "app/state/dialogs.h"
 #include "app/state/fault.h"
+#include "app/state/realformat.h"
 #include "cli/json.h"
 #include "cli/pngfile.h"
+#include "cli/records.h"
+#include "contour/atomicfile.h"
 #include "contour/contourfile.h"
+#include "engine/exact.h"
 #include "graph/drawgraph.h"
 #include "picture/drawpicture.h"
 
@@ -21,7 +26,7 @@ namespace {
 
 struct CliOptions {
   std::vector<std::string> ellipse;
-  std::string step, threshold, locale;
+  std::string step, threshold, locale, records;
   std::string file, save;
   bool fileMode = false, saving = false;
   bool json = false;
@@ -99,19 +104,32 @@ void ExportGraph(State& state, const FieldForm& form, const CliOptions& options,
   WritePng(surface.Image(), options.graph);
 }
 
-void PrintPlain(std::ostream& out, const FieldForm& form) {
-  out << "Ошибка 1-го рода: " << form.Edit[6] << '\n'
-      << "Ошибка 2-го рода: " << form.Edit[7] << '\n'
-      << "Количество шагов: " << form.Edit[8] << '\n';
+/// An exact figure as the results are shown, or a dash when it does not exist.
+std::string ExactText(const std::optional<double>& value, const QLocale& locale) {
+  return value ? FormatGeneral(*value, DecimalSeparator(locale)) : "—";
 }
 
-void PrintJson(std::ostream& out, const State& state, const FieldForm& form,
-               const Results& results) {
+std::string ExactJson(const std::optional<double>& value) {
+  return value ? JsonNumber(*value) : "null";
+}
+
+void PrintPlain(std::ostream& out, const FieldForm& form, const ExactErrors& exact) {
+  out << "Ошибка 1-го рода: " << form.Edit[6] << '\n'
+      << "Ошибка 2-го рода: " << form.Edit[7] << '\n'
+      << "Количество шагов: " << form.Edit[8] << '\n'
+      << "Точная ошибка 1-го рода: " << ExactText(exact.Type1, form.Locale()) << '\n'
+      << "Точная ошибка 2-го рода: " << ExactText(exact.Type2, form.Locale()) << '\n';
+}
+
+void PrintJson(std::ostream& out, const State& state, const FieldForm& form, const Results& results,
+               const ExactErrors& exact) {
   out << "{\"points\": " << state.PointCount
       << ", \"contour_area\": " << JsonNumber(state.ContourArea)
       << ", \"start_error2\": " << JsonNumber(state.StepError2[1][1])
       << ", \"moves\": " << results.Moves << ", \"type1\": " << JsonNumber(results.Type1)
       << ", \"type2\": " << JsonNumber(results.Type2)
+      << ", \"exact_type1\": " << ExactJson(exact.Type1)
+      << ", \"exact_type2\": " << ExactJson(exact.Type2)
       << ", \"type1_text\": " << JsonString(form.Edit[6])
       << ", \"type2_text\": " << JsonString(form.Edit[7])
       << ", \"rectangle\": {\"xmin\": " << JsonNumber(state.BoxXMin)
@@ -141,10 +159,15 @@ int Execute(const CliOptions& options, std::ostream& out, std::ostream& err) {
   const Results results = Calculate(*state, form);
   // Saved before anything is printed, so that a failed save prints nothing but its error.
   if (options.saving) WriteContourFile(*state, options.save);
+  const std::optional<ContourPolygon> polygon = ContourPolygonOf(*state);
+  const ExactErrors exact = ExactErrorsOf(polygon, CurrentBox(*state));
+  // The table is written before anything is printed, so a failed save prints no results.
+  if (!options.records.empty())
+    WriteTextFileAtomically(options.records, RecordsCsv(*state, polygon));
   if (options.json) {
-    PrintJson(out, *state, form, results);
+    PrintJson(out, *state, form, results, exact);
   } else {
-    PrintPlain(out, form);
+    PrintPlain(out, form, exact);
   }
   if (options.picture.empty() && options.graph.empty()) return 0;
   const DrawingApplication application;
@@ -179,6 +202,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   app.add_option("--graph", options.graph,
                  "after the run, draw the graph window's 851 x 857 bitmap into a PNG file")
       ->type_name("PNG");
+  app.add_option("--records", options.records, "write the run record by record to this CSV file")
+      ->type_name("FILE.csv");
   try {
     app.parse(argc, argv);
     // An empty name still asks for the mode, and fails as an empty name does.

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/records.h"
+#include "engine/engine.h"
 #include "tempfolder.h"
+#include "testing.h"
 
 namespace rectfit {
 namespace {
@@ -41,6 +48,171 @@ TEST(Cli, JsonCarriesTheRun) {
         "\"ymin\": -2.75", "\"ymax\": 2.75", "\"edges\": ["}) {
     EXPECT_NE(run.out.find(piece), std::string::npos) << piece << " in " << run.out;
   }
+}
+
+TEST(Cli, ExactErrorsBesideTheResults) {
+  const CliRun plain = RunWith({"--locale", "ru_RU"});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  // The default ellipse's final rectangle, as Boost.Geometry measures it to 1e-9.
+  EXPECT_NE(plain.out.find("Количество шагов: 8\nТочная ошибка 1-го рода: 0,09666044"),
+            std::string::npos)
+      << plain.out;
+  EXPECT_NE(plain.out.find("\nТочная ошибка 2-го рода: 0,08943682"), std::string::npos)
+      << plain.out;
+
+  const CliRun json = RunWith({"--json", "--locale", "C"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  EXPECT_NE(json.out.find("\"exact_type1\": 0.09666044"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"exact_type2\": 0.08943682"), std::string::npos) << json.out;
+}
+
+/// A folder of its own for the files one test writes, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rectfit-cli-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  std::string File(const char* name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+using Table = std::vector<std::vector<std::string>>;
+
+/// The lines of a CSV text, each split at its commas.
+Table ParseCsv(const std::string& text) {
+  Table table;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+      fields.push_back(line.substr(start, comma - start));
+    fields.push_back(line.substr(start));
+    table.push_back(fields);
+  }
+  return table;
+}
+
+Table ReadCsv(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return ParseCsv(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+/// The text of a JSON number field, as printed.
+std::string JsonField(const std::string& json, const std::string& name) {
+  const std::size_t at = json.find("\"" + name + "\": ");
+  if (at == std::string::npos) return "missing";
+  const std::size_t start = at + name.size() + 4;
+  return json.substr(start, json.find_first_of(",}", start) - start);
+}
+
+TEST(Cli, RecordsOnePerRecordEndingAtTheResults) {
+  const TempFolder folder;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::size_t records;
+  } cases[] = {
+      {"default run", {}, 9},
+      {"no move", {"--threshold", "0.25"}, 1},
+      {"long run", {"--ellipse", "5", "3", "1000", "--step", "0.001", "--threshold", "0.02"}, 3329},
+  };
+  for (const auto& c : cases) {
+    const std::string file = folder.File("records.csv");
+    std::vector<std::string> args{"--json", "--locale", "C", "--records", file};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun run = RunWith(args);
+    ASSERT_EQ(run.code, 0) << c.name << ": " << run.err;
+    const Table table = ReadCsv(file);
+    ASSERT_EQ(table.size(), c.records + 1) << c.name;
+    EXPECT_EQ(table[0], ParseCsv(std::string(RecordsHeader))[0]) << c.name;
+    for (std::size_t r = 1; r < table.size(); ++r)
+      ASSERT_EQ(table[r].size(), 18u) << c.name << ", row " << r;
+
+    const std::vector<std::string>& first = table[1];
+    EXPECT_EQ(first[0], "1") << c.name;
+    EXPECT_EQ(first[1], "") << c.name;
+    EXPECT_EQ(first[6], "0") << c.name;
+    EXPECT_EQ(first[7], JsonField(run.out, "start_error2")) << c.name;
+
+    const std::vector<std::string>& last = table.back();
+    EXPECT_EQ(last[0], std::to_string(c.records)) << c.name;
+    const std::pair<int, const char*> matches[] = {
+        {2, "xmin"},  {3, "xmax"},  {4, "ymin"},        {5, "ymax"},
+        {6, "type1"}, {7, "type2"}, {8, "exact_type1"}, {9, "exact_type2"}};
+    for (const auto& [column, name] : matches)
+      EXPECT_EQ(last[column], JsonField(run.out, name)) << c.name << ": " << name;
+  }
+}
+
+TEST(Cli, RecordsOfTheDiamondRun) {
+  auto s = testing::FreshState();
+  testing::LoadFileContour(*s, testing::Diamond(), 0.25, 0.12);
+  RunContext run = CalculateRun(*s);
+  StartRun(*s, run);
+  IterateMoves(*s, run);
+  const Table table = ParseCsv(RecordsCsv(*s, ContourPolygonOf(*s)));
+  ASSERT_EQ(table.size(), 7u);
+
+  // Record 3: the bottom edge moved, after the right edge; each move cut 0.09375 by the
+  // estimate, while the rectangle [0, 1.75] × [0.25, 2] cuts two corners of 0.0625 each.
+  const std::vector<std::string>& record3 = table[3];
+  EXPECT_EQ(std::vector<std::string>(record3.begin(), record3.begin() + 7),
+            (std::vector<std::string>{"3", "4", "0", "1.75", "0.25", "2", "0.09375"}));
+  EXPECT_DOUBLE_EQ(std::stod(record3[7]), 0.275510204081632653);
+  EXPECT_EQ(record3[8], "0.0625");
+  EXPECT_DOUBLE_EQ(std::stod(record3[9]), (3.0625 - 1.875) / 3.0625);
+  EXPECT_EQ(record3[17], "0.09375");
+
+  // The final rectangle [0.25, 1.5] × [0.25, 1.75]: estimated 0.6875, exactly 0.4375 / 2.
+  const std::vector<std::string>& last = table[6];
+  EXPECT_EQ(std::vector<std::string>(last.begin(), last.begin() + 7),
+            (std::vector<std::string>{"6", "3", "0.25", "1.5", "0.25", "1.75", "0.6875"}));
+  EXPECT_DOUBLE_EQ(std::stod(last[7]), 0.1);
+  EXPECT_EQ(last[8], "0.21875");
+  EXPECT_DOUBLE_EQ(std::stod(last[9]), (1.875 - 1.5625) / 1.875);
+}
+
+TEST(Cli, RecordsWithoutExactFigures) {
+  const struct {
+    const char* name;
+    testing::Points points;
+    double step;
+    double threshold;
+    std::size_t row;
+    const char* exact1;
+    const char* exact2;
+  } cases[] = {
+      {"self-intersecting contour", {{0, 0}, {4, 4}, {4, 0}, {0, 2}, {0, 0}}, 0.5, 0.1, 11, "", ""},
+      {"rectangle of zero width", testing::Diamond(), 0.5, -1, 7, "1", ""},
+      {"inverted rectangle", testing::Diamond(), 0.5, -1, 8, "1", ""},
+  };
+  for (const auto& c : cases) {
+    auto s = testing::FreshState();
+    testing::LoadFileContour(*s, c.points, c.step, c.threshold);
+    RunContext run = CalculateRun(*s);
+    StartRun(*s, run);
+    IterateMoves(*s, run);
+    const Table table = ParseCsv(RecordsCsv(*s, ContourPolygonOf(*s)));
+    ASSERT_LT(c.row, table.size()) << c.name;
+    EXPECT_EQ(table[c.row][8], c.exact1) << c.name;
+    EXPECT_EQ(table[c.row][9], c.exact2) << c.name;
+  }
+}
+
+TEST(Cli, RecordsThatCannotBeSavedStopBeforeTheResults) {
+  const TempFolder folder;
+  const std::string file = folder.File("missing/records.csv");
+  const CliRun run = RunWith({"--locale", "C", "--records", file});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "Invalid filename.\n");
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
 }
 
 TEST(Cli, ExitCodes) {

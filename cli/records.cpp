@@ -1,0 +1,60 @@
+#include "cli/records.h"
+
+#include <vector>
+
+#include "app/state/fault.h"
+#include "cli/json.h"
+
+namespace rectfit {
+
+namespace {
+
+/// One line of the table, field by field.
+class CsvRow {
+ public:
+  CsvRow& Text(std::string_view text) {
+    if (fields_ > 0) line_ += ',';
+    ++fields_;
+    line_ += text;
+    return *this;
+  }
+  CsvRow& Number(double value) { return Text(JsonNumber(value)); }
+  CsvRow& Optional(const std::optional<double>& value) {
+    return Text(value ? JsonNumber(*value) : std::string());
+  }
+  std::string Line() const { return line_ + '\n'; }
+
+ private:
+  std::string line_;
+  int fields_ = 0;
+};
+
+}  // namespace
+
+std::string RecordsCsv(const State& state, const std::optional<ContourPolygon>& polygon) {
+  std::string csv(RecordsHeader);
+  csv += '\n';
+  const std::vector<Box> boxes = RecordBoxes(state, state.StepCount);
+  // The running sum of the cut areas, added in the order and with the stores of the results.
+  double cutSoFar = 0;
+  for (int r = 1; r <= state.StepCount; ++r) {
+    const int edge = state.ChosenEdge[r];
+    if (r >= 2) cutSoFar = Stored(cutSoFar + state.StepCutArea[r][edge]);
+    const Box& box = boxes[static_cast<std::size_t>(r - 1)];
+    const ExactErrors exact = ExactErrorsOf(polygon, box);
+
+    CsvRow row;
+    row.Text(std::to_string(r)).Text(r >= 2 ? std::to_string(edge) : std::string());
+    row.Number(box.XMin).Number(box.XMax).Number(box.YMin).Number(box.YMax);
+    row.Number(Divide(cutSoFar, state.ContourAreaCopy)).Number(state.StepError2[r][edge]);
+    row.Optional(exact.Type1).Optional(exact.Type2);
+    for (int j = 1; j <= 4; ++j)
+      row.Number(state.StepError2[r][j]);
+    for (int j = 1; j <= 4; ++j)
+      row.Number(state.StepCutArea[r][j]);
+    csv += row.Line();
+  }
+  return csv;
+}
+
+}  // namespace rectfit

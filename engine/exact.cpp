@@ -1,0 +1,472 @@
+#include "engine/exact.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <set>
+
+#include "app/state/fault.h"
+
+namespace rectfit {
+
+// ---- Exact orientation ----
+//
+// The sign of the cross product (b − a) × (c − a), decided exactly: a quick floating-point value
+// with a bound on its rounding error, and when that does not settle the sign, the exact sum of
+// the product's terms as a floating-point expansion. Exact as long as no product underflows.
+
+namespace {
+
+struct TwoTerm {
+  double Hi;
+  double Lo;
+};
+
+/// a + b as the rounded sum and its exact rounding error.
+TwoTerm TwoSum(double a, double b) {
+  const double sum = a + b;
+  const double bVirtual = sum - a;
+  const double aVirtual = sum - bVirtual;
+  return {sum, (a - aVirtual) + (b - bVirtual)};
+}
+
+/// a × b as the rounded product and its exact rounding error.
+TwoTerm TwoProduct(double a, double b) {
+  const double product = a * b;
+  return {product, std::fma(a, b, -product)};
+}
+
+/// An exact sum of doubles: components without overlap, smallest first, zeros left out.
+class Expansion {
+ public:
+  void Add(double value) {
+    double carry = value;
+    int kept = 0;
+    for (int i = 0; i < count_; ++i) {
+      const TwoTerm sum = TwoSum(carry, components_[i]);
+      if (sum.Lo != 0) components_[kept++] = sum.Lo;
+      carry = sum.Hi;
+    }
+    if (carry != 0) components_[kept++] = carry;
+    count_ = kept;
+  }
+  /// The sign of the sum is the sign of its largest component.
+  int Sign() const {
+    if (count_ == 0) return 0;
+    return components_[count_ - 1] > 0 ? 1 : -1;
+  }
+
+ private:
+  std::array<double, 32> components_{};
+  int count_ = 0;
+};
+
+/// A sum that carries its rounding errors along (compensated summation), so that thousands of
+/// edge terms add up to within a few roundings of the exact sum.
+class CompensatedSum {
+ public:
+  void Add(double value) {
+    const TwoTerm sum = TwoSum(sum_, value);
+    sum_ = sum.Hi;
+    error_ += sum.Lo;
+  }
+  double Value() const { return sum_ + error_; }
+
+ private:
+  double sum_ = 0;
+  double error_ = 0;
+};
+
+int SignOf(double value) {
+  return (value > 0) - (value < 0);
+}
+
+/// (p.Hi + p.Lo) × (q.Hi + q.Lo), term by term, added to `sum` with the given sign.
+void AddProduct(Expansion& sum, TwoTerm p, TwoTerm q, double sign) {
+  for (const double x : {p.Hi, p.Lo}) {
+    for (const double y : {q.Hi, q.Lo}) {
+      const TwoTerm product = TwoProduct(x, y);
+      sum.Add(sign * product.Lo);
+      sum.Add(sign * product.Hi);
+    }
+  }
+}
+
+int ExactOrientation(const Vertex& a, const Vertex& b, const Vertex& c) {
+  Expansion sum;
+  AddProduct(sum, TwoSum(b.X, -a.X), TwoSum(c.Y, -a.Y), 1);
+  AddProduct(sum, TwoSum(b.Y, -a.Y), TwoSum(c.X, -a.X), -1);
+  return sum.Sign();
+}
+
+/// +1 when c lies left of the line from a to b, −1 right of it, 0 on it.
+int Orientation(const Vertex& a, const Vertex& b, const Vertex& c) {
+  const double left = (b.X - a.X) * (c.Y - a.Y);
+  const double right = (b.Y - a.Y) * (c.X - a.X);
+  const double det = left - right;
+  // Products of opposite signs, or a zero product (its factor is an exact 0), cannot cancel.
+  if (left == 0 || right == 0 || (left > 0) != (right > 0)) return SignOf(det);
+  constexpr double Epsilon = 0x1p-53;
+  constexpr double ErrorBound = (3.0 + 16.0 * Epsilon) * Epsilon;
+  if (std::fabs(det) >= ErrorBound * (std::fabs(left) + std::fabs(right))) return SignOf(det);
+  return ExactOrientation(a, b, c);
+}
+
+bool LexLess(const Vertex& a, const Vertex& b) {
+  return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+}
+
+/// Whether c, on the line through a and b, lies within the segment from a to b.
+bool WithinSegment(const Vertex& a, const Vertex& b, const Vertex& c) {
+  return std::min(a.X, b.X) <= c.X && c.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= c.Y &&
+         c.Y <= std::max(a.Y, b.Y);
+}
+
+/// Whether the closed segments p1–p2 and q1–q2 have a point in common.
+bool SegmentsMeet(const Vertex& p1, const Vertex& p2, const Vertex& q1, const Vertex& q2) {
+  const int o1 = Orientation(p1, p2, q1);
+  const int o2 = Orientation(p1, p2, q2);
+  const int o3 = Orientation(q1, q2, p1);
+  const int o4 = Orientation(q1, q2, p2);
+  if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+  return (o1 == 0 && WithinSegment(p1, p2, q1)) || (o2 == 0 && WithinSegment(p1, p2, q2)) ||
+         (o3 == 0 && WithinSegment(q1, q2, p1)) || (o4 == 0 && WithinSegment(q1, q2, p2));
+}
+
+// ---- Simplicity ----
+
+bool HasRepeatedCorner(std::vector<Vertex> corners) {
+  std::sort(corners.begin(), corners.end(), LexLess);
+  return std::adjacent_find(corners.begin(), corners.end()) != corners.end();
+}
+
+/// Whether the two edges at some corner run back over each other (a spike of zero width).
+bool HasFoldBack(const std::vector<Vertex>& corners) {
+  const std::size_t m = corners.size();
+  for (std::size_t i = 0; i < m; ++i) {
+    const Vertex& before = corners[(i + m - 1) % m];
+    const Vertex& corner = corners[i];
+    const Vertex& after = corners[(i + 1) % m];
+    if (Orientation(before, corner, after) != 0) continue;
+    // Collinear and both non-zero: the same direction exactly when the signs agree.
+    if (SignOf(before.X - corner.X) == SignOf(after.X - corner.X) &&
+        SignOf(before.Y - corner.Y) == SignOf(after.Y - corner.Y)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// A sweep from left to right (lexicographically, so vertical edges need no special case) over
+/// the polygon's edges, ordered bottom to top along the sweep. Two edges that meet are next to
+/// each other at some moment before the sweep passes the leftmost point where any two meet, so
+/// only edges that become neighbours are tested. Edges that share a corner meet there by
+/// construction and are not tested (edges running back over each other are found before the
+/// sweep); every other meeting is a self-intersection. The sweep ends at the first one found,
+/// so the order it keeps is consistent for as long as it is used.
+class CrossingSweep {
+ public:
+  CrossingSweep(const CrossingSweep&) = delete;
+  CrossingSweep& operator=(const CrossingSweep&) = delete;
+
+  explicit CrossingSweep(const std::vector<Vertex>& corners)
+      : count_(static_cast<int>(corners.size())), status_(EdgeBelow{&edges_}) {
+    for (int i = 0; i < count_; ++i) {
+      const Vertex& a = corners[i];
+      const Vertex& b = corners[(i + 1) % count_];
+      edges_.push_back(LexLess(a, b) ? Edge{a, b, i} : Edge{b, a, i});
+    }
+  }
+
+  bool FindsCrossing() {
+    std::vector<Event> events;
+    events.reserve(2 * edges_.size());
+    for (const Edge& edge : edges_) {
+      events.push_back({edge.Left, true, edge.Index});
+      events.push_back({edge.Right, false, edge.Index});
+    }
+    // At one point, edges that end there leave before the edges that start there enter: an
+    // edge and the next one of a chain never share the status.
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+      if (LexLess(a.At, b.At)) return true;
+      if (LexLess(b.At, a.At)) return false;
+      return !a.Starts && b.Starts;
+    });
+    where_.resize(edges_.size());
+    for (const Event& event : events) {
+      if (event.Starts ? Enter(event.EdgeIndex) : Leave(event.EdgeIndex)) return true;
+    }
+    return false;
+  }
+
+ private:
+  struct Edge {
+    Vertex Left, Right;  // Left before Right lexicographically
+    int Index;
+  };
+  struct Event {
+    Vertex At;
+    bool Starts;
+    int EdgeIndex;
+  };
+
+  /// The status order: whether edge i lies below edge j where both cross the sweep.
+  struct EdgeBelow {
+    const std::vector<Edge>* Edges;
+    bool operator()(int i, int j) const {
+      if (i == j) return false;
+      const Edge& a = (*Edges)[i];
+      const Edge& b = (*Edges)[j];
+      if (StartsLater(a, b)) return LiesBelow(a, b);
+      return !LiesBelow(b, a);
+    }
+    static bool StartsLater(const Edge& a, const Edge& b) {
+      return LexLess(b.Left, a.Left) || (a.Left == b.Left && a.Index > b.Index);
+    }
+    /// Edge a, which started no earlier than b, against b: by a's start, or by a's end when it
+    /// starts on b's line.
+    static bool LiesBelow(const Edge& a, const Edge& b) {
+      int side = Orientation(b.Left, b.Right, a.Left);
+      if (side == 0) side = Orientation(b.Left, b.Right, a.Right);
+      if (side == 0) return a.Index < b.Index;
+      return side < 0;
+    }
+  };
+  using Status = std::set<int, EdgeBelow>;
+
+  bool Neighbours(int i, int j) const { return (i + 1) % count_ == j || (j + 1) % count_ == i; }
+
+  bool Cross(int i, int j) const {
+    if (Neighbours(i, j)) return false;
+    return SegmentsMeet(edges_[i].Left, edges_[i].Right, edges_[j].Left, edges_[j].Right);
+  }
+
+  bool Enter(int edge) {
+    const auto at = status_.insert(edge).first;
+    where_[edge] = at;
+    if (at != status_.begin() && Cross(*std::prev(at), edge)) return true;
+    const auto above = std::next(at);
+    return above != status_.end() && Cross(edge, *above);
+  }
+
+  bool Leave(int edge) {
+    const auto at = where_[edge];
+    const auto above = std::next(at);
+    const bool meet =
+        at != status_.begin() && above != status_.end() && Cross(*std::prev(at), *above);
+    status_.erase(at);
+    return meet;
+  }
+
+  int count_;
+  std::vector<Edge> edges_;
+  Status status_;
+  std::vector<Status::iterator> where_;
+};
+
+// ---- Area inside a rectangle ----
+//
+// By Green's theorem the polygon's area inside [x0, x1] × [y0, y1] is the sum over its edges of
+// the integral, against the edge's direction in x, of clamp(y, y0, y1) − y0 over the part of the
+// edge with x0 ≤ x ≤ x1. Each edge's integral is exact for its straight line: at most three
+// pieces (below, within and above the band), each a rectangle or a trapezoid. Heights are taken
+// from y0, so the sum keeps its accuracy for contours far from the origin.
+
+/// The mean of clamp(y, y0, y1) − y0 while y runs linearly from ya to yb (y0 < y1).
+double MeanClampedHeight(double ya, double yb, double y0, double y1) {
+  const double lo = std::min(ya, yb);
+  const double hi = std::max(ya, yb);
+  const double height = y1 - y0;
+  if (hi <= y0) return 0;
+  if (lo >= y1) return height;
+  if (lo >= y0) {
+    if (hi <= y1) return ((ya - y0) + (yb - y0)) / 2;
+    // Leaves the band through the top: a trapezoid up to y1, then the full height.
+    return ((y1 - lo) * (height + (lo - y0)) / 2 + height * (hi - y1)) / (hi - lo);
+  }
+  const double top = hi - y0;
+  // Enters the band through the bottom, and leaves it through the top when hi is above y1.
+  if (hi <= y1) return top * top / 2 / (hi - lo);
+  return (height * height / 2 + height * (hi - y1)) / (hi - lo);
+}
+
+/// y on the line through (xl, yl) and (xr, yr) at x, xl < x < xr.
+double HeightAt(double xl, double yl, double xr, double yr, double x) {
+  return yl + (yr - yl) * ((x - xl) / (xr - xl));
+}
+
+/// The edge from (xa, ya) to (xb, yb)'s term of the polygon's area inside `box` (positive for an
+/// edge running towards smaller x, so a counter-clockwise polygon sums to its area).
+double EdgeTerm(double xa, double ya, double xb, double yb, const Box& box) {
+  if (xa == xb) return 0;
+  const bool leftwards = xa > xb;
+  const double xl = leftwards ? xb : xa, yl = leftwards ? yb : ya;
+  const double xr = leftwards ? xa : xb, yr = leftwards ? ya : yb;
+  const double u = std::max(xl, box.XMin);
+  const double w = std::min(xr, box.XMax);
+  if (!(u < w)) return 0;
+  const double yu = u == xl ? yl : HeightAt(xl, yl, xr, yr, u);
+  const double yw = w == xr ? yr : HeightAt(xl, yl, xr, yr, w);
+  const double term = (w - u) * MeanClampedHeight(yu, yw, box.YMin, box.YMax);
+  return leftwards ? term : -term;
+}
+
+Box Intersection(const Box& a, const Box& b) {
+  return {std::max(a.XMin, b.XMin), std::min(a.XMax, b.XMax), std::max(a.YMin, b.YMin),
+          std::min(a.YMax, b.YMax)};
+}
+
+bool HasArea(const Box& box) {
+  return box.XMin < box.XMax && box.YMin < box.YMax;
+}
+
+Box BoundsOf(const std::vector<Vertex>& corners) {
+  Box bounds{corners[0].X, corners[0].X, corners[0].Y, corners[0].Y};
+  for (const Vertex& v : corners) {
+    bounds.XMin = std::min(bounds.XMin, v.X);
+    bounds.XMax = std::max(bounds.XMax, v.X);
+    bounds.YMin = std::min(bounds.YMin, v.Y);
+    bounds.YMax = std::max(bounds.YMax, v.Y);
+  }
+  return bounds;
+}
+
+/// value limited to [lo, hi] against rounding; a zero of either sign comes out as +0.
+double Limited(double value, double lo, double hi) {
+  if (!(value > lo)) return lo;
+  return value < hi ? value : hi;
+}
+
+std::optional<double> Share(double part, double whole) {
+  const double share = part / whole;
+  if (!std::isfinite(share)) return std::nullopt;
+  return Limited(share, 0.0, 1.0);
+}
+
+/// The polygon's area inside `box` and outside it, from one pass over the edges.
+struct AreaSplit {
+  double Inside = 0;
+  double Outside = 0;
+};
+
+AreaSplit SplitArea(const ContourPolygon& polygon, const Box& box) {
+  // Outside the contour's bounds there is nothing to count; clipping to them also makes a
+  // rectangle that holds the whole contour sum exactly the polygon's own terms.
+  const Box clip = Intersection(box, polygon.Bounds);
+  if (!HasArea(clip)) return {0, polygon.Area};
+  CompensatedSum inside;
+  CompensatedSum outside;
+  const std::size_t edges = polygon.FullTerm.size();
+  const double* x = polygon.X.data();
+  const double* y = polygon.Y.data();
+  for (std::size_t e = 0; e < edges; ++e) {
+    const double term = EdgeTerm(x[e], y[e], x[e + 1], y[e + 1], clip);
+    inside.Add(term);
+    // Edges that the rectangle does not clip add exactly 0 here.
+    outside.Add(polygon.FullTerm[e] - term);
+  }
+  return {Limited(polygon.Orientation * inside.Value(), 0.0, polygon.Area),
+          Limited(polygon.Orientation * outside.Value(), 0.0, polygon.Area)};
+}
+
+}  // namespace
+
+std::vector<Vertex> DistinctCorners(const std::vector<Vertex>& points) {
+  std::vector<Vertex> corners;
+  corners.reserve(points.size());
+  for (const Vertex& p : points) {
+    if (corners.empty() || !(p == corners.back())) corners.push_back(p);
+  }
+  while (corners.size() > 1 && corners.back() == corners.front())
+    corners.pop_back();
+  return corners;
+}
+
+bool IsSimplePolygon(const std::vector<Vertex>& corners) {
+  if (corners.size() < 3) return false;
+  if (HasRepeatedCorner(corners) || HasFoldBack(corners)) return false;
+  return !CrossingSweep(corners).FindsCrossing();
+}
+
+std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Vertex>& points) {
+  const std::vector<Vertex> corners = DistinctCorners(points);
+  if (!IsSimplePolygon(corners)) return std::nullopt;
+
+  ContourPolygon polygon;
+  polygon.Bounds = BoundsOf(corners);
+  for (const Vertex& v : corners) {
+    polygon.X.push_back(v.X);
+    polygon.Y.push_back(v.Y);
+  }
+  polygon.X.push_back(corners.front().X);
+  polygon.Y.push_back(corners.front().Y);
+
+  // The area is the inside sum over the bounds themselves, so that a rectangle holding the
+  // whole contour repeats these terms bit for bit and leaves exactly nothing outside.
+  CompensatedSum total;
+  for (std::size_t e = 0; e + 1 < polygon.X.size(); ++e) {
+    const double term =
+        EdgeTerm(polygon.X[e], polygon.Y[e], polygon.X[e + 1], polygon.Y[e + 1], polygon.Bounds);
+    polygon.FullTerm.push_back(term);
+    total.Add(term);
+  }
+  const double sum = total.Value();
+  if (sum == 0 || !std::isfinite(sum)) return std::nullopt;
+  polygon.Orientation = sum > 0 ? 1 : -1;
+  polygon.Area = std::fabs(sum);
+  return polygon;
+}
+
+std::optional<ContourPolygon> ContourPolygonOf(const State& state) {
+  std::vector<Vertex> points;
+  points.reserve(static_cast<std::size_t>(std::max(state.PointCount, 0)));
+  for (int i = 1; i <= state.PointCount; ++i)
+    points.push_back({state.PointX[i], state.PointY[i]});
+  return MakeContourPolygon(points);
+}
+
+ExactErrors ExactErrorsOf(const std::optional<ContourPolygon>& polygon, const Box& box) {
+  if (!polygon) return {};
+  const AreaSplit split = SplitArea(*polygon, box);
+  ExactErrors errors;
+  errors.Type1 = Share(split.Outside, polygon->Area);
+  if (HasArea(box)) {
+    const double area = (box.XMax - box.XMin) * (box.YMax - box.YMin);
+    errors.Type2 = Share(area - split.Inside, area);
+  }
+  return errors;
+}
+
+Box CurrentBox(const State& state) {
+  return {state.BoxXMin, state.BoxXMax, state.BoxYMin, state.BoxYMax};
+}
+
+std::vector<Box> RecordBoxes(const State& state, int stepCount) {
+  std::vector<Box> boxes;
+  if (stepCount < 1) return boxes;
+  boxes.reserve(static_cast<std::size_t>(stepCount));
+  Box box{state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
+  boxes.push_back(box);
+  for (int r = 2; r <= stepCount; ++r) {
+    // The same operations as the move itself, so every edge comes out bit for bit.
+    switch (state.ChosenEdge[r]) {
+      case EdgeRight:
+        box.XMax = Stored(box.XMax - state.Step);
+        break;
+      case EdgeLeft:
+        box.XMin = Stored(box.XMin + state.Step);
+        break;
+      case EdgeTop:
+        box.YMax = Stored(box.YMax - state.Step);
+        break;
+      default:
+        box.YMin = Stored(box.YMin + state.Step);
+        break;
+    }
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
+}  // namespace rectfit

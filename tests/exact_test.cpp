@@ -1,0 +1,365 @@
+#include "engine/exact.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/geometry.hpp>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <random>
+#include <string>
+
+#include "app/calculate.h"
+#include "contour/ellipse.h"
+#include "engine/engine.h"
+#include "testing.h"
+
+namespace rectfit {
+namespace {
+
+namespace bg = boost::geometry;
+using JudgePoint = bg::model::d2::point_xy<double>;
+using JudgePolygon = bg::model::polygon<JudgePoint>;
+using JudgeShapes = bg::model::multi_polygon<JudgePolygon>;
+using JudgeSegment = bg::model::segment<JudgePoint>;
+
+using Shape = std::vector<Vertex>;
+
+Shape FromPoints(const testing::Points& points) {
+  Shape shape;
+  for (const auto& [x, y] : points)
+    shape.push_back({x, y});
+  return shape;
+}
+
+Shape Reversed(Shape shape) {
+  std::reverse(shape.begin(), shape.end());
+  return shape;
+}
+
+Shape EllipseShape(const char* a, const char* b, const char* n) {
+  FieldForm form(QLocale::c());
+  form.Edit[1] = a;
+  form.Edit[2] = b;
+  form.Edit[3] = n;
+  auto s = testing::FreshState();
+  int k = 0;
+  GenerateEllipse(*s, form, k);
+  Shape shape;
+  for (int i = 1; i <= s->PointCount; ++i)
+    shape.push_back({s->PointX[i], s->PointY[i]});
+  return shape;
+}
+
+/// A five-pointed star as a simple polygon of ten corners, counter-clockwise.
+Shape Star(double cx, double cy) {
+  Shape shape;
+  for (int i = 0; i < 10; ++i) {
+    const double radius = i % 2 == 0 ? 3.0 : 1.2;
+    const double angle = std::numbers::pi / 2 + i * std::numbers::pi / 5;
+    shape.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
+  }
+  return shape;
+}
+
+// ---- The judge: Boost.Geometry on the same polygon ----
+
+JudgePolygon JudgeOf(const Shape& shape) {
+  JudgePolygon polygon;
+  for (const Vertex& v : shape)
+    bg::append(polygon.outer(), JudgePoint(v.X, v.Y));
+  bg::unique(polygon);
+  bg::correct(polygon);
+  return polygon;
+}
+
+JudgePolygon JudgeOf(const Box& box) {
+  return JudgeOf(Shape{
+      {box.XMin, box.YMin}, {box.XMax, box.YMin}, {box.XMax, box.YMax}, {box.XMin, box.YMax}});
+}
+
+struct JudgedErrors {
+  double Type1;
+  double Type2;
+};
+
+JudgedErrors Judge(const Shape& shape, const Box& box) {
+  const JudgePolygon polygon = JudgeOf(shape);
+  const JudgePolygon rectangle = JudgeOf(box);
+  JudgeShapes inside, outside;
+  bg::intersection(polygon, rectangle, inside);
+  bg::difference(polygon, rectangle, outside);
+  const double boxArea = (box.XMax - box.XMin) * (box.YMax - box.YMin);
+  return {bg::area(outside) / bg::area(polygon), (boxArea - bg::area(inside)) / boxArea};
+}
+
+void ExpectAgrees(double ours, double judged, const std::string& what) {
+  // Relative agreement; a judged 0 allows only the rounding of a sum near 0.
+  EXPECT_NEAR(ours, judged, 1e-9 * std::fabs(judged) + 1e-15) << what;
+}
+
+/// A rectangle given as fractions of the shape's bounds.
+Box Within(const Shape& shape, double fx0, double fx1, double fy0, double fy1) {
+  double xmin = shape[0].X, xmax = xmin, ymin = shape[0].Y, ymax = ymin;
+  for (const Vertex& v : shape) {
+    xmin = std::min(xmin, v.X);
+    xmax = std::max(xmax, v.X);
+    ymin = std::min(ymin, v.Y);
+    ymax = std::max(ymax, v.Y);
+  }
+  const double w = xmax - xmin, h = ymax - ymin;
+  return {xmin + fx0 * w, xmin + fx1 * w, ymin + fy0 * h, ymin + fy1 * h};
+}
+
+struct FractionBox {
+  const char* name;
+  double fx0, fx1, fy0, fy1;
+};
+
+// Rectangles for every shape: the bounds, around them, inside, across one side and beyond.
+const FractionBox CommonBoxes[] = {
+    {"the bounds", 0, 1, 0, 1},
+    {"around the bounds", -0.1, 1.1, -0.2, 1.3},
+    {"middle", 0.25, 0.75, 0.25, 0.75},
+    {"off-centre", 0.1, 0.9, 0.3, 0.6},
+    {"left half, edge on corners", 0, 0.5, 0, 1},
+    {"thin strip", 0.3, 0.3125, -1, 2},
+    {"across the right side", 0.5, 1.5, -0.5, 0.5},
+    {"across a corner", 0.8, 1.4, 0.7, 1.6},
+    {"wholly outside", 1.2, 1.5, 0, 1},
+    {"touching the right side", 1, 1.5, 0, 1},
+};
+
+struct ShapeCase {
+  const char* name;
+  Shape shape;
+  std::vector<Box> extraBoxes;
+};
+
+std::vector<ShapeCase> ShapeCases() {
+  const Shape lShape{{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}};
+  const Shape uShape{{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+  const Shape diamond = FromPoints(testing::Diamond());
+  return {
+      {"default ellipse",
+       EllipseShape("5", "3", "10000"),
+       {{-4.25, 4.25, -2.75, 2.75}, {-5, 5, -3, 3}, {-3.105, 3.104, -2.721, 2.721}}},
+      {"small ellipse, repeated points", EllipseShape("5", "3", "10"), {{-4.5, 4.5, -2, 2}}},
+      {"diamond", diamond, {{0.25, 1.5, 0.25, 1.75}, {0.5, 1.5, 0.5, 1.5}}},
+      {"diamond reversed", Reversed(diamond), {{0.25, 1.5, 0.25, 1.75}}},
+      {"L counter-clockwise", lShape, {{1, 4, 1, 3}, {0.5, 2, 0.5, 2}, {1, 2, 0, 3}}},
+      {"L clockwise", Reversed(lShape), {{1, 4, 1, 3}, {0.5, 2, 0.5, 2}}},
+      {"U counter-clockwise", uShape, {{1, 2, 0, 3}, {0.5, 2.5, 0.5, 2.5}, {0, 3, 1, 3}}},
+      {"U clockwise", Reversed(uShape), {{1, 2, 0, 3}}},
+      {"star far from the origin", Star(1000.5, -2000.25), {{999, 1002, -2001, -1999}}},
+      {"star clockwise", Reversed(Star(0, 0)), {{-1, 1, -1, 1}, {-0.3, 0.3, 0, 3}}},
+  };
+}
+
+TEST(ExactErrors, AgreeWithTheJudge) {
+  for (const ShapeCase& c : ShapeCases()) {
+    const std::optional<ContourPolygon> polygon = MakeContourPolygon(c.shape);
+    ASSERT_TRUE(polygon.has_value()) << c.name;
+    EXPECT_NEAR(polygon->Area, bg::area(JudgeOf(c.shape)), 1e-9 * polygon->Area) << c.name;
+    std::vector<std::pair<std::string, Box>> boxes;
+    for (const FractionBox& f : CommonBoxes)
+      boxes.emplace_back(f.name, Within(c.shape, f.fx0, f.fx1, f.fy0, f.fy1));
+    for (const Box& box : c.extraBoxes)
+      boxes.emplace_back("extra", box);
+    for (const auto& [name, box] : boxes) {
+      const std::string what = std::string(c.name) + ", " + name;
+      const ExactErrors ours = ExactErrorsOf(polygon, box);
+      const JudgedErrors judged = Judge(c.shape, box);
+      ASSERT_TRUE(ours.Type1 && ours.Type2) << what;
+      ExpectAgrees(*ours.Type1, judged.Type1, what + ", type I");
+      ExpectAgrees(*ours.Type2, judged.Type2, what + ", type II");
+    }
+  }
+}
+
+TEST(ExactErrors, RandomStarShapedPolygonsAgreeWithTheJudge) {
+  std::mt19937 random(20240611);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int trial = 0; trial < 40; ++trial) {
+    Shape shape;
+    const int corners = 5 + trial * 3;
+    for (int i = 0; i < corners; ++i) {
+      const double angle = 2 * std::numbers::pi * (i + 0.8 * unit(random)) / corners;
+      const double radius = 0.5 + 2 * unit(random);
+      shape.push_back({3 + radius * std::cos(angle), 7 + radius * std::sin(angle)});
+    }
+    if (trial % 2 == 1) shape = Reversed(shape);
+    const std::optional<ContourPolygon> polygon = MakeContourPolygon(shape);
+    ASSERT_TRUE(polygon.has_value()) << trial;
+    for (int k = 0; k < 5; ++k) {
+      const double x0 = 0.5 + 5 * unit(random), y0 = 4.5 + 5 * unit(random);
+      const Box box{x0, x0 + 0.2 + 3 * unit(random), y0, y0 + 0.2 + 3 * unit(random)};
+      const ExactErrors ours = ExactErrorsOf(polygon, box);
+      const JudgedErrors judged = Judge(shape, box);
+      const std::string what = "trial " + std::to_string(trial) + ", box " + std::to_string(k);
+      ExpectAgrees(*ours.Type1, judged.Type1, what + ", type I");
+      ExpectAgrees(*ours.Type2, judged.Type2, what + ", type II");
+    }
+  }
+}
+
+TEST(ExactErrors, DiamondsFinalRectangleCutsLessThanTheEstimate) {
+  const auto polygon = MakeContourPolygon(FromPoints(testing::Diamond()));
+  const ExactErrors exact = ExactErrorsOf(polygon, {0.25, 1.5, 0.25, 1.75});
+  // Four corners of the diamond are cut off: 0.0625 + 0.25 + 0.0625 + 0.0625 of its area 2,
+  // against the estimated 0.6875.
+  EXPECT_DOUBLE_EQ(*exact.Type1, 0.4375 / 2);
+  EXPECT_LT(*exact.Type1, 0.6875 / 3);
+  EXPECT_DOUBLE_EQ(*exact.Type2, (1.875 - 1.5625) / 1.875);
+}
+
+TEST(ExactErrors, RectangleWithoutArea) {
+  const auto polygon = MakeContourPolygon(FromPoints(testing::Diamond()));
+  const struct {
+    const char* name;
+    Box box;
+  } cases[] = {
+      {"zero width", {1, 1, 0, 2}},
+      {"zero height", {0, 2, 1, 1}},
+      {"inverted", {1.5, 0.5, 0, 2}},
+      {"both inverted", {1e20, -1e20, 1e20, -1e20}},
+  };
+  for (const auto& c : cases) {
+    const ExactErrors exact = ExactErrorsOf(polygon, c.box);
+    ASSERT_TRUE(exact.Type1.has_value()) << c.name;
+    EXPECT_EQ(*exact.Type1, 1.0) << c.name;
+    EXPECT_FALSE(exact.Type2.has_value()) << c.name;
+  }
+}
+
+TEST(ExactErrors, RectangleHoldingTheContourLeavesExactlyNothingOutside) {
+  const auto polygon = MakeContourPolygon(EllipseShape("5", "3", "10000"));
+  for (const Box& box : {Box{-5, 5, -3, 3}, Box{-6, 7, -3.5, 3}}) {
+    const ExactErrors exact = ExactErrorsOf(polygon, box);
+    EXPECT_EQ(*exact.Type1, 0.0);
+    EXPECT_EQ(std::signbit(*exact.Type1), false);
+  }
+}
+
+// ---- Which contours have exact figures ----
+
+TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
+  Shape crossedEllipse = EllipseShape("5", "3", "10000");
+  std::swap(crossedEllipse[14000], crossedEllipse[14001]);
+  Shape touchingEllipse = EllipseShape("5", "3", "10000");
+  touchingEllipse[15000] = touchingEllipse[5000];
+  const struct {
+    const char* name;
+    Shape shape;
+    bool simple;
+  } cases[] = {
+      {"triangle", {{0, 0}, {1, 0}, {0, 1}}, true},
+      {"closing point repeated, points doubled",
+       {{0, 0}, {0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}, {0, 0}},
+       true},
+      {"collinear corners on an edge", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}, true},
+      {"vertical edges", {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}}, true},
+      {"default ellipse", EllipseShape("5", "3", "10000"), true},
+      {"long-run ellipse", EllipseShape("5", "3", "9999"), true},
+      {"ellipse with doubled ends", EllipseShape("5", "3", "10"), true},
+      {"bow-tie", {{0, 0}, {4, 4}, {4, 0}, {0, 2}, {0, 0}}, false},
+      {"pentagram", {{0, 3}, {1.8, -2.4}, {-2.9, 0.9}, {2.9, 0.9}, {-1.8, -2.4}}, false},
+      {"two points", {{0, 0}, {1, 1}, {0, 0}}, false},
+      {"one point", {{1, 1}, {1, 1}, {1, 1}}, false},
+      {"no point", {}, false},
+      {"collinear, no area", {{0, 0}, {1, 1}, {2, 2}}, false},
+      {"corner visited twice", {{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}}, false},
+      {"corner on another edge", {{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}}, false},
+      {"spike running back", {{0, 0}, {2, 0}, {2, 2}, {2, 3}, {2, 1}, {0, 2}}, false},
+      {"edges overlapping along a line", {{0, 0}, {3, 0}, {3, 1}, {2, 0}, {1, 0}, {0, 1}}, false},
+      {"ellipse with two points swapped", crossedEllipse, false},
+      {"ellipse touching itself", touchingEllipse, false},
+  };
+  for (const auto& c : cases) {
+    const auto polygon = MakeContourPolygon(c.shape);
+    EXPECT_EQ(polygon.has_value(), c.simple) << c.name;
+    const ExactErrors exact = ExactErrorsOf(polygon, {0, 1, 0, 1});
+    EXPECT_EQ(exact.Type1.has_value(), c.simple) << c.name;
+    EXPECT_EQ(exact.Type2.has_value(), c.simple) << c.name;
+  }
+}
+
+/// Whether the closed polygon is simple, by testing every pair of edges with the judge.
+bool JudgedSimple(const Shape& corners) {
+  const std::size_t m = corners.size();
+  if (m < 3) return false;
+  auto segment = [&](std::size_t i) {
+    const Vertex& a = corners[i];
+    const Vertex& b = corners[(i + 1) % m];
+    return JudgeSegment(JudgePoint(a.X, a.Y), JudgePoint(b.X, b.Y));
+  };
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t j = i + 1; j < m; ++j) {
+      if (corners[i] == corners[j]) return false;
+      const bool neighbours = j == i + 1 || (i == 0 && j == m - 1);
+      if (!neighbours) {
+        if (bg::intersects(segment(i), segment(j))) return false;
+        continue;
+      }
+      // Neighbours meet at their shared corner; anything more means they run over each other.
+      std::vector<JudgePoint> common;
+      bg::intersection(segment(i), segment(j), common);
+      if (common.size() > 1) return false;
+    }
+  }
+  return true;
+}
+
+TEST(ContourPolygon, SweepAgreesWithTestingEveryPairOnRandomPolygons) {
+  std::mt19937 random(7);
+  int simple = 0, notSimple = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    // Corners on a small grid, so that touching, collinear and repeated corners are common.
+    const int grid = 3 + trial % 5;
+    std::uniform_int_distribution<int> coordinate(0, grid);
+    const int count = 3 + trial % 9;
+    Shape corners;
+    while (static_cast<int>(corners.size()) < count) {
+      const Vertex v{0.5 * coordinate(random), 0.25 * coordinate(random)};
+      if (corners.empty() || !(v == corners.back())) corners.push_back(v);
+    }
+    if (corners.back() == corners.front()) continue;
+    const bool expected = JudgedSimple(corners);
+    (expected ? simple : notSimple)++;
+    ASSERT_EQ(IsSimplePolygon(corners), expected) << "trial " << trial;
+  }
+  // Both outcomes must be well represented for the comparison to mean something.
+  EXPECT_GT(simple, 200);
+  EXPECT_GT(notSimple, 200);
+}
+
+// ---- The rectangles of a run's records ----
+
+TEST(RecordBoxes, ReplayTheDiamondRun) {
+  auto s = testing::FreshState();
+  testing::LoadFileContour(*s, testing::Diamond(), 0.25, 0.12);
+  RunContext run = CalculateRun(*s);
+  StartRun(*s, run);
+  IterateMoves(*s, run);
+  const std::vector<Box> expected{{0, 2, 0, 2},         {0, 1.75, 0, 2},
+                                  {0, 1.75, 0.25, 2},   {0.25, 1.75, 0.25, 2},
+                                  {0.25, 1.5, 0.25, 2}, {0.25, 1.5, 0.25, 1.75}};
+  EXPECT_EQ(RecordBoxes(*s, s->StepCount), expected);
+}
+
+TEST(RecordBoxes, LastIsTheFinalRectangleBitForBit) {
+  FieldForm form(QLocale::c());
+  form.Edit[3] = "1000";
+  form.Edit[4] = "0.001";
+  form.Edit[5] = "0.02";
+  auto s = testing::FreshState();
+  Calculate(*s, form);
+  const std::vector<Box> boxes = RecordBoxes(*s, s->StepCount);
+  ASSERT_EQ(boxes.size(), 3329u);
+  const Box last = boxes.back();
+  const Box final = CurrentBox(*s);
+  EXPECT_EQ(std::memcmp(&last, &final, sizeof(Box)), 0);
+}
+
+}  // namespace
+}  // namespace rectfit
