@@ -162,8 +162,7 @@ int Execute(const CliOptions& options, std::ostream& out, std::ostream& err) {
   const std::optional<ContourPolygon> polygon = ContourPolygonOf(*state);
   const ExactErrors exact = ExactErrorsOf(polygon, CurrentBox(*state));
   // The table is written before anything is printed, so a failed save prints no results.
-  if (!options.records.empty())
-    WriteTextFileAtomically(options.records, RecordsCsv(*state, polygon));
+  if (!options.records.empty()) WriteFileAtomically(options.records, RecordsCsv(*state, polygon));
   if (options.json) {
     PrintJson(out, *state, form, results, exact);
   } else {
