@@ -25,28 +25,28 @@ TForm3::TForm3(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* 
       state_(state),
       form_(form),
       dialogs_(dialogs),
-      panel1_(new QFrame(this)),
-      image1_(new QLabel(panel1_)),
-      bitBtn1_(new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
-                               QStringLiteral("&Close"), panel1_)),
+      panel1_(this),
+      image1_(&panel1_),
+      bitBtn1_(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Close"),
+               &panel1_),
       bitmap_(ClientWidth - 2 * Bevel, ClientHeight - 2 * Bevel) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Form3"));
   setModal(true);
   setSizeGripEnabled(false);
 
-  panel1_->setObjectName(QStringLiteral("Panel1"));
-  panel1_->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  panel1_->setLineWidth(Bevel);
+  panel1_.setObjectName(QStringLiteral("Panel1"));
+  panel1_.setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel1_.setLineWidth(Bevel);
 
-  image1_->setObjectName(QStringLiteral("Image1"));
-  image1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  image1_.setObjectName(QStringLiteral("Image1"));
+  image1_.setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  bitBtn1_->setObjectName(QStringLiteral("BitBtn1"));
-  bitBtn1_->setGeometry(768, 8, 75, 25);
-  bitBtn1_->setAutoDefault(false);
-  bitBtn1_->raise();
-  connect(bitBtn1_, &QPushButton::clicked, this, [this] { close(); });
+  bitBtn1_.setObjectName(QStringLiteral("BitBtn1"));
+  bitBtn1_.setGeometry(768, 8, 75, 25);
+  bitBtn1_.setAutoDefault(false);
+  bitBtn1_.raise();
+  connect(&bitBtn1_, &QPushButton::clicked, this, [this] { close(); });
 
   move(138, 59);
   resize(ClientWidth, ClientHeight);
@@ -56,7 +56,7 @@ TForm3::TForm3(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* 
 void TForm3::FormActivate() {
   activationPending_ = false;
   // A fresh white bitmap exactly as large as the image is now.
-  bitmap_ = DrawingSurface(image1_->width(), image1_->height());
+  bitmap_ = DrawingSurface(image1_.width(), image1_.height());
   try {
     DrawGraph(state_, graph_, form_, dialogs_, bitmap_);
   } catch (const std::exception& error) {
@@ -87,12 +87,12 @@ void TForm3::resizeEvent(QResizeEvent* event) {
 
 void TForm3::FollowSize() {
   // The panel fills the client area and the image the panel; the graph is not redrawn.
-  panel1_->setGeometry(rect());
-  image1_->setGeometry(panel1_->rect().adjusted(Bevel, Bevel, -Bevel, -Bevel));
+  panel1_.setGeometry(rect());
+  image1_.setGeometry(panel1_.rect().adjusted(Bevel, Bevel, -Bevel, -Bevel));
 }
 
 void TForm3::ShowBitmap() {
-  image1_->setPixmap(QPixmap::fromImage(bitmap_.Image()));
+  image1_.setPixmap(QPixmap::fromImage(bitmap_.Image()));
 }
 
 }  // namespace rectfit

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
 
 #include "app/state/dialogs.h"
 #include "app/state/forminputs.h"
 #include "app/state/state.h"
 #include "graph/drawgraph.h"
 #include "picture/surface.h"
-
-class QFrame;
-class QLabel;
-class QPushButton;
 
 namespace rectfit {
 
@@ -41,9 +40,10 @@ class TForm3 : public QDialog {
   State& state_;
   const FormInputs& form_;
   Dialogs& dialogs_;
-  QFrame* panel1_;
-  QLabel* image1_;
-  QPushButton* bitBtn1_;
+  // Children of the window, declared parents first so that they are destroyed children first.
+  QFrame panel1_;
+  QLabel image1_;
+  QPushButton bitBtn1_;
   DrawingSurface bitmap_;
   GraphState graph_;
   bool activationPending_ = false;

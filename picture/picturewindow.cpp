@@ -25,10 +25,10 @@ TForm2::TForm2(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* 
       state_(state),
       form_(form),
       dialogs_(dialogs),
-      panel1_(new QFrame(this)),
-      image1_(new QLabel(panel1_)),
-      bitBtn1_(new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
-                               QStringLiteral("Close"), panel1_)),
+      panel1_(this),
+      image1_(&panel1_),
+      bitBtn1_(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"),
+               &panel1_),
       bitmap_(ImageSize, ImageSize) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Image"));
@@ -36,18 +36,18 @@ TForm2::TForm2(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* 
   move(137, 64);
   resize(ClientWidth, ClientHeight);
 
-  panel1_->setObjectName(QStringLiteral("Panel1"));
-  panel1_->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  panel1_->setGeometry(0, 0, ClientWidth, ClientHeight);
+  panel1_.setObjectName(QStringLiteral("Panel1"));
+  panel1_.setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel1_.setGeometry(0, 0, ClientWidth, ClientHeight);
 
-  image1_->setObjectName(QStringLiteral("Image1"));
-  image1_->setGeometry(1, 1, ImageSize, ImageSize);
-  image1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  image1_.setObjectName(QStringLiteral("Image1"));
+  image1_.setGeometry(1, 1, ImageSize, ImageSize);
+  image1_.setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  bitBtn1_->setObjectName(QStringLiteral("BitBtn1"));
-  bitBtn1_->setGeometry(776, 833, 75, 25);
-  bitBtn1_->setAutoDefault(false);
-  connect(bitBtn1_, &QPushButton::clicked, this, [this] { close(); });
+  bitBtn1_.setObjectName(QStringLiteral("BitBtn1"));
+  bitBtn1_.setGeometry(776, 833, 75, 25);
+  bitBtn1_.setAutoDefault(false);
+  connect(&bitBtn1_, &QPushButton::clicked, this, [this] { close(); });
 }
 
 void TForm2::FormActivate() {
@@ -63,7 +63,7 @@ void TForm2::FormActivate() {
 }
 
 void TForm2::FormClose() {
-  bitmap_ = DrawingSurface(image1_->width(), image1_->height());
+  bitmap_ = DrawingSurface(image1_.width(), image1_.height());
   ShowBitmap();
 }
 
@@ -86,7 +86,7 @@ void TForm2::done(int result) {
 }
 
 void TForm2::ShowBitmap() {
-  image1_->setPixmap(QPixmap::fromImage(bitmap_.Image()));
+  image1_.setPixmap(QPixmap::fromImage(bitmap_.Image()));
 }
 
 }  // namespace rectfit
