@@ -127,7 +127,7 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-void WriteTextFileAtomically(const std::string& path, std::string_view bytes) {
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   if (path.empty()) RaiseFault(InvalidFilenameText);
   const std::string target = ResolveLinks(path);
   struct stat existing {};

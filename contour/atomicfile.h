@@ -10,6 +10,6 @@ namespace rectfit {
 /// the target, and the folder is synced. A symbolic link is kept and the file it points to is
 /// replaced; the new file keeps the old one's permissions. On any failure the temporary file is
 /// removed, the old file stays as it was and the error is raised with the file error's message.
-void WriteTextFileAtomically(const std::string& path, std::string_view bytes);
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace rectfit

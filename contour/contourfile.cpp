@@ -273,7 +273,7 @@ std::string ContourText(const State& state) {
 }
 
 void WriteContourFile(const State& state, const std::string& fileName) {
-  WriteTextFileAtomically(fileName, ContourText(state));
+  WriteFileAtomically(fileName, ContourText(state));
 }
 
 }  // namespace rectfit

@@ -405,11 +405,11 @@ TEST(WriteContourFile, SavedEllipsesReadBackShiftedOntoTheAxes) {
   }
 }
 
-TEST(WriteTextFileAtomically, ReplacesTheFileAndKeepsItsMode) {
+TEST(WriteFileAtomically, ReplacesTheFileAndKeepsItsMode) {
   const TempFolder folder;
   const std::string file = folder.Write("pts.txt", "old contents\r\n");
   chmod(file.c_str(), 0640);
-  WriteTextFileAtomically(file, "new\r\n");
+  WriteFileAtomically(file, "new\r\n");
   EXPECT_EQ(FileBytes(file), "new\r\n");
   struct stat info {};
   ASSERT_EQ(stat(file.c_str(), &info), 0);
@@ -417,7 +417,7 @@ TEST(WriteTextFileAtomically, ReplacesTheFileAndKeepsItsMode) {
   EXPECT_EQ(Snapshot(folder.Path()).size(), 1u);  // no temporary file left
 }
 
-TEST(WriteTextFileAtomically, SaveThroughASymbolicLinkKeepsTheLink) {
+TEST(WriteFileAtomically, SaveThroughASymbolicLinkKeepsTheLink) {
   const TempFolder folder;
   std::filesystem::create_directory(folder.File("data"));
   std::filesystem::create_directory(folder.File("links"));
@@ -425,7 +425,7 @@ TEST(WriteTextFileAtomically, SaveThroughASymbolicLinkKeepsTheLink) {
   const std::string link = folder.File("links/pts.txt");
   std::filesystem::create_symlink("../data/pts.txt", link);
 
-  WriteTextFileAtomically(link, "new\r\n");
+  WriteFileAtomically(link, "new\r\n");
   EXPECT_EQ(FileBytes(real), "new\r\n");
   const auto after = Snapshot(folder.Path());
   const std::map<std::string, std::string> expected = {{"data", "<dir>"},
@@ -435,13 +435,13 @@ TEST(WriteTextFileAtomically, SaveThroughASymbolicLinkKeepsTheLink) {
   EXPECT_EQ(after, expected);
 }
 
-TEST(WriteTextFileAtomically, ReadOnlyFileIsNotReplaced) {
+TEST(WriteFileAtomically, ReadOnlyFileIsNotReplaced) {
   const TempFolder folder;
   const std::string file = folder.Write("pts.txt", "old contents\r\n");
   chmod(file.c_str(), 0444);
   // The folder is open to everyone, so only the file's own permission can refuse the save.
   chmod(folder.Path().c_str(), 0777);
-  const auto save = [file] { return FaultText([&] { WriteTextFileAtomically(file, "new"); }); };
+  const auto save = [file] { return FaultText([&] { WriteFileAtomically(file, "new"); }); };
   const std::string error = geteuid() != 0 ? save() : InChildProcess([&] {
     if (setgid(Nobody) != 0 || setuid(Nobody) != 0) return std::string("cannot become nobody");
     return save();
@@ -451,7 +451,7 @@ TEST(WriteTextFileAtomically, ReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(Snapshot(folder.Path()), expected);
 }
 
-TEST(WriteTextFileAtomically, FailedSavesKeepTheOldFile) {
+TEST(WriteFileAtomically, FailedSavesKeepTheOldFile) {
   struct Case {
     const char* name;
     // Prepares the folder and returns the save's target, or "" with a skip reason in `skip`.
@@ -505,7 +505,7 @@ TEST(WriteTextFileAtomically, FailedSavesKeepTheOldFile) {
       continue;
     }
     const auto before = Snapshot(folder.Path());
-    EXPECT_EQ(FaultText([&] { WriteTextFileAtomically(target, bytes); }), c.error) << c.name;
+    EXPECT_EQ(FaultText([&] { WriteFileAtomically(target, bytes); }), c.error) << c.name;
     EXPECT_EQ(Snapshot(folder.Path()), before) << c.name;
   }
   if (!skipped.empty()) GTEST_SKIP() << "not run: " << skipped;
