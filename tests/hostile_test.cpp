@@ -17,9 +17,9 @@ namespace {
 
 using namespace std::string_literals;
 
-// A default run stays near 20 MB, and the reading holds one 64 KiB chunk at a time whatever
-// the file; the sanitizers' shadow memory comes on top.
-constexpr long MemoryBoundKb = 256 * 1024;
+// The reader holds one chunk of the file at a time, so no file takes more memory than a small
+// one does; less than the 10 MB of the largest file here is left for noise.
+constexpr long MemoryMarginKb = 8 * 1024;
 
 std::string RandomBytes(std::size_t size) {
   std::mt19937 random(8);
@@ -37,13 +37,20 @@ std::string Repeated(const std::string& piece, std::size_t times) {
   return text;
 }
 
-/// Whether the run ended by itself, without a signal, within the memory bound.
+/// Whether the run ended by itself, without a signal.
 ::testing::AssertionResult EndedCleanly(const ProgramRun& run) {
   if (run.hung) return ::testing::AssertionFailure() << "still running at the limit";
   if (run.signal != 0) return ::testing::AssertionFailure() << "ended by signal " << run.signal;
-  if (run.peakMemoryKb > MemoryBoundKb)
-    return ::testing::AssertionFailure() << "took " << run.peakMemoryKb << " KB";
   return ::testing::AssertionSuccess();
+}
+
+/// The memory that a run on a five-point contour file takes.
+long SmallFileMemoryKb() {
+  const TempFolder folder;
+  const std::string square = folder.Write("square.txt", "0 0\n4 0\n4 3\n0 3\n0 0\n");
+  const ProgramRun run = RunProgram(RECTFIT_CLI, {"--locale", "C", "--file", square});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return run.peakMemoryKb;
 }
 
 const std::string DefaultResults =
@@ -113,6 +120,7 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
        },
        1, "", "File access denied.\n", true},
   };
+  const long memoryBoundKb = SmallFileMemoryKb() + MemoryMarginKb;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const TempFolder folder;
@@ -124,6 +132,7 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
       continue;
     }
     EXPECT_TRUE(EndedCleanly(run));
+    EXPECT_LE(run.peakMemoryKb, memoryBoundKb);
     EXPECT_EQ(run.exitCode, row.code);
     EXPECT_EQ(run.out, row.out);
     EXPECT_EQ(run.err, row.err);
