@@ -1,10 +1,23 @@
-# make run: install what is missing, build, start rectfit.  make test: install, build, run every test.
+# make run: install what is missing, build, start rectfit.
+# make test: install, build, run every test; then build again with AddressSanitizer and
+#   UndefinedBehaviorSanitizer (in build-asan) and run every test there too.
+# make fuzz: build the libFuzzer targets with clang (in build-fuzz) and run each for
+#   FUZZ_SECONDS seconds on a scratch copy of its seed corpus.
 # make screenshots: retake the main window's pictures in docs/.
 BUILD ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench screenshots clean
+# A sanitizer's first report ends the program with an error, so the test that caused it fails.
+SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:detect_leaks=1 \
+                UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+FUZZ_TARGETS = contourfile_fuzz numbers_fuzz engine_fuzz
+
+.PHONY: all deps build run test bench fuzz screenshots clean
 
 all: build
 
@@ -14,20 +27,31 @@ deps:
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DRECTFIT_SANITIZE=ON -DRECTFIT_BENCH=OFF $(CMAKE_FLAGS)
+
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	$(BUILD)/app/rectfit
 
-test: build
+test: build $(ASAN_BUILD)/build.ninja
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/bench/rectfit_bench
+
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DRECTFIT_FUZZ=ON \
+	      -DRECTFIT_TESTS=OFF -DRECTFIT_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
 
 screenshots: build
 	BUILD=$(BUILD) scripts/screenshots.sh
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

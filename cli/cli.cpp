@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -27,12 +28,16 @@ namespace {
 struct CliOptions {
   std::vector<std::string> ellipse;
   std::string step, threshold, locale, records;
+  bool stepGiven = false, thresholdGiven = false;
   std::string file, save;
   bool fileMode = false, saving = false;
   bool json = false;
   std::string picture, graph;
   bool moves = false;
 };
+
+/// What an exception that is not an error of the system or of the library reports.
+constexpr std::string_view UnknownErrorText = "Unknown error";
 
 /// The bitmap sizes of the picture window's and the graph window's images.
 constexpr int PictureSize = 850;
@@ -140,6 +145,13 @@ void PrintJson(std::ostream& out, const State& state, const FieldForm& form, con
   out << "]}\n";
 }
 
+/// Results that could not be written (a reader that went away, a full disk) are an error.
+void FinishOutput(std::ostream& out) {
+  errno = 0;
+  out.flush();
+  if (!out) RaiseFault("I/O error " + std::to_string(errno != 0 ? errno : EIO));
+}
+
 int Execute(const CliOptions& options, std::ostream& out, std::ostream& err) {
   const QLocale locale =
       options.locale.empty() ? QLocale::system() : QLocale(QString::fromStdString(options.locale));
@@ -148,8 +160,8 @@ int Execute(const CliOptions& options, std::ostream& out, std::ostream& err) {
     for (std::size_t i = 0; i < 3; ++i)
       form.Edit[i + 1] = options.ellipse[i];
   }
-  if (!options.step.empty()) form.Edit[4] = options.step;
-  if (!options.threshold.empty()) form.Edit[5] = options.threshold;
+  if (options.stepGiven) form.Edit[4] = options.step;
+  if (options.thresholdGiven) form.Edit[5] = options.threshold;
   if (options.fileMode) {
     form.RadioButton1 = false;
     form.OpenDialogFileName = options.file;
@@ -168,6 +180,7 @@ int Execute(const CliOptions& options, std::ostream& out, std::ostream& err) {
   } else {
     PrintPlain(out, form, exact);
   }
+  FinishOutput(out);
   if (options.picture.empty() && options.graph.empty()) return 0;
   const DrawingApplication application;
   if (!options.picture.empty()) ExportPicture(*state, form, options, err);
@@ -175,9 +188,7 @@ int Execute(const CliOptions& options, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-}  // namespace
-
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int ParseAndExecute(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"rectfit-cli: approximates a contour by an axis-parallel rectangle"};
   CliOptions options;
   app.add_option("--ellipse", options.ellipse, "semi-axes a, b and the point parameter n")
@@ -205,7 +216,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       ->type_name("FILE.csv");
   try {
     app.parse(argc, argv);
-    // An empty name still asks for the mode, and fails as an empty name does.
+    // An empty text is passed on as typed and fails as an empty field or name does.
+    options.stepGiven = app.count("--step") > 0;
+    options.thresholdGiven = app.count("--threshold") > 0;
     options.fileMode = app.count("--file") > 0;
     options.saving = app.count("--save") > 0;
   } catch (const CLI::CallForHelp& help) {
@@ -215,12 +228,21 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     err << error.what() << '\n' << "Run with --help for more information.\n";
     return 2;
   }
+  return Execute(options, out, err);
+}
+
+}  // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  // Every error ends the run here with its message, whatever raised it.
   try {
-    return Execute(options, out, err);
+    return ParseAndExecute(argc, argv, out, err);
   } catch (const std::exception& error) {
-    err << DisplayText(error.what()) << '\n';
-    return 1;
+    err << DisplayText(ErrorMessage(error)) << '\n';
+  } catch (...) {
+    err << DisplayText(UnknownErrorText) << '\n';
   }
+  return 1;
 }
 
 }  // namespace rectfit

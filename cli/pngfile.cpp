@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <string_view>
 
 #include "app/state/fault.h"
 #include "contour/atomicfile.h"
@@ -14,9 +13,9 @@ void WritePng(const QImage& image, const std::string& fileName) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   // Encoding into memory fails only when memory does.
-  if (!image.save(&buffer, "PNG")) RaiseFault("Out of memory");
-  WriteFileAtomically(fileName,
-                      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (!image.save(&buffer, "PNG")) RaiseFault(OutOfMemoryText);
+  // The same replacement as a contour save: through links, keeping the old file on failure.
+  WriteFileAtomically(fileName, std::string_view(bytes.constData(), bytes.size()));
 }
 
 }  // namespace rectfit

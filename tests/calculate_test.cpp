@@ -37,6 +37,7 @@ TEST(FieldToReal, LocaleSeparatorAndSyntax) {
       {"exponent", "-1,5e2", true, "-150.000000"},
       {"empty", "", true, "'' is not a valid floating point value"},
       {"lone sign", "-", true, "'-' is not a valid floating point value"},
+      {"lone plus", "+", true, "'+' is not a valid floating point value"},
       {"letters", "abc", true, "'abc' is not a valid floating point value"},
       {"blank inside", "1 000", true, "'1 000' is not a valid floating point value"},
       {"beyond double", "1e400", true, "Floating point overflow"},

@@ -250,6 +250,72 @@ TEST(Cli, ExitCodes) {
   }
 }
 
+TEST(Cli, HostileFieldsEndWithAResultOrTheSystemsError) {
+  const std::string thousandLetters(1000, 'a');
+  const std::string thousandDigitN = "1" + std::string(999, '0');
+  const std::string thousandDigitThreshold = "0.0" + std::string(998, '9');  // rounds to 0.1
+  const std::string defaults = "Количество шагов: 8\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string piece;  // in stdout when the run succeeds, else all of stderr
+  };
+  const Case cases[] = {
+      {"empty step", {"--step", ""}, 1, "'' is not a valid floating point value.\n"},
+      {"empty threshold", {"--threshold", ""}, 1, "'' is not a valid floating point value.\n"},
+      {"a thousand letters",
+       {"--step", thousandLetters},
+       1,
+       "'" + thousandLetters + "' is not a valid floating point value.\n"},
+      {"a thousand-digit n",
+       {"--ellipse", "5", "3", thousandDigitN},
+       1,
+       "Floating point overflow.\n"},
+      {"a thousand-digit threshold", {"--threshold", thousandDigitThreshold}, 0, defaults},
+      {"blanks around the numbers", {"--step", " 0.25 ", "--threshold", "  0.1"}, 0, defaults},
+      {"a and b near the double range",
+       {"--ellipse", "1e200", "1e200", "10"},
+       1,
+       "Floating point overflow.\n"},
+      // The square root of a negative number, at the second point.
+      {"negative n", {"--ellipse", "5", "3", "-5"}, 1, "Invalid floating point operation.\n"},
+      {"n = 1e10: the capacity",
+       {"--ellipse", "5", "3", "1e10"},
+       1,
+       "Too many contour points (more than 100000).\n"},
+      // Two points of zero area: the type I error divides 0 by 0.
+      {"n between 0 and 1",
+       {"--ellipse", "5", "3", "0.5"},
+       1,
+       "Invalid floating point operation.\n"},
+      {"a fractional n", {"--ellipse", "5", "3", "2.5"}, 0, "Количество шагов: 7\n"},
+      // No point at all, and an inverted rectangle: again 0 divided by 0.
+      {"negative a", {"--ellipse", "-5", "3", "10"}, 1, "Invalid floating point operation.\n"},
+      {"step 0 never collapses",
+       {"--ellipse", "5", "3", "10", "--step", "0"},
+       1,
+       "Too many moves (more than 10000).\n"},
+      {"a negative step grows the rectangle",
+       {"--ellipse", "5", "3", "10", "--step", "-0.25"},
+       1,
+       "Too many moves (more than 10000).\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--locale", "C"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun run = RunWith(args);
+    EXPECT_EQ(run.code, c.code) << c.name << ": " << run.err;
+    if (c.code == 0) {
+      EXPECT_NE(run.out.find(c.piece), std::string::npos) << c.name << ": " << run.out;
+      EXPECT_EQ(run.err, "") << c.name;
+    } else {
+      EXPECT_EQ(run.err, c.piece) << c.name;
+      EXPECT_TRUE(run.out.empty()) << c.name;
+    }
+  }
+}
+
 TEST(Cli, FileModeAndSave) {
   testing::TempFolder folder;
   const std::string diamond = std::string(RECTFIT_TEST_DATA) + "/diamond.txt";

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "app/state/decimal.h"
 #include "app/state/fault.h"
@@ -18,6 +20,12 @@ TEST(DisplayText, AddsFullStopAfterLetterOrDigitOnly) {
             "'x' is not a valid floating point value.");
   EXPECT_EQ(DisplayText("Error?"), "Error?");
   EXPECT_EQ(DisplayText(""), "");
+}
+
+TEST(ErrorMessage, TheFaultsOwnOrOutOfMemory) {
+  EXPECT_EQ(ErrorMessage(Fault("File not found")), "File not found");
+  EXPECT_EQ(ErrorMessage(std::bad_alloc()), "Out of memory");
+  EXPECT_EQ(ErrorMessage(std::length_error("vector::reserve")), "vector::reserve");
 }
 
 struct FormatCase {

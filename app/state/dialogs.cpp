@@ -5,7 +5,7 @@
 namespace rectfit {
 
 void ReportError(Dialogs& dialogs, const std::exception& error) {
-  dialogs.Error(DisplayText(error.what()));
+  dialogs.Error(DisplayText(ErrorMessage(error)));
 }
 
 }  // namespace rectfit

@@ -1,5 +1,7 @@
 #include "fault.h"
 
+#include <new>
+
 namespace rectfit {
 
 std::string DisplayText(std::string_view message) {
@@ -11,6 +13,11 @@ std::string DisplayText(std::string_view message) {
     if (letterOrDigit) text += '.';
   }
   return text;
+}
+
+std::string ErrorMessage(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return std::string(OutOfMemoryText);
+  return error.what();
 }
 
 void RaiseFault(std::string_view message) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,8 +21,14 @@ inline constexpr std::string_view OverflowText = "Floating point overflow";
 inline constexpr std::string_view TooManyPointsText = "Too many contour points (more than 100000).";
 inline constexpr std::string_view TooManyMovesText = "Too many moves (more than 10000).";
 
+inline constexpr std::string_view OutOfMemoryText = "Out of memory";
+
 /// The text as the error box shows it: a full stop is added when it ends in a letter or digit.
 std::string DisplayText(std::string_view message);
+
+/// The message of an error that ended a handler: the fault's own, "Out of memory" when memory
+/// ran out, what() for anything else.
+std::string ErrorMessage(const std::exception& error);
 
 [[noreturn]] void RaiseFault(std::string_view message);
 

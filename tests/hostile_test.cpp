@@ -1,0 +1,254 @@
+// rectfit-cli run as a program on what a person may hand it by mistake, and on disks that fail:
+// every run ends by itself with a result or the system's error and exit code 1, with bounded
+// memory, and a save that fails leaves the earlier file as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "process.h"
+#include "tempfolder.h"
+
+namespace rectfit::testing {
+namespace {
+
+using namespace std::string_literals;
+
+// The reader holds one chunk of the file at a time, so no file takes more memory than a small
+// one does; less than the 10 MB of the largest file here is left for noise.
+constexpr long MemoryMarginKb = 8 * 1024;
+
+std::string RandomBytes(std::size_t size) {
+  std::mt19937 random(8);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes)
+    byte = static_cast<char>(random());
+  return bytes;
+}
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i)
+    text += piece;
+  return text;
+}
+
+/// Whether the run ended by itself, without a signal.
+::testing::AssertionResult EndedCleanly(const ProgramRun& run) {
+  if (run.hung) return ::testing::AssertionFailure() << "still running at the limit";
+  if (run.signal != 0) return ::testing::AssertionFailure() << "ended by signal " << run.signal;
+  return ::testing::AssertionSuccess();
+}
+
+/// The memory that a run on a five-point contour file takes.
+long SmallFileMemoryKb() {
+  const TempFolder folder;
+  const std::string square = folder.Write("square.txt", "0 0\n4 0\n4 3\n0 3\n0 0\n");
+  const ProgramRun run = RunProgram(RECTFIT_CLI, {"--locale", "C", "--file", square});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return run.peakMemoryKb;
+}
+
+const std::string DefaultResults =
+    "Ошибка 1-го рода: 0.0966033375332495\n"
+    "Ошибка 2-го рода: 0.0949016772324343\n"
+    "Количество шагов: 8\n"
+    "Точная ошибка 1-го рода: 0.0966604469192698\n"
+    "Точная ошибка 2-го рода: 0.0894368238488769\n";
+
+TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
+  struct Row {
+    const char* name;
+    // Prepares the folder and returns the name given to --file.
+    std::function<std::string(const TempFolder&)> file;
+    int code;
+    const char* out;
+    const char* err;
+    bool asNobody = false;
+  };
+  const Row rows[] = {
+      {"1 MiB of random bytes",
+       [](const TempFolder& f) { return f.Write("random.txt", RandomBytes(1 << 20)); }, 1, "",
+       "Invalid numeric input.\n"},
+      // No point: the run divides the cut area 0 by the contour area 0.
+      {"a million blanks",
+       [](const TempFolder& f) { return f.Write("blanks.txt", std::string(1000000, ' ')); }, 1, "",
+       "Invalid floating point operation.\n"},
+      {"a 10 MB run of digits",
+       [](const TempFolder& f) { return f.Write("digits.txt", std::string(10000000, '7')); }, 1, "",
+       "Floating point overflow.\n"},
+      {"NUL bytes between the numbers",
+       [](const TempFolder& f) {
+         return f.Write("nul.txt",
+                        "1\0 2\0\n\0"
+                        "3 4\n"s);
+       },
+       0,
+       "Ошибка 1-го рода: 0\nОшибка 2-го рода: 0\nКоличество шагов: 0\n"
+       "Точная ошибка 1-го рода: —\nТочная ошибка 2-го рода: —\n",
+       ""},
+      {"200000 valid points",
+       [](const TempFolder& f) { return f.Write("many.txt", Repeated("1.5 2.5\r\n", 200000)); }, 1,
+       "", "Too many contour points (more than 100000).\n"},
+      {"a number beyond the double range",
+       [](const TempFolder& f) { return f.Write("big.txt", "0 0\n1e400 1\n"); }, 1, "",
+       "Floating point overflow.\n"},
+      {"a directory", [](const TempFolder& f) { return f.Path().string(); }, 1, "",
+       "File access denied.\n"},
+      {"a FIFO without a writer",
+       [](const TempFolder& f) {
+         const std::string fifo = f.File("pipe.txt");
+         mkfifo(fifo.c_str(), 0644);
+         return fifo;
+       },
+       1, "", "File access denied.\n"},
+      // Reading a device that never ends; nothing is written to it.
+      {"a device without an end", [](const TempFolder&) { return std::string("/dev/zero"); }, 1, "",
+       "File access denied.\n"},
+      {"a file that vanished",
+       [](const TempFolder& f) {
+         const std::string file = f.Write("gone.txt", "0 0\n1 1\n");
+         std::filesystem::remove(file);
+         return file;
+       },
+       1, "", "File not found.\n"},
+      {"no read permission",
+       [](const TempFolder& f) {
+         const std::string file = f.Write("secret.txt", "0 0\n1 0\n1 1\n");
+         chmod(file.c_str(), 0);
+         chmod(f.Path().c_str(), 0711);  // nobody may pass through the folder, not read the file
+         return file;
+       },
+       1, "", "File access denied.\n", true},
+  };
+  const long memoryBoundKb = SmallFileMemoryKb() + MemoryMarginKb;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TempFolder folder;
+    const std::string file = row.file(folder);
+    const ProgramRun run =
+        RunProgram(RECTFIT_CLI, {"--locale", "C", "--file", file}, {.asNobody = row.asNobody});
+    if (row.asNobody && run.exitCode == NotStarted) {
+      ADD_FAILURE() << "could not run rectfit-cli as nobody: " << run.err;
+      continue;
+    }
+    EXPECT_TRUE(EndedCleanly(run));
+    EXPECT_LE(run.peakMemoryKb, memoryBoundKb);
+    EXPECT_EQ(run.exitCode, row.code);
+    EXPECT_EQ(run.out, row.out);
+    EXPECT_EQ(run.err, row.err);
+  }
+}
+
+TEST(HostileFiles, ResultsThatCannotBeWrittenAreAnError) {
+  const ProgramRun run = RunProgram(RECTFIT_CLI, {"--locale", "C"}, {.closedOutput = true});
+  EXPECT_TRUE(EndedCleanly(run));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "I/O error 32.\n");  // EPIPE
+}
+
+TEST(FailedSaves, KeepTheEarlierFileForEveryOutput) {
+  struct Row {
+    const char* name;
+    // Prepares the folder and returns the target, or "" with the reason in `skip`.
+    std::function<std::string(TempFolder&, std::string& skip)> target;
+    const char* err;
+    bool asNobody = false;
+  };
+  const auto oneTmpfs = [](TempFolder& f, std::string& skip, std::size_t size) {
+    if (!f.MountTmpfs("disk", size)) skip = "cannot mount a tmpfs here";
+    return skip.empty() ? f.Write("disk/out.txt", "earlier\r\n") : std::string();
+  };
+  const Row rows[] = {
+      // One page: the earlier file fills it.
+      {"a full file system",
+       [&](TempFolder& f, std::string& skip) { return oneTmpfs(f, skip, 4096); },
+       "I/O error 28.\n"},
+      {"a read-only file system",
+       [&](TempFolder& f, std::string& skip) {
+         const std::string target = oneTmpfs(f, skip, 1 << 20);
+         if (skip.empty() && !f.RemountReadOnly("disk")) skip = "cannot remount read-only";
+         return target;
+       },
+       "File access denied.\n"},
+      {"a directory as target",
+       [](TempFolder& f, std::string&) {
+         f.Write("out.txt", "earlier\r\n");
+         std::filesystem::create_directory(f.File("folder.txt"));
+         return f.File("folder.txt");
+       },
+       "File access denied.\n"},
+      {"a folder that does not exist",
+       [](TempFolder& f, std::string&) {
+         f.Write("out.txt", "earlier\r\n");
+         return f.File("none/out.txt");
+       },
+       "Invalid filename.\n"},
+      {"a file its owner made read-only",
+       [](TempFolder& f, std::string&) {
+         const std::string target = f.Write("out.txt", "earlier\r\n");
+         chmod(target.c_str(), 0444);
+         chmod(f.Path().c_str(), 0777);  // only the file's own permission can refuse the save
+         return target;
+       },
+       "File access denied.\n", true},
+  };
+  std::string skipped;
+  for (const Row& row : rows) {
+    for (const char* option : {"--save", "--picture", "--graph"}) {
+      SCOPED_TRACE(std::string(row.name) + ", " + option);
+      TempFolder folder;
+      std::string skip;
+      const std::string target = row.target(folder, skip);
+      if (!skip.empty()) {
+        skipped += std::string(row.name) + " (" + skip + "); ";
+        continue;
+      }
+      const auto before = Snapshot(folder.Path());
+      const ProgramRun run =
+          RunProgram(RECTFIT_CLI, {"--locale", "C", option, target}, {.asNobody = row.asNobody});
+      EXPECT_TRUE(EndedCleanly(run));
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.err, row.err);
+      EXPECT_EQ(Snapshot(folder.Path()), before);
+    }
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "not run: " << skipped;
+}
+
+TEST(FailedSaves, ASaveThroughASymbolicLinkReplacesItsFileAndKeepsTheLink) {
+  struct Row {
+    const char* option;
+    const char* start;  // how the new file begins
+  };
+  const Row rows[] = {
+      {"--save", " -5.0000  0.0000\r\n"},
+      {"--picture", "\x89PNG"},
+      {"--graph", "\x89PNG"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.option);
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.File("data"));
+    std::filesystem::create_directory(folder.File("links"));
+    const std::string real = folder.Write("data/out", "earlier\r\n");
+    const std::string link = folder.File("links/out");
+    std::filesystem::create_symlink("../data/out", link);
+
+    const ProgramRun run = RunProgram(RECTFIT_CLI, {"--locale", "C", row.option, link});
+    EXPECT_TRUE(EndedCleanly(run));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, DefaultResults);
+    EXPECT_EQ(FileBytes(real).rfind(row.start, 0), 0u);
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "../data/out");
+    EXPECT_EQ(Snapshot(folder.Path()).size(), 4u);  // two folders, the file, the link
+  }
+}
+
+}  // namespace
+}  // namespace rectfit::testing
