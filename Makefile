@@ -33,8 +33,12 @@ $(ASAN_BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Without a display the desktop program cannot open its window: the headless front end then runs
+# the same Calculate on the defaults.
 run: build
-	$(BUILD)/app/rectfit
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then $(BUILD)/app/rectfit; else \
+	  echo "No display: rectfit-cli on the defaults (start $(BUILD)/app/rectfit on a desktop)."; \
+	  $(BUILD)/cli/rectfit-cli; fi
 
 test: build $(ASAN_BUILD)/build.ninja
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
