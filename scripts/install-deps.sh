@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev libcli11-dev libboost-dev
   libclang-rt-14-dev
-  fonts-dejavu-core xvfb xauth
+  python3 fonts-dejavu-core xvfb xauth
 )
 
 missing=()
