@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ clang cmake ninja-build make
+  g++ clang clang-format cmake ninja-build make git
   libgtest-dev libbenchmark-dev
   qt6-base-dev libcli11-dev libboost-dev
   libclang-rt-14-dev
