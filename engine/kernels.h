@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+namespace rectfit {
+
+// The engine's inner loops, each in a portable form and in an AVX2 form that is chosen at run
+// time when the processor has it. Both compute every value with the same operations in the
+// same order, so they give the same bits.
+
+/// One band's parameters, which with the contour decide every term of its sum: the band
+/// Lo <= p <= Hi on the band coordinate p and the rectangle's edges QLo, QHi on the other one.
+struct BandLimits {
+  double Lo = 0, Hi = 0, QLo = 0, QHi = 0;
+};
+
+/// What one band reads of the segments, indexed by segment from 0 (segment i runs from point i
+/// to point i + 1 of P and Q).
+struct BandInputs {
+  const double* P = nullptr;       // band coordinate of the points
+  const double* Q = nullptr;       // the other coordinate of the points
+  const double* Length = nullptr;  // signed width (vertical bands) or height
+  /// Factors of the two edge tests, applied in this order (the last that holds wins).
+  /// Vertical bands: above (q >= QHi) then below (q <= QLo); horizontal: left (q <= QLo) then
+  /// right (q >= QHi).
+  double FirstFactor = 0, SecondFactor = 0;
+  bool Vertical = true;
+};
+
+/// Most terms that one call of the two functions below takes.
+inline constexpr int KernelTerms = 256;
+
+/// The terms of segments [first, first + count) in one band, 0 outside it, into out; and, when
+/// scale is not 0, their units as RoundToUnits finds them. True when the units were found.
+bool BandTermUnits(const BandInputs& in, const BandLimits& lim, int first, int count, double scale,
+                   double* out, std::int64_t& low, std::int64_t& high);
+
+/// Rounds up to KernelTerms terms to whole units (t·scale to the nearest integer) and gives the
+/// sums of the negative and of the positive ones; false when a term is not a number, too large
+/// for exact sums (|t·scale| > 2^44) or exactly halfway between two units.
+bool RoundToUnits(const double* terms, int count, double scale, std::int64_t& low,
+                  std::int64_t& high);
+
+/// Per segment i of the points x, y (from point i to i + 1), the width ||x1| - |x2|| and the
+/// height ||y1| - |y2||, each negated when the sign rule makes the segment count backwards
+/// (x1 > x2, y1 > y2).
+void PrepareSegmentLengths(const double* x, const double* y, int segments, bool signedTerms,
+                           double* signedWidth, double* signedHeight);
+
+/// The contour area's terms |x1 - x2|·|y1 + y2|/2 of segments [0, count), negated when the
+/// sign rule applies and x1 > x2.
+void AreaTerms(const double* x, const double* y, int count, bool signedTerms, double* out);
+
+/// The extent of the points [0, count) (count >= 1), and whether all of them are finite.
+struct PointExtent {
+  double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+  bool Finite = false;
+};
+PointExtent ExtentOf(const double* x, const double* y, int count);
+
+/// The implementations of the kernels above.
+enum class KernelSet { Portable, Avx2 };
+/// The set in use: AVX2 when the processor has it, unless another was selected.
+KernelSet ActiveKernels();
+/// Selects a set (for tests and benchmarks); false, and no change, when the processor lacks it.
+bool SelectKernels(KernelSet set);
+
+}  // namespace rectfit
