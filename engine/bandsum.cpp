@@ -115,15 +115,42 @@ bool AddAsBefore(double& sum, BlockSum& block, unsigned run, const BandExtent& e
   return true;
 }
 
+/// The terms of a part and their units: with the shorter loops when all its segments lie in
+/// the band and take the same test.
+bool PartTermUnits(const BandInputs& in, const BandLimits& lim, const BandExtent& e, int first,
+                   int count, double scale, double* terms, std::int64_t& low, std::int64_t& high) {
+  if (e.Finite && e.PMin >= lim.Lo && e.PMax <= lim.Hi) {
+    // Vertical: above (first) then below (second); horizontal: left (first) then right.
+    const bool allLow = e.QMax <= lim.QLo;   // below or left holds for every point
+    const bool allHigh = e.QMin >= lim.QHi;  // above or right holds for every point
+    const bool noneLow = e.QMin > lim.QLo;
+    const bool noneHigh = e.QMax < lim.QHi;
+    if (noneLow && noneHigh) return WithinTermUnits(in, first, count, scale, terms, low, high);
+    const double* length = in.Length;
+    if (in.Vertical) {
+      if (allLow)
+        return EdgeTermUnits(length, first, count, in.SecondFactor, scale, terms, low, high);
+      if (allHigh && noneLow)
+        return EdgeTermUnits(length, first, count, in.FirstFactor, scale, terms, low, high);
+    } else {
+      if (allHigh)
+        return EdgeTermUnits(length, first, count, in.SecondFactor, scale, terms, low, high);
+      if (allLow && noneHigh)
+        return EdgeTermUnits(length, first, count, in.FirstFactor, scale, terms, low, high);
+    }
+  }
+  return BandTermUnits(in, lim, first, count, scale, terms, low, high);
+}
+
 /// Sums a part afresh: its terms, as whole units when the running sum's binade allows and one
 /// by one otherwise.
-double SumAfresh(double sum, const BandInputs& in, const BandLimits& lim, int first, int count,
-                 double* terms, unsigned run, BlockSum& block) {
+double SumAfresh(double sum, const BandInputs& in, const BandLimits& lim, const BandExtent& e,
+                 int first, int count, double* terms, unsigned run, BlockSum& block) {
   block.Entry = Bits(sum);
   SumInUnits units = InUnits(sum);
   const double scale = UnitsUsable(units.Binade) ? UnitScale(units.Binade) : 0.0;
   std::int64_t low = 0, high = 0;
-  const bool rounded = BandTermUnits(in, lim, first, count, scale, terms, low, high);
+  const bool rounded = PartTermUnits(in, lim, e, first, count, scale, terms, low, high);
   // The run in units stands for these terms in this binade, whether or not it fits this time.
   block.Units = rounded ? BinadeRun{units.Binade, low, high} : BinadeRun{};
   if (rounded && AddUnits(units, low, high)) {
@@ -167,7 +194,7 @@ double SumBlock(double sum, SegmentCache& cache, const BandInputs& in, const Ban
     BlockSum& part = cache.PartSums[k][j];
     if (!AddAsBefore(sum, part, cache.Run, e, lim)) {
       const int partFirst = j * SegmentPart;
-      sum = SumAfresh(sum, in, lim, partFirst, std::min(SegmentPart, cache.Segments - partFirst),
+      sum = SumAfresh(sum, in, lim, e, partFirst, std::min(SegmentPart, cache.Segments - partFirst),
                       cache.Terms.data(), cache.Run, part);
     }
     units.Add(part.Units);

@@ -79,6 +79,24 @@ RECTFIT_INLINE bool BandTermUnitsPortable(const BandInputs& in, const BandLimits
   return scale != 0 && RoundToUnitsPortable(out, count, scale, low, high);
 }
 
+RECTFIT_INLINE bool EdgeTermUnitsPortable(const double* length, int first, int count, double factor,
+                                          double scale, double* out, std::int64_t& low,
+                                          std::int64_t& high) {
+  for (int i = 0; i < count; ++i)
+    out[i] = length[first + i] * factor;
+  return scale != 0 && RoundToUnitsPortable(out, count, scale, low, high);
+}
+
+RECTFIT_INLINE bool WithinTermUnitsPortable(const BandInputs& in, int first, int count,
+                                            double scale, double* out, std::int64_t& low,
+                                            std::int64_t& high) {
+  const double* q = in.Q + first;
+  const double* length = in.Length + first;
+  for (int i = 0; i < count; ++i)
+    out[i] = length[i] * (std::fabs(q[i]) + std::fabs(q[i + 1])) / 2;
+  return scale != 0 && RoundToUnitsPortable(out, count, scale, low, high);
+}
+
 RECTFIT_INLINE void PrepareSegmentLengthsPortable(const double* x, const double* y, int segments,
                                                   bool signedTerms, double* signedWidth,
                                                   double* signedHeight) {
@@ -225,6 +243,39 @@ RECTFIT_AVX2 bool BandTermUnitsAvx2(const BandInputs& in, const BandLimits& lim,
                      : BandTermUnitsAvx2<false>(in, lim, first, count, scale, out, low, high);
 }
 
+RECTFIT_AVX2 bool EdgeTermUnitsAvx2(const double* length, int first, int count, double factor,
+                                    double scale, double* out, std::int64_t& low,
+                                    std::int64_t& high) {
+  if (scale == 0 || count % 4 != 0)
+    return EdgeTermUnitsPortable(length, first, count, factor, scale, out, low, high);
+  const __m256d f = _mm256_set1_pd(factor);
+  Avx2Units units(scale);
+  for (int i = 0; i < count; i += 4) {
+    const __m256d t = _mm256_mul_pd(_mm256_loadu_pd(length + first + i), f);
+    _mm256_storeu_pd(out + i, t);
+    units.Add(t);
+  }
+  return units.Result(low, high);
+}
+
+RECTFIT_AVX2 bool WithinTermUnitsAvx2(const BandInputs& in, int first, int count, double scale,
+                                      double* out, std::int64_t& low, std::int64_t& high) {
+  if (scale == 0 || count % 4 != 0)
+    return WithinTermUnitsPortable(in, first, count, scale, out, low, high);
+  const double* q = in.Q + first;
+  const double* length = in.Length + first;
+  const __m256d half = _mm256_set1_pd(0.5);
+  Avx2Units units(scale);
+  for (int i = 0; i < count; i += 4) {
+    const __m256d sum =
+        _mm256_add_pd(Magnitude(_mm256_loadu_pd(q + i)), Magnitude(_mm256_loadu_pd(q + i + 1)));
+    const __m256d t = _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(length + i), sum), half);
+    _mm256_storeu_pd(out + i, t);
+    units.Add(t);
+  }
+  return units.Result(low, high);
+}
+
 RECTFIT_AVX2 bool RoundToUnitsAvx2(const double* terms, int count, double scale, std::int64_t& low,
                                    std::int64_t& high) {
   if (count % 4 != 0) return RoundToUnitsPortable(terms, count, scale, low, high);
@@ -321,17 +372,21 @@ struct KernelTable {
   KernelSet Set;
   bool (*TermUnits)(const BandInputs&, const BandLimits&, int, int, double, double*, std::int64_t&,
                     std::int64_t&);
+  bool (*EdgeUnits)(const double*, int, int, double, double, double*, std::int64_t&, std::int64_t&);
+  bool (*WithinUnits)(const BandInputs&, int, int, double, double*, std::int64_t&, std::int64_t&);
   bool (*Units)(const double*, int, double, std::int64_t&, std::int64_t&);
   void (*Lengths)(const double*, const double*, int, bool, double*, double*);
   void (*Area)(const double*, const double*, int, bool, double*);
   PointExtent (*Extent)(const double*, const double*, int);
 };
 
-constexpr KernelTable PortableTable{KernelSet::Portable,  BandTermUnitsPortable,
-                                    RoundToUnitsPortable, PrepareSegmentLengthsPortable,
-                                    AreaTermsPortable,    ExtentOfPortable};
-constexpr KernelTable Avx2Table{KernelSet::Avx2,           BandTermUnitsAvx2, RoundToUnitsAvx2,
-                                PrepareSegmentLengthsAvx2, AreaTermsAvx2,     ExtentOfAvx2};
+constexpr KernelTable PortableTable{KernelSet::Portable,   BandTermUnitsPortable,
+                                    EdgeTermUnitsPortable, WithinTermUnitsPortable,
+                                    RoundToUnitsPortable,  PrepareSegmentLengthsPortable,
+                                    AreaTermsPortable,     ExtentOfPortable};
+constexpr KernelTable Avx2Table{KernelSet::Avx2,     BandTermUnitsAvx2, EdgeTermUnitsAvx2,
+                                WithinTermUnitsAvx2, RoundToUnitsAvx2,  PrepareSegmentLengthsAvx2,
+                                AreaTermsAvx2,       ExtentOfAvx2};
 
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
@@ -348,6 +403,16 @@ KernelTable& Active() {
 bool BandTermUnits(const BandInputs& in, const BandLimits& lim, int first, int count, double scale,
                    double* out, std::int64_t& low, std::int64_t& high) {
   return Active().TermUnits(in, lim, first, count, scale, out, low, high);
+}
+
+bool EdgeTermUnits(const double* length, int first, int count, double factor, double scale,
+                   double* out, std::int64_t& low, std::int64_t& high) {
+  return Active().EdgeUnits(length, first, count, factor, scale, out, low, high);
+}
+
+bool WithinTermUnits(const BandInputs& in, int first, int count, double scale, double* out,
+                     std::int64_t& low, std::int64_t& high) {
+  return Active().WithinUnits(in, first, count, scale, out, low, high);
 }
 
 bool RoundToUnits(const double* terms, int count, double scale, std::int64_t& low,

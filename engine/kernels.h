@@ -35,6 +35,13 @@ inline constexpr int KernelTerms = 256;
 bool BandTermUnits(const BandInputs& in, const BandLimits& lim, int first, int count, double scale,
                    double* out, std::int64_t& low, std::int64_t& high);
 
+/// BandTermUnits for segments that all lie in the band and all take the same test: the terms
+/// Length·factor of an edge test (when `factor` is given) or the within terms.
+bool EdgeTermUnits(const double* length, int first, int count, double factor, double scale,
+                   double* out, std::int64_t& low, std::int64_t& high);
+bool WithinTermUnits(const BandInputs& in, int first, int count, double scale, double* out,
+                     std::int64_t& low, std::int64_t& high);
+
 /// Rounds up to KernelTerms terms to whole units (t·scale to the nearest integer) and gives the
 /// sums of the negative and of the positive ones; false when a term is not a number, too large
 /// for exact sums (|t·scale| > 2^44) or exactly halfway between two units.
