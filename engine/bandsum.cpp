@@ -87,20 +87,20 @@ bool OutsideBand(const BandExtent& e, const BandLimits& lim) {
 /// with `then`. A band edge matters only between its two positions; the rectangle's lower edge
 /// matters for points up to it (below or left test), its upper edge from it on (above or right).
 bool SameTerms(const BandLimits& then, const BandLimits& now, const BandExtent& e) {
-  const bool lo = (Bits(then.Lo) == Bits(now.Lo)) | ((e.PMax < then.Lo) & (e.PMax < now.Lo)) |
-                  ((e.PMin > then.Lo) & (e.PMin > now.Lo));
-  const bool hi = (Bits(then.Hi) == Bits(now.Hi)) | ((e.PMax < then.Hi) & (e.PMax < now.Hi)) |
-                  ((e.PMin > then.Hi) & (e.PMin > now.Hi));
-  const bool qLo = (Bits(then.QLo) == Bits(now.QLo)) | ((e.QMin > then.QLo) & (e.QMin > now.QLo));
-  const bool qHi = (Bits(then.QHi) == Bits(now.QHi)) | ((e.QMax < then.QHi) & (e.QMax < now.QHi));
-  return e.Finite & lo & hi & qLo & qHi;
+  if (!e.Finite) return false;
+  if (Bits(then.Lo) != Bits(now.Lo) && !((e.PMax < then.Lo) & (e.PMax < now.Lo)) &&
+      !((e.PMin > then.Lo) & (e.PMin > now.Lo)))
+    return false;
+  if (Bits(then.Hi) != Bits(now.Hi) && !((e.PMax < then.Hi) & (e.PMax < now.Hi)) &&
+      !((e.PMin > then.Hi) & (e.PMin > now.Hi)))
+    return false;
+  if (Bits(then.QLo) != Bits(now.QLo) && !((e.QMin > then.QLo) & (e.QMin > now.QLo))) return false;
+  return Bits(then.QHi) == Bits(now.QHi) || ((e.QMax < then.QHi) & (e.QMax < now.QHi));
 }
 
-/// Adds what a block or part added last time when its terms cannot have changed and the
+/// Adds what a block or part whose terms are the same as at its last sum added then, when the
 /// running sum enters it with the same bits or in the binade of its run.
-bool AddAsBefore(double& sum, BlockSum& block, unsigned run, const BandExtent& e,
-                 const BandLimits& lim) {
-  if (block.Run != run || !SameTerms(block.Limits, lim, e)) return false;
+bool AddSameTerms(double& sum, BlockSum& block, const BandLimits& lim) {
   const std::uint64_t entry = Bits(sum);
   if (entry == block.Entry) {
     sum = std::bit_cast<double>(block.Exit);
@@ -115,54 +115,29 @@ bool AddAsBefore(double& sum, BlockSum& block, unsigned run, const BandExtent& e
   return true;
 }
 
-/// The terms of a part and their units: with the shorter loops when all its segments lie in
-/// the band and take the same test.
-bool PartTermUnits(const BandInputs& in, const BandLimits& lim, const BandExtent& e, int first,
-                   int count, double scale, double* terms, std::int64_t& low, std::int64_t& high) {
-  if (e.Finite && e.PMin >= lim.Lo && e.PMax <= lim.Hi) {
-    // Vertical: above (first) then below (second); horizontal: left (first) then right.
-    const bool allLow = e.QMax <= lim.QLo;   // below or left holds for every point
-    const bool allHigh = e.QMin >= lim.QHi;  // above or right holds for every point
-    const bool noneLow = e.QMin > lim.QLo;
-    const bool noneHigh = e.QMax < lim.QHi;
-    if (noneLow && noneHigh) return WithinTermUnits(in, first, count, scale, terms, low, high);
-    const double* length = in.Length;
-    if (in.Vertical) {
-      if (allLow)
-        return EdgeTermUnits(length, first, count, in.SecondFactor, scale, terms, low, high);
-      if (allHigh && noneLow)
-        return EdgeTermUnits(length, first, count, in.FirstFactor, scale, terms, low, high);
-    } else {
-      if (allHigh)
-        return EdgeTermUnits(length, first, count, in.SecondFactor, scale, terms, low, high);
-      if (allLow && noneHigh)
-        return EdgeTermUnits(length, first, count, in.FirstFactor, scale, terms, low, high);
-    }
-  }
-  return BandTermUnits(in, lim, first, count, scale, terms, low, high);
+/// Whether the terms of a block or part cannot have changed since its last sum in this run.
+bool Unchanged(const BlockSum& block, unsigned run, const BandExtent& e, const BandLimits& lim) {
+  return block.Run == run && SameTerms(block.Limits, lim, e);
 }
 
-/// Sums a part afresh: its terms, as whole units when the running sum's binade allows and one
-/// by one otherwise.
-double SumAfresh(double sum, const BandInputs& in, const BandLimits& lim, const BandExtent& e,
-                 int first, int count, double* terms, unsigned run, BlockSum& block) {
-  block.Entry = Bits(sum);
-  SumInUnits units = InUnits(sum);
-  const double scale = UnitsUsable(units.Binade) ? UnitScale(units.Binade) : 0.0;
-  std::int64_t low = 0, high = 0;
-  const bool rounded = PartTermUnits(in, lim, e, first, count, scale, terms, low, high);
-  // The run in units stands for these terms in this binade, whether or not it fits this time.
-  block.Units = rounded ? BinadeRun{units.Binade, low, high} : BinadeRun{};
-  if (rounded && AddUnits(units, low, high)) {
-    sum = FromUnits(units);
+/// How the segments of a part take their terms: all in the band with one test, when its
+/// extent shows it, which lets the kernel skip the tests.
+PartShape ShapeOf(const BandExtent& e, const BandLimits& lim, bool vertical) {
+  if (!(e.Finite && e.PMin >= lim.Lo && e.PMax <= lim.Hi)) return PartShape::Mixed;
+  const bool allLow = e.QMax <= lim.QLo;   // below (vertical) or left holds for every point
+  const bool allHigh = e.QMin >= lim.QHi;  // above (vertical) or right holds for every point
+  const bool noneLow = e.QMin > lim.QLo;
+  const bool noneHigh = e.QMax < lim.QHi;
+  if (noneLow && noneHigh) return PartShape::Within;
+  // Vertical bands test above, then below; horizontal ones left, then right: the last wins.
+  if (vertical) {
+    if (allLow) return PartShape::SecondEdge;
+    if (allHigh && noneLow) return PartShape::FirstEdge;
   } else {
-    for (int i = 0; i < count; ++i)
-      sum += terms[i];
+    if (allHigh) return PartShape::SecondEdge;
+    if (allLow && noneHigh) return PartShape::FirstEdge;
   }
-  block.Exit = Bits(sum);
-  block.Limits = lim;
-  block.Run = run;
-  return sum;
+  return PartShape::Mixed;
 }
 
 /// A block's run in units, gathered from its parts: there is one when every part that adds
@@ -180,23 +155,99 @@ struct UnitsGathered {
   BinadeRun Result() const { return Whole ? Run : BinadeRun{}; }
 };
 
-/// One band's sum over block b part by part, keeping what each part and the block added.
+/// The parts of one block that are summed afresh: their terms, computed together, and their
+/// units in the binade that the running sum had when they were computed.
+struct FreshParts {
+  // Filled as the parts are taken in; left uninitialised so that a block costs no clearing.
+  PartJob Jobs[PartsPerBlock];
+  PartUnits Units[PartsPerBlock];
+  int Binade[PartsPerBlock];
+  int Count = 0;
+
+  /// Computes the parts' terms and units at the binade of `sum`.
+  void Compute(const BandInputs& in, const BandLimits& lim, int from, double sum, double* terms) {
+    const int binade = InUnits(sum).Binade;
+    const double scale = UnitsUsable(binade) ? UnitScale(binade) : 0.0;
+    BandPartTermUnits(in, lim, Jobs + from, Count - from, scale, terms + from * PartTerms,
+                      Units + from);
+    for (int n = from; n < Count; ++n)
+      Binade[n] = UnitsUsable(binade) ? binade : 0;
+  }
+};
+
+/// Adds fresh part n, whose terms are at `terms`, to sum: as whole units when the sum lies in
+/// their binade (rounding them again if it moved to another) and one by one otherwise.
+double AddFresh(double sum, FreshParts& fresh, int n, const double* terms, unsigned run,
+                const BandLimits& lim, BlockSum& part) {
+  const PartJob& job = fresh.Jobs[n];
+  SumInUnits units = InUnits(sum);
+  PartUnits& u = fresh.Units[n];
+  if (u.Rounded && fresh.Binade[n] != units.Binade) u.Rounded = false;
+  if (!u.Rounded && UnitsUsable(units.Binade) && fresh.Binade[n] != units.Binade) {
+    u.Rounded = RoundToUnits(terms, job.Count, UnitScale(units.Binade), u.Low, u.High);
+    fresh.Binade[n] = units.Binade;
+  }
+  part.Entry = Bits(sum);
+  // The run in units stands for these terms in this binade, whether or not it fits this time.
+  part.Units = u.Rounded ? BinadeRun{units.Binade, u.Low, u.High} : BinadeRun{};
+  if (u.Rounded && AddUnits(units, u.Low, u.High)) {
+    sum = FromUnits(units);
+  } else {
+    for (int i = 0; i < job.Count; ++i)
+      sum += terms[i];
+  }
+  part.Exit = Bits(sum);
+  part.Limits = lim;
+  part.Run = run;
+  return sum;
+}
+
+/// One band's sum over block b part by part, keeping what each part and the block added. The
+/// parts that cannot be taken as before are computed together, when the first of them is
+/// reached.
 double SumBlock(double sum, SegmentCache& cache, const BandInputs& in, const BandLimits& lim, int k,
                 int b) {
   BlockSum& block = cache.Sums[k][b];
   const int firstPart = b * PartsPerBlock;
-  const int endPart = std::min(cache.Parts, firstPart + PartsPerBlock);
+  const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;
+  BandExtent extents[PartsPerBlock];
+  bool inside[PartsPerBlock], same[PartsPerBlock];
+  for (int j = 0; j < parts; ++j) {
+    extents[j] = SeenFrom(cache.PartExtents[firstPart + j], in.Vertical);
+    const BlockSum& part = cache.PartSums[k][firstPart + j];
+    inside[j] = !OutsideBand(extents[j], lim);
+    same[j] = inside[j] && Unchanged(part, cache.Run, extents[j], lim);
+  }
   block.Entry = Bits(sum);
   UnitsGathered units;
-  for (int j = firstPart; j < endPart; ++j) {
-    const BandExtent e = SeenFrom(cache.PartExtents[j], in.Vertical);
-    if (OutsideBand(e, lim)) continue;
-    BlockSum& part = cache.PartSums[k][j];
-    if (!AddAsBefore(sum, part, cache.Run, e, lim)) {
-      const int partFirst = j * SegmentPart;
-      sum = SumAfresh(sum, in, lim, e, partFirst, std::min(SegmentPart, cache.Segments - partFirst),
-                      cache.Terms.data(), cache.Run, part);
+  FreshParts fresh;
+  int freshOf[PartsPerBlock];
+  std::fill(freshOf, freshOf + PartsPerBlock, -1);
+  bool batched = false;
+  double* terms = cache.Terms.data();
+  for (int j = 0; j < parts; ++j) {
+    if (!inside[j]) continue;
+    BlockSum& part = cache.PartSums[k][firstPart + j];
+    if (same[j] && AddSameTerms(sum, part, lim)) {
+      units.Add(part.Units);
+      continue;
     }
+    if (freshOf[j] < 0) {
+      // The first part to compute brings in every later one that cannot be taken as before; a
+      // part that could but did not is computed on its own.
+      const int from = fresh.Count;
+      for (int m = j; m < parts; ++m) {
+        if (m > j && (batched || !inside[m] || same[m])) continue;
+        const int first = (firstPart + m) * SegmentPart;
+        fresh.Jobs[fresh.Count] = PartJob{first, std::min(SegmentPart, cache.Segments - first),
+                                          ShapeOf(extents[m], lim, in.Vertical)};
+        freshOf[m] = fresh.Count++;
+      }
+      fresh.Compute(in, lim, from, sum, terms);
+      batched = true;
+    }
+    const int n = freshOf[j];
+    sum = AddFresh(sum, fresh, n, terms + n * PartTerms, cache.Run, lim, part);
     units.Add(part.Units);
   }
   block.Run = cache.Run;
@@ -216,7 +267,7 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
   for (int b = 0; b < cache.Blocks; ++b) {
     const BandExtent e = SeenFrom(cache.Extents[b], in.Vertical);
     if (OutsideBand(e, lim)) continue;
-    if (AddAsBefore(sum, sums[b], cache.Run, e, lim)) continue;
+    if (Unchanged(sums[b], cache.Run, e, lim) && AddSameTerms(sum, sums[b], lim)) continue;
     sum = SumBlock(sum, cache, in, lim, k, b);
   }
   return sum;

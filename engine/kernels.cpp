@@ -97,6 +97,31 @@ RECTFIT_INLINE bool WithinTermUnitsPortable(const BandInputs& in, int first, int
   return scale != 0 && RoundToUnitsPortable(out, count, scale, low, high);
 }
 
+void BandPartTermUnitsPortable(const BandInputs& in, const BandLimits& lim, const PartJob* jobs,
+                               int count, double scale, double* terms, PartUnits* units) {
+  for (int n = 0; n < count; ++n) {
+    const PartJob& job = jobs[n];
+    double* out = terms + n * PartTerms;
+    PartUnits& u = units[n];
+    switch (job.Shape) {
+      case PartShape::Within:
+        u.Rounded = WithinTermUnitsPortable(in, job.First, job.Count, scale, out, u.Low, u.High);
+        break;
+      case PartShape::FirstEdge:
+        u.Rounded = EdgeTermUnitsPortable(in.Length, job.First, job.Count, in.FirstFactor, scale,
+                                          out, u.Low, u.High);
+        break;
+      case PartShape::SecondEdge:
+        u.Rounded = EdgeTermUnitsPortable(in.Length, job.First, job.Count, in.SecondFactor, scale,
+                                          out, u.Low, u.High);
+        break;
+      default:
+        u.Rounded = BandTermUnitsPortable(in, lim, job.First, job.Count, scale, out, u.Low, u.High);
+        break;
+    }
+  }
+}
+
 RECTFIT_INLINE void PrepareSegmentLengthsPortable(const double* x, const double* y, int segments,
                                                   bool signedTerms, double* signedWidth,
                                                   double* signedHeight) {
@@ -276,6 +301,94 @@ RECTFIT_AVX2 bool WithinTermUnitsAvx2(const BandInputs& in, int first, int count
   return units.Result(low, high);
 }
 
+/// The terms of four segments from i on, for each part shape.
+struct WithinTermsAvx2 {
+  const double* Q;
+  const double* Length;
+  __m256d Half;
+  RECTFIT_AVX2 __m256d operator()(int i) const {
+    const __m256d sum =
+        _mm256_add_pd(Magnitude(_mm256_loadu_pd(Q + i)), Magnitude(_mm256_loadu_pd(Q + i + 1)));
+    return _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(Length + i), sum), Half);
+  }
+};
+
+struct EdgeTermsAvx2 {
+  const double* Length;
+  __m256d Factor;
+  RECTFIT_AVX2 __m256d operator()(int i) const {
+    return _mm256_mul_pd(_mm256_loadu_pd(Length + i), Factor);
+  }
+};
+
+template <bool Vertical>
+struct MixedTermsAvx2 {
+  const double* P;
+  const double* Q;
+  const double* Length;
+  Avx2Band Band;
+  RECTFIT_AVX2 __m256d operator()(int i) const {
+    return FourTerms<Vertical>(P, Q, Length, Band, i);
+  }
+};
+
+/// One part of the batch below: the terms of four segments at a time, and their units.
+template <class Terms>
+RECTFIT_AVX2 inline bool PartAvx2(const PartJob& job, double scale, double* out, PartUnits& u,
+                                  Terms terms) {
+  Avx2Units units(scale);
+  for (int i = 0; i < job.Count; i += 4) {
+    const __m256d t = terms(job.First + i);
+    _mm256_storeu_pd(out + i, t);
+    units.Add(t);
+  }
+  return units.Result(u.Low, u.High);
+}
+
+template <bool Vertical>
+RECTFIT_AVX2 void BandPartTermUnitsAvx2(const BandInputs& in, const BandLimits& lim,
+                                        const PartJob* jobs, int count, double scale, double* terms,
+                                        PartUnits* units) {
+  const double* p = in.P;
+  const double* q = in.Q;
+  const double* length = in.Length;
+  const Avx2Band b = Broadcast(in, lim);
+  for (int n = 0; n < count; ++n) {
+    const PartJob& job = jobs[n];
+    double* out = terms + n * PartTerms;
+    PartUnits& u = units[n];
+    if (scale == 0 || job.Count % 4 != 0) {
+      u.Rounded =
+          BandTermUnitsAvx2<Vertical>(in, lim, job.First, job.Count, scale, out, u.Low, u.High);
+      continue;
+    }
+    switch (job.Shape) {
+      case PartShape::Within:
+        u.Rounded = PartAvx2(job, scale, out, u, WithinTermsAvx2{q, length, b.Half});
+        break;
+      case PartShape::FirstEdge:
+        u.Rounded = PartAvx2(job, scale, out, u, EdgeTermsAvx2{length, b.FirstFactor});
+        break;
+      case PartShape::SecondEdge:
+        u.Rounded = PartAvx2(job, scale, out, u, EdgeTermsAvx2{length, b.SecondFactor});
+        break;
+      default:
+        u.Rounded = PartAvx2(job, scale, out, u, MixedTermsAvx2<Vertical>{p, q, length, b});
+        break;
+    }
+  }
+}
+
+RECTFIT_AVX2 void BandPartTermUnitsAvx2(const BandInputs& in, const BandLimits& lim,
+                                        const PartJob* jobs, int count, double scale, double* terms,
+                                        PartUnits* units) {
+  if (in.Vertical) {
+    BandPartTermUnitsAvx2<true>(in, lim, jobs, count, scale, terms, units);
+  } else {
+    BandPartTermUnitsAvx2<false>(in, lim, jobs, count, scale, terms, units);
+  }
+}
+
 RECTFIT_AVX2 bool RoundToUnitsAvx2(const double* terms, int count, double scale, std::int64_t& low,
                                    std::int64_t& high) {
   if (count % 4 != 0) return RoundToUnitsPortable(terms, count, scale, low, high);
@@ -372,6 +485,8 @@ struct KernelTable {
   KernelSet Set;
   bool (*TermUnits)(const BandInputs&, const BandLimits&, int, int, double, double*, std::int64_t&,
                     std::int64_t&);
+  void (*Parts)(const BandInputs&, const BandLimits&, const PartJob*, int, double, double*,
+                PartUnits*);
   bool (*EdgeUnits)(const double*, int, int, double, double, double*, std::int64_t&, std::int64_t&);
   bool (*WithinUnits)(const BandInputs&, int, int, double, double*, std::int64_t&, std::int64_t&);
   bool (*Units)(const double*, int, double, std::int64_t&, std::int64_t&);
@@ -380,13 +495,14 @@ struct KernelTable {
   PointExtent (*Extent)(const double*, const double*, int);
 };
 
-constexpr KernelTable PortableTable{KernelSet::Portable,   BandTermUnitsPortable,
-                                    EdgeTermUnitsPortable, WithinTermUnitsPortable,
-                                    RoundToUnitsPortable,  PrepareSegmentLengthsPortable,
-                                    AreaTermsPortable,     ExtentOfPortable};
-constexpr KernelTable Avx2Table{KernelSet::Avx2,     BandTermUnitsAvx2, EdgeTermUnitsAvx2,
-                                WithinTermUnitsAvx2, RoundToUnitsAvx2,  PrepareSegmentLengthsAvx2,
-                                AreaTermsAvx2,       ExtentOfAvx2};
+constexpr KernelTable PortableTable{
+    KernelSet::Portable,           BandTermUnitsPortable,   BandPartTermUnitsPortable,
+    EdgeTermUnitsPortable,         WithinTermUnitsPortable, RoundToUnitsPortable,
+    PrepareSegmentLengthsPortable, AreaTermsPortable,       ExtentOfPortable};
+constexpr KernelTable Avx2Table{
+    KernelSet::Avx2,           BandTermUnitsAvx2,   BandPartTermUnitsAvx2,
+    EdgeTermUnitsAvx2,         WithinTermUnitsAvx2, RoundToUnitsAvx2,
+    PrepareSegmentLengthsAvx2, AreaTermsAvx2,       ExtentOfAvx2};
 
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
@@ -403,6 +519,11 @@ KernelTable& Active() {
 bool BandTermUnits(const BandInputs& in, const BandLimits& lim, int first, int count, double scale,
                    double* out, std::int64_t& low, std::int64_t& high) {
   return Active().TermUnits(in, lim, first, count, scale, out, low, high);
+}
+
+void BandPartTermUnits(const BandInputs& in, const BandLimits& lim, const PartJob* jobs, int count,
+                       double scale, double* terms, PartUnits* units) {
+  Active().Parts(in, lim, jobs, count, scale, terms, units);
 }
 
 bool EdgeTermUnits(const double* length, int first, int count, double factor, double scale,

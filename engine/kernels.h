@@ -35,12 +35,29 @@ inline constexpr int KernelTerms = 256;
 bool BandTermUnits(const BandInputs& in, const BandLimits& lim, int first, int count, double scale,
                    double* out, std::int64_t& low, std::int64_t& high);
 
-/// BandTermUnits for segments that all lie in the band and all take the same test: the terms
-/// Length·factor of an edge test (when `factor` is given) or the within terms.
-bool EdgeTermUnits(const double* length, int first, int count, double factor, double scale,
-                   double* out, std::int64_t& low, std::int64_t& high);
-bool WithinTermUnits(const BandInputs& in, int first, int count, double scale, double* out,
-                     std::int64_t& low, std::int64_t& high);
+/// How the segments of a part take their terms, as its extent decides: any way (Mixed), or all
+/// in the band with the same test: the within test, or the first or second edge test.
+enum class PartShape : std::uint8_t { Mixed, Within, FirstEdge, SecondEdge };
+
+/// One part to sum: segments [First, First + Count) with Count <= PartTerms.
+struct PartJob {
+  int First;
+  int Count;
+  PartShape Shape;
+};
+inline constexpr int PartTerms = 32;
+
+/// A part's terms rounded to the units of one scale: whether that worked, and the sums of the
+/// negative and the positive units.
+struct PartUnits {
+  bool Rounded;
+  std::int64_t Low, High;
+};
+
+/// For each job i, its terms into terms + PartTerms·i and, when scale is not 0, their units
+/// into units[i] (as BandTermUnits and RoundToUnits do).
+void BandPartTermUnits(const BandInputs& in, const BandLimits& lim, const PartJob* jobs, int count,
+                       double scale, double* terms, PartUnits* units);
 
 /// Rounds up to KernelTerms terms to whole units (t·scale to the nearest integer) and gives the
 /// sums of the negative and of the positive ones; false when a term is not a number, too large

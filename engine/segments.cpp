@@ -56,7 +56,7 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
     sums.resize(static_cast<std::size_t>(cache.Blocks));
   for (auto& sums : cache.PartSums)
     sums.resize(static_cast<std::size_t>(cache.Parts));
-  cache.Terms.resize(KernelTerms);
+  cache.Terms.resize(std::max(KernelTerms, SegmentBlock));
   PrepareSegmentLengths(&state.PointX[1], &state.PointY[1], cache.Segments, signedTerms,
                         cache.SignedWidth.data(), cache.SignedHeight.data());
   PrepareExtents(state, cache);
