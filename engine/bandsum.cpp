@@ -10,12 +10,13 @@
 namespace rectfit {
 
 // Each band sum adds, for every segment whose first point lies in the band, the term that the
-// last of three tests decides, in segment order. The sums go block by block and, within a
-// block that cannot be taken whole, part by part. A block or part without a first point in the
-// band adds only zeros and is passed over (a sum that starts at +0 is never -0, so adding 0
-// leaves it as it is). One whose terms cannot have changed since its last sum adds what it
-// added then: when the running sum enters it with the same bits, the same result; when the
-// sum lies in the binade of its run in units (ordersum.h), the same number of units.
+// last of three tests decides, in segment order. The sums go block by block. A block without a
+// first point in the band adds only zeros and is passed over (a sum that starts at +0 is never
+// -0, so adding 0 leaves it as it is). A block whose terms cannot have changed since the last
+// evaluation adds what it added then: when the running sum enters it with the same bits, the
+// same result; when the sum lies in the binade of its run in units (ordersum.h), the same
+// number of units, and a stretch of such blocks in one binade adds its units at once. The other
+// blocks go part by part, each part taken as before in the same way or summed afresh.
 
 namespace {
 
@@ -100,7 +101,8 @@ bool SameTerms(const BandLimits& then, const BandLimits& now, const BandExtent& 
 
 /// Adds what a block or part whose terms are the same as at its last sum added then, when the
 /// running sum enters it with the same bits or in the binade of its run.
-bool AddSameTerms(double& sum, BlockSum& block, const BandLimits& lim) {
+template <class Sum>
+bool AddSameTerms(double& sum, Sum& block) {
   const std::uint64_t entry = Bits(sum);
   if (entry == block.Entry) {
     sum = std::bit_cast<double>(block.Exit);
@@ -110,8 +112,6 @@ bool AddSameTerms(double& sum, BlockSum& block, const BandLimits& lim) {
   } else {
     return false;
   }
-  // The terms are the same with both limits; the newer ones are the likelier to match next.
-  block.Limits = lim;
   return true;
 }
 
@@ -205,16 +205,16 @@ double AddFresh(double sum, FreshParts& fresh, int n, const double* terms, unsig
 /// One band's sum over block b part by part, keeping what each part and the block added. The
 /// parts that cannot be taken as before are computed together, when the first of them is
 /// reached.
-double SumBlock(double sum, SegmentCache& cache, const BandInputs& in, const BandLimits& lim, int k,
-                int b) {
-  BlockSum& block = cache.Sums[k][b];
+double SumBlock(double sum, SegmentCache& cache, const BandInputs& in, const BandLimits& lim,
+                BandBlocks& band, int b) {
+  BlockRun& block = band.Blocks[b];
   const int firstPart = b * PartsPerBlock;
   const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;
   BandExtent extents[PartsPerBlock];
   bool inside[PartsPerBlock], same[PartsPerBlock];
   for (int j = 0; j < parts; ++j) {
     extents[j] = SeenFrom(cache.PartExtents[firstPart + j], in.Vertical);
-    const BlockSum& part = cache.PartSums[k][firstPart + j];
+    const BlockSum& part = band.Parts[firstPart + j];
     inside[j] = !OutsideBand(extents[j], lim);
     same[j] = inside[j] && Unchanged(part, cache.Run, extents[j], lim);
   }
@@ -227,8 +227,10 @@ double SumBlock(double sum, SegmentCache& cache, const BandInputs& in, const Ban
   double* terms = cache.Terms.data();
   for (int j = 0; j < parts; ++j) {
     if (!inside[j]) continue;
-    BlockSum& part = cache.PartSums[k][firstPart + j];
-    if (same[j] && AddSameTerms(sum, part, lim)) {
+    BlockSum& part = band.Parts[firstPart + j];
+    if (same[j] && AddSameTerms(sum, part)) {
+      // The terms are the same with both limits; the newer ones are the likelier to match next.
+      part.Limits = lim;
       units.Add(part.Units);
       continue;
     }
@@ -250,11 +252,83 @@ double SumBlock(double sum, SegmentCache& cache, const BandInputs& in, const Ban
     sum = AddFresh(sum, fresh, n, terms + n * PartTerms, cache.Run, lim, part);
     units.Add(part.Units);
   }
-  block.Run = cache.Run;
-  block.Limits = lim;
   block.Exit = Bits(sum);
   block.Units = units.Result();
   return sum;
+}
+
+/// Where the terms of a band may differ between two sets of limits (the conditions of
+/// SameTerms, worked out once): between the two positions of a band edge, up to the later of
+/// two lower rectangle edges, from the earlier of two upper ones.
+struct LimitChange {
+  bool Lo, Hi, QLo, QHi;      // the limit differs
+  double LoA, LoB, HiA, HiB;  // the two band edge positions, lower first
+  double QLoMax, QHiMin;
+  bool Unordered;  // a limit is not a number: every block counts as touched
+
+  LimitChange(const BandLimits& then, const BandLimits& now)
+      : Lo(Bits(then.Lo) != Bits(now.Lo)),
+        Hi(Bits(then.Hi) != Bits(now.Hi)),
+        QLo(Bits(then.QLo) != Bits(now.QLo)),
+        QHi(Bits(then.QHi) != Bits(now.QHi)),
+        LoA(std::min(then.Lo, now.Lo)),
+        LoB(std::max(then.Lo, now.Lo)),
+        HiA(std::min(then.Hi, now.Hi)),
+        HiB(std::max(then.Hi, now.Hi)),
+        QLoMax(std::max(then.QLo, now.QLo)),
+        QHiMin(std::min(then.QHi, now.QHi)),
+        Unordered(std::isnan(then.Lo) || std::isnan(now.Lo) || std::isnan(then.Hi) ||
+                  std::isnan(now.Hi) || std::isnan(then.QLo) || std::isnan(now.QLo) ||
+                  std::isnan(then.QHi) || std::isnan(now.QHi)) {}
+
+  /// Whether a segment whose first point lies in the extent may take another term.
+  bool Touches(const BandExtent& e) const {
+    const bool lo = Lo & !((e.PMax < LoA) | (e.PMin > LoB));
+    const bool hi = Hi & !((e.PMax < HiA) | (e.PMin > HiB));
+    const bool qLo = QLo & !(e.QMin > QLoMax);
+    const bool qHi = QHi & !(e.QMax < QHiMin);
+    return Unordered | !e.Finite | lo | hi | qLo | qHi;
+  }
+};
+
+/// Marks, for the evaluation under way, the blocks with a first point in the band and those
+/// whose terms may differ from the last evaluation's: those that gained or lost their first
+/// points in the band, and those inside whose terms the changed limits may touch.
+void FindChanged(const SegmentCache& cache, const BandLimits& lim, bool vertical, bool kept,
+                 BandBlocks& band) {
+  const double* pMin = vertical ? cache.BlockXMin.data() : cache.BlockYMin.data();
+  const double* pMax = vertical ? cache.BlockXMax.data() : cache.BlockYMax.data();
+  const double* qMin = vertical ? cache.BlockYMin.data() : cache.BlockXMin.data();
+  const double* qMax = vertical ? cache.BlockYMax.data() : cache.BlockXMax.data();
+  const unsigned char* finite = cache.BlockFinite.data();
+  const LimitChange change(band.Last, lim);
+  const unsigned char keptMask = kept ? 1 : 0;
+  for (int b = 0; b < cache.Blocks; ++b) {
+    const BandExtent e{pMin[b], pMax[b], qMin[b], qMax[b], finite[b] != 0};
+    const bool inside = !OutsideBand(e, lim);
+    const bool wasInside = (band.Inside[b] & keptMask) != 0;
+    band.InsideNow[b] = inside;
+    band.Changed[b] = (inside != wasInside) | (inside & change.Touches(e));
+  }
+}
+
+/// From block b on, the unchanged blocks that add as one run in units with the sum: those
+/// outside the band and those with runs in the sum's binade. Adds them and returns the block
+/// after them, or b (sum unchanged) when they do not fit in the binade.
+int AddStretch(double& sum, const BandBlocks& band, int b, int blocks) {
+  SumInUnits units = InUnits(sum);
+  std::int64_t low = 0, high = 0;
+  int end = b;
+  for (; end < blocks && band.Changed[end] == 0; ++end) {
+    if (band.Inside[end] == 0) continue;
+    const BinadeRun& run = band.Blocks[end].Units;
+    if (run.Binade != units.Binade) break;
+    low += run.Low;
+    high += run.High;
+  }
+  if (end == b || !AddUnits(units, low, high)) return b;
+  sum = FromUnits(units);
+  return end;
 }
 
 }  // namespace
@@ -262,14 +336,33 @@ double SumBlock(double sum, SegmentCache& cache, const BandInputs& in, const Ban
 double SumBand(const State& state, SegmentCache& cache, int k) {
   const BandLimits lim = Limits(state, k);
   const BandInputs in = Inputs(state, cache, k);
-  auto& sums = cache.Sums[k];
+  BandBlocks& band = cache.Bands[k];
+  const bool kept = band.Run == cache.Run;
+  FindChanged(cache, lim, in.Vertical, kept, band);
   double sum = 0;
-  for (int b = 0; b < cache.Blocks; ++b) {
-    const BandExtent e = SeenFrom(cache.Extents[b], in.Vertical);
-    if (OutsideBand(e, lim)) continue;
-    if (Unchanged(sums[b], cache.Run, e, lim) && AddSameTerms(sum, sums[b], lim)) continue;
-    sum = SumBlock(sum, cache, in, lim, k, b);
+  int b = 0;
+  while (b < cache.Blocks) {
+    if (band.Changed[b] != 0) {
+      // Summed part by part, or passed over when no first point lies in the band.
+      if (band.InsideNow[b] != 0) sum = SumBlock(sum, cache, in, lim, band, b);
+      band.Inside[b] = band.InsideNow[b];
+      ++b;
+      continue;
+    }
+    // Unchanged: outside the band now as then, or inside with the same terms.
+    if (band.Inside[b] == 0) {
+      ++b;
+      continue;
+    }
+    if (const int end = AddStretch(sum, band, b, cache.Blocks); end > b) {
+      b = end;
+      continue;
+    }
+    if (!AddSameTerms(sum, band.Blocks[b])) sum = SumBlock(sum, cache, in, lim, band, b);
+    ++b;
   }
+  band.Last = lim;
+  band.Run = cache.Run;
   return sum;
 }
 

@@ -9,10 +9,10 @@ namespace rectfit {
 namespace {
 
 // Rounding to units (see ordersum.h): adding and subtracting 1.5·2^52 rounds a double below
-// 2^51 to the nearest integer; terms beyond 2^44 units are refused, so that up to 256 of them
+// 2^51 to the nearest integer; terms beyond 2^47 units are refused, so that up to 32 of them
 // sum exactly in doubles (below 2^52).
 constexpr double RoundingShift = 6755399441055744.0;  // 1.5·2^52
-constexpr double UnitLimit = 17592186044416.0;        // 2^44
+constexpr double UnitLimit = 140737488355328.0;       // 2^47
 constexpr double Largest = 1.7976931348623157e308;
 constexpr std::uint64_t MagnitudeBits = 0x7FFFFFFFFFFFFFFF;
 

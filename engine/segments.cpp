@@ -27,6 +27,11 @@ void PrepareExtents(const State& state, SegmentCache& cache) {
       e.YMax = std::max(e.YMax, part.YMax);
     }
     cache.Extents[b] = e;
+    cache.BlockXMin[b] = e.XMin;
+    cache.BlockXMax[b] = e.XMax;
+    cache.BlockYMin[b] = e.YMin;
+    cache.BlockYMax[b] = e.YMax;
+    cache.BlockFinite[b] = e.Finite;
   }
 }
 
@@ -38,10 +43,8 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
   cache.SignedTerms = signedTerms;
   // A new run: every band sum kept so far counts as never summed.
   if (++cache.Run == 0) {
-    for (auto& sums : cache.Sums)
-      sums.clear();
-    for (auto& sums : cache.PartSums)
-      sums.clear();
+    for (auto& band : cache.Bands)
+      band = BandBlocks{};
     cache.Run = 1;
   }
   cache.Segments = std::max(0, state.PointCount - 1);
@@ -52,10 +55,17 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
   cache.SignedHeight.resize(segments);
   cache.Extents.resize(static_cast<std::size_t>(cache.Blocks));
   cache.PartExtents.resize(static_cast<std::size_t>(cache.Parts));
-  for (auto& sums : cache.Sums)
-    sums.resize(static_cast<std::size_t>(cache.Blocks));
-  for (auto& sums : cache.PartSums)
-    sums.resize(static_cast<std::size_t>(cache.Parts));
+  for (auto* bound : {&cache.BlockXMin, &cache.BlockXMax, &cache.BlockYMin, &cache.BlockYMax})
+    bound->resize(static_cast<std::size_t>(cache.Blocks));
+  cache.BlockFinite.resize(static_cast<std::size_t>(cache.Blocks));
+  const auto blocks = static_cast<std::size_t>(cache.Blocks);
+  for (auto& band : cache.Bands) {
+    band.Inside.resize(blocks);
+    band.Blocks.resize(blocks);
+    band.InsideNow.resize(blocks);
+    band.Changed.resize(blocks);
+    band.Parts.resize(static_cast<std::size_t>(cache.Parts));
+  }
   cache.Terms.resize(std::max(KernelTerms, SegmentBlock));
   PrepareSegmentLengths(&state.PointX[1], &state.PointY[1], cache.Segments, signedTerms,
                         cache.SignedWidth.data(), cache.SignedHeight.data());

@@ -19,14 +19,35 @@ inline constexpr int PartsPerBlock = SegmentBlock / SegmentPart;
 /// one with a point that is not finite is always summed afresh.
 using BlockExtent = PointExtent;
 
-/// What the last sum of one band over one block or part left: the limits its terms were
-/// computed with, the running sum on entering and on leaving it (as bits), and its run in units
-/// when it was summed inside one binade.
+/// What the last sum of one band over a part left: the limits its terms were computed with,
+/// the running sum on entering and on leaving it (as bits), and its run in units when it could
+/// be rounded in one binade.
 struct BlockSum {
   unsigned Run = 0;  // the cache's run that wrote it; an older one counts as never summed
   BandLimits Limits;
   std::uint64_t Entry = 0, Exit = 0;
   BinadeRun Units;
+};
+
+/// What one band's sum over a block left at the run's last evaluation: the running sum on
+/// entering and on leaving it (as bits) and its run in units.
+struct BlockRun {
+  std::uint64_t Entry = 0, Exit = 0;
+  BinadeRun Units;
+};
+
+/// One band's sums as the run's last evaluation left them. Every block that had a first point
+/// in the band then (Inside) holds its sum for the limits of that evaluation (Last); every part
+/// holds its own limits.
+struct BandBlocks {
+  unsigned Run = 0;  // the cache's run of the last evaluation; another: nothing is kept
+  BandLimits Last;
+  std::vector<unsigned char> Inside;
+  std::vector<BlockRun> Blocks;
+  /// Per block, for the evaluation under way: whether it has a first point in the band, and
+  /// whether its terms may differ from the last evaluation's.
+  std::vector<unsigned char> InsideNow, Changed;
+  std::vector<BlockSum> Parts;
 };
 
 /// The contour's segments prepared for the evaluations of one run: the parts of every term that
@@ -45,8 +66,11 @@ struct SegmentCache {
   /// Width and height, negated when the sign rule makes the segment count backwards.
   std::vector<double> SignedWidth, SignedHeight;
   std::vector<BlockExtent> Extents, PartExtents;
-  /// Per band k = 1..8, per block and per part.
-  std::array<std::vector<BlockSum>, 9> Sums, PartSums;
+  /// The blocks' extents again, one array per bound, for the passes over all blocks.
+  std::vector<double> BlockXMin, BlockXMax, BlockYMin, BlockYMax;
+  std::vector<unsigned char> BlockFinite;
+  /// Per band k = 1..8.
+  std::array<BandBlocks, 9> Bands;
   /// Room for one part's terms.
   std::vector<double> Terms;
 };
