@@ -155,52 +155,143 @@ struct UnitsGathered {
   BinadeRun Result() const { return Whole ? Run : BinadeRun{}; }
 };
 
-/// The parts of one block that are summed afresh: their terms, computed together, and their
-/// units in the binade that the running sum had when they were computed.
+/// Stands for "no running sum kept": a signalling NaN, which no addition produces.
+constexpr std::uint64_t NoSum = 0x7FF0DEAD00000000;
+
+/// The parts of one block that are summed afresh: their terms, computed together when the
+/// first of them is reached, and their units in the binade the running sum had then. Units that
+/// another band shared for the same terms in that binade are taken instead, and the terms only
+/// computed if they are needed after all.
 struct FreshParts {
   // Filled as the parts are taken in; left uninitialised so that a block costs no clearing.
   PartJob Jobs[PartsPerBlock];
   PartUnits Units[PartsPerBlock];
   int Binade[PartsPerBlock];
+  bool HasTerms[PartsPerBlock];
   int Count = 0;
-
-  /// Computes the parts' terms and units at the binade of `sum`.
-  void Compute(const BandInputs& in, const BandLimits& lim, int from, double sum, double* terms) {
-    const int binade = InUnits(sum).Binade;
-    const double scale = UnitsUsable(binade) ? UnitScale(binade) : 0.0;
-    BandPartTermUnits(in, lim, Jobs + from, Count - from, scale, terms + from * PartTerms,
-                      Units + from);
-    for (int n = from; n < Count; ++n)
-      Binade[n] = UnitsUsable(binade) ? binade : 0;
-  }
 };
 
-/// Adds fresh part n, whose terms are at `terms`, to sum: as whole units when the sum lies in
-/// their binade (rounding them again if it moved to another) and one by one otherwise.
-double AddFresh(double sum, FreshParts& fresh, int n, const double* terms, unsigned run,
-                const BandLimits& lim, BlockSum& part) {
-  const PartJob& job = fresh.Jobs[n];
-  SumInUnits units = InUnits(sum);
-  PartUnits& u = fresh.Units[n];
-  if (u.Rounded && fresh.Binade[n] != units.Binade) u.Rounded = false;
-  if (!u.Rounded && UnitsUsable(units.Binade) && fresh.Binade[n] != units.Binade) {
-    u.Rounded = RoundToUnits(terms, job.Count, UnitScale(units.Binade), u.Low, u.High);
-    fresh.Binade[n] = units.Binade;
+std::uint64_t FactorOf(const BandInputs& in, PartShape shape) {
+  switch (shape) {
+    case PartShape::FirstEdge:
+      return Bits(in.FirstFactor);
+    case PartShape::SecondEdge:
+      return Bits(in.SecondFactor);
+    default:
+      return 0;
   }
-  part.Entry = Bits(sum);
-  // The run in units stands for these terms in this binade, whether or not it fits this time.
-  part.Units = u.Rounded ? BinadeRun{units.Binade, u.Low, u.High} : BinadeRun{};
-  if (u.Rounded && AddUnits(units, u.Low, u.High)) {
-    sum = FromUnits(units);
-  } else {
-    for (int i = 0; i < job.Count; ++i)
-      sum += terms[i];
-  }
-  part.Exit = Bits(sum);
-  part.Limits = lim;
-  part.Run = run;
-  return sum;
 }
+
+class FreshSums {
+ public:
+  FreshSums(SegmentCache& cache, const BandInputs& in, const BandLimits& lim)
+      : cache_(cache), in_(in), lim_(lim), shared_(cache.Shared[in.Vertical ? 1 : 0]) {}
+
+  int Add(int part, int first, int count, PartShape shape) {
+    const int n = fresh_.Count++;
+    fresh_.Jobs[n] = PartJob{first, count, shape, n};
+    parts_[n] = part;
+    return n;
+  }
+
+  /// Terms and units of the parts from `from` on, at the binade of `sum`.
+  void Compute(int from, double sum) {
+    const int binade = InUnits(sum).Binade;
+    const bool usable = UnitsUsable(binade);
+    PartJob jobs[PartsPerBlock];
+    int count = 0;
+    for (int n = from; n < fresh_.Count; ++n) {
+      fresh_.Binade[n] = usable ? binade : 0;
+      fresh_.HasTerms[n] = false;
+      if (usable && TakeShared(n, binade)) continue;
+      jobs[count++] = fresh_.Jobs[n];
+      fresh_.HasTerms[n] = true;
+    }
+    if (count == 0) return;
+    BandPartTermUnits(in_, lim_, jobs, count, usable ? UnitScale(binade) : 0.0, cache_.Terms.data(),
+                      fresh_.Units);
+    for (int i = 0; i < count; ++i)
+      Share(jobs[i].Slot);
+  }
+
+  /// Adds fresh part n to sum: as whole units when the sum lies in their binade (rounding them
+  /// again if it moved to another) and one by one otherwise.
+  double AddTo(double sum, int n, BlockSum& part) {
+    const PartJob& job = fresh_.Jobs[n];
+    SumInUnits units = InUnits(sum);
+    PartUnits& u = fresh_.Units[n];
+    const double* terms = cache_.Terms.data() + n * PartTerms;
+    if (u.Rounded && fresh_.Binade[n] != units.Binade) u.Rounded = false;
+    if (!u.Rounded && UnitsUsable(units.Binade) && fresh_.Binade[n] != units.Binade) {
+      if (!TakeShared(n, units.Binade)) {
+        NeedTerms(n);
+        u.Rounded = RoundToUnits(terms, job.Count, UnitScale(units.Binade), u.Low, u.High);
+      }
+      fresh_.Binade[n] = units.Binade;
+    }
+    part.Entry = Bits(sum);
+    // The run in units stands for these terms in this binade, whether or not it fits this time.
+    part.Units = u.Rounded ? BinadeRun{units.Binade, u.Low, u.High} : BinadeRun{};
+    if (u.Rounded && AddUnits(units, u.Low, u.High)) {
+      sum = FromUnits(units);
+    } else {
+      NeedTerms(n);
+      for (int i = 0; i < job.Count; ++i)
+        sum += terms[i];
+    }
+    part.Exit = Bits(sum);
+    part.Limits = lim_;
+    part.Run = cache_.Run;
+    return sum;
+  }
+
+  const PartUnits& UnitsOf(int n) const { return fresh_.Units[n]; }
+  int BinadeOf(int n) const { return fresh_.Binade[n]; }
+
+  /// Records fresh part n as added in units with the block (no running sum of its own).
+  void Record(int n, BlockSum& part) const {
+    const PartUnits& u = fresh_.Units[n];
+    part.Units = BinadeRun{fresh_.Binade[n], u.Low, u.High};
+    part.Entry = part.Exit = NoSum;
+    part.Limits = lim_;
+    part.Run = cache_.Run;
+  }
+
+ private:
+  bool TakeShared(int n, int binade) {
+    const PartJob& job = fresh_.Jobs[n];
+    if (job.Shape == PartShape::Mixed) return false;
+    const SharedUnits& s = shared_[parts_[n]];
+    if (s.Run != cache_.Run || s.Shape != job.Shape || s.Factor != FactorOf(in_, job.Shape) ||
+        s.Binade != binade)
+      return false;
+    fresh_.Units[n] = PartUnits{true, s.Low, s.High};
+    return true;
+  }
+
+  void Share(int n) {
+    const PartJob& job = fresh_.Jobs[n];
+    const PartUnits& u = fresh_.Units[n];
+    if (job.Shape == PartShape::Mixed || !u.Rounded || fresh_.Binade[n] == 0) return;
+    shared_[parts_[n]] = SharedUnits{cache_.Run,       job.Shape, FactorOf(in_, job.Shape),
+                                     fresh_.Binade[n], u.Low,     u.High};
+  }
+
+  /// Computes part n's terms if they were not (its units were taken from another band).
+  void NeedTerms(int n) {
+    if (fresh_.HasTerms[n]) return;
+    PartUnits ignored[PartsPerBlock];
+    BandPartTermUnits(in_, lim_, &fresh_.Jobs[n], 1, 0.0, cache_.Terms.data(), ignored);
+    fresh_.HasTerms[n] = true;
+  }
+
+  SegmentCache& cache_;
+  const BandInputs& in_;
+  const BandLimits& lim_;
+  std::vector<SharedUnits>& shared_;
+  FreshParts fresh_;
+  int parts_[PartsPerBlock];
+};
 
 /// One band's sum over block b part by part, keeping what each part and the block added. The
 /// parts that cannot be taken as before are computed together, when the first of them is
@@ -219,12 +310,57 @@ double SumBlock(double sum, SegmentCache& cache, const BandInputs& in, const Ban
     same[j] = inside[j] && Unchanged(part, cache.Run, extents[j], lim);
   }
   block.Entry = Bits(sum);
-  UnitsGathered units;
-  FreshParts fresh;
+  FreshSums fresh(cache, in, lim);
   int freshOf[PartsPerBlock];
   std::fill(freshOf, freshOf + PartsPerBlock, -1);
   bool batched = false;
-  double* terms = cache.Terms.data();
+  // When the parts taken as before all have runs in the sum's binade, the others are computed
+  // in it too, and the block may go as one run.
+  SumInUnits entry = InUnits(sum);
+  bool whole = UnitsUsable(entry.Binade);
+  for (int j = 0; j < parts && whole; ++j)
+    whole = !inside[j] || !same[j] || band.Parts[firstPart + j].Units.Binade == entry.Binade;
+  if (whole) {
+    int from = -1;
+    for (int j = 0; j < parts; ++j) {
+      if (!inside[j] || same[j]) continue;
+      const int first = (firstPart + j) * SegmentPart;
+      freshOf[j] = fresh.Add(firstPart + j, first, std::min(SegmentPart, cache.Segments - first),
+                             ShapeOf(extents[j], lim, in.Vertical));
+      if (from < 0) from = freshOf[j];
+    }
+    if (from >= 0) fresh.Compute(from, sum);
+    batched = true;
+    std::int64_t low = 0, high = 0;
+    for (int j = 0; j < parts && whole; ++j) {
+      if (!inside[j]) continue;
+      if (same[j]) {
+        low += band.Parts[firstPart + j].Units.Low;
+        high += band.Parts[firstPart + j].Units.High;
+      } else {
+        const PartUnits& u = fresh.UnitsOf(freshOf[j]);
+        whole = u.Rounded && fresh.BinadeOf(freshOf[j]) == entry.Binade;
+        low += u.Low;
+        high += u.High;
+      }
+    }
+    if (whole && AddUnits(entry, low, high)) {
+      for (int j = 0; j < parts; ++j) {
+        if (!inside[j]) continue;
+        BlockSum& part = band.Parts[firstPart + j];
+        if (same[j]) {
+          part.Limits = lim;
+        } else {
+          fresh.Record(freshOf[j], part);
+        }
+      }
+      sum = FromUnits(entry);
+      block.Exit = Bits(sum);
+      block.Units = BinadeRun{entry.Binade, low, high};
+      return sum;
+    }
+  }
+  UnitsGathered units;
   for (int j = 0; j < parts; ++j) {
     if (!inside[j]) continue;
     BlockSum& part = band.Parts[firstPart + j];
@@ -237,19 +373,18 @@ double SumBlock(double sum, SegmentCache& cache, const BandInputs& in, const Ban
     if (freshOf[j] < 0) {
       // The first part to compute brings in every later one that cannot be taken as before; a
       // part that could but did not is computed on its own.
-      const int from = fresh.Count;
+      int from = -1;
       for (int m = j; m < parts; ++m) {
         if (m > j && (batched || !inside[m] || same[m])) continue;
         const int first = (firstPart + m) * SegmentPart;
-        fresh.Jobs[fresh.Count] = PartJob{first, std::min(SegmentPart, cache.Segments - first),
-                                          ShapeOf(extents[m], lim, in.Vertical)};
-        freshOf[m] = fresh.Count++;
+        freshOf[m] = fresh.Add(firstPart + m, first, std::min(SegmentPart, cache.Segments - first),
+                               ShapeOf(extents[m], lim, in.Vertical));
+        if (from < 0) from = freshOf[m];
       }
-      fresh.Compute(in, lim, from, sum, terms);
+      fresh.Compute(from, sum);
       batched = true;
     }
-    const int n = freshOf[j];
-    sum = AddFresh(sum, fresh, n, terms + n * PartTerms, cache.Run, lim, part);
+    sum = fresh.AddTo(sum, freshOf[j], part);
     units.Add(part.Units);
   }
   block.Exit = Bits(sum);
@@ -257,59 +392,17 @@ double SumBlock(double sum, SegmentCache& cache, const BandInputs& in, const Ban
   return sum;
 }
 
-/// Where the terms of a band may differ between two sets of limits (the conditions of
-/// SameTerms, worked out once): between the two positions of a band edge, up to the later of
-/// two lower rectangle edges, from the earlier of two upper ones.
-struct LimitChange {
-  bool Lo, Hi, QLo, QHi;      // the limit differs
-  double LoA, LoB, HiA, HiB;  // the two band edge positions, lower first
-  double QLoMax, QHiMin;
-  bool Unordered;  // a limit is not a number: every block counts as touched
-
-  LimitChange(const BandLimits& then, const BandLimits& now)
-      : Lo(Bits(then.Lo) != Bits(now.Lo)),
-        Hi(Bits(then.Hi) != Bits(now.Hi)),
-        QLo(Bits(then.QLo) != Bits(now.QLo)),
-        QHi(Bits(then.QHi) != Bits(now.QHi)),
-        LoA(std::min(then.Lo, now.Lo)),
-        LoB(std::max(then.Lo, now.Lo)),
-        HiA(std::min(then.Hi, now.Hi)),
-        HiB(std::max(then.Hi, now.Hi)),
-        QLoMax(std::max(then.QLo, now.QLo)),
-        QHiMin(std::min(then.QHi, now.QHi)),
-        Unordered(std::isnan(then.Lo) || std::isnan(now.Lo) || std::isnan(then.Hi) ||
-                  std::isnan(now.Hi) || std::isnan(then.QLo) || std::isnan(now.QLo) ||
-                  std::isnan(then.QHi) || std::isnan(now.QHi)) {}
-
-  /// Whether a segment whose first point lies in the extent may take another term.
-  bool Touches(const BandExtent& e) const {
-    const bool lo = Lo & !((e.PMax < LoA) | (e.PMin > LoB));
-    const bool hi = Hi & !((e.PMax < HiA) | (e.PMin > HiB));
-    const bool qLo = QLo & !(e.QMin > QLoMax);
-    const bool qHi = QHi & !(e.QMax < QHiMin);
-    return Unordered | !e.Finite | lo | hi | qLo | qHi;
-  }
-};
-
 /// Marks, for the evaluation under way, the blocks with a first point in the band and those
-/// whose terms may differ from the last evaluation's: those that gained or lost their first
-/// points in the band, and those inside whose terms the changed limits may touch.
+/// whose terms may differ from the last evaluation's.
 void FindChanged(const SegmentCache& cache, const BandLimits& lim, bool vertical, bool kept,
                  BandBlocks& band) {
-  const double* pMin = vertical ? cache.BlockXMin.data() : cache.BlockYMin.data();
-  const double* pMax = vertical ? cache.BlockXMax.data() : cache.BlockYMax.data();
-  const double* qMin = vertical ? cache.BlockYMin.data() : cache.BlockXMin.data();
-  const double* qMax = vertical ? cache.BlockYMax.data() : cache.BlockXMax.data();
-  const unsigned char* finite = cache.BlockFinite.data();
-  const LimitChange change(band.Last, lim);
-  const unsigned char keptMask = kept ? 1 : 0;
-  for (int b = 0; b < cache.Blocks; ++b) {
-    const BandExtent e{pMin[b], pMax[b], qMin[b], qMax[b], finite[b] != 0};
-    const bool inside = !OutsideBand(e, lim);
-    const bool wasInside = (band.Inside[b] & keptMask) != 0;
-    band.InsideNow[b] = inside;
-    band.Changed[b] = (inside != wasInside) | (inside & change.Touches(e));
-  }
+  const BandExtents e =
+      vertical ? BandExtents{cache.BlockXMin.data(), cache.BlockXMax.data(), cache.BlockYMin.data(),
+                             cache.BlockYMax.data(), cache.BlockFinite.data()}
+               : BandExtents{cache.BlockYMin.data(), cache.BlockYMax.data(), cache.BlockXMin.data(),
+                             cache.BlockXMax.data(), cache.BlockFinite.data()};
+  MarkChangedBlocks(e, cache.Blocks, lim, ChangeBetween(band.Last, lim), band.Inside.data(), kept,
+                    band.InsideNow.data(), band.Changed.data());
 }
 
 /// From block b on, the unchanged blocks that add as one run in units with the sum: those

@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace rectfit {
@@ -101,8 +103,8 @@ void BandPartTermUnitsPortable(const BandInputs& in, const BandLimits& lim, cons
                                int count, double scale, double* terms, PartUnits* units) {
   for (int n = 0; n < count; ++n) {
     const PartJob& job = jobs[n];
-    double* out = terms + n * PartTerms;
-    PartUnits& u = units[n];
+    double* out = terms + job.Slot * PartTerms;
+    PartUnits& u = units[job.Slot];
     switch (job.Shape) {
       case PartShape::Within:
         u.Rounded = WithinTermUnitsPortable(in, job.First, job.Count, scale, out, u.Low, u.High);
@@ -151,6 +153,29 @@ RECTFIT_INLINE PointExtent ExtentOfPortable(const double* x, const double* y, in
     e.YMax = y[i] > e.YMax ? y[i] : e.YMax;
   }
   return e;
+}
+
+RECTFIT_INLINE bool TouchesPortable(const LimitChange& c, double pMin, double pMax, double qMin,
+                                    double qMax, bool finite) {
+  const bool lo = c.Lo & !((pMax < c.LoA) | (pMin > c.LoB));
+  const bool hi = c.Hi & !((pMax < c.HiA) | (pMin > c.HiB));
+  const bool qLo = c.QLo & !(qMin > c.QLoMax);
+  const bool qHi = c.QHi & !(qMax < c.QHiMin);
+  return c.Unordered | !finite | lo | hi | qLo | qHi;
+}
+
+RECTFIT_INLINE void MarkChangedBlocksPortable(const BandExtents& e, int count,
+                                              const BandLimits& lim, const LimitChange& change,
+                                              const unsigned char* wasInside, bool kept,
+                                              unsigned char* inside, unsigned char* changed) {
+  for (int b = 0; b < count; ++b) {
+    const bool finite = e.Finite[b] != 0;
+    const bool in = !(finite & ((e.PMax[b] < lim.Lo) | (e.PMin[b] > lim.Hi)));
+    const bool was = kept & (wasInside[b] != 0);
+    inside[b] = in;
+    changed[b] = (in != was) |
+                 (in & TouchesPortable(change, e.PMin[b], e.PMax[b], e.QMin[b], e.QMax[b], finite));
+  }
 }
 
 // ---- AVX2 ----
@@ -355,8 +380,8 @@ RECTFIT_AVX2 void BandPartTermUnitsAvx2(const BandInputs& in, const BandLimits& 
   const Avx2Band b = Broadcast(in, lim);
   for (int n = 0; n < count; ++n) {
     const PartJob& job = jobs[n];
-    double* out = terms + n * PartTerms;
-    PartUnits& u = units[n];
+    double* out = terms + job.Slot * PartTerms;
+    PartUnits& u = units[job.Slot];
     if (scale == 0 || job.Count % 4 != 0) {
       u.Rounded =
           BandTermUnitsAvx2<Vertical>(in, lim, job.First, job.Count, scale, out, u.Low, u.High);
@@ -476,6 +501,65 @@ RECTFIT_AVX2 PointExtent ExtentOfAvx2(const double* x, const double* y, int coun
   return e;
 }
 
+/// Four lanes of all ones when the flag is set, else zeros.
+RECTFIT_AVX2 inline __m256d AllLanes(bool flag) {
+  return _mm256_castsi256_pd(_mm256_set1_epi64x(flag ? -1 : 0));
+}
+
+/// Four bytes as four lanes of all ones (byte not 0) or zeros.
+RECTFIT_AVX2 inline __m256d ByteLanes(const unsigned char* bytes) {
+  std::int32_t four;
+  __builtin_memcpy(&four, bytes, 4);
+  const __m256i wide = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(four));
+  return _mm256_castsi256_pd(_mm256_cmpgt_epi64(wide, _mm256_setzero_si256()));
+}
+
+RECTFIT_AVX2 inline void StoreLanes(unsigned char* bytes, __m256d lanes) {
+  const int bits = _mm256_movemask_pd(lanes);
+  for (int lane = 0; lane < 4; ++lane)
+    bytes[lane] = static_cast<unsigned char>((bits >> lane) & 1);
+}
+
+RECTFIT_AVX2 void MarkChangedBlocksAvx2(const BandExtents& e, int count, const BandLimits& lim,
+                                        const LimitChange& c, const unsigned char* wasInside,
+                                        bool kept, unsigned char* inside, unsigned char* changed) {
+  const __m256d lo = _mm256_set1_pd(lim.Lo), hi = _mm256_set1_pd(lim.Hi);
+  const __m256d loA = _mm256_set1_pd(c.LoA), loB = _mm256_set1_pd(c.LoB);
+  const __m256d hiA = _mm256_set1_pd(c.HiA), hiB = _mm256_set1_pd(c.HiB);
+  const __m256d qLoMax = _mm256_set1_pd(c.QLoMax), qHiMin = _mm256_set1_pd(c.QHiMin);
+  const __m256d loChanged = AllLanes(c.Lo), hiChanged = AllLanes(c.Hi),
+                qLoChanged = AllLanes(c.QLo);
+  const __m256d qHiChanged = AllLanes(c.QHi), unordered = AllLanes(c.Unordered),
+                keptLanes = AllLanes(kept);
+  int b = 0;
+  for (; b + 4 <= count; b += 4) {
+    const __m256d pMin = _mm256_loadu_pd(e.PMin + b), pMax = _mm256_loadu_pd(e.PMax + b);
+    const __m256d qMin = _mm256_loadu_pd(e.QMin + b), qMax = _mm256_loadu_pd(e.QMax + b);
+    const __m256d finite = ByteLanes(e.Finite + b);
+    const __m256d outside = _mm256_and_pd(
+        finite,
+        _mm256_or_pd(_mm256_cmp_pd(pMax, lo, _CMP_LT_OQ), _mm256_cmp_pd(pMin, hi, _CMP_GT_OQ)));
+    const __m256d in = _mm256_xor_pd(outside, AllLanes(true));
+    const __m256d was = _mm256_and_pd(keptLanes, ByteLanes(wasInside + b));
+    const __m256d touchLo = _mm256_andnot_pd(
+        _mm256_or_pd(_mm256_cmp_pd(pMax, loA, _CMP_LT_OQ), _mm256_cmp_pd(pMin, loB, _CMP_GT_OQ)),
+        loChanged);
+    const __m256d touchHi = _mm256_andnot_pd(
+        _mm256_or_pd(_mm256_cmp_pd(pMax, hiA, _CMP_LT_OQ), _mm256_cmp_pd(pMin, hiB, _CMP_GT_OQ)),
+        hiChanged);
+    const __m256d touchQLo = _mm256_andnot_pd(_mm256_cmp_pd(qMin, qLoMax, _CMP_GT_OQ), qLoChanged);
+    const __m256d touchQHi = _mm256_andnot_pd(_mm256_cmp_pd(qMax, qHiMin, _CMP_LT_OQ), qHiChanged);
+    const __m256d touches = _mm256_or_pd(
+        _mm256_or_pd(unordered, _mm256_andnot_pd(finite, AllLanes(true))),
+        _mm256_or_pd(_mm256_or_pd(touchLo, touchHi), _mm256_or_pd(touchQLo, touchQHi)));
+    StoreLanes(inside + b, in);
+    StoreLanes(changed + b, _mm256_or_pd(_mm256_xor_pd(in, was), _mm256_and_pd(in, touches)));
+  }
+  MarkChangedBlocksPortable(
+      BandExtents{e.PMin + b, e.PMax + b, e.QMin + b, e.QMax + b, e.Finite + b}, count - b, lim, c,
+      wasInside + b, kept, inside + b, changed + b);
+}
+
 #undef RECTFIT_AVX2
 #undef RECTFIT_INLINE
 
@@ -493,16 +577,19 @@ struct KernelTable {
   void (*Lengths)(const double*, const double*, int, bool, double*, double*);
   void (*Area)(const double*, const double*, int, bool, double*);
   PointExtent (*Extent)(const double*, const double*, int);
+  void (*Mark)(const BandExtents&, int, const BandLimits&, const LimitChange&, const unsigned char*,
+               bool, unsigned char*, unsigned char*);
 };
 
 constexpr KernelTable PortableTable{
     KernelSet::Portable,           BandTermUnitsPortable,   BandPartTermUnitsPortable,
     EdgeTermUnitsPortable,         WithinTermUnitsPortable, RoundToUnitsPortable,
-    PrepareSegmentLengthsPortable, AreaTermsPortable,       ExtentOfPortable};
+    PrepareSegmentLengthsPortable, AreaTermsPortable,       ExtentOfPortable,
+    MarkChangedBlocksPortable};
 constexpr KernelTable Avx2Table{
-    KernelSet::Avx2,           BandTermUnitsAvx2,   BandPartTermUnitsAvx2,
-    EdgeTermUnitsAvx2,         WithinTermUnitsAvx2, RoundToUnitsAvx2,
-    PrepareSegmentLengthsAvx2, AreaTermsAvx2,       ExtentOfAvx2};
+    KernelSet::Avx2,     BandTermUnitsAvx2,    BandPartTermUnitsAvx2,     EdgeTermUnitsAvx2,
+    WithinTermUnitsAvx2, RoundToUnitsAvx2,     PrepareSegmentLengthsAvx2, AreaTermsAvx2,
+    ExtentOfAvx2,        MarkChangedBlocksAvx2};
 
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
@@ -552,6 +639,30 @@ void AreaTerms(const double* x, const double* y, int count, bool signedTerms, do
 
 PointExtent ExtentOf(const double* x, const double* y, int count) {
   return Active().Extent(x, y, count);
+}
+
+LimitChange ChangeBetween(const BandLimits& then, const BandLimits& now) {
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const bool unordered = std::isnan(then.Lo) || std::isnan(now.Lo) || std::isnan(then.Hi) ||
+                         std::isnan(now.Hi) || std::isnan(then.QLo) || std::isnan(now.QLo) ||
+                         std::isnan(then.QHi) || std::isnan(now.QHi);
+  return LimitChange{bits(then.Lo) != bits(now.Lo),
+                     bits(then.Hi) != bits(now.Hi),
+                     bits(then.QLo) != bits(now.QLo),
+                     bits(then.QHi) != bits(now.QHi),
+                     std::min(then.Lo, now.Lo),
+                     std::max(then.Lo, now.Lo),
+                     std::min(then.Hi, now.Hi),
+                     std::max(then.Hi, now.Hi),
+                     std::max(then.QLo, now.QLo),
+                     std::min(then.QHi, now.QHi),
+                     unordered};
+}
+
+void MarkChangedBlocks(const BandExtents& e, int count, const BandLimits& lim,
+                       const LimitChange& change, const unsigned char* wasInside, bool kept,
+                       unsigned char* inside, unsigned char* changed) {
+  Active().Mark(e, count, lim, change, wasInside, kept, inside, changed);
 }
 
 KernelSet ActiveKernels() {

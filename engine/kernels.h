@@ -39,11 +39,13 @@ bool BandTermUnits(const BandInputs& in, const BandLimits& lim, int first, int c
 /// in the band with the same test: the within test, or the first or second edge test.
 enum class PartShape : std::uint8_t { Mixed, Within, FirstEdge, SecondEdge };
 
-/// One part to sum: segments [First, First + Count) with Count <= PartTerms.
+/// One part to sum: segments [First, First + Count) with Count <= PartTerms, its results going
+/// to slot Slot.
 struct PartJob {
   int First;
   int Count;
   PartShape Shape;
+  int Slot;
 };
 inline constexpr int PartTerms = 32;
 
@@ -54,8 +56,8 @@ struct PartUnits {
   std::int64_t Low, High;
 };
 
-/// For each job i, its terms into terms + PartTerms·i and, when scale is not 0, their units
-/// into units[i] (as BandTermUnits and RoundToUnits do).
+/// For each job, its terms into terms + PartTerms·Slot and, when scale is not 0, their units
+/// into units[Slot] (as BandTermUnits and RoundToUnits do).
 void BandPartTermUnits(const BandInputs& in, const BandLimits& lim, const PartJob* jobs, int count,
                        double scale, double* terms, PartUnits* units);
 
@@ -81,6 +83,31 @@ struct PointExtent {
   bool Finite = false;
 };
 PointExtent ExtentOf(const double* x, const double* y, int count);
+
+/// Where the terms of one band may differ between two sets of limits: between the two positions
+/// of a band edge, up to the later of two lower rectangle edges (below or left test), from the
+/// earlier of two upper ones (above or right). Worked out once per evaluation and band.
+struct LimitChange {
+  bool Lo, Hi, QLo, QHi;      // the limit differs (in its bits)
+  double LoA, LoB, HiA, HiB;  // the two positions of each band edge, lower first
+  double QLoMax, QHiMin;
+  bool Unordered;  // a limit is not a number: every block counts as touched
+};
+LimitChange ChangeBetween(const BandLimits& then, const BandLimits& now);
+
+/// The blocks' extents seen from one band: p its band coordinate, q the other one.
+struct BandExtents {
+  const double *PMin, *PMax, *QMin, *QMax;
+  const unsigned char* Finite;
+};
+
+/// For blocks [0, count): Inside[b], whether a first point of block b may lie in the band
+/// (a block with a point that is not finite always may), and Changed[b], whether its terms may
+/// differ from the last evaluation's: it gained or lost first points in the band (WasInside[b],
+/// when `kept`) or lies inside where `change` may touch its terms.
+void MarkChangedBlocks(const BandExtents& e, int count, const BandLimits& lim,
+                       const LimitChange& change, const unsigned char* wasInside, bool kept,
+                       unsigned char* inside, unsigned char* changed);
 
 /// The implementations of the kernels above.
 enum class KernelSet { Portable, Avx2 };

@@ -45,6 +45,8 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
   if (++cache.Run == 0) {
     for (auto& band : cache.Bands)
       band = BandBlocks{};
+    for (auto& shared : cache.Shared)
+      shared.assign(shared.size(), SharedUnits{});
     cache.Run = 1;
   }
   cache.Segments = std::max(0, state.PointCount - 1);
@@ -66,6 +68,8 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
     band.Changed.resize(blocks);
     band.Parts.resize(static_cast<std::size_t>(cache.Parts));
   }
+  for (auto& shared : cache.Shared)
+    shared.resize(static_cast<std::size_t>(cache.Parts));
   cache.Terms.resize(std::max(KernelTerms, SegmentBlock));
   PrepareSegmentLengths(&state.PointX[1], &state.PointY[1], cache.Segments, signedTerms,
                         cache.SignedWidth.data(), cache.SignedHeight.data());

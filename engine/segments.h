@@ -36,6 +36,17 @@ struct BlockRun {
   BinadeRun Units;
 };
 
+/// A part's terms rounded to units by one band, for the others: the terms of a part whose
+/// segments all lie in the band and take one test depend only on that test and its factor, so
+/// another band that sees the part the same way can take the units without the terms.
+struct SharedUnits {
+  unsigned Run = 0;  // the cache's run that wrote it; an older one counts as never written
+  PartShape Shape = PartShape::Mixed;
+  std::uint64_t Factor = 0;  // bits of the edge test's factor (0 for the within test)
+  int Binade = 0;
+  std::int64_t Low = 0, High = 0;
+};
+
 /// One band's sums as the run's last evaluation left them. Every block that had a first point
 /// in the band then (Inside) holds its sum for the limits of that evaluation (Last); every part
 /// holds its own limits.
@@ -71,6 +82,8 @@ struct SegmentCache {
   std::vector<unsigned char> BlockFinite;
   /// Per band k = 1..8.
   std::array<BandBlocks, 9> Bands;
+  /// Per part, the last units shared by a vertical band [1] and a horizontal one [0].
+  std::array<std::vector<SharedUnits>, 2> Shared;
   /// Room for one part's terms.
   std::vector<double> Terms;
 };
