@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -17,6 +18,8 @@
 #include "app/state/fault.h"
 #include "contour/ellipse.h"
 #include "engine/engine.h"
+#include "engine/kernels.h"
+#include "engine/ordersum.h"
 #include "reference_engine.h"
 #include "testing.h"
 
@@ -262,27 +265,61 @@ std::string Describe(const std::vector<std::string>& diffs) {
   return text;
 }
 
-/// Runs the scenario on both engines, each on a state of its own, and compares after each run.
+/// The fast engine's kernel sets that this processor runs.
+std::vector<KernelSet> KernelSets() {
+  const KernelSet active = ActiveKernels();
+  std::vector<KernelSet> sets{KernelSet::Portable};
+  if (SelectKernels(KernelSet::Avx2)) sets.push_back(KernelSet::Avx2);
+  SelectKernels(active);
+  return sets;
+}
+
+const char* Name(KernelSet set) {
+  return set == KernelSet::Avx2 ? "AVX2" : "portable";
+}
+
+/// Selects a kernel set for one scope.
+class KernelsSelected {
+ public:
+  explicit KernelsSelected(KernelSet set) : before_(ActiveKernels()) { SelectKernels(set); }
+  ~KernelsSelected() { SelectKernels(before_); }
+  KernelsSelected(const KernelsSelected&) = delete;
+  KernelsSelected& operator=(const KernelsSelected&) = delete;
+
+ private:
+  KernelSet before_;
+};
+
+/// Runs the scenario on the reference and, with each kernel set, on the fast engine, each on a
+/// state of its own, and compares the outcome and the whole state after each run.
 void ExpectIdentical(const Scenario& scenario) {
-  auto fast = testing::FreshState();
   auto ref = testing::FreshState();
-  if (scenario.dirtyStart) {
-    Dirty(*fast);
-    Dirty(*ref);
+  if (scenario.dirtyStart) Dirty(*ref);
+  std::vector<Outcome> outcomes;
+  std::vector<std::unique_ptr<State>> states;
+  for (const RunSpec& run : scenario.runs) {
+    outcomes.push_back(RunOnce<ReferenceEngine>(*ref, run));
+    states.push_back(std::make_unique<State>(*ref));
   }
-  for (std::size_t i = 0; i < scenario.runs.size(); ++i) {
-    const Outcome f = RunOnce<FastEngine>(*fast, scenario.runs[i]);
-    const Outcome r = RunOnce<ReferenceEngine>(*ref, scenario.runs[i]);
-    const std::string where = scenario.name + ", run " + std::to_string(i + 1);
-    EXPECT_EQ(f.fault, r.fault) << where;
-    EXPECT_EQ(f.type1, r.type1) << where;
-    EXPECT_EQ(f.type2, r.type2) << where;
-    EXPECT_EQ(f.moves, r.moves) << where;
-    EXPECT_EQ(f.movedEdges, r.movedEdges) << where;
-    EXPECT_EQ(f.graphArea, r.graphArea) << where;
-    EXPECT_EQ(f.counter, r.counter) << where;
-    const auto diffs = StateDifferences(*fast, *ref);
-    EXPECT_TRUE(diffs.empty()) << where << Describe(diffs);
+  for (const KernelSet set : KernelSets()) {
+    const KernelsSelected selected(set);
+    auto fast = testing::FreshState();
+    if (scenario.dirtyStart) Dirty(*fast);
+    for (std::size_t i = 0; i < scenario.runs.size(); ++i) {
+      const Outcome f = RunOnce<FastEngine>(*fast, scenario.runs[i]);
+      const Outcome& r = outcomes[i];
+      const std::string where =
+          scenario.name + ", run " + std::to_string(i + 1) + ", " + Name(set) + " kernels";
+      EXPECT_EQ(f.fault, r.fault) << where;
+      EXPECT_EQ(f.type1, r.type1) << where;
+      EXPECT_EQ(f.type2, r.type2) << where;
+      EXPECT_EQ(f.moves, r.moves) << where;
+      EXPECT_EQ(f.movedEdges, r.movedEdges) << where;
+      EXPECT_EQ(f.graphArea, r.graphArea) << where;
+      EXPECT_EQ(f.counter, r.counter) << where;
+      const auto diffs = StateDifferences(*fast, *states[i]);
+      EXPECT_TRUE(diffs.empty()) << where << Describe(diffs);
+    }
   }
 }
 
@@ -413,6 +450,131 @@ RunSpec Graph(Contour contour, double step, double minError2) {
   return RunSpec{std::move(contour), step, minError2, Variant::Graph};
 }
 
+// ---- Sums in order ----
+
+/// The sum as one addition after another.
+double Sequential(double sum, const std::vector<double>& terms) {
+  for (const double t : terms)
+    sum += t;
+  return sum;
+}
+
+struct SumCase {
+  std::string name;
+  double start;
+  std::vector<double> terms;
+};
+
+/// Terms t/u = k + 0.5 for the unit u of the binade of `start`: every one falls halfway, and
+/// one in seven (k odd among them) moves the sum by an odd number of units.
+std::vector<double> Halfway(double start, int count, std::mt19937_64& random) {
+  int exponent = 0;
+  std::frexp(start, &exponent);
+  const double unit = std::ldexp(1.0, exponent - 53);
+  std::vector<double> terms;
+  for (int i = 0; i < count; ++i)
+    terms.push_back((static_cast<double>(random() % 7) + 0.5) * unit * (i % 3 == 0 ? -1 : 1));
+  for (int i = 0; i < count; i += 7)
+    terms[static_cast<std::size_t>(i)] = 3 * unit;
+  return terms;
+}
+
+/// Terms of every magnitude from 2^-60 to 2^10 and both signs.
+std::vector<double> Scattered(int count, std::mt19937_64& random) {
+  std::uniform_real_distribution<double> exponent(-60, 10);
+  std::vector<double> terms;
+  for (int i = 0; i < count; ++i)
+    terms.push_back((random() % 2 == 0 ? 1 : -1) * std::exp2(exponent(random)));
+  return terms;
+}
+
+std::vector<double> Repeated(double term, int count) {
+  return std::vector<double>(static_cast<std::size_t>(count), term);
+}
+
+std::vector<SumCase> SumCases() {
+  std::mt19937_64 random(99);
+  std::uniform_real_distribution<double> small(0, 0.01);
+  std::vector<double> ellipseLike;
+  for (int i = 0; i < 5000; ++i)
+    ellipseLike.push_back(small(random));
+  std::vector<double> cancelling;
+  for (int i = 0; i < 600; ++i)
+    cancelling.push_back((i % 2 == 0 ? 1 : -1) * (1 + small(random)));
+  return {
+      {"from zero, small terms", 0.0, ellipseLike},
+      // An odd significand to start, so that rounding halfway to even goes both ways.
+      {"halfway terms at 1.5", std::nextafter(1.5, 2.0), Halfway(1.5, 300, random)},
+      {"halfway terms at 48", std::nextafter(48.0, 0.0), Halfway(48.0, 300, random)},
+      {"halfway terms at -3", std::nextafter(-3.0, 0.0), Halfway(-3.0, 300, random)},
+      {"up through powers of two", 0.999, Repeated(0.0625, 200)},
+      // One unit at a time, exactly onto 2; and less than a unit below 1, where units halve.
+      {"up onto a power of two", 2 - std::exp2(-46), Repeated(std::exp2(-52), 64)},
+      {"down past a power of two", 1 + std::exp2(-51), Repeated(-1.4 * std::exp2(-52), 40)},
+      {"down through powers of two", 8.1, Repeated(-0.0625, 200)},
+      {"across zero", 0.5, Repeated(-0.0078125 - 1e-17, 130)},
+      {"cancelling", 0.0, cancelling},
+      {"below half a unit", 1.0, Repeated(1e-17, 100)},
+      {"just above half a unit", 1.0, Repeated(std::nextafter(std::exp2(-53), 1.0), 100)},
+      {"signed zeros and subnormals", 1e-310, {0.0, -0.0, 4e-320, -5e-324, 1e-310, -0.0}},
+      {"every magnitude", 1.0, Scattered(3000, random)},
+      {"every magnitude from zero", 0.0, Scattered(3000, random)},
+      {"overflow", 1e308, Repeated(1e307, 40)},
+      {"infinities cancel", 0.0, {1e308, 1e308, -1e308, -1e308, -1e308, -1e308}},
+  };
+}
+
+TEST(SpeedIdentity, SumsInOrder) {
+  for (const KernelSet set : KernelSets()) {
+    const KernelsSelected selected(set);
+    for (const SumCase& c : SumCases()) {
+      // Every count, so that the runs of whole units start and end at every place.
+      for (std::size_t count : {c.terms.size(), c.terms.size() / 2 + 7, std::size_t{33}}) {
+        count = std::min(count, c.terms.size());
+        const std::vector<double> terms(c.terms.begin(), c.terms.begin() + count);
+        EXPECT_EQ(Bits(AddInOrder(c.start, terms.data(), static_cast<int>(count))),
+                  Bits(Sequential(c.start, terms)))
+            << c.name << ", " << count << " terms, " << Name(set) << " kernels";
+      }
+    }
+  }
+}
+
+TEST(SpeedIdentity, UnitsAddAtEverySumOfTheirBinade) {
+  std::mt19937_64 random(5);
+  int added = 0;
+  for (const KernelSet set : KernelSets()) {
+    const KernelsSelected selected(set);
+    // Sums in binades where units are used, down to near the lowest and up to near the highest.
+    for (const double start : {1.0, 47.5, -0.3, 1e-280, -1e280}) {
+      const SumInUnits units = InUnits(start);
+      ASSERT_TRUE(UnitsUsable(units.Binade)) << start;
+      for (int round = 0; round < 200; ++round) {
+        // Terms up to 1/64 of the sum, any sign.
+        std::uniform_real_distribution<double> share(-1.0 / 64, 1.0 / 64);
+        std::vector<double> terms;
+        for (int i = 0; i < 32; ++i)
+          terms.push_back(start * share(random) * (i % 5 == 0 ? 1e-9 : 1));
+        std::int64_t low = 0, high = 0;
+        if (!RoundToUnits(terms.data(), 32, UnitScale(units.Binade), low, high)) continue;
+        // Another sum of the same binade: the same sign and exponent, any significand.
+        SumInUnits other = units;
+        other.Significand = HiddenBit + static_cast<std::int64_t>(random() % (1ULL << 52));
+        double sum = FromUnits(other);
+        const double expected = Sequential(sum, terms);
+        if (AddBinadeRun(sum, BinadeRun{units.Binade, low, high})) {
+          ++added;
+          EXPECT_EQ(Bits(sum), Bits(expected))
+              << start << ", round " << round << ", " << Name(set) << " kernels";
+        } else {
+          EXPECT_EQ(Bits(sum), Bits(FromUnits(other)));  // left as it was
+        }
+      }
+    }
+  }
+  EXPECT_GT(added, 1000);  // most runs fit
+}
+
 // ---- The table ----
 
 TEST(SpeedIdentity, Ellipses) {
@@ -451,6 +613,9 @@ TEST(SpeedIdentity, FileContours) {
       {"comb", {Calc(File(Comb()), 0.25, 0.02), Calc(File(Reversed(Comb())), 0.5, 0.02)}},
       {"staircase", {Calc(File(Staircase()), 0.125, -1)}},
       {"points on every candidate edge", {Calc(File(QuarterSquare(12)), 0.25, -1)}},
+      {"points on every candidate edge below the axes",
+       {Calc(File(Shifted(QuarterSquare(12), -2, -2.5), 0), 0.25, -1),
+        Picture(File(Shifted(Doubled(QuarterSquare(9)), -1.25, -3)), 0.25, -1)}},
       {"star", {Calc(File(Star(1, 500, false)), 0.01, 0.05)}},
       {"dyadic star", {Calc(File(Star(2, 400, true)), 0.125, 0.02)}},
       {"random walk", {Calc(File(Walk(3, 300, 0, 10)), 0.05, 0.1)}},
@@ -488,6 +653,71 @@ TEST(SpeedIdentity, DegenerateRectangles) {
   };
   for (const auto& scenario : scenarios)
     ExpectIdentical(scenario);
+}
+
+/// A rectangle put in place by hand, not the contour's bounding one.
+struct Box {
+  double xMin, xMax, yMin, yMax;
+};
+
+struct CraftedCase {
+  const char* name;
+  Points points;
+  int sourceKind;
+  Box box;
+  double step;
+};
+
+/// Evaluations and moves from a rectangle set by hand, on both engines.
+void ExpectSameEvaluations(const CraftedCase& c) {
+  const auto prepare = [&c](State& s) {
+    testing::LoadFileContour(s, c.points, c.step, -1);
+    s.SourceKind = c.sourceKind;
+    s.BoxXMin = c.box.xMin;
+    s.BoxXMax = c.box.xMax;
+    s.BoxYMin = c.box.yMin;
+    s.BoxYMax = c.box.yMax;
+  };
+  auto ref = testing::FreshState();
+  prepare(*ref);
+  std::vector<std::unique_ptr<State>> states;
+  reference::RunContext refRun = reference::CalculateRun(*ref);
+  for (int step = 0; step < 12; ++step) {
+    reference::EvaluateCandidates(*ref, refRun);
+    reference::ChooseEdge(*ref, refRun);
+    states.push_back(std::make_unique<State>(*ref));
+  }
+  for (const KernelSet set : KernelSets()) {
+    const KernelsSelected selected(set);
+    auto fast = testing::FreshState();
+    prepare(*fast);
+    RunContext run = CalculateRun(*fast);
+    for (int step = 0; step < 12; ++step) {
+      EvaluateCandidates(*fast, run);
+      ChooseEdge(*fast, run);
+      const auto diffs = StateDifferences(*fast, *states[static_cast<std::size_t>(step)]);
+      EXPECT_TRUE(diffs.empty()) << c.name << ", evaluation " << step + 1 << ", " << Name(set)
+                                 << " kernels" << Describe(diffs);
+    }
+  }
+}
+
+TEST(SpeedIdentity, RectanglesSetByHand) {
+  // Points on the line y = -1 and above it, then on it and below it; a grid below the axes.
+  Points line;
+  for (int i = 0; i <= 80; ++i)
+    line.push_back({0.125 * i - 5, i % 2 == 0 ? -1 : (i < 40 ? -0.5 : -1.5)});
+  const Points grid = Shifted(QuarterSquare(16), -2, -3);
+  const CraftedCase cases[] = {
+      {"zero height below the axis", line, 0, {-5, 5, -1, -1}, 0.125},
+      {"zero height below the axis, sign rule", line, 1, {-5, 5, -1, -1}, 0.125},
+      {"zero width left of the axis", grid, 0, {-1, -1, -3, 1}, 0.25},
+      {"inverted rectangle", grid, 0, {1, -1, 0.5, -2}, 0.25},
+      {"rectangle inside the grid", grid, 1, {-1.5, 1.5, -2.5, 0.5}, 0.25},
+      {"step larger than the rectangle", grid, 0, {-1, 1, -2, 0}, 3},
+  };
+  for (const auto& c : cases)
+    ExpectSameEvaluations(c);
 }
 
 TEST(SpeedIdentity, StateCarriedAcrossRuns) {
