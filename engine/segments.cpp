@@ -4,34 +4,55 @@
 
 namespace rectfit {
 
+void Extents::Resize(int count) {
+  const auto size = static_cast<std::size_t>(count);
+  XMin.resize(size);
+  XMax.resize(size);
+  YMin.resize(size);
+  YMax.resize(size);
+  Finite.resize(size);
+}
+
+void Extents::Set(int i, const PointExtent& e) {
+  XMin[i] = e.XMin;
+  XMax[i] = e.XMax;
+  YMin[i] = e.YMin;
+  YMax[i] = e.YMax;
+  Finite[i] = e.Finite;
+}
+
+BandExtents Extents::SeenFrom(bool vertical, int first) const {
+  return vertical ? BandExtents{XMin.data() + first, XMax.data() + first, YMin.data() + first,
+                                YMax.data() + first, Finite.data() + first}
+                  : BandExtents{YMin.data() + first, YMax.data() + first, XMin.data() + first,
+                                XMax.data() + first, Finite.data() + first};
+}
+
 namespace {
 
 void PrepareExtents(const State& state, SegmentCache& cache) {
   const double* x = &state.PointX[1];
   const double* y = &state.PointY[1];
-  for (int j = 0; j < cache.Parts; ++j) {
-    const int first = j * SegmentPart;
-    cache.PartExtents[j] =
-        ExtentOf(x + first, y + first, std::min(SegmentPart, cache.Segments - first));
-  }
   for (int b = 0; b < cache.Blocks; ++b) {
     const int firstPart = b * PartsPerBlock;
     const int endPart = std::min(cache.Parts, firstPart + PartsPerBlock);
-    BlockExtent e = cache.PartExtents[firstPart];
-    for (int j = firstPart + 1; j < endPart; ++j) {
-      const BlockExtent& part = cache.PartExtents[j];
-      e.Finite = e.Finite && part.Finite;
-      e.XMin = std::min(e.XMin, part.XMin);
-      e.XMax = std::max(e.XMax, part.XMax);
-      e.YMin = std::min(e.YMin, part.YMin);
-      e.YMax = std::max(e.YMax, part.YMax);
+    PointExtent block;
+    for (int j = firstPart; j < endPart; ++j) {
+      const int first = j * SegmentPart;
+      const PointExtent part =
+          ExtentOf(x + first, y + first, std::min(SegmentPart, cache.Segments - first));
+      cache.PartExtents.Set(j, part);
+      if (j == firstPart) {
+        block = part;
+      } else {
+        block.Finite = block.Finite && part.Finite;
+        block.XMin = std::min(block.XMin, part.XMin);
+        block.XMax = std::max(block.XMax, part.XMax);
+        block.YMin = std::min(block.YMin, part.YMin);
+        block.YMax = std::max(block.YMax, part.YMax);
+      }
     }
-    cache.Extents[b] = e;
-    cache.BlockXMin[b] = e.XMin;
-    cache.BlockXMax[b] = e.XMax;
-    cache.BlockYMin[b] = e.YMin;
-    cache.BlockYMax[b] = e.YMax;
-    cache.BlockFinite[b] = e.Finite;
+    cache.BlockExtents.Set(b, block);
   }
 }
 
@@ -53,23 +74,22 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
   cache.Blocks = (cache.Segments + SegmentBlock - 1) / SegmentBlock;
   cache.Parts = (cache.Segments + SegmentPart - 1) / SegmentPart;
   const auto segments = static_cast<std::size_t>(cache.Segments);
+  const auto blocks = static_cast<std::size_t>(cache.Blocks);
+  const auto parts = static_cast<std::size_t>(cache.Parts);
   cache.SignedWidth.resize(segments);
   cache.SignedHeight.resize(segments);
-  cache.Extents.resize(static_cast<std::size_t>(cache.Blocks));
-  cache.PartExtents.resize(static_cast<std::size_t>(cache.Parts));
-  for (auto* bound : {&cache.BlockXMin, &cache.BlockXMax, &cache.BlockYMin, &cache.BlockYMax})
-    bound->resize(static_cast<std::size_t>(cache.Blocks));
-  cache.BlockFinite.resize(static_cast<std::size_t>(cache.Blocks));
-  const auto blocks = static_cast<std::size_t>(cache.Blocks);
+  cache.BlockExtents.Resize(cache.Blocks);
+  cache.PartExtents.Resize(cache.Parts);
   for (auto& band : cache.Bands) {
     band.Inside.resize(blocks);
     band.Blocks.resize(blocks);
+    band.PartInside.resize(parts);
+    band.Parts.resize(parts);
     band.InsideNow.resize(blocks);
     band.Changed.resize(blocks);
-    band.Parts.resize(static_cast<std::size_t>(cache.Parts));
   }
   for (auto& shared : cache.Shared)
-    shared.resize(static_cast<std::size_t>(cache.Parts));
+    shared.resize(parts);
   cache.Terms.resize(std::max(KernelTerms, SegmentBlock));
   PrepareSegmentLengths(&state.PointX[1], &state.PointY[1], cache.Segments, signedTerms,
                         cache.SignedWidth.data(), cache.SignedHeight.data());
