@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/kernels.h"
 #include "engine/ordersum.h"
@@ -366,6 +367,19 @@ int AddStretch(double& sum, const BandBlocks& band, int b, int blocks) {
   return end;
 }
 
+/// The first block from b on that is changed or inside the band (eight at a time where none is).
+int NextInteresting(const BandBlocks& band, int b, int blocks) {
+  for (; b + 8 <= blocks; b += 8) {
+    std::uint64_t changed, inside;
+    std::memcpy(&changed, band.Changed.data() + b, 8);
+    std::memcpy(&inside, band.Inside.data() + b, 8);
+    if ((changed | inside) != 0) break;
+  }
+  while (b < blocks && band.Changed[b] == 0 && band.Inside[b] == 0)
+    ++b;
+  return b;
+}
+
 }  // namespace
 
 double SumBand(const State& state, SegmentCache& cache, int k) {
@@ -395,7 +409,7 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
     }
     // Unchanged: outside the band now as then, or inside with the same terms.
     if (band.Inside[b] == 0) {
-      ++b;
+      b = NextInteresting(band, b + 1, cache.Blocks);
       continue;
     }
     if (const int end = AddStretch(sum, band, b, cache.Blocks); end > b) {

@@ -514,10 +514,13 @@ RECTFIT_AVX2 inline __m256d ByteLanes(const unsigned char* bytes) {
   return _mm256_castsi256_pd(_mm256_cmpgt_epi64(wide, _mm256_setzero_si256()));
 }
 
+/// The sign bits of four lanes as four bytes 0 or 1.
 RECTFIT_AVX2 inline void StoreLanes(unsigned char* bytes, __m256d lanes) {
-  const int bits = _mm256_movemask_pd(lanes);
-  for (int lane = 0; lane < 4; ++lane)
-    bytes[lane] = static_cast<unsigned char>((bits >> lane) & 1);
+  // Spreads the four mask bits over four bytes: bit i goes to byte i.
+  const auto bits = static_cast<std::uint32_t>(_mm256_movemask_pd(lanes));
+  const std::uint32_t spread = (bits & 1u) | ((bits & 2u) << 7) | ((bits & 4u) << 14) |
+                               ((bits & 8u) << 21);
+  __builtin_memcpy(bytes, &spread, 4);
 }
 
 RECTFIT_AVX2 void MarkChangedBlocksAvx2(const BandExtents& e, int count, const BandLimits& lim,
