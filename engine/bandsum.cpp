@@ -260,7 +260,7 @@ struct BlockContext {
 /// When the parts that can be taken as before all have runs in the sum's binade, the others are
 /// computed in it too and the block may go as one run; otherwise the parts go one after the
 /// other, those to compute together when the first of them is reached.
-double SumBlock(double sum, const BlockContext& c, int b) {
+double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
   SegmentCache& cache = c.Cache;
   BandBlocks& band = c.Band;
   BlockRun& block = band.Blocks[b];
@@ -268,8 +268,15 @@ double SumBlock(double sum, const BlockContext& c, int b) {
   const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;
   const BandExtents extents = cache.PartExtents.SeenFrom(c.In.Vertical, firstPart);
   unsigned char inside[PartsPerBlock], changed[PartsPerBlock];
-  MarkChangedBlocks(extents, parts, c.Lim, c.Change, band.PartInside.data() + firstPart, c.Kept,
-                    inside, changed);
+  if (blockChanged) {
+    MarkChangedBlocks(extents, parts, c.Lim, c.Change, band.PartInside.data() + firstPart, c.Kept,
+                      inside, changed);
+  } else {
+    // The change cannot touch the block, so it touches none of its parts.
+    std::copy(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts,
+              inside);
+    std::fill(changed, changed + parts, 0);
+  }
   BlockRun* partRuns = band.Parts.data() + firstPart;
   std::copy(inside, inside + parts, band.PartInside.data() + firstPart);
 
@@ -397,7 +404,7 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
     if (band.Changed[b] != 0) {
       // Summed part by part, or passed over, with its parts, once no first point lies in the band.
       if (band.InsideNow[b] != 0) {
-        sum = SumBlock(sum, context, b);
+        sum = SumBlock(sum, context, b, true);
       } else {
         const int firstPart = b * PartsPerBlock;
         const int endPart = std::min(cache.Parts, firstPart + PartsPerBlock);
@@ -416,7 +423,7 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
       b = end;
       continue;
     }
-    if (!AddAsBefore(sum, band.Blocks[b])) sum = SumBlock(sum, context, b);
+    if (!AddAsBefore(sum, band.Blocks[b])) sum = SumBlock(sum, context, b, false);
     ++b;
   }
   band.Last = lim;
