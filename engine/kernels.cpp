@@ -361,6 +361,11 @@ struct MixedTermsAvx2 {
 template <class Terms>
 RECTFIT_AVX2 inline bool PartAvx2(const PartJob& job, double scale, double* out, PartUnits& u,
                                   Terms terms) {
+  if (scale == 0) {
+    for (int i = 0; i < job.Count; i += 4)
+      _mm256_storeu_pd(out + i, terms(job.First + i));
+    return false;
+  }
   Avx2Units units(scale);
   for (int i = 0; i < job.Count; i += 4) {
     const __m256d t = terms(job.First + i);
@@ -382,7 +387,7 @@ RECTFIT_AVX2 void BandPartTermUnitsAvx2(const BandInputs& in, const BandLimits& 
     const PartJob& job = jobs[n];
     double* out = terms + job.Slot * PartTerms;
     PartUnits& u = units[job.Slot];
-    if (scale == 0 || job.Count % 4 != 0) {
+    if (job.Count % 4 != 0) {
       u.Rounded =
           BandTermUnitsAvx2<Vertical>(in, lim, job.First, job.Count, scale, out, u.Low, u.High);
       continue;
