@@ -269,8 +269,9 @@ double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
   const BandExtents extents = cache.PartExtents.SeenFrom(c.In.Vertical, firstPart);
   unsigned char inside[PartsPerBlock], changed[PartsPerBlock];
   if (blockChanged) {
-    MarkChangedBlocks(extents, parts, c.Lim, c.Change, band.PartInside.data() + firstPart, c.Kept,
-                      inside, changed);
+    // All of the block's part entries, padding included, so the marks go in whole steps.
+    MarkChangedBlocks(extents, PartsPerBlock, c.Lim, c.Change, band.PartInside.data() + firstPart,
+                      c.Kept, inside, changed);
   } else {
     // The change cannot touch the block, so it touches none of its parts.
     std::copy(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts,
@@ -395,8 +396,9 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
   BandBlocks& band = cache.Bands[k];
   const bool kept = band.Run == cache.Run;
   const LimitChange change = ChangeBetween(band.Last, lim);
-  MarkChangedBlocks(cache.BlockExtents.SeenFrom(in.Vertical, 0), cache.Blocks, lim, change,
-                    band.Inside.data(), kept, band.InsideNow.data(), band.Changed.data());
+  MarkChangedBlocks(cache.BlockExtents.SeenFrom(in.Vertical, 0),
+                    static_cast<int>(band.Changed.size()), lim, change, band.Inside.data(), kept,
+                    band.InsideNow.data(), band.Changed.data());
   const BlockContext context{cache, in, lim, change, kept, band};
   double sum = 0;
   int b = 0;

@@ -523,8 +523,8 @@ RECTFIT_AVX2 inline __m256d ByteLanes(const unsigned char* bytes) {
 RECTFIT_AVX2 inline void StoreLanes(unsigned char* bytes, __m256d lanes) {
   // Spreads the four mask bits over four bytes: bit i goes to byte i.
   const auto bits = static_cast<std::uint32_t>(_mm256_movemask_pd(lanes));
-  const std::uint32_t spread = (bits & 1u) | ((bits & 2u) << 7) | ((bits & 4u) << 14) |
-                               ((bits & 8u) << 21);
+  const std::uint32_t spread =
+      (bits & 1u) | ((bits & 2u) << 7) | ((bits & 4u) << 14) | ((bits & 8u) << 21);
   __builtin_memcpy(bytes, &spread, 4);
 }
 

@@ -1,16 +1,18 @@
 #include "engine/segments.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace rectfit {
 
-void Extents::Resize(int count) {
-  const auto size = static_cast<std::size_t>(count);
-  XMin.resize(size);
-  XMax.resize(size);
-  YMin.resize(size);
-  YMax.resize(size);
-  Finite.resize(size);
+void Extents::Resize(int count, int padding) {
+  const auto size = static_cast<std::size_t>((count + padding - 1) / padding * padding);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (auto* lower : {&XMin, &YMin})
+    lower->assign(size, inf);
+  for (auto* upper : {&XMax, &YMax})
+    upper->assign(size, -inf);
+  Finite.assign(size, 1);
 }
 
 void Extents::Set(int i, const PointExtent& e) {
@@ -78,15 +80,18 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
   const auto parts = static_cast<std::size_t>(cache.Parts);
   cache.SignedWidth.resize(segments);
   cache.SignedHeight.resize(segments);
-  cache.BlockExtents.Resize(cache.Blocks);
-  cache.PartExtents.Resize(cache.Parts);
+  cache.BlockExtents.Resize(cache.Blocks, BlockPadding);
+  cache.PartExtents.Resize(cache.Parts, PartsPerBlock);
+  const std::size_t paddedBlocks = cache.BlockExtents.Finite.size();
+  const std::size_t paddedParts = cache.PartExtents.Finite.size();
   for (auto& band : cache.Bands) {
-    band.Inside.resize(blocks);
+    // Padding entries stay outside: their flags are never set.
+    band.Inside.resize(paddedBlocks);
     band.Blocks.resize(blocks);
-    band.PartInside.resize(parts);
+    band.PartInside.resize(paddedParts);
     band.Parts.resize(parts);
-    band.InsideNow.resize(blocks);
-    band.Changed.resize(blocks);
+    band.InsideNow.resize(paddedBlocks);
+    band.Changed.resize(paddedBlocks);
   }
   for (auto& shared : cache.Shared)
     shared.resize(parts);

@@ -14,14 +14,18 @@ namespace rectfit {
 inline constexpr int SegmentBlock = 256;
 inline constexpr int SegmentPart = PartTerms;
 inline constexpr int PartsPerBlock = SegmentBlock / SegmentPart;
+/// Blocks are marked four at a time, so their per-block arrays run on to a multiple of four.
+inline constexpr int BlockPadding = 4;
 
 /// The extents of the first points (the points that decide the bands) of blocks or parts, one
 /// array per bound. One with a point that is not finite counts as touched by every change.
+/// The arrays run on to a whole number of `Padding` entries with empty extents, outside every
+/// band, so that the passes over them need no shorter last step.
 struct Extents {
   std::vector<double> XMin, XMax, YMin, YMax;
   std::vector<unsigned char> Finite;
 
-  void Resize(int count);
+  void Resize(int count, int padding);
   void Set(int i, const PointExtent& e);
   /// The extents from `first` on as one band sees them.
   BandExtents SeenFrom(bool vertical, int first) const;
@@ -41,12 +45,12 @@ struct BlockRun {
 struct BandBlocks {
   unsigned Run = 0;  // the cache's run of the last evaluation; another: nothing is kept
   BandLimits Last;
-  std::vector<unsigned char> Inside;
+  std::vector<unsigned char> Inside;  // padded as the block extents
   std::vector<BlockRun> Blocks;
-  std::vector<unsigned char> PartInside;
+  std::vector<unsigned char> PartInside;  // padded as the part extents
   std::vector<BlockRun> Parts;
-  /// Per block, for the evaluation under way: whether it has a first point in the band, and
-  /// whether its terms may differ from the last evaluation's.
+  /// Per block (padded), for the evaluation under way: whether it has a first point in the
+  /// band, and whether its terms may differ from the last evaluation's.
   std::vector<unsigned char> InsideNow, Changed;
 };
 
