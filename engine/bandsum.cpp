@@ -260,9 +260,58 @@ struct BlockContext {
 /// When the parts that can be taken as before all have runs in the sum's binade, the others are
 /// computed in it too and the block may go as one run; otherwise the parts go one after the
 /// other, those to compute together when the first of them is reached.
+/// Block b when all of its segments lie in the band and take one edge test: its parts all go
+/// afresh (the test's factor is what changed), together, and the block as one run if it fits.
+double SumEdgeBlock(double sum, const BlockContext& c, int b, PartShape shape) {
+  SegmentCache& cache = c.Cache;
+  BandBlocks& band = c.Band;
+  BlockRun& block = band.Blocks[b];
+  const int firstPart = b * PartsPerBlock;
+  const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;
+  BlockRun* partRuns = band.Parts.data() + firstPart;
+  std::fill(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts, 1);
+  block.Entry = Bits(sum);
+  FreshParts fresh(cache, c.In, c.Lim);
+  for (int j = 0; j < parts; ++j) {
+    const int first = (firstPart + j) * SegmentPart;
+    fresh.Add(firstPart + j, first, std::min(SegmentPart, cache.Segments - first), shape);
+  }
+  fresh.Compute(0, sum);
+  SumInUnits entry = InUnits(sum);
+  bool whole = UnitsUsable(entry.Binade);
+  std::int64_t low = 0, high = 0;
+  for (int j = 0; j < parts && whole; ++j) {
+    whole = fresh.UnitsOf(j).Rounded && fresh.BinadeOf(j) == entry.Binade;
+    low += fresh.UnitsOf(j).Low;
+    high += fresh.UnitsOf(j).High;
+  }
+  if (whole && AddUnits(entry, low, high)) {
+    for (int j = 0; j < parts; ++j)
+      fresh.Record(j, partRuns[j]);
+    sum = FromUnits(entry);
+    block.Exit = Bits(sum);
+    block.Units = BinadeRun{entry.Binade, low, high};
+    return sum;
+  }
+  UnitsGathered units;
+  for (int j = 0; j < parts; ++j) {
+    sum = fresh.AddTo(sum, j, partRuns[j]);
+    units.Add(partRuns[j].Units);
+  }
+  block.Exit = Bits(sum);
+  block.Units = units.Result();
+  return sum;
+}
+
 double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
   SegmentCache& cache = c.Cache;
   BandBlocks& band = c.Band;
+  if (blockChanged) {
+    const PartShape shape =
+        ShapeOf(cache.BlockExtents.SeenFrom(c.In.Vertical, 0), b, c.Lim, c.In.Vertical);
+    if (shape == PartShape::FirstEdge || shape == PartShape::SecondEdge)
+      return SumEdgeBlock(sum, c, b, shape);
+  }
   BlockRun& block = band.Blocks[b];
   const int firstPart = b * PartsPerBlock;
   const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;
