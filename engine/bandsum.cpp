@@ -413,11 +413,11 @@ int AddStretch(double& sum, const BandBlocks& band, int b, int blocks) {
   std::int64_t low = 0, high = 0;
   int end = b;
   for (; end < blocks && band.Changed[end] == 0; ++end) {
-    if (band.Inside[end] == 0) continue;
+    const bool inside = band.Inside[end] != 0;
     const BinadeRun& run = band.Blocks[end].Units;
-    if (run.Binade != units.Binade) break;
-    low += run.Low;
-    high += run.High;
+    if (inside && run.Binade != units.Binade) break;
+    low += inside ? run.Low : 0;
+    high += inside ? run.High : 0;
   }
   if (end == b || !AddUnits(units, low, high)) return b;
   sum = FromUnits(units);
