@@ -407,21 +407,35 @@ double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
 
 /// From block b on, the unchanged blocks that add as one run in units with the sum: those
 /// outside the band and those with runs in the sum's binade. Adds them and returns the block
-/// after them, or b (sum unchanged) when they do not fit in the binade.
-int AddStretch(double& sum, const BandBlocks& band, int b, int blocks) {
+/// after them, or b (sum unchanged) when they do not fit in the binade; `run` gets their run.
+int AddStretch(double& sum, const BandBlocks& band, int b, int blocks, BinadeRun& run) {
   SumInUnits units = InUnits(sum);
   std::int64_t low = 0, high = 0;
   int end = b;
   for (; end < blocks && band.Changed[end] == 0; ++end) {
     const bool inside = band.Inside[end] != 0;
-    const BinadeRun& run = band.Blocks[end].Units;
-    if (inside && run.Binade != units.Binade) break;
-    low += inside ? run.Low : 0;
-    high += inside ? run.High : 0;
+    const BinadeRun& block = band.Blocks[end].Units;
+    if (inside && block.Binade != units.Binade) break;
+    low += inside ? block.Low : 0;
+    high += inside ? block.High : 0;
   }
   if (end == b || !AddUnits(units, low, high)) return b;
   sum = FromUnits(units);
+  run = BinadeRun{InUnits(sum).Binade, low, high};
   return end;
+}
+
+/// Whether no block of b .. end - 1 is changed (eight at a time).
+bool NoneChanged(const BandBlocks& band, int b, int end) {
+  for (; b + 8 <= end; b += 8) {
+    std::uint64_t changed;
+    std::memcpy(&changed, band.Changed.data() + b, 8);
+    if (changed != 0) return false;
+  }
+  for (; b < end; ++b) {
+    if (band.Changed[b] != 0) return false;
+  }
+  return true;
 }
 
 /// The first block from b on that is changed or inside the band (eight at a time where none is).
@@ -444,6 +458,7 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
   const BandInputs in = Inputs(state, cache, k);
   BandBlocks& band = cache.Bands[k];
   const bool kept = band.Run == cache.Run;
+  const unsigned evaluation = ++band.Evaluation;
   const LimitChange change = ChangeBetween(band.Last, lim);
   MarkChangedBlocks(cache.BlockExtents.SeenFrom(in.Vertical, 0),
                     static_cast<int>(band.Changed.size()), lim, change, band.Inside.data(), kept,
@@ -470,7 +485,17 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
       b = NextInteresting(band, b + 1, cache.Blocks);
       continue;
     }
-    if (const int end = AddStretch(sum, band, b, cache.Blocks); end > b) {
+    // The stretch that the last evaluation added from here, if none of it changed.
+    Stretch& stretch = band.Stretches[b];
+    if (kept && stretch.Evaluation == evaluation - 1 && NoneChanged(band, b, stretch.End) &&
+        AddBinadeRun(sum, stretch.Units)) {
+      stretch.Evaluation = evaluation;
+      b = stretch.End;
+      continue;
+    }
+    BinadeRun run;
+    if (const int end = AddStretch(sum, band, b, cache.Blocks, run); end > b) {
+      stretch = Stretch{evaluation, end, run};
       b = end;
       continue;
     }

@@ -90,6 +90,7 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
     band.Blocks.resize(blocks);
     band.PartInside.resize(paddedParts);
     band.Parts.resize(parts);
+    band.Stretches.resize(blocks);
     band.InsideNow.resize(paddedBlocks);
     band.Changed.resize(paddedBlocks);
   }

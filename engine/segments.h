@@ -39,16 +39,27 @@ struct BlockRun {
   BinadeRun Units;
 };
 
+/// Blocks b .. End - 1 that an evaluation (Evaluation, counted per band) added as one run in
+/// units from block b on. When none of them changes, the next evaluation can add them again.
+struct Stretch {
+  unsigned Evaluation = 0;
+  int End = 0;
+  BinadeRun Units;
+};
+
 /// One band's sums as the run's last evaluation left them, for the limits it had (Last): every
 /// block that had a first point in the band then (Inside) holds its sum, and so does every part
 /// of such a block that had one (PartInside).
 struct BandBlocks {
-  unsigned Run = 0;  // the cache's run of the last evaluation; another: nothing is kept
+  unsigned Run = 0;         // the cache's run of the last evaluation; another: nothing is kept
+  unsigned Evaluation = 0;  // counts the band's evaluations, over all runs
   BandLimits Last;
   std::vector<unsigned char> Inside;  // padded as the block extents
   std::vector<BlockRun> Blocks;
   std::vector<unsigned char> PartInside;  // padded as the part extents
   std::vector<BlockRun> Parts;
+  /// Per block, the stretch of the last evaluation that started there.
+  std::vector<Stretch> Stretches;
   /// Per block (padded), for the evaluation under way: whether it has a first point in the
   /// band, and whether its terms may differ from the last evaluation's.
   std::vector<unsigned char> InsideNow, Changed;
