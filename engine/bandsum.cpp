@@ -159,7 +159,7 @@ class FreshParts {
 
   /// Adds part n to sum: as whole units when the sum lies in their binade (rounding them again
   /// if it moved to another) and one by one otherwise.
-  double AddTo(double sum, int n, BlockRun& part) {
+  double AddTo(double sum, int n, BlockRun& part, bool& oneByOne) {
     SumInUnits units = InUnits(sum);
     PartUnits& u = units_[n];
     const double* terms = cache_.Terms.data() + n * PartTerms;
@@ -174,7 +174,8 @@ class FreshParts {
     part.Entry = Bits(sum);
     // The run in units stands for these terms in this binade, whether or not it fits this time.
     part.Units = u.Rounded ? BinadeRun{units.Binade, u.Low, u.High} : BinadeRun{};
-    if (u.Rounded && AddUnits(units, u.Low, u.High)) {
+    oneByOne = !(u.Rounded && AddUnits(units, u.Low, u.High));
+    if (!oneByOne) {
       sum = FromUnits(units);
     } else {
       NeedTerms(n);
@@ -185,10 +186,18 @@ class FreshParts {
     return sum;
   }
 
+  /// The terms of part n (computed if they were not).
+  const double* TermsOf(int n) {
+    NeedTerms(n);
+    return cache_.Terms.data() + n * PartTerms;
+  }
+  int CountOf(int n) const { return jobs_[n].Count; }
+
   /// Records part n as added in units within its block (with no running sum of its own).
   void Record(int n, BlockRun& part) const {
     part.Units = BinadeRun{binade_[n], units_[n].Low, units_[n].High};
     part.Entry = part.Exit = NoSum;
+    part.HasTerms = false;
   }
 
  private:
@@ -230,6 +239,43 @@ class FreshParts {
   int parts_[PartsPerBlock];
   int count_ = 0;
 };
+
+/// Keeps the terms of a part that had to be added one by one (while there is room), so that
+/// adding it again needs no new terms; a part added in units keeps none.
+void KeepTerms(BandBlocks& band, int part, BlockRun& run, const double* terms, int count,
+               bool oneByOne) {
+  run.HasTerms = false;
+  if (!oneByOne) return;
+  const int slots = static_cast<int>(band.SlotPart.size());
+  if (run.Slot < 0 || run.Slot >= slots || band.SlotPart[run.Slot] != part) {
+    if (slots == KeptTermParts) return;
+    run.Slot = slots;
+    band.SlotPart.push_back(part);
+    band.TermSlots.resize(static_cast<std::size_t>(slots + 1) * PartTerms);
+  }
+  std::copy(terms, terms + count, band.TermSlots.data() + run.Slot * PartTerms);
+  run.HasTerms = true;
+}
+
+/// Adds a part whose terms are kept and cannot have changed: in units where the sum's binade
+/// allows, otherwise one by one.
+double AddKeptTerms(double sum, const BandBlocks& band, BlockRun& part, int count) {
+  const double* terms = band.TermSlots.data() + part.Slot * PartTerms;
+  part.Entry = Bits(sum);
+  SumInUnits units = InUnits(sum);
+  std::int64_t low = 0, high = 0;
+  const bool rounded =
+      UnitsUsable(units.Binade) && RoundToUnits(terms, count, UnitScale(units.Binade), low, high);
+  part.Units = rounded ? BinadeRun{units.Binade, low, high} : BinadeRun{};
+  if (rounded && AddUnits(units, low, high)) {
+    sum = FromUnits(units);
+  } else {
+    for (int i = 0; i < count; ++i)
+      sum += terms[i];
+  }
+  part.Exit = Bits(sum);
+  return sum;
+}
 
 /// A block's run in units, gathered from its parts: there is one when every part that adds
 /// anything has one, all in the same binade.
@@ -295,7 +341,10 @@ double SumEdgeBlock(double sum, const BlockContext& c, int b, PartShape shape) {
   }
   UnitsGathered units;
   for (int j = 0; j < parts; ++j) {
-    sum = fresh.AddTo(sum, j, partRuns[j]);
+    bool oneByOne = false;
+    sum = fresh.AddTo(sum, j, partRuns[j], oneByOne);
+    KeepTerms(band, firstPart + j, partRuns[j], oneByOne ? fresh.TermsOf(j) : nullptr,
+              fresh.CountOf(j), oneByOne);
     units.Add(partRuns[j].Units);
   }
   block.Exit = Bits(sum);
@@ -387,6 +436,12 @@ double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
       units.Add(part.Units);
       continue;
     }
+    if (!changed[j] && part.HasTerms) {
+      const int first = (firstPart + j) * SegmentPart;
+      sum = AddKeptTerms(sum, band, part, std::min(SegmentPart, cache.Segments - first));
+      units.Add(part.Units);
+      continue;
+    }
     if (freshOf[j] < 0) {
       // The first part to compute brings in every later changed one; a part that could have
       // been taken as before but could not is computed on its own.
@@ -397,7 +452,10 @@ double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
       fresh.Compute(from, sum);
       batched = true;
     }
-    sum = fresh.AddTo(sum, freshOf[j], part);
+    bool oneByOne = false;
+    sum = fresh.AddTo(sum, freshOf[j], part, oneByOne);
+    KeepTerms(band, firstPart + j, part, oneByOne ? fresh.TermsOf(freshOf[j]) : nullptr,
+              fresh.CountOf(freshOf[j]), oneByOne);
     units.Add(part.Units);
   }
   block.Exit = Bits(sum);

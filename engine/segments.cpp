@@ -91,6 +91,8 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
     band.PartInside.resize(paddedParts);
     band.Parts.resize(parts);
     band.Stretches.resize(blocks);
+    band.TermSlots.clear();
+    band.SlotPart.clear();
     band.InsideNow.resize(paddedBlocks);
     band.Changed.resize(paddedBlocks);
   }

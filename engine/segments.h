@@ -37,7 +37,15 @@ struct Extents {
 struct BlockRun {
   std::uint64_t Entry = 0, Exit = 0;
   BinadeRun Units;
+  // Parts only: a slot of BandBlocks::TermSlots given to the part (valid while SlotPart names
+  // the part), and whether it holds the part's terms.
+  int Slot = -1;
+  bool HasTerms = false;
 };
+
+/// Most parts per band whose terms are kept: those that could not be summed in units, so that
+/// adding them again takes no new terms.
+inline constexpr int KeptTermParts = 256;
 
 /// Blocks b .. End - 1 that an evaluation (Evaluation, counted per band) added as one run in
 /// units from block b on. When none of them changes, the next evaluation can add them again.
@@ -58,6 +66,10 @@ struct BandBlocks {
   std::vector<BlockRun> Blocks;
   std::vector<unsigned char> PartInside;  // padded as the part extents
   std::vector<BlockRun> Parts;
+  /// Terms of parts, PartTerms per slot (see BlockRun::Slot); SlotPart[s]: the part slot s
+  /// was given to.
+  std::vector<double> TermSlots;
+  std::vector<int> SlotPart;
   /// Per block, the stretch of the last evaluation that started there.
   std::vector<Stretch> Stretches;
   /// Per block (padded), for the evaluation under way: whether it has a first point in the
