@@ -243,8 +243,9 @@ class FreshParts {
 /// Keeps the terms of a part that had to be added one by one (while there is room), so that
 /// adding it again needs no new terms; a part added in units keeps none.
 void KeepTerms(BandBlocks& band, int part, BlockRun& run, const double* terms, int count,
-               bool oneByOne) {
+               bool oneByOne, int roundedIn) {
   run.HasTerms = false;
+  run.Rounded = roundedIn;
   if (!oneByOne) return;
   const int slots = static_cast<int>(band.SlotPart.size());
   if (run.Slot < 0 || run.Slot >= slots || band.SlotPart[run.Slot] != part) {
@@ -264,9 +265,13 @@ double AddKeptTerms(double sum, const BandBlocks& band, BlockRun& part, int coun
   part.Entry = Bits(sum);
   SumInUnits units = InUnits(sum);
   std::int64_t low = 0, high = 0;
-  const bool rounded =
-      UnitsUsable(units.Binade) && RoundToUnits(terms, count, UnitScale(units.Binade), low, high);
-  part.Units = rounded ? BinadeRun{units.Binade, low, high} : BinadeRun{};
+  // Rounded in this binade before, they did not fit then and do not now (AddAsBefore tried).
+  const bool again = units.Binade != part.Rounded && UnitsUsable(units.Binade);
+  const bool rounded = again && RoundToUnits(terms, count, UnitScale(units.Binade), low, high);
+  if (again) {
+    part.Rounded = units.Binade;
+    part.Units = rounded ? BinadeRun{units.Binade, low, high} : BinadeRun{};
+  }
   if (rounded && AddUnits(units, low, high)) {
     sum = FromUnits(units);
   } else {
@@ -344,7 +349,7 @@ double SumEdgeBlock(double sum, const BlockContext& c, int b, PartShape shape) {
     bool oneByOne = false;
     sum = fresh.AddTo(sum, j, partRuns[j], oneByOne);
     KeepTerms(band, firstPart + j, partRuns[j], oneByOne ? fresh.TermsOf(j) : nullptr,
-              fresh.CountOf(j), oneByOne);
+              fresh.CountOf(j), oneByOne, fresh.BinadeOf(j));
     units.Add(partRuns[j].Units);
   }
   block.Exit = Bits(sum);
@@ -455,7 +460,7 @@ double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
     bool oneByOne = false;
     sum = fresh.AddTo(sum, freshOf[j], part, oneByOne);
     KeepTerms(band, firstPart + j, part, oneByOne ? fresh.TermsOf(freshOf[j]) : nullptr,
-              fresh.CountOf(freshOf[j]), oneByOne);
+              fresh.CountOf(freshOf[j]), oneByOne, fresh.BinadeOf(freshOf[j]));
     units.Add(part.Units);
   }
   block.Exit = Bits(sum);

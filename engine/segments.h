@@ -41,6 +41,7 @@ struct BlockRun {
   // the part), and whether it holds the part's terms.
   int Slot = -1;
   bool HasTerms = false;
+  int Rounded = 0;  // the binade its kept terms were last rounded in (0: none)
 };
 
 /// Most parts per band whose terms are kept: those that could not be summed in units, so that
