@@ -320,15 +320,30 @@ double SumEdgeBlock(double sum, const BlockContext& c, int b, PartShape shape) {
   const int firstPart = b * PartsPerBlock;
   const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;
   BlockRun* partRuns = band.Parts.data() + firstPart;
-  std::fill(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts, 1);
   block.Entry = Bits(sum);
+  SumInUnits entry = InUnits(sum);
+  // Added as one run, the block keeps no sums of its parts.
+  const auto asOneRun = [&](const BinadeRun& run) {
+    std::fill(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts, 0);
+    band.PartsKept[b] = 0;
+    sum = FromUnits(entry);
+    block.Exit = Bits(sum);
+    block.Units = run;
+    return sum;
+  };
+  SharedUnits& shared = cache.SharedBlocks[c.In.Vertical ? 1 : 0][b];
+  const std::uint64_t factor = FactorOf(c.In, shape);
+  if (UnitsUsable(entry.Binade) && shared.Run == cache.Run && shared.Shape == shape &&
+      shared.Factor == factor && shared.Binade == entry.Binade &&
+      AddUnits(entry, shared.Low, shared.High))
+    return asOneRun(BinadeRun{shared.Binade, shared.Low, shared.High});
+
   FreshParts fresh(cache, c.In, c.Lim);
   for (int j = 0; j < parts; ++j) {
     const int first = (firstPart + j) * SegmentPart;
     fresh.Add(firstPart + j, first, std::min(SegmentPart, cache.Segments - first), shape);
   }
   fresh.Compute(0, sum);
-  SumInUnits entry = InUnits(sum);
   bool whole = UnitsUsable(entry.Binade);
   std::int64_t low = 0, high = 0;
   for (int j = 0; j < parts && whole; ++j) {
@@ -336,14 +351,12 @@ double SumEdgeBlock(double sum, const BlockContext& c, int b, PartShape shape) {
     low += fresh.UnitsOf(j).Low;
     high += fresh.UnitsOf(j).High;
   }
-  if (whole && AddUnits(entry, low, high)) {
-    for (int j = 0; j < parts; ++j)
-      fresh.Record(j, partRuns[j]);
-    sum = FromUnits(entry);
-    block.Exit = Bits(sum);
-    block.Units = BinadeRun{entry.Binade, low, high};
-    return sum;
+  if (whole) {
+    shared = SharedUnits{cache.Run, shape, factor, entry.Binade, low, high};
+    if (AddUnits(entry, low, high)) return asOneRun(BinadeRun{entry.Binade, low, high});
   }
+  std::fill(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts, 1);
+  band.PartsKept[b] = 1;
   UnitsGathered units;
   for (int j = 0; j < parts; ++j) {
     bool oneByOne = false;
@@ -360,12 +373,15 @@ double SumEdgeBlock(double sum, const BlockContext& c, int b, PartShape shape) {
 double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
   SegmentCache& cache = c.Cache;
   BandBlocks& band = c.Band;
+  // A block whose parts keep no sums is taken as changed: none of its parts is taken as before.
+  blockChanged = blockChanged || band.PartsKept[b] == 0;
   if (blockChanged) {
     const PartShape shape =
         ShapeOf(cache.BlockExtents.SeenFrom(c.In.Vertical, 0), b, c.Lim, c.In.Vertical);
     if (shape == PartShape::FirstEdge || shape == PartShape::SecondEdge)
       return SumEdgeBlock(sum, c, b, shape);
   }
+  band.PartsKept[b] = 1;
   BlockRun& block = band.Blocks[b];
   const int firstPart = b * PartsPerBlock;
   const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;

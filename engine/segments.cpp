@@ -70,6 +70,8 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
       band = BandBlocks{};
     for (auto& shared : cache.Shared)
       shared.assign(shared.size(), SharedUnits{});
+    for (auto& shared : cache.SharedBlocks)
+      shared.assign(shared.size(), SharedUnits{});
     cache.Run = 1;
   }
   cache.Segments = std::max(0, state.PointCount - 1);
@@ -90,6 +92,7 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
     band.Blocks.resize(blocks);
     band.PartInside.resize(paddedParts);
     band.Parts.resize(parts);
+    band.PartsKept.resize(blocks);
     band.Stretches.resize(blocks);
     band.TermSlots.clear();
     band.SlotPart.clear();
@@ -98,6 +101,8 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
   }
   for (auto& shared : cache.Shared)
     shared.resize(parts);
+  for (auto& shared : cache.SharedBlocks)
+    shared.resize(blocks);
   cache.Terms.resize(std::max(KernelTerms, SegmentBlock));
   PrepareSegmentLengths(&state.PointX[1], &state.PointY[1], cache.Segments, signedTerms,
                         cache.SignedWidth.data(), cache.SignedHeight.data());

@@ -67,6 +67,8 @@ struct BandBlocks {
   std::vector<BlockRun> Blocks;
   std::vector<unsigned char> PartInside;  // padded as the part extents
   std::vector<BlockRun> Parts;
+  /// Per block: whether its parts hold their sums (a block summed as one run may keep none).
+  std::vector<unsigned char> PartsKept;
   /// Terms of parts, PartTerms per slot (see BlockRun::Slot); SlotPart[s]: the part slot s
   /// was given to.
   std::vector<double> TermSlots;
@@ -107,8 +109,9 @@ struct SegmentCache {
   Extents BlockExtents, PartExtents;
   /// Per band k = 1..8.
   std::array<BandBlocks, 9> Bands;
-  /// Per part, the last units shared by a vertical band [1] and a horizontal one [0].
-  std::array<std::vector<SharedUnits>, 2> Shared;
+  /// Per part and per block, the last units shared by a vertical band [1] and a horizontal
+  /// one [0].
+  std::array<std::vector<SharedUnits>, 2> Shared, SharedBlocks;
   /// Room for the terms of one block's parts (StartRun: of the contour area).
   std::vector<double> Terms;
 };
