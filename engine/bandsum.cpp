@@ -338,6 +338,18 @@ double SumEdgeBlock(double sum, const BlockContext& c, int b, PartShape shape) {
       AddUnits(entry, shared.Low, shared.High))
     return asOneRun(BinadeRun{shared.Binade, shared.Low, shared.High});
 
+  if (UnitsUsable(entry.Binade)) {
+    // The block's units in one go: its terms are the lengths times the test's factor.
+    const int first = b * SegmentBlock;
+    const double f = shape == PartShape::FirstEdge ? c.In.FirstFactor : c.In.SecondFactor;
+    std::int64_t low = 0, high = 0;
+    if (EdgeUnits(c.In.Length, first, std::min(SegmentBlock, cache.Segments - first), f,
+                  UnitScale(entry.Binade), low, high)) {
+      shared = SharedUnits{cache.Run, shape, factor, entry.Binade, low, high};
+      if (AddUnits(entry, low, high)) return asOneRun(BinadeRun{entry.Binade, low, high});
+    }
+  }
+
   FreshParts fresh(cache, c.In, c.Lim);
   for (int j = 0; j < parts; ++j) {
     const int first = (firstPart + j) * SegmentPart;

@@ -124,6 +124,27 @@ void BandPartTermUnitsPortable(const BandInputs& in, const BandLimits& lim, cons
   }
 }
 
+constexpr double BlockUnitLimit = 17592186044416.0;  // 2^44: 256 terms sum below 2^52
+
+RECTFIT_INLINE bool EdgeUnitsPortable(const double* length, int first, int count, double factor,
+                                      double scale, std::int64_t& low, std::int64_t& high) {
+  double units = 0, magnitudes = 0;
+  unsigned bad = 0;
+  for (int i = 0; i < count; ++i) {
+    const double q = length[first + i] * factor * scale;
+    const double r = (q + RoundingShift) - RoundingShift;
+    const double magnitude = std::fabs(r);
+    bad |= static_cast<unsigned>(!(magnitude <= BlockUnitLimit)) |
+           static_cast<unsigned>(std::fabs(q - r) == 0.5);
+    units += r;
+    magnitudes += magnitude;
+  }
+  if (bad != 0) return false;
+  low = static_cast<std::int64_t>((units - magnitudes) / 2);
+  high = static_cast<std::int64_t>((units + magnitudes) / 2);
+  return true;
+}
+
 RECTFIT_INLINE void PrepareSegmentLengthsPortable(const double* x, const double* y, int segments,
                                                   bool signedTerms, double* signedWidth,
                                                   double* signedHeight) {
@@ -419,6 +440,17 @@ RECTFIT_AVX2 void BandPartTermUnitsAvx2(const BandInputs& in, const BandLimits& 
   }
 }
 
+RECTFIT_AVX2 bool EdgeUnitsAvx2(const double* length, int first, int count, double factor,
+                                double scale, std::int64_t& low, std::int64_t& high) {
+  if (count % 4 != 0) return EdgeUnitsPortable(length, first, count, factor, scale, low, high);
+  const __m256d f = _mm256_set1_pd(factor);
+  Avx2Units units(scale);
+  units.Limit = _mm256_set1_pd(BlockUnitLimit);
+  for (int i = 0; i < count; i += 4)
+    units.Add(_mm256_mul_pd(_mm256_loadu_pd(length + first + i), f));
+  return units.Result(low, high);
+}
+
 RECTFIT_AVX2 bool RoundToUnitsAvx2(const double* terms, int count, double scale, std::int64_t& low,
                                    std::int64_t& high) {
   if (count % 4 != 0) return RoundToUnitsPortable(terms, count, scale, low, high);
@@ -582,6 +614,7 @@ struct KernelTable {
   bool (*EdgeUnits)(const double*, int, int, double, double, double*, std::int64_t&, std::int64_t&);
   bool (*WithinUnits)(const BandInputs&, int, int, double, double*, std::int64_t&, std::int64_t&);
   bool (*Units)(const double*, int, double, std::int64_t&, std::int64_t&);
+  bool (*Edge)(const double*, int, int, double, double, std::int64_t&, std::int64_t&);
   void (*Lengths)(const double*, const double*, int, bool, double*, double*);
   void (*Area)(const double*, const double*, int, bool, double*);
   PointExtent (*Extent)(const double*, const double*, int);
@@ -590,14 +623,14 @@ struct KernelTable {
 };
 
 constexpr KernelTable PortableTable{
-    KernelSet::Portable,           BandTermUnitsPortable,   BandPartTermUnitsPortable,
-    EdgeTermUnitsPortable,         WithinTermUnitsPortable, RoundToUnitsPortable,
-    PrepareSegmentLengthsPortable, AreaTermsPortable,       ExtentOfPortable,
-    MarkChangedBlocksPortable};
-constexpr KernelTable Avx2Table{
-    KernelSet::Avx2,     BandTermUnitsAvx2,    BandPartTermUnitsAvx2,     EdgeTermUnitsAvx2,
-    WithinTermUnitsAvx2, RoundToUnitsAvx2,     PrepareSegmentLengthsAvx2, AreaTermsAvx2,
-    ExtentOfAvx2,        MarkChangedBlocksAvx2};
+    KernelSet::Portable,   BandTermUnitsPortable,         BandPartTermUnitsPortable,
+    EdgeTermUnitsPortable, WithinTermUnitsPortable,       RoundToUnitsPortable,
+    EdgeUnitsPortable,     PrepareSegmentLengthsPortable, AreaTermsPortable,
+    ExtentOfPortable,      MarkChangedBlocksPortable};
+constexpr KernelTable Avx2Table{KernelSet::Avx2,   BandTermUnitsAvx2,         BandPartTermUnitsAvx2,
+                                EdgeTermUnitsAvx2, WithinTermUnitsAvx2,       RoundToUnitsAvx2,
+                                EdgeUnitsAvx2,     PrepareSegmentLengthsAvx2, AreaTermsAvx2,
+                                ExtentOfAvx2,      MarkChangedBlocksAvx2};
 
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
@@ -629,6 +662,11 @@ bool EdgeTermUnits(const double* length, int first, int count, double factor, do
 bool WithinTermUnits(const BandInputs& in, int first, int count, double scale, double* out,
                      std::int64_t& low, std::int64_t& high) {
   return Active().WithinUnits(in, first, count, scale, out, low, high);
+}
+
+bool EdgeUnits(const double* length, int first, int count, double factor, double scale,
+               std::int64_t& low, std::int64_t& high) {
+  return Active().Edge(length, first, count, factor, scale, low, high);
 }
 
 bool RoundToUnits(const double* terms, int count, double scale, std::int64_t& low,
