@@ -313,6 +313,8 @@ struct BlockContext {
 /// other, those to compute together when the first of them is reached.
 /// Block b when all of its segments lie in the band and take one edge test: its parts all go
 /// afresh (the test's factor is what changed), together, and the block as one run if it fits.
+static_assert(SegmentBlock <= 256, "EdgeUnits sums up to 256 terms exactly");
+
 double SumEdgeBlock(double sum, const BlockContext& c, int b, PartShape shape) {
   SegmentCache& cache = c.Cache;
   BandBlocks& band = c.Band;

@@ -26,7 +26,7 @@ void EvaluateCandidates(State& s, RunContext& run) {
   for (int k = 1; k <= 8; ++k)
     s.ClipArea[k] = 0;
   const bool signedTerms = run.SourceKind == 1;
-  if (!run.Segments) run.Segments = std::make_shared<SegmentCache>();
+  if (!run.Segments) run.Segments = NewSegmentCache();
   SegmentCache& cache = *run.Segments;
   if (!Prepared(cache, s, signedTerms)) PrepareSegments(s, signedTerms, cache);
 

@@ -60,6 +60,15 @@ void PrepareExtents(const State& state, SegmentCache& cache) {
 
 }  // namespace
 
+std::shared_ptr<SegmentCache> NewSegmentCache() {
+  // The runs are those of the GUI thread (or of one test or tool at a time), one after another.
+  static std::shared_ptr<SegmentCache> spare;
+  if (spare && spare.use_count() == 1) return spare;
+  auto cache = std::make_shared<SegmentCache>();
+  if (!spare) spare = cache;
+  return cache;
+}
+
 void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) {
   cache.Source = &state;
   cache.PointCount = state.PointCount;
@@ -87,12 +96,12 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
   const std::size_t paddedBlocks = cache.BlockExtents.Finite.size();
   const std::size_t paddedParts = cache.PartExtents.Finite.size();
   for (auto& band : cache.Bands) {
-    // Padding entries stay outside: their flags are never set.
-    band.Inside.resize(paddedBlocks);
+    // Nothing is inside yet: a block or part holds a sum only once this run has summed it.
+    band.Inside.assign(paddedBlocks, 0);
     band.Blocks.resize(blocks);
-    band.PartInside.resize(paddedParts);
+    band.PartInside.assign(paddedParts, 0);
     band.Parts.resize(parts);
-    band.PartsKept.resize(blocks);
+    band.PartsKept.assign(blocks, 0);
     band.Stretches.resize(blocks);
     band.TermSlots.clear();
     band.SlotPart.clear();

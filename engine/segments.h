@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/state/state.h"
@@ -115,6 +116,11 @@ struct SegmentCache {
   /// Room for the terms of one block's parts (StartRun: of the contour area).
   std::vector<double> Terms;
 };
+
+/// A cache for a new run: the memory of one whose runs are over when there is one (a new run
+/// fills it afresh, so nothing but the memory carries over), else a new one. Spares the page
+/// faults of allocating some hundred kilobytes for every run.
+std::shared_ptr<SegmentCache> NewSegmentCache();
 
 /// Fills the cache from the state's contour for a run with or without the sign rule.
 void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache);

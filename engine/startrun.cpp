@@ -47,7 +47,7 @@ void StartRun(State& state, RunContext& run) {
       Stored(Stored(state.BoxXMax - state.BoxXMin) * Stored(state.BoxYMax - state.BoxYMin));
   state.WorkArea = s0;
   state.ContourArea = 0;
-  if (!run.Segments) run.Segments = std::make_shared<SegmentCache>();
+  if (!run.Segments) run.Segments = NewSegmentCache();
   SegmentCache& cache = *run.Segments;
   PrepareSegments(state, run.SourceKind == 1, cache);
   state.ContourArea = std::fabs(SumContourArea(state, run, cache));

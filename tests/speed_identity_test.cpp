@@ -720,6 +720,36 @@ TEST(SpeedIdentity, RectanglesSetByHand) {
     ExpectSameEvaluations(c);
 }
 
+TEST(SpeedIdentity, OneContextForSeveralRuns) {
+  // Contours of one point count and of others, run one after another with the same context.
+  const Points contours[] = {Star(11, 300, false), Star(12, 300, true), Walk(13, 301, 0, 4),
+                             Star(14, 100, false), Star(11, 300, false)};
+  auto ref = testing::FreshState();
+  std::vector<std::unique_ptr<State>> states;
+  {
+    reference::RunContext run = reference::CalculateRun(*ref);
+    for (const Points& points : contours) {
+      testing::LoadFileContour(*ref, points, 0.05, -1);
+      reference::StartRun(*ref, run);
+      reference::IterateMoves(*ref, run);
+      states.push_back(std::make_unique<State>(*ref));
+    }
+  }
+  for (const KernelSet set : KernelSets()) {
+    const KernelsSelected selected(set);
+    auto fast = testing::FreshState();
+    RunContext run = CalculateRun(*fast);
+    for (std::size_t i = 0; i < std::size(contours); ++i) {
+      testing::LoadFileContour(*fast, contours[i], 0.05, -1);
+      StartRun(*fast, run);
+      IterateMoves(*fast, run);
+      const auto diffs = StateDifferences(*fast, *states[i]);
+      EXPECT_TRUE(diffs.empty()) << "run " << i + 1 << ", " << Name(set) << " kernels"
+                                 << Describe(diffs);
+    }
+  }
+}
+
 TEST(SpeedIdentity, StateCarriedAcrossRuns) {
   const Points diamond = testing::Diamond();
   const Scenario scenarios[] = {
