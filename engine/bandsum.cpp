@@ -307,15 +307,12 @@ struct BlockContext {
   BandBlocks& Band;
 };
 
-/// One band's sum over block b part by part, keeping what each part and the block added.
-/// When the parts that can be taken as before all have runs in the sum's binade, the others are
-/// computed in it too and the block may go as one run; otherwise the parts go one after the
-/// other, those to compute together when the first of them is reached.
-/// Block b when all of its segments lie in the band and take one edge test: its parts all go
-/// afresh (the test's factor is what changed), together, and the block as one run if it fits.
-static_assert(SegmentBlock <= 256, "EdgeUnits sums up to 256 terms exactly");
+static_assert(SegmentBlock <= 256, "BlockUnits sums up to 256 terms exactly");
 
-double SumEdgeBlock(double sum, const BlockContext& c, int b, PartShape shape) {
+/// Block b, changed, when all of its segments lie in the band and take one test: its units in
+/// one go (or those another band shared) and the block as one run, keeping no sums of its
+/// parts; when that does not fit, all its parts afresh, one after the other.
+double SumUniformBlock(double sum, const BlockContext& c, int b, PartShape shape) {
   SegmentCache& cache = c.Cache;
   BandBlocks& band = c.Band;
   BlockRun& block = band.Blocks[b];
@@ -341,12 +338,11 @@ double SumEdgeBlock(double sum, const BlockContext& c, int b, PartShape shape) {
     return asOneRun(BinadeRun{shared.Binade, shared.Low, shared.High});
 
   if (UnitsUsable(entry.Binade)) {
-    // The block's units in one go: its terms are the lengths times the test's factor.
+    // The block's units in one go, without the tests.
     const int first = b * SegmentBlock;
-    const double f = shape == PartShape::FirstEdge ? c.In.FirstFactor : c.In.SecondFactor;
     std::int64_t low = 0, high = 0;
-    if (EdgeUnits(c.In.Length, first, std::min(SegmentBlock, cache.Segments - first), f,
-                  UnitScale(entry.Binade), low, high)) {
+    if (BlockUnits(c.In, shape, first, std::min(SegmentBlock, cache.Segments - first),
+                   UnitScale(entry.Binade), low, high)) {
       shared = SharedUnits{cache.Run, shape, factor, entry.Binade, low, high};
       if (AddUnits(entry, low, high)) return asOneRun(BinadeRun{entry.Binade, low, high});
     }
@@ -384,6 +380,10 @@ double SumEdgeBlock(double sum, const BlockContext& c, int b, PartShape shape) {
   return sum;
 }
 
+/// One band's sum over block b part by part, keeping what each part and the block added.
+/// When the parts that can be taken as before all have runs in the sum's binade, the others are
+/// computed in it too and the block may go as one run; otherwise the parts go one after the
+/// other, those to compute together when the first of them is reached.
 double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
   SegmentCache& cache = c.Cache;
   BandBlocks& band = c.Band;
@@ -392,8 +392,7 @@ double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
   if (blockChanged) {
     const PartShape shape =
         ShapeOf(cache.BlockExtents.SeenFrom(c.In.Vertical, 0), b, c.Lim, c.In.Vertical);
-    if (shape == PartShape::FirstEdge || shape == PartShape::SecondEdge)
-      return SumEdgeBlock(sum, c, b, shape);
+    if (shape != PartShape::Mixed) return SumUniformBlock(sum, c, b, shape);
   }
   band.PartsKept[b] = 1;
   BlockRun& block = band.Blocks[b];

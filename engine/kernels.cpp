@@ -126,16 +126,22 @@ void BandPartTermUnitsPortable(const BandInputs& in, const BandLimits& lim, cons
 
 constexpr double BlockUnitLimit = 17592186044416.0;  // 2^44: 256 terms sum below 2^52
 
-RECTFIT_INLINE bool EdgeUnitsPortable(const double* length, int first, int count, double factor,
-                                      double scale, std::int64_t& low, std::int64_t& high) {
+RECTFIT_INLINE bool BlockUnitsPortable(const BandInputs& in, PartShape shape, int first, int count,
+                                       double scale, std::int64_t& low, std::int64_t& high) {
+  const double* length = in.Length + first;
+  const double* q = in.Q + first;
   double units = 0, magnitudes = 0;
   unsigned bad = 0;
   for (int i = 0; i < count; ++i) {
-    const double q = length[first + i] * factor * scale;
-    const double r = (q + RoundingShift) - RoundingShift;
+    const double t =
+        shape == PartShape::Within
+            ? length[i] * (std::fabs(q[i]) + std::fabs(q[i + 1])) / 2
+            : length[i] * (shape == PartShape::FirstEdge ? in.FirstFactor : in.SecondFactor);
+    const double u = t * scale;
+    const double r = (u + RoundingShift) - RoundingShift;
     const double magnitude = std::fabs(r);
     bad |= static_cast<unsigned>(!(magnitude <= BlockUnitLimit)) |
-           static_cast<unsigned>(std::fabs(q - r) == 0.5);
+           static_cast<unsigned>(std::fabs(u - r) == 0.5);
     units += r;
     magnitudes += magnitude;
   }
@@ -440,15 +446,30 @@ RECTFIT_AVX2 void BandPartTermUnitsAvx2(const BandInputs& in, const BandLimits& 
   }
 }
 
-RECTFIT_AVX2 bool EdgeUnitsAvx2(const double* length, int first, int count, double factor,
-                                double scale, std::int64_t& low, std::int64_t& high) {
-  if (count % 4 != 0) return EdgeUnitsPortable(length, first, count, factor, scale, low, high);
-  const __m256d f = _mm256_set1_pd(factor);
+template <class Terms>
+RECTFIT_AVX2 inline bool BlockUnitsAvx2(int first, int count, double scale, std::int64_t& low,
+                                        std::int64_t& high, Terms terms) {
   Avx2Units units(scale);
   units.Limit = _mm256_set1_pd(BlockUnitLimit);
   for (int i = 0; i < count; i += 4)
-    units.Add(_mm256_mul_pd(_mm256_loadu_pd(length + first + i), f));
+    units.Add(terms(first + i));
   return units.Result(low, high);
+}
+
+RECTFIT_AVX2 bool BlockUnitsAvx2(const BandInputs& in, PartShape shape, int first, int count,
+                                 double scale, std::int64_t& low, std::int64_t& high) {
+  if (count % 4 != 0) return BlockUnitsPortable(in, shape, first, count, scale, low, high);
+  switch (shape) {
+    case PartShape::Within:
+      return BlockUnitsAvx2(first, count, scale, low, high,
+                            WithinTermsAvx2{in.Q, in.Length, _mm256_set1_pd(0.5)});
+    case PartShape::FirstEdge:
+      return BlockUnitsAvx2(first, count, scale, low, high,
+                            EdgeTermsAvx2{in.Length, _mm256_set1_pd(in.FirstFactor)});
+    default:
+      return BlockUnitsAvx2(first, count, scale, low, high,
+                            EdgeTermsAvx2{in.Length, _mm256_set1_pd(in.SecondFactor)});
+  }
 }
 
 RECTFIT_AVX2 bool RoundToUnitsAvx2(const double* terms, int count, double scale, std::int64_t& low,
@@ -614,7 +635,7 @@ struct KernelTable {
   bool (*EdgeUnits)(const double*, int, int, double, double, double*, std::int64_t&, std::int64_t&);
   bool (*WithinUnits)(const BandInputs&, int, int, double, double*, std::int64_t&, std::int64_t&);
   bool (*Units)(const double*, int, double, std::int64_t&, std::int64_t&);
-  bool (*Edge)(const double*, int, int, double, double, std::int64_t&, std::int64_t&);
+  bool (*Block)(const BandInputs&, PartShape, int, int, double, std::int64_t&, std::int64_t&);
   void (*Lengths)(const double*, const double*, int, bool, double*, double*);
   void (*Area)(const double*, const double*, int, bool, double*);
   PointExtent (*Extent)(const double*, const double*, int);
@@ -625,11 +646,11 @@ struct KernelTable {
 constexpr KernelTable PortableTable{
     KernelSet::Portable,   BandTermUnitsPortable,         BandPartTermUnitsPortable,
     EdgeTermUnitsPortable, WithinTermUnitsPortable,       RoundToUnitsPortable,
-    EdgeUnitsPortable,     PrepareSegmentLengthsPortable, AreaTermsPortable,
+    BlockUnitsPortable,    PrepareSegmentLengthsPortable, AreaTermsPortable,
     ExtentOfPortable,      MarkChangedBlocksPortable};
 constexpr KernelTable Avx2Table{KernelSet::Avx2,   BandTermUnitsAvx2,         BandPartTermUnitsAvx2,
                                 EdgeTermUnitsAvx2, WithinTermUnitsAvx2,       RoundToUnitsAvx2,
-                                EdgeUnitsAvx2,     PrepareSegmentLengthsAvx2, AreaTermsAvx2,
+                                BlockUnitsAvx2,    PrepareSegmentLengthsAvx2, AreaTermsAvx2,
                                 ExtentOfAvx2,      MarkChangedBlocksAvx2};
 
 bool HasAvx2() {
@@ -664,9 +685,9 @@ bool WithinTermUnits(const BandInputs& in, int first, int count, double scale, d
   return Active().WithinUnits(in, first, count, scale, out, low, high);
 }
 
-bool EdgeUnits(const double* length, int first, int count, double factor, double scale,
-               std::int64_t& low, std::int64_t& high) {
-  return Active().Edge(length, first, count, factor, scale, low, high);
+bool BlockUnits(const BandInputs& in, PartShape shape, int first, int count, double scale,
+                std::int64_t& low, std::int64_t& high) {
+  return Active().Block(in, shape, first, count, scale, low, high);
 }
 
 bool RoundToUnits(const double* terms, int count, double scale, std::int64_t& low,
