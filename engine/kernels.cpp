@@ -313,46 +313,6 @@ RECTFIT_AVX2 bool BandTermUnitsAvx2(const BandInputs& in, const BandLimits& lim,
   return scale != 0 && RoundToUnitsPortable(out, count, scale, low, high);
 }
 
-RECTFIT_AVX2 bool BandTermUnitsAvx2(const BandInputs& in, const BandLimits& lim, int first,
-                                    int count, double scale, double* out, std::int64_t& low,
-                                    std::int64_t& high) {
-  return in.Vertical ? BandTermUnitsAvx2<true>(in, lim, first, count, scale, out, low, high)
-                     : BandTermUnitsAvx2<false>(in, lim, first, count, scale, out, low, high);
-}
-
-RECTFIT_AVX2 bool EdgeTermUnitsAvx2(const double* length, int first, int count, double factor,
-                                    double scale, double* out, std::int64_t& low,
-                                    std::int64_t& high) {
-  if (scale == 0 || count % 4 != 0)
-    return EdgeTermUnitsPortable(length, first, count, factor, scale, out, low, high);
-  const __m256d f = _mm256_set1_pd(factor);
-  Avx2Units units(scale);
-  for (int i = 0; i < count; i += 4) {
-    const __m256d t = _mm256_mul_pd(_mm256_loadu_pd(length + first + i), f);
-    _mm256_storeu_pd(out + i, t);
-    units.Add(t);
-  }
-  return units.Result(low, high);
-}
-
-RECTFIT_AVX2 bool WithinTermUnitsAvx2(const BandInputs& in, int first, int count, double scale,
-                                      double* out, std::int64_t& low, std::int64_t& high) {
-  if (scale == 0 || count % 4 != 0)
-    return WithinTermUnitsPortable(in, first, count, scale, out, low, high);
-  const double* q = in.Q + first;
-  const double* length = in.Length + first;
-  const __m256d half = _mm256_set1_pd(0.5);
-  Avx2Units units(scale);
-  for (int i = 0; i < count; i += 4) {
-    const __m256d sum =
-        _mm256_add_pd(Magnitude(_mm256_loadu_pd(q + i)), Magnitude(_mm256_loadu_pd(q + i + 1)));
-    const __m256d t = _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(length + i), sum), half);
-    _mm256_storeu_pd(out + i, t);
-    units.Add(t);
-  }
-  return units.Result(low, high);
-}
-
 /// The terms of four segments from i on, for each part shape.
 struct WithinTermsAvx2 {
   const double* Q;
@@ -628,14 +588,10 @@ RECTFIT_AVX2 void MarkChangedBlocksAvx2(const BandExtents& e, int count, const B
 
 struct KernelTable {
   KernelSet Set;
-  bool (*TermUnits)(const BandInputs&, const BandLimits&, int, int, double, double*, std::int64_t&,
-                    std::int64_t&);
   void (*Parts)(const BandInputs&, const BandLimits&, const PartJob*, int, double, double*,
                 PartUnits*);
-  bool (*EdgeUnits)(const double*, int, int, double, double, double*, std::int64_t&, std::int64_t&);
-  bool (*WithinUnits)(const BandInputs&, int, int, double, double*, std::int64_t&, std::int64_t&);
-  bool (*Units)(const double*, int, double, std::int64_t&, std::int64_t&);
   bool (*Block)(const BandInputs&, PartShape, int, int, double, std::int64_t&, std::int64_t&);
+  bool (*Units)(const double*, int, double, std::int64_t&, std::int64_t&);
   void (*Lengths)(const double*, const double*, int, bool, double*, double*);
   void (*Area)(const double*, const double*, int, bool, double*);
   PointExtent (*Extent)(const double*, const double*, int);
@@ -644,14 +600,12 @@ struct KernelTable {
 };
 
 constexpr KernelTable PortableTable{
-    KernelSet::Portable,   BandTermUnitsPortable,         BandPartTermUnitsPortable,
-    EdgeTermUnitsPortable, WithinTermUnitsPortable,       RoundToUnitsPortable,
-    BlockUnitsPortable,    PrepareSegmentLengthsPortable, AreaTermsPortable,
-    ExtentOfPortable,      MarkChangedBlocksPortable};
-constexpr KernelTable Avx2Table{KernelSet::Avx2,   BandTermUnitsAvx2,         BandPartTermUnitsAvx2,
-                                EdgeTermUnitsAvx2, WithinTermUnitsAvx2,       RoundToUnitsAvx2,
-                                BlockUnitsAvx2,    PrepareSegmentLengthsAvx2, AreaTermsAvx2,
-                                ExtentOfAvx2,      MarkChangedBlocksAvx2};
+    KernelSet::Portable,  BandPartTermUnitsPortable,     BlockUnitsPortable,
+    RoundToUnitsPortable, PrepareSegmentLengthsPortable, AreaTermsPortable,
+    ExtentOfPortable,     MarkChangedBlocksPortable};
+constexpr KernelTable Avx2Table{KernelSet::Avx2,  BandPartTermUnitsAvx2,     BlockUnitsAvx2,
+                                RoundToUnitsAvx2, PrepareSegmentLengthsAvx2, AreaTermsAvx2,
+                                ExtentOfAvx2,     MarkChangedBlocksAvx2};
 
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
@@ -665,24 +619,9 @@ KernelTable& Active() {
 
 }  // namespace
 
-bool BandTermUnits(const BandInputs& in, const BandLimits& lim, int first, int count, double scale,
-                   double* out, std::int64_t& low, std::int64_t& high) {
-  return Active().TermUnits(in, lim, first, count, scale, out, low, high);
-}
-
 void BandPartTermUnits(const BandInputs& in, const BandLimits& lim, const PartJob* jobs, int count,
                        double scale, double* terms, PartUnits* units) {
   Active().Parts(in, lim, jobs, count, scale, terms, units);
-}
-
-bool EdgeTermUnits(const double* length, int first, int count, double factor, double scale,
-                   double* out, std::int64_t& low, std::int64_t& high) {
-  return Active().EdgeUnits(length, first, count, factor, scale, out, low, high);
-}
-
-bool WithinTermUnits(const BandInputs& in, int first, int count, double scale, double* out,
-                     std::int64_t& low, std::int64_t& high) {
-  return Active().WithinUnits(in, first, count, scale, out, low, high);
 }
 
 bool BlockUnits(const BandInputs& in, PartShape shape, int first, int count, double scale,

@@ -27,13 +27,8 @@ struct BandInputs {
   bool Vertical = true;
 };
 
-/// Most terms that one call of the two functions below takes.
+/// Terms that StartRun computes at a time for the contour area.
 inline constexpr int KernelTerms = 256;
-
-/// The terms of segments [first, first + count) in one band, 0 outside it, into out; and, when
-/// scale is not 0, their units as RoundToUnits finds them. True when the units were found.
-bool BandTermUnits(const BandInputs& in, const BandLimits& lim, int first, int count, double scale,
-                   double* out, std::int64_t& low, std::int64_t& high);
 
 /// How the segments of a part take their terms, as its extent decides: any way (Mixed), or all
 /// in the band with the same test: the within test, or the first or second edge test.
@@ -56,8 +51,8 @@ struct PartUnits {
   std::int64_t Low, High;
 };
 
-/// For each job, its terms into terms + PartTerms·Slot and, when scale is not 0, their units
-/// into units[Slot] (as BandTermUnits and RoundToUnits do).
+/// For each job, its terms into terms + PartTerms·Slot (0 outside the band) and, when scale is
+/// not 0, their units at that scale into units[Slot] (as RoundToUnits finds them).
 void BandPartTermUnits(const BandInputs& in, const BandLimits& lim, const PartJob* jobs, int count,
                        double scale, double* terms, PartUnits* units);
 
@@ -67,9 +62,9 @@ void BandPartTermUnits(const BandInputs& in, const BandLimits& lim, const PartJo
 bool BlockUnits(const BandInputs& in, PartShape shape, int first, int count, double scale,
                 std::int64_t& low, std::int64_t& high);
 
-/// Rounds up to KernelTerms terms to whole units (t·scale to the nearest integer) and gives the
+/// Rounds up to PartTerms terms to whole units (t·scale to the nearest integer) and gives the
 /// sums of the negative and of the positive ones; false when a term is not a number, too large
-/// for exact sums (|t·scale| > 2^44) or exactly halfway between two units.
+/// for exact sums (|t·scale| > 2^47) or exactly halfway between two units.
 bool RoundToUnits(const double* terms, int count, double scale, std::int64_t& low,
                   std::int64_t& high);
 
