@@ -1,5 +1,7 @@
-// Engine speed: whole Calculate runs, the long run on the fast engine and on the step-by-step
-// reference, and the floor that four dependent chains of additions set on this machine.
+// Engine speed: whole Calculate runs (conversions, the sampled ellipse, the run, the result
+// texts), the engine alone on the default and the long run, on the fast engine and on the
+// step-by-step reference, and the floor that four dependent chains of additions set on this
+// machine.
 // The counter ns_per_segment is nanoseconds per segment evaluation (one segment of one
 // EvaluateCandidates call): the run's time divided by moves × (points − 1).
 
@@ -81,10 +83,26 @@ FieldForm LongRunForm() {
   return EllipseForm("5", "3", "9999", "0.001", "0.02");
 }
 
+FieldForm DefaultForm() {
+  return EllipseForm("5", "3", "10000", "0.25", "0.1");
+}
+
 void BM_DefaultCalculate(benchmark::State& bench) {
-  RunCalculate(bench, EllipseForm("5", "3", "10000", "0.25", "0.1"));
+  RunCalculate(bench, DefaultForm());
 }
 BENCHMARK(BM_DefaultCalculate)->Unit(benchmark::kMicrosecond);
+
+void BM_DefaultRun(benchmark::State& bench) {
+  RunEngine<RunContext>(bench, DefaultForm(), CalculateRun, StartRun, IterateMoves, ShowResults);
+}
+BENCHMARK(BM_DefaultRun)->Unit(benchmark::kMicrosecond);
+
+void BM_DefaultRunReference(benchmark::State& bench) {
+  RunEngine<reference::RunContext>(bench, DefaultForm(), reference::CalculateRun,
+                                   reference::StartRun, reference::IterateMoves,
+                                   reference::ShowResults);
+}
+BENCHMARK(BM_DefaultRunReference)->Unit(benchmark::kMicrosecond);
 
 void BM_LongRunCalculate(benchmark::State& bench) {
   RunCalculate(bench, LongRunForm());
