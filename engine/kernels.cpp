@@ -541,44 +541,81 @@ RECTFIT_AVX2 inline void StoreLanes(unsigned char* bytes, __m256d lanes) {
   __builtin_memcpy(bytes, &spread, 4);
 }
 
-RECTFIT_AVX2 void MarkChangedBlocksAvx2(const BandExtents& e, int count, const BandLimits& lim,
-                                        const LimitChange& c, const unsigned char* wasInside,
-                                        bool kept, unsigned char* inside, unsigned char* changed) {
+/// The marks of MarkChangedBlocks for the limits that changed (Lo, Hi, QLo, QHi), the tests of
+/// the others left out.
+template <bool Lo, bool Hi, bool QLo, bool QHi>
+RECTFIT_AVX2 void MarkAvx2(const BandExtents& e, int count, const BandLimits& lim,
+                           const LimitChange& c, const unsigned char* wasInside, bool kept,
+                           unsigned char* inside, unsigned char* changed) {
   const __m256d lo = _mm256_set1_pd(lim.Lo), hi = _mm256_set1_pd(lim.Hi);
   const __m256d loA = _mm256_set1_pd(c.LoA), loB = _mm256_set1_pd(c.LoB);
   const __m256d hiA = _mm256_set1_pd(c.HiA), hiB = _mm256_set1_pd(c.HiB);
   const __m256d qLoMax = _mm256_set1_pd(c.QLoMax), qHiMin = _mm256_set1_pd(c.QHiMin);
-  const __m256d loChanged = AllLanes(c.Lo), hiChanged = AllLanes(c.Hi),
-                qLoChanged = AllLanes(c.QLo);
-  const __m256d qHiChanged = AllLanes(c.QHi), unordered = AllLanes(c.Unordered),
-                keptLanes = AllLanes(kept);
+  const __m256d keptLanes = AllLanes(kept), ones = AllLanes(true);
   int b = 0;
   for (; b + 4 <= count; b += 4) {
     const __m256d pMin = _mm256_loadu_pd(e.PMin + b), pMax = _mm256_loadu_pd(e.PMax + b);
-    const __m256d qMin = _mm256_loadu_pd(e.QMin + b), qMax = _mm256_loadu_pd(e.QMax + b);
     const __m256d finite = ByteLanes(e.Finite + b);
     const __m256d outside = _mm256_and_pd(
         finite,
         _mm256_or_pd(_mm256_cmp_pd(pMax, lo, _CMP_LT_OQ), _mm256_cmp_pd(pMin, hi, _CMP_GT_OQ)));
-    const __m256d in = _mm256_xor_pd(outside, AllLanes(true));
+    const __m256d in = _mm256_xor_pd(outside, ones);
     const __m256d was = _mm256_and_pd(keptLanes, ByteLanes(wasInside + b));
-    const __m256d touchLo = _mm256_andnot_pd(
-        _mm256_or_pd(_mm256_cmp_pd(pMax, loA, _CMP_LT_OQ), _mm256_cmp_pd(pMin, loB, _CMP_GT_OQ)),
-        loChanged);
-    const __m256d touchHi = _mm256_andnot_pd(
-        _mm256_or_pd(_mm256_cmp_pd(pMax, hiA, _CMP_LT_OQ), _mm256_cmp_pd(pMin, hiB, _CMP_GT_OQ)),
-        hiChanged);
-    const __m256d touchQLo = _mm256_andnot_pd(_mm256_cmp_pd(qMin, qLoMax, _CMP_GT_OQ), qLoChanged);
-    const __m256d touchQHi = _mm256_andnot_pd(_mm256_cmp_pd(qMax, qHiMin, _CMP_LT_OQ), qHiChanged);
-    const __m256d touches = _mm256_or_pd(
-        _mm256_or_pd(unordered, _mm256_andnot_pd(finite, AllLanes(true))),
-        _mm256_or_pd(_mm256_or_pd(touchLo, touchHi), _mm256_or_pd(touchQLo, touchQHi)));
+    __m256d touches = _mm256_andnot_pd(finite, ones);
+    if constexpr (Lo) {
+      touches =
+          _mm256_or_pd(touches, _mm256_andnot_pd(_mm256_or_pd(_mm256_cmp_pd(pMax, loA, _CMP_LT_OQ),
+                                                              _mm256_cmp_pd(pMin, loB, _CMP_GT_OQ)),
+                                                 ones));
+    }
+    if constexpr (Hi) {
+      touches =
+          _mm256_or_pd(touches, _mm256_andnot_pd(_mm256_or_pd(_mm256_cmp_pd(pMax, hiA, _CMP_LT_OQ),
+                                                              _mm256_cmp_pd(pMin, hiB, _CMP_GT_OQ)),
+                                                 ones));
+    }
+    if constexpr (QLo) {
+      touches = _mm256_or_pd(
+          touches,
+          _mm256_andnot_pd(_mm256_cmp_pd(_mm256_loadu_pd(e.QMin + b), qLoMax, _CMP_GT_OQ), ones));
+    }
+    if constexpr (QHi) {
+      touches = _mm256_or_pd(
+          touches,
+          _mm256_andnot_pd(_mm256_cmp_pd(_mm256_loadu_pd(e.QMax + b), qHiMin, _CMP_LT_OQ), ones));
+    }
     StoreLanes(inside + b, in);
     StoreLanes(changed + b, _mm256_or_pd(_mm256_xor_pd(in, was), _mm256_and_pd(in, touches)));
   }
   MarkChangedBlocksPortable(
       BandExtents{e.PMin + b, e.PMax + b, e.QMin + b, e.QMax + b, e.Finite + b}, count - b, lim, c,
       wasInside + b, kept, inside + b, changed + b);
+}
+
+using MarkFunction = void (*)(const BandExtents&, int, const BandLimits&, const LimitChange&,
+                              const unsigned char*, bool, unsigned char*, unsigned char*);
+
+/// The variant for each set of changed limits, indexed Lo + 2 Hi + 4 QLo + 8 QHi.
+constexpr MarkFunction MarkVariants[16] = {
+    MarkAvx2<false, false, false, false>, MarkAvx2<true, false, false, false>,
+    MarkAvx2<false, true, false, false>,  MarkAvx2<true, true, false, false>,
+    MarkAvx2<false, false, true, false>,  MarkAvx2<true, false, true, false>,
+    MarkAvx2<false, true, true, false>,   MarkAvx2<true, true, true, false>,
+    MarkAvx2<false, false, false, true>,  MarkAvx2<true, false, false, true>,
+    MarkAvx2<false, true, false, true>,   MarkAvx2<true, true, false, true>,
+    MarkAvx2<false, false, true, true>,   MarkAvx2<true, false, true, true>,
+    MarkAvx2<false, true, true, true>,    MarkAvx2<true, true, true, true>};
+
+RECTFIT_AVX2 void MarkChangedBlocksAvx2(const BandExtents& e, int count, const BandLimits& lim,
+                                        const LimitChange& c, const unsigned char* wasInside,
+                                        bool kept, unsigned char* inside, unsigned char* changed) {
+  if (c.Unordered) {
+    // Every block counts as touched: the portable loop says so as well.
+    MarkChangedBlocksPortable(e, count, lim, c, wasInside, kept, inside, changed);
+    return;
+  }
+  const int variant = (c.Lo ? 1 : 0) | (c.Hi ? 2 : 0) | (c.QLo ? 4 : 0) | (c.QHi ? 8 : 0);
+  MarkVariants[variant](e, count, lim, c, wasInside, kept, inside, changed);
 }
 
 #undef RECTFIT_AVX2
