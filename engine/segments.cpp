@@ -1,0 +1,126 @@
+#include "engine/segments.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace rectfit {
+
+void Extents::Resize(int count, int padding) {
+  const auto size = static_cast<std::size_t>((count + padding - 1) / padding * padding);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (auto* lower : {&XMin, &YMin})
+    lower->assign(size, inf);
+  for (auto* upper : {&XMax, &YMax})
+    upper->assign(size, -inf);
+  Finite.assign(size, 1);
+}
+
+void Extents::Set(int i, const PointExtent& e) {
+  XMin[i] = e.XMin;
+  XMax[i] = e.XMax;
+  YMin[i] = e.YMin;
+  YMax[i] = e.YMax;
+  Finite[i] = e.Finite;
+}
+
+BandExtents Extents::SeenFrom(bool vertical, int first) const {
+  return vertical ? BandExtents{XMin.data() + first, XMax.data() + first, YMin.data() + first,
+                                YMax.data() + first, Finite.data() + first}
+                  : BandExtents{YMin.data() + first, YMax.data() + first, XMin.data() + first,
+                                XMax.data() + first, Finite.data() + first};
+}
+
+namespace {
+
+void PrepareExtents(const State& state, SegmentCache& cache) {
+  const double* x = &state.PointX[1];
+  const double* y = &state.PointY[1];
+  for (int b = 0; b < cache.Blocks; ++b) {
+    const int firstPart = b * PartsPerBlock;
+    const int endPart = std::min(cache.Parts, firstPart + PartsPerBlock);
+    PointExtent block;
+    for (int j = firstPart; j < endPart; ++j) {
+      const int first = j * SegmentPart;
+      const PointExtent part =
+          ExtentOf(x + first, y + first, std::min(SegmentPart, cache.Segments - first));
+      cache.PartExtents.Set(j, part);
+      if (j == firstPart) {
+        block = part;
+      } else {
+        block.Finite = block.Finite && part.Finite;
+        block.XMin = std::min(block.XMin, part.XMin);
+        block.XMax = std::max(block.XMax, part.XMax);
+        block.YMin = std::min(block.YMin, part.YMin);
+        block.YMax = std::max(block.YMax, part.YMax);
+      }
+    }
+    cache.BlockExtents.Set(b, block);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<SegmentCache> NewSegmentCache() {
+  // The runs are those of the GUI thread (or of one test or tool at a time), one after another.
+  static std::shared_ptr<SegmentCache> spare;
+  if (spare && spare.use_count() == 1) return spare;
+  auto cache = std::make_shared<SegmentCache>();
+  if (!spare) spare = cache;
+  return cache;
+}
+
+void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) {
+  cache.Source = &state;
+  cache.PointCount = state.PointCount;
+  cache.SignedTerms = signedTerms;
+  // A new run: every band sum kept so far counts as never summed.
+  if (++cache.Run == 0) {
+    for (auto& band : cache.Bands)
+      band = BandBlocks{};
+    for (auto& shared : cache.Shared)
+      shared.assign(shared.size(), SharedUnits{});
+    for (auto& shared : cache.SharedBlocks)
+      shared.assign(shared.size(), SharedUnits{});
+    cache.Run = 1;
+  }
+  cache.Segments = std::max(0, state.PointCount - 1);
+  cache.Blocks = (cache.Segments + SegmentBlock - 1) / SegmentBlock;
+  cache.Parts = (cache.Segments + SegmentPart - 1) / SegmentPart;
+  const auto segments = static_cast<std::size_t>(cache.Segments);
+  const auto blocks = static_cast<std::size_t>(cache.Blocks);
+  const auto parts = static_cast<std::size_t>(cache.Parts);
+  cache.SignedWidth.resize(segments);
+  cache.SignedHeight.resize(segments);
+  cache.BlockExtents.Resize(cache.Blocks, BlockPadding);
+  cache.PartExtents.Resize(cache.Parts, PartsPerBlock);
+  const std::size_t paddedBlocks = cache.BlockExtents.Finite.size();
+  const std::size_t paddedParts = cache.PartExtents.Finite.size();
+  for (auto& band : cache.Bands) {
+    // Nothing is inside yet: a block or part holds a sum only once this run has summed it.
+    band.Inside.assign(paddedBlocks, 0);
+    band.Blocks.resize(blocks);
+    band.PartInside.assign(paddedParts, 0);
+    band.Parts.resize(parts);
+    band.PartsKept.assign(blocks, 0);
+    band.Stretches.resize(blocks);
+    band.TermSlots.clear();
+    band.SlotPart.clear();
+    band.InsideNow.resize(paddedBlocks);
+    band.Changed.resize(paddedBlocks);
+  }
+  for (auto& shared : cache.Shared)
+    shared.resize(parts);
+  for (auto& shared : cache.SharedBlocks)
+    shared.resize(blocks);
+  cache.Terms.resize(std::max(KernelTerms, SegmentBlock));
+  PrepareSegmentLengths(&state.PointX[1], &state.PointY[1], cache.Segments, signedTerms,
+                        cache.SignedWidth.data(), cache.SignedHeight.data());
+  PrepareExtents(state, cache);
+}
+
+bool Prepared(const SegmentCache& cache, const State& state, bool signedTerms) {
+  return cache.Source == &state && cache.PointCount == state.PointCount &&
+         cache.SignedTerms == signedTerms;
+}
+
+}  // namespace rectfit
