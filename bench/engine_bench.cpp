@@ -1,43 +1,135 @@
+// Engine speed: whole Calculate runs, the long run on the fast engine and on the step-by-step
+// reference, and the floor that four dependent chains of additions set on this machine.
+// The counter ns_per_segment is nanoseconds per segment evaluation (one segment of one
+// EvaluateCandidates call): the run's time divided by moves × (points − 1).
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "app/calculate.h"
+#include "contour/ellipse.h"
+#include "engine/engine.h"
+#include "tests/reference_engine.h"
 
 namespace rectfit {
 namespace {
 
-/// One whole Calculate; reports the time per segment evaluation (moves × segments).
-void RunCalculate(benchmark::State& bench, const char* a, const char* b, const char* n,
-                  const char* step, const char* threshold) {
+using Clock = std::chrono::steady_clock;
+
+/// Adds the moves and the nanoseconds per segment evaluation of the timed loop.
+void ReportPerSegment(benchmark::State& bench, Clock::duration elapsed, int moves, int points) {
+  const double segments = static_cast<double>(moves) * (points - 1);
+  const double nanoseconds = std::chrono::duration<double, std::nano>(elapsed).count();
+  bench.counters["moves"] = moves;
+  bench.counters["ns_per_segment"] =
+      nanoseconds / (segments * static_cast<double>(bench.iterations()));
+}
+
+FieldForm EllipseForm(const char* a, const char* b, const char* n, const char* step,
+                      const char* threshold) {
   FieldForm form(QLocale::c());
   form.Edit[1] = a;
   form.Edit[2] = b;
   form.Edit[3] = n;
   form.Edit[4] = step;
   form.Edit[5] = threshold;
+  return form;
+}
+
+/// One whole Calculate: conversions, the sampled ellipse, the run and the result texts.
+void RunCalculate(benchmark::State& bench, FieldForm form) {
   auto state = std::make_unique<State>();
-  double segments = 0;
+  Results results;
+  const auto start = Clock::now();
   for (auto _ : bench) {
-    const Results results = Calculate(*state, form);
-    segments = static_cast<double>(results.Moves) * (state->PointCount - 1);
+    results = Calculate(*state, form);
     benchmark::DoNotOptimize(results);
   }
-  bench.counters["moves"] = state->StepCount - 1;
-  bench.counters["ns_per_segment"] =
-      benchmark::Counter(segments * static_cast<double>(bench.iterations()) * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  ReportPerSegment(bench, Clock::now() - start, results.Moves, state->PointCount);
+}
+
+/// The engine alone (StartRun, IterateMoves, ShowResults) on an ellipse sampled beforehand.
+template <class Run, class MakeRun, class Start, class Iterate, class Show>
+void RunEngine(benchmark::State& bench, FieldForm form, MakeRun makeRun, Start start,
+               Iterate iterate, Show show) {
+  auto state = std::make_unique<State>();
+  state->MinError2 = form.FieldValue(5);
+  state->Step = form.FieldValue(4);
+  GenerateEllipse(*state, form, state->LoopIndex);
+  int moves = 0;
+  const auto begin = Clock::now();
+  for (auto _ : bench) {
+    state->BoxXMax = state->DataXMax;
+    state->BoxXMin = state->DataXMin;
+    state->BoxYMax = state->DataYMax;
+    state->BoxYMin = state->DataYMin;
+    Run run = makeRun(*state);
+    start(*state, run);
+    iterate(*state, run);
+    const auto results = show(*state, run);
+    moves = results.Moves;
+    benchmark::DoNotOptimize(results);
+  }
+  ReportPerSegment(bench, Clock::now() - begin, moves, state->PointCount);
+}
+
+FieldForm LongRunForm() {
+  return EllipseForm("5", "3", "9999", "0.001", "0.02");
 }
 
 void BM_DefaultCalculate(benchmark::State& bench) {
-  RunCalculate(bench, "5", "3", "10000", "0.25", "0.1");
+  RunCalculate(bench, EllipseForm("5", "3", "10000", "0.25", "0.1"));
 }
 BENCHMARK(BM_DefaultCalculate)->Unit(benchmark::kMicrosecond);
 
+void BM_LongRunCalculate(benchmark::State& bench) {
+  RunCalculate(bench, LongRunForm());
+}
+BENCHMARK(BM_LongRunCalculate)->Unit(benchmark::kMillisecond);
+
 void BM_LongRun(benchmark::State& bench) {
-  RunCalculate(bench, "5", "3", "9999", "0.001", "0.02");
+  RunEngine<RunContext>(bench, LongRunForm(), CalculateRun, StartRun, IterateMoves, ShowResults);
 }
 BENCHMARK(BM_LongRun)->Unit(benchmark::kMillisecond);
+
+void BM_LongRunReference(benchmark::State& bench) {
+  RunEngine<reference::RunContext>(bench, LongRunForm(), reference::CalculateRun,
+                                   reference::StartRun, reference::IterateMoves,
+                                   reference::ShowResults);
+}
+BENCHMARK(BM_LongRunReference)->Unit(benchmark::kMillisecond);
+
+/// The floor: four dependent chains of double additions over 20000 values, interleaved, as the
+/// four candidate sums of one evaluation are. One segment is one addition in each chain.
+void BM_Floor(benchmark::State& bench) {
+  constexpr int Count = 20000;
+  std::vector<double> values(Count);
+  std::mt19937_64 random(1);
+  std::uniform_real_distribution<double> value(0, 0.01);
+  for (auto& v : values)
+    v = value(random);
+  const auto begin = Clock::now();
+  for (auto _ : bench) {
+    // Distinct starts, so that no two chains are the same computation.
+    double s1 = 0, s2 = 1, s3 = 2, s4 = 3;
+    for (const double v : values) {
+      s1 += v;
+      s2 += v;
+      s3 += v;
+      s4 += v;
+    }
+    benchmark::DoNotOptimize(s1);
+    benchmark::DoNotOptimize(s2);
+    benchmark::DoNotOptimize(s3);
+    benchmark::DoNotOptimize(s4);
+  }
+  ReportPerSegment(bench, Clock::now() - begin, 1, Count + 1);
+}
+BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace rectfit

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "app/state/state.h"
 
 namespace rectfit {
+
+struct SegmentCache;
 
 /// Which counters and variants a run of the engine uses. Calculate counts in SourceKind,
 /// StepCount and LoopIndex; the windows' replays count in ReplaySourceKind, ReplayStepCount and
@@ -21,6 +24,11 @@ struct RunContext {
   /// Called right after ChooseEdge has moved an edge, before the choice is recorded (the picture
   /// window draws its blue line here). Gets the edge number 1 to 4.
   std::function<void(int edge)> AfterMove;
+  /// The contour's segments as StartRun prepared them for this run's evaluations, with the band
+  /// sums of the last ones. Made by StartRun (EvaluateCandidates makes it if it is missing or
+  /// was made for another contour length, state or sign rule); the contour must stay as it is
+  /// until the run ends. Copies of the context share it.
+  std::shared_ptr<SegmentCache> Segments{};
 };
 
 /// Calculate's run: SourceKind, StepCount and LoopIndex of the state.

@@ -1,72 +1,11 @@
 #include <cmath>
 
 #include "app/state/fault.h"
+#include "engine/bandsum.h"
 #include "engine/engine.h"
+#include "engine/segments.h"
 
 namespace rectfit {
-
-namespace {
-
-/// The eight band sums of one evaluation, ClipArea[1..8] before the absolute values.
-struct BandSums {
-  double clip[9] = {};
-};
-
-/// Term of a vertical band whose test lo <= x1 <= hi holds: the segment's width times the
-/// contour's height clipped to the rectangle. The last test that holds wins.
-inline double VerticalTerm(const State& s, double w, double y1, double y2, bool signedTop) {
-  double t = 0;
-  if (s.BoxYMin <= y1 && y1 <= s.BoxYMax) t = w * (std::fabs(y1) + std::fabs(y2)) / 2;
-  if (y1 >= s.BoxYMax) t = signedTop ? w * s.BoxYMax : w * std::fabs(s.BoxYMax);
-  if (y1 <= s.BoxYMin) t = w * std::fabs(s.BoxYMin);
-  return t;
-}
-
-/// Term of a horizontal band whose test lo <= y1 <= hi holds, with x and y exchanged.
-inline double HorizontalTerm(const State& s, double h, double x1, double x2) {
-  double t = 0;
-  if (s.BoxXMin <= x1 && x1 <= s.BoxXMax) t = h * (std::fabs(x1) + std::fabs(x2)) / 2;
-  if (x1 <= s.BoxXMin) t = h * std::fabs(s.BoxXMin);
-  if (x1 >= s.BoxXMax) t = h * std::fabs(s.BoxXMax);
-  return t;
-}
-
-inline bool InBand(double p, double lo, double hi) {
-  return lo <= p && p <= hi;
-}
-
-BandSums SumBands(const State& s, bool signedTerms) {
-  BandSums sums;
-  double* clip = sums.clip;
-  const int n = s.PointCount;
-  for (int i = 1; i <= n - 1; ++i) {
-    const double x1 = s.PointX[i], x2 = s.PointX[i + 1];
-    const double y1 = s.PointY[i], y2 = s.PointY[i + 1];
-    const double w = std::fabs(std::fabs(x1) - std::fabs(x2));
-    const double h = std::fabs(std::fabs(y1) - std::fabs(y2));
-    const bool backX = signedTerms && x1 > x2;
-    const bool backY = signedTerms && y1 > y2;
-    auto add = [](double& sum, double t, bool back) { sum += back ? -t : t; };
-
-    // Vertical bands, in the order k = 1, 5, 2, 6.
-    if (InBand(x1, s.BoxXMin, s.CandXMax)) add(clip[1], VerticalTerm(s, w, y1, y2, true), backX);
-    if (InBand(x1, s.CandXMax, s.BoxXMax)) add(clip[5], VerticalTerm(s, w, y1, y2, true), backX);
-    if (InBand(x1, s.CandXMin, s.BoxXMax)) add(clip[2], VerticalTerm(s, w, y1, y2, false), backX);
-    if (InBand(x1, s.BoxXMin, s.CandXMin)) add(clip[6], VerticalTerm(s, w, y1, y2, false), backX);
-    // Horizontal bands, in the order k = 3, 7, 4, 8.
-    if (InBand(y1, s.BoxYMin, s.CandYMax)) add(clip[3], HorizontalTerm(s, h, x1, x2), backY);
-    if (InBand(y1, s.CandYMax, s.BoxYMax)) add(clip[7], HorizontalTerm(s, h, x1, x2), backY);
-    if (InBand(y1, s.CandYMin, s.BoxYMax)) add(clip[4], HorizontalTerm(s, h, x1, x2), backY);
-    if (InBand(y1, s.BoxYMin, s.CandYMin)) add(clip[8], HorizontalTerm(s, h, x1, x2), backY);
-  }
-  // Coordinates are finite, so a non-finite sum means a term or the sum overflowed.
-  for (int k = 1; k <= 8; ++k) {
-    if (!std::isfinite(clip[k])) RaiseFault(OverflowText);
-  }
-  return sums;
-}
-
-}  // namespace
 
 void EvaluateCandidates(State& s, RunContext& run) {
   const int r = run.StepCount + 1;
@@ -87,9 +26,19 @@ void EvaluateCandidates(State& s, RunContext& run) {
   for (int k = 1; k <= 8; ++k)
     s.ClipArea[k] = 0;
   const bool signedTerms = run.SourceKind == 1;
-  const BandSums sums = SumBands(s, signedTerms);
+  if (!run.Segments) run.Segments = std::make_shared<SegmentCache>();
+  SegmentCache& cache = *run.Segments;
+  if (!Prepared(cache, s, signedTerms)) PrepareSegments(s, signedTerms, cache);
+
+  double sums[9] = {};
+  for (int k = 1; k <= 8; ++k)
+    sums[k] = SumBand(s, cache, k);
+  // Coordinates are finite, so a non-finite sum means a term or the sum overflowed.
   for (int k = 1; k <= 8; ++k) {
-    s.ClipArea[k] = signedTerms ? std::fabs(sums.clip[k]) : sums.clip[k];
+    if (!std::isfinite(sums[k])) RaiseFault(OverflowText);
+  }
+  for (int k = 1; k <= 8; ++k) {
+    s.ClipArea[k] = signedTerms ? std::fabs(sums[k]) : sums[k];
   }
 
   for (int j = 1; j <= 4; ++j) {

@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <cmath>
 
 #include "app/state/fault.h"
 #include "engine/engine.h"
+#include "engine/kernels.h"
+#include "engine/ordersum.h"
+#include "engine/segments.h"
 
 namespace rectfit {
 
@@ -16,21 +20,23 @@ RunContext ReplayRun(State& state, int& counter) {
 namespace {
 
 /// The area under the contour's segments 1-2 .. (N-1)-N, signed by direction for a file contour.
-double SumContourArea(State& state, RunContext& run) {
+double SumContourArea(State& state, RunContext& run, SegmentCache& cache) {
   const int n = state.PointCount;
   const bool signedTerms = run.SourceKind == 1;
+  double* terms = cache.Terms.data();
   double sum = 0;
-  double term = state.SegmentTerm;
-  for (int i = 1; i <= n - 1; ++i) {
-    const double x1 = state.PointX[i], x2 = state.PointX[i + 1];
-    term = std::fabs(x1 - x2) * std::fabs(state.PointY[i] + state.PointY[i + 1]) / 2;
-    if (signedTerms && x1 > x2) term = -term;
-    sum += term;
+  for (int first = 0; first < cache.Segments; first += KernelTerms) {
+    const int count = std::min(KernelTerms, cache.Segments - first);
+    AreaTerms(&state.PointX[first + 1], &state.PointY[first + 1], count, signedTerms, terms);
+    sum = AddInOrder(sum, terms, count);
   }
   // Coordinates are finite, so a non-finite sum means a term or the sum overflowed.
   if (!std::isfinite(sum)) RaiseFault(OverflowText);
-  if (n >= 2) run.LoopIndex = n - 1;
-  state.SegmentTerm = term;
+  if (n >= 2) {
+    run.LoopIndex = n - 1;
+    // The last segment's term is the last one computed.
+    state.SegmentTerm = terms[(cache.Segments - 1) % KernelTerms];
+  }
   return sum;
 }
 
@@ -41,7 +47,10 @@ void StartRun(State& state, RunContext& run) {
       Stored(Stored(state.BoxXMax - state.BoxXMin) * Stored(state.BoxYMax - state.BoxYMin));
   state.WorkArea = s0;
   state.ContourArea = 0;
-  state.ContourArea = std::fabs(SumContourArea(state, run));
+  if (!run.Segments) run.Segments = std::make_shared<SegmentCache>();
+  SegmentCache& cache = *run.Segments;
+  PrepareSegments(state, run.SourceKind == 1, cache);
+  state.ContourArea = std::fabs(SumContourArea(state, run, cache));
 
   state.CandArea[1] = state.WorkArea;
   if (run.GraphContourArea != nullptr) {
