@@ -442,8 +442,8 @@ class BandIndex {
   void ForEachMeeting(double lo, double hi, Visit visit) const {
     for (const int edge : long_)
       visit(edge);
-    // Up to `first` every edge ends at lo or before it; from `last` on every edge starts at hi
-    // or after it. Both are decided by comparisons alone.
+    // Before `first` every edge ends at lo or before it; once an edge starts at hi or after it,
+    // so do all the later ones. Both are decided by comparisons alone.
     const auto first = std::partition_point(furthestEnd_.begin(), furthestEnd_.end(),
                                             [lo](double end) { return end <= lo; });
     const std::size_t from = static_cast<std::size_t>(first - furthestEnd_.begin());
@@ -472,8 +472,9 @@ class BandIndex {
 /// The area sums of a run of rectangles, each found from the one before when only one of its sides
 /// has moved inwards: the area in the strip given up is taken from the edges that meet the strip
 /// alone (by the same theorem across the strip, x and y exchanged for a strip across y). A
-/// rectangle that is not of this kind, and every FreshEvery-th one, is summed afresh over all
-/// edges, so that rounding cannot build up.
+/// rectangle that is not of this kind, every FreshEvery-th one and one of less than half the area
+/// of the last one summed afresh are summed afresh over all edges, so that rounding cannot build
+/// up.
 class StripSums {
  public:
   explicit StripSums(const ContourPolygon& polygon)
