@@ -41,8 +41,7 @@ void BM_LongRunExactRecords(benchmark::State& bench) {
   for (auto _ : bench) {
     const auto start = std::chrono::steady_clock::now();
     const std::optional<ContourPolygon> polygon = ContourPolygonOf(*state);
-    for (const Box& box : RecordBoxes(*state, state->StepCount))
-      benchmark::DoNotOptimize(ExactErrorsOf(polygon, box));
+    benchmark::DoNotOptimize(ExactErrorsOfRecords(polygon, RecordBoxes(*state, state->StepCount)));
     exactSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   bench.counters["records"] = state->StepCount;

@@ -35,13 +35,14 @@ std::string RecordsCsv(const State& state, const std::optional<ContourPolygon>& 
   std::string csv(RecordsHeader);
   csv += '\n';
   const std::vector<Box> boxes = RecordBoxes(state, state.StepCount);
+  const std::vector<ExactErrors> exacts = ExactErrorsOfRecords(polygon, boxes);
   // The running sum of the cut areas, added in the order and with the stores of the results.
   double cutSoFar = 0;
   for (int r = 1; r <= state.StepCount; ++r) {
     const int edge = state.ChosenEdge[r];
     if (r >= 2) cutSoFar = Stored(cutSoFar + state.StepCutArea[r][edge]);
     const Box& box = boxes[static_cast<std::size_t>(r - 1)];
-    const ExactErrors exact = ExactErrorsOf(polygon, box);
+    const ExactErrors& exact = exacts[static_cast<std::size_t>(r - 1)];
 
     CsvRow row;
     row.Text(std::to_string(r)).Text(r >= 2 ? std::to_string(edge) : std::string());

@@ -71,4 +71,10 @@ struct ExactErrors {
 /// Exact type I and type II errors of `box` for the contour; both absent without a polygon.
 ExactErrors ExactErrorsOf(const std::optional<ContourPolygon>& polygon, const Box& box);
 
+/// ExactErrorsOf for each of `boxes` in turn, much faster when each rectangle is the one before
+/// with one side moved inwards (as along a run's records): then only the edges that meet the strip
+/// given up are clipped. The figures agree with ExactErrorsOf's to within a few roundings.
+std::vector<ExactErrors> ExactErrorsOfRecords(const std::optional<ContourPolygon>& polygon,
+                                              const std::vector<Box>& boxes);
+
 }  // namespace rectfit

@@ -241,6 +241,97 @@ TEST(ExactErrors, RectangleHoldingTheContourLeavesExactlyNothingOutside) {
   }
 }
 
+// ---- A run of rectangles, each found from the one before ----
+
+/// Rectangles that mostly shrink one side at a time, on every side in turn at random, from
+/// beyond the shape's bounds down to no area; now and then one that jumps or grows.
+std::vector<Box> ShrinkingBoxes(const Shape& shape, unsigned seed, int count) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const Box whole = Within(shape, -0.1, 1.1, -0.1, 1.1);
+  const double size = std::max(whole.XMax - whole.XMin, whole.YMax - whole.YMin);
+  std::vector<Box> boxes{whole};
+  Box box = whole;
+  for (int i = 1; i < count; ++i) {
+    const double move = size * 0.004 * unit(random);
+    const double pick = unit(random);
+    if (pick < 0.02) {
+      box = Within(shape, unit(random), 0.5 + unit(random), unit(random), 0.5 + unit(random));
+    } else if (!(box.XMin < box.XMax && box.YMin < box.YMax) || pick < 0.03) {
+      box = whole;
+    } else if (pick < 0.28) {
+      box.XMin += move;
+    } else if (pick < 0.52) {
+      box.XMax -= move;
+    } else if (pick < 0.76) {
+      box.YMin += move;
+    } else {
+      box.YMax -= move;
+    }
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
+/// The sum afresh rounds terms of up to the contour's whole size, so near 0 it is only good to
+/// some roundings of 1; there the strip sums are the ones closer to the judge.
+void ExpectSameFigure(double ours, double fresh, const std::string& what) {
+  EXPECT_NEAR(ours, fresh, 1e-12 * fresh + 1e-14) << what;
+}
+
+/// A star-shaped polygon of `corners` corners at random radii, so edges of very different lengths.
+Shape RandomStar(int corners, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  Shape shape;
+  for (int i = 0; i < corners; ++i) {
+    const double angle = 2 * std::numbers::pi * (i + 0.8 * unit(random)) / corners;
+    const double radius = 0.2 + 3 * unit(random) * unit(random);
+    shape.push_back({-40 + radius * std::cos(angle), 25 + radius * std::sin(angle)});
+  }
+  return shape;
+}
+
+TEST(ExactErrorsOfRecords, AgreeWithEachRectangleSummedAfresh) {
+  FieldForm form(QLocale::c());
+  form.Edit[3] = "1000";
+  form.Edit[4] = "0.001";
+  form.Edit[5] = "0.02";
+  auto run = testing::FreshState();
+  Calculate(*run, form);
+  Shape runShape;
+  for (int i = 1; i <= run->PointCount; ++i)
+    runShape.push_back({run->PointX[i], run->PointY[i]});
+
+  const Shape star = RandomStar(600, 7);
+  const Shape lShape{{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}};
+  const struct {
+    const char* name;
+    Shape shape;
+    std::vector<Box> boxes;
+  } cases[] = {
+      {"the records of an ellipse's long run", runShape, RecordBoxes(*run, run->StepCount)},
+      {"random star, every side", star, ShrinkingBoxes(star, 11, 6000)},
+      {"random star clockwise, every side", Reversed(star), ShrinkingBoxes(star, 12, 3000)},
+      {"L, every side", lShape, ShrinkingBoxes(lShape, 13, 3000)},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ContourPolygon> polygon = MakeContourPolygon(c.shape);
+    ASSERT_TRUE(polygon.has_value()) << c.name;
+    const std::vector<ExactErrors> records = ExactErrorsOfRecords(polygon, c.boxes);
+    ASSERT_EQ(records.size(), c.boxes.size()) << c.name;
+    for (std::size_t r = 0; r < c.boxes.size(); ++r) {
+      const ExactErrors fresh = ExactErrorsOf(polygon, c.boxes[r]);
+      const std::string what = std::string(c.name) + ", rectangle " + std::to_string(r);
+      ASSERT_EQ(records[r].Type1.has_value(), fresh.Type1.has_value()) << what;
+      ASSERT_EQ(records[r].Type2.has_value(), fresh.Type2.has_value()) << what;
+      ExpectSameFigure(*records[r].Type1, *fresh.Type1, what + ", type I");
+      if (fresh.Type2) ExpectSameFigure(*records[r].Type2, *fresh.Type2, what + ", type II");
+    }
+  }
+  EXPECT_TRUE(ExactErrorsOfRecords(std::nullopt, {{0, 1, 0, 1}}).front().Type1 == std::nullopt);
+}
+
 // ---- Which contours have exact figures ----
 
 TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
