@@ -9,6 +9,7 @@
 
 #include "cli/cli.h"
 #include "cli/records.h"
+#include "clirun.h"
 #include "engine/engine.h"
 #include "tempfolder.h"
 #include "testing.h"
@@ -16,20 +17,8 @@
 namespace rectfit {
 namespace {
 
-struct CliRun {
-  int code;
-  std::string out, err;
-};
-
-CliRun RunWith(std::vector<std::string> args) {
-  args.insert(args.begin(), "rectfit-cli");
-  std::vector<const char*> argv;
-  for (const auto& a : args)
-    argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  const int code = RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {code, out.str(), err.str()};
-}
+using testing::CliRun;
+using testing::RunWith;
 
 TEST(Cli, PlainOutputShowsTheThreeResults) {
   const CliRun run = RunWith({"--locale", "ru_RU"});

@@ -11,6 +11,7 @@
 
 #include "app/calculate.h"
 #include "cli/cli.h"
+#include "clirun.h"
 #include "drawing.h"
 #include "graph/drawgraph.h"
 #include "picture/picturewindow.h"
@@ -23,20 +24,8 @@ using testing::AllWhite;
 using testing::FreshState;
 using testing::ScriptedDialogs;
 
-struct CliRun {
-  int code;
-  std::string out, err;
-};
-
-CliRun RunWith(std::vector<std::string> args) {
-  args.insert(args.begin(), "rectfit-cli");
-  std::vector<const char*> argv;
-  for (const auto& a : args)
-    argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  const int code = RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {code, out.str(), err.str()};
-}
+using testing::CliRun;
+using testing::RunWith;
 
 QImage Png(const QString& path) {
   return QImage(path).convertToFormat(QImage::Format_RGB32);
