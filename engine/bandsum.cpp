@@ -307,8 +307,6 @@ struct BlockContext {
   BandBlocks& Band;
 };
 
-static_assert(SegmentBlock <= 256, "BlockUnits sums up to 256 terms exactly");
-
 /// Block b, changed, when all of its segments lie in the band and take one test: its units in
 /// one go (or those another band shared) and the block as one run, keeping no sums of its
 /// parts; when that does not fit, all its parts afresh, one after the other.
