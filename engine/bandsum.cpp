@@ -346,32 +346,36 @@ double SumUniformBlock(double sum, const BlockContext& c, int b, PartShape shape
     }
   }
 
-  FreshParts fresh(cache, c.In, c.Lim);
-  for (int j = 0; j < parts; ++j) {
-    const int first = (firstPart + j) * SegmentPart;
-    fresh.Add(firstPart + j, first, std::min(SegmentPart, cache.Segments - first), shape);
-  }
-  fresh.Compute(0, sum);
-  bool whole = UnitsUsable(entry.Binade);
-  std::int64_t low = 0, high = 0;
-  for (int j = 0; j < parts && whole; ++j) {
-    whole = fresh.UnitsOf(j).Rounded && fresh.BinadeOf(j) == entry.Binade;
-    low += fresh.UnitsOf(j).Low;
-    high += fresh.UnitsOf(j).High;
-  }
-  if (whole) {
-    shared = SharedUnits{cache.Run, shape, factor, entry.Binade, low, high};
-    if (AddUnits(entry, low, high)) return asOneRun(BinadeRun{entry.Binade, low, high});
-  }
+  // Part by part, each in the binade the running sum has then; a part that does not go in
+  // units (a term halfway between two units, or the sum leaving the binade) goes one by one.
   std::fill(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts, 1);
   band.PartsKept[b] = 1;
   UnitsGathered units;
+  double* terms = cache.Terms.data();
   for (int j = 0; j < parts; ++j) {
-    bool oneByOne = false;
-    sum = fresh.AddTo(sum, j, partRuns[j], oneByOne);
-    KeepTerms(band, firstPart + j, partRuns[j], oneByOne ? fresh.TermsOf(j) : nullptr,
-              fresh.CountOf(j), oneByOne, fresh.BinadeOf(j));
-    units.Add(partRuns[j].Units);
+    const int first = (firstPart + j) * SegmentPart;
+    const int count = std::min(SegmentPart, cache.Segments - first);
+    BlockRun& part = partRuns[j];
+    part.Entry = Bits(sum);
+    SumInUnits at = InUnits(sum);
+    std::int64_t low = 0, high = 0;
+    const bool rounded = UnitsUsable(at.Binade) &&
+                         BlockUnits(c.In, shape, first, count, UnitScale(at.Binade), low, high);
+    part.Units = rounded ? BinadeRun{at.Binade, low, high} : BinadeRun{};
+    const bool oneByOne = !(rounded && AddUnits(at, low, high));
+    if (oneByOne) {
+      const PartJob job{first, count, shape, 0};
+      PartUnits ignored[1];
+      BandPartTermUnits(c.In, c.Lim, &job, 1, 0.0, terms, ignored);
+      for (int i = 0; i < count; ++i)
+        sum += terms[i];
+    } else {
+      sum = FromUnits(at);
+    }
+    part.Exit = Bits(sum);
+    KeepTerms(band, firstPart + j, part, terms, count, oneByOne,
+              UnitsUsable(at.Binade) ? at.Binade : 0);
+    units.Add(part.Units);
   }
   block.Exit = Bits(sum);
   block.Units = units.Result();
