@@ -499,6 +499,46 @@ double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
   return sum;
 }
 
+/// Block b of a strip (bands 5 to 8): its few terms, those of the parts with first points in
+/// the band, added one by one. A strip's sum is small beside its terms, so units would rarely
+/// do; the block keeps only its running sum on entering and leaving, and its parts keep nothing.
+double SumStripBlock(double sum, const BlockContext& c, int b) {
+  SegmentCache& cache = c.Cache;
+  BandBlocks& band = c.Band;
+  BlockRun& block = band.Blocks[b];
+  const int firstPart = b * PartsPerBlock;
+  const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;
+  const BandExtents extents = cache.PartExtents.SeenFrom(c.In.Vertical, firstPart);
+  PartJob jobs[PartsPerBlock];
+  int count = 0;
+  for (int j = 0; j < parts; ++j) {
+    const bool outside =
+        extents.Finite[j] != 0 && (extents.PMax[j] < c.Lim.Lo || extents.PMin[j] > c.Lim.Hi);
+    if (outside) continue;
+    const int first = (firstPart + j) * SegmentPart;
+    jobs[count] = PartJob{first, std::min(SegmentPart, cache.Segments - first),
+                          ShapeOf(extents, j, c.Lim, c.In.Vertical), count};
+    ++count;
+  }
+  std::fill(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts, 0);
+  band.PartsKept[b] = 0;
+  block.Entry = Bits(sum);
+  if (count > 0) {
+    PartUnits ignored[PartsPerBlock];
+    BandPartTermUnits(c.In, c.Lim, jobs, count, 0.0, cache.Terms.data(), ignored);
+    const double* terms = cache.Terms.data();
+    for (int n = 0; n < count; ++n) {
+      for (int i = 0; i < jobs[n].Count; ++i) {
+        const double t = terms[n * PartTerms + i];
+        if (t != 0) sum += t;
+      }
+    }
+  }
+  block.Exit = Bits(sum);
+  block.Units = BinadeRun{};
+  return sum;
+}
+
 /// From block b on, the unchanged blocks that add as one run in units with the sum: those
 /// outside the band and those with runs in the sum's binade. Adds them and returns the block
 /// after them, or b (sum unchanged) when they do not fit in the binade; `run` gets their run.
@@ -558,13 +598,14 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
                     static_cast<int>(band.Changed.size()), lim, change, band.Inside.data(), kept,
                     band.InsideNow.data(), band.Changed.data());
   const BlockContext context{cache, in, lim, change, kept, band};
+  const bool strip = k >= 5;
   double sum = 0;
   int b = 0;
   while (b < cache.Blocks) {
     if (band.Changed[b] != 0) {
       // Summed part by part, or passed over, with its parts, once no first point lies in the band.
       if (band.InsideNow[b] != 0) {
-        sum = SumBlock(sum, context, b, true);
+        sum = strip ? SumStripBlock(sum, context, b) : SumBlock(sum, context, b, true);
       } else {
         const int firstPart = b * PartsPerBlock;
         const int endPart = std::min(cache.Parts, firstPart + PartsPerBlock);
@@ -593,7 +634,9 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
       b = end;
       continue;
     }
-    if (!AddAsBefore(sum, band.Blocks[b])) sum = SumBlock(sum, context, b, false);
+    if (!AddAsBefore(sum, band.Blocks[b])) {
+      sum = strip ? SumStripBlock(sum, context, b) : SumBlock(sum, context, b, false);
+    }
     ++b;
   }
   band.Last = lim;
