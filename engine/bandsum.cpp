@@ -18,7 +18,11 @@ namespace rectfit {
 // the same bits, the same result; when the sum lies in the binade of its run in units
 // (ordersum.h), the same number of units, and a stretch of such blocks in one binade adds its
 // units at once. The other blocks go part by part in the same way, the parts whose terms may
-// have changed being summed afresh.
+// have changed being summed afresh; a block whose segments all take one test goes in one
+// kernel pass. Units computed for a part or block whose terms do not depend on the band's own
+// edges are shared with the bands that see it the same way, and the terms of parts that had
+// to go one by one (the sum leaving its binade in them, or a term halfway between two units)
+// are kept for the next evaluations.
 
 namespace {
 
