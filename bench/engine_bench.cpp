@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -21,6 +22,12 @@ namespace rectfit {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+/// With --benchmark_repetitions: the least of the repetitions, the figure least disturbed by
+/// whatever else the machine runs.
+double Least(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
 
 /// Adds the moves and the nanoseconds per segment evaluation of the timed loop.
 void ReportPerSegment(benchmark::State& bench, Clock::duration elapsed, int moves, int points) {
@@ -90,36 +97,36 @@ FieldForm DefaultForm() {
 void BM_DefaultCalculate(benchmark::State& bench) {
   RunCalculate(bench, DefaultForm());
 }
-BENCHMARK(BM_DefaultCalculate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DefaultCalculate)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_DefaultRun(benchmark::State& bench) {
   RunEngine<RunContext>(bench, DefaultForm(), CalculateRun, StartRun, IterateMoves, ShowResults);
 }
-BENCHMARK(BM_DefaultRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DefaultRun)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_DefaultRunReference(benchmark::State& bench) {
   RunEngine<reference::RunContext>(bench, DefaultForm(), reference::CalculateRun,
                                    reference::StartRun, reference::IterateMoves,
                                    reference::ShowResults);
 }
-BENCHMARK(BM_DefaultRunReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DefaultRunReference)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_LongRunCalculate(benchmark::State& bench) {
   RunCalculate(bench, LongRunForm());
 }
-BENCHMARK(BM_LongRunCalculate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongRunCalculate)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 void BM_LongRun(benchmark::State& bench) {
   RunEngine<RunContext>(bench, LongRunForm(), CalculateRun, StartRun, IterateMoves, ShowResults);
 }
-BENCHMARK(BM_LongRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongRun)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 void BM_LongRunReference(benchmark::State& bench) {
   RunEngine<reference::RunContext>(bench, LongRunForm(), reference::CalculateRun,
                                    reference::StartRun, reference::IterateMoves,
                                    reference::ShowResults);
 }
-BENCHMARK(BM_LongRunReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongRunReference)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 /// The floor: four dependent chains of double additions over 20000 values, interleaved, as the
 /// four candidate sums of one evaluation are. One segment is one addition in each chain.
@@ -147,7 +154,7 @@ void BM_Floor(benchmark::State& bench) {
   }
   ReportPerSegment(bench, Clock::now() - begin, 1, Count + 1);
 }
-BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 }  // namespace
 }  // namespace rectfit

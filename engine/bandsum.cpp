@@ -18,7 +18,11 @@ namespace rectfit {
 // the same bits, the same result; when the sum lies in the binade of its run in units
 // (ordersum.h), the same number of units, and a stretch of such blocks in one binade adds its
 // units at once. The other blocks go part by part in the same way, the parts whose terms may
-// have changed being summed afresh.
+// have changed being summed afresh; a block whose segments all take one test goes in one
+// kernel pass. Units computed for a part or block whose terms do not depend on the band's own
+// edges are shared with the bands that see it the same way, and the terms of parts that had
+// to go one by one (the sum leaving its binade in them, or a term halfway between two units)
+// are kept for the next evaluations.
 
 namespace {
 
@@ -307,8 +311,6 @@ struct BlockContext {
   BandBlocks& Band;
 };
 
-static_assert(SegmentBlock <= 256, "BlockUnits sums up to 256 terms exactly");
-
 /// Block b, changed, when all of its segments lie in the band and take one test: its units in
 /// one go (or those another band shared) and the block as one run, keeping no sums of its
 /// parts; when that does not fit, all its parts afresh, one after the other.
@@ -348,32 +350,36 @@ double SumUniformBlock(double sum, const BlockContext& c, int b, PartShape shape
     }
   }
 
-  FreshParts fresh(cache, c.In, c.Lim);
-  for (int j = 0; j < parts; ++j) {
-    const int first = (firstPart + j) * SegmentPart;
-    fresh.Add(firstPart + j, first, std::min(SegmentPart, cache.Segments - first), shape);
-  }
-  fresh.Compute(0, sum);
-  bool whole = UnitsUsable(entry.Binade);
-  std::int64_t low = 0, high = 0;
-  for (int j = 0; j < parts && whole; ++j) {
-    whole = fresh.UnitsOf(j).Rounded && fresh.BinadeOf(j) == entry.Binade;
-    low += fresh.UnitsOf(j).Low;
-    high += fresh.UnitsOf(j).High;
-  }
-  if (whole) {
-    shared = SharedUnits{cache.Run, shape, factor, entry.Binade, low, high};
-    if (AddUnits(entry, low, high)) return asOneRun(BinadeRun{entry.Binade, low, high});
-  }
+  // Part by part, each in the binade the running sum has then; a part that does not go in
+  // units (a term halfway between two units, or the sum leaving the binade) goes one by one.
   std::fill(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts, 1);
   band.PartsKept[b] = 1;
   UnitsGathered units;
+  double* terms = cache.Terms.data();
   for (int j = 0; j < parts; ++j) {
-    bool oneByOne = false;
-    sum = fresh.AddTo(sum, j, partRuns[j], oneByOne);
-    KeepTerms(band, firstPart + j, partRuns[j], oneByOne ? fresh.TermsOf(j) : nullptr,
-              fresh.CountOf(j), oneByOne, fresh.BinadeOf(j));
-    units.Add(partRuns[j].Units);
+    const int first = (firstPart + j) * SegmentPart;
+    const int count = std::min(SegmentPart, cache.Segments - first);
+    BlockRun& part = partRuns[j];
+    part.Entry = Bits(sum);
+    SumInUnits at = InUnits(sum);
+    std::int64_t low = 0, high = 0;
+    const bool rounded = UnitsUsable(at.Binade) &&
+                         BlockUnits(c.In, shape, first, count, UnitScale(at.Binade), low, high);
+    part.Units = rounded ? BinadeRun{at.Binade, low, high} : BinadeRun{};
+    const bool oneByOne = !(rounded && AddUnits(at, low, high));
+    if (oneByOne) {
+      const PartJob job{first, count, shape, 0};
+      PartUnits ignored[1];
+      BandPartTermUnits(c.In, c.Lim, &job, 1, 0.0, terms, ignored);
+      for (int i = 0; i < count; ++i)
+        sum += terms[i];
+    } else {
+      sum = FromUnits(at);
+    }
+    part.Exit = Bits(sum);
+    KeepTerms(band, firstPart + j, part, terms, count, oneByOne,
+              UnitsUsable(at.Binade) ? at.Binade : 0);
+    units.Add(part.Units);
   }
   block.Exit = Bits(sum);
   block.Units = units.Result();
@@ -497,6 +503,46 @@ double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
   return sum;
 }
 
+/// Block b of a strip (bands 5 to 8): its few terms, those of the parts with first points in
+/// the band, added one by one. A strip's sum is small beside its terms, so units would rarely
+/// do; the block keeps only its running sum on entering and leaving, and its parts keep nothing.
+double SumStripBlock(double sum, const BlockContext& c, int b) {
+  SegmentCache& cache = c.Cache;
+  BandBlocks& band = c.Band;
+  BlockRun& block = band.Blocks[b];
+  const int firstPart = b * PartsPerBlock;
+  const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;
+  const BandExtents extents = cache.PartExtents.SeenFrom(c.In.Vertical, firstPart);
+  PartJob jobs[PartsPerBlock];
+  int count = 0;
+  for (int j = 0; j < parts; ++j) {
+    const bool outside =
+        extents.Finite[j] != 0 && (extents.PMax[j] < c.Lim.Lo || extents.PMin[j] > c.Lim.Hi);
+    if (outside) continue;
+    const int first = (firstPart + j) * SegmentPart;
+    jobs[count] = PartJob{first, std::min(SegmentPart, cache.Segments - first),
+                          ShapeOf(extents, j, c.Lim, c.In.Vertical), count};
+    ++count;
+  }
+  std::fill(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts, 0);
+  band.PartsKept[b] = 0;
+  block.Entry = Bits(sum);
+  if (count > 0) {
+    PartUnits ignored[PartsPerBlock];
+    BandPartTermUnits(c.In, c.Lim, jobs, count, 0.0, cache.Terms.data(), ignored);
+    const double* terms = cache.Terms.data();
+    for (int n = 0; n < count; ++n) {
+      for (int i = 0; i < jobs[n].Count; ++i) {
+        const double t = terms[n * PartTerms + i];
+        if (t != 0) sum += t;
+      }
+    }
+  }
+  block.Exit = Bits(sum);
+  block.Units = BinadeRun{};
+  return sum;
+}
+
 /// From block b on, the unchanged blocks that add as one run in units with the sum: those
 /// outside the band and those with runs in the sum's binade. Adds them and returns the block
 /// after them, or b (sum unchanged) when they do not fit in the binade; `run` gets their run.
@@ -556,13 +602,14 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
                     static_cast<int>(band.Changed.size()), lim, change, band.Inside.data(), kept,
                     band.InsideNow.data(), band.Changed.data());
   const BlockContext context{cache, in, lim, change, kept, band};
+  const bool strip = k >= 5;
   double sum = 0;
   int b = 0;
   while (b < cache.Blocks) {
     if (band.Changed[b] != 0) {
       // Summed part by part, or passed over, with its parts, once no first point lies in the band.
       if (band.InsideNow[b] != 0) {
-        sum = SumBlock(sum, context, b, true);
+        sum = strip ? SumStripBlock(sum, context, b) : SumBlock(sum, context, b, true);
       } else {
         const int firstPart = b * PartsPerBlock;
         const int endPart = std::min(cache.Parts, firstPart + PartsPerBlock);
@@ -591,7 +638,9 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
       b = end;
       continue;
     }
-    if (!AddAsBefore(sum, band.Blocks[b])) sum = SumBlock(sum, context, b, false);
+    if (!AddAsBefore(sum, band.Blocks[b])) {
+      sum = strip ? SumStripBlock(sum, context, b) : SumBlock(sum, context, b, false);
+    }
     ++b;
   }
   band.Last = lim;

@@ -124,30 +124,32 @@ void BandPartTermUnitsPortable(const BandInputs& in, const BandLimits& lim, cons
   }
 }
 
-constexpr double BlockUnitLimit = 17592186044416.0;  // 2^44: 256 terms sum below 2^52
-
 RECTFIT_INLINE bool BlockUnitsPortable(const BandInputs& in, PartShape shape, int first, int count,
                                        double scale, std::int64_t& low, std::int64_t& high) {
   const double* length = in.Length + first;
   const double* q = in.Q + first;
-  double units = 0, magnitudes = 0;
-  unsigned bad = 0;
-  for (int i = 0; i < count; ++i) {
-    const double t =
-        shape == PartShape::Within
-            ? length[i] * (std::fabs(q[i]) + std::fabs(q[i + 1])) / 2
-            : length[i] * (shape == PartShape::FirstEdge ? in.FirstFactor : in.SecondFactor);
-    const double u = t * scale;
-    const double r = (u + RoundingShift) - RoundingShift;
-    const double magnitude = std::fabs(r);
-    bad |= static_cast<unsigned>(!(magnitude <= BlockUnitLimit)) |
-           static_cast<unsigned>(std::fabs(u - r) == 0.5);
-    units += r;
-    magnitudes += magnitude;
+  low = high = 0;
+  for (int start = 0; start < count; start += PartTerms) {
+    // Every PartTerms terms the sums go over into whole numbers, which keeps them exact.
+    double units = 0, magnitudes = 0;
+    unsigned bad = 0;
+    for (int i = start; i < count && i < start + PartTerms; ++i) {
+      const double t =
+          shape == PartShape::Within
+              ? length[i] * (std::fabs(q[i]) + std::fabs(q[i + 1])) / 2
+              : length[i] * (shape == PartShape::FirstEdge ? in.FirstFactor : in.SecondFactor);
+      const double u = t * scale;
+      const double r = (u + RoundingShift) - RoundingShift;
+      const double magnitude = std::fabs(r);
+      bad |= static_cast<unsigned>(!(magnitude <= UnitLimit)) |
+             static_cast<unsigned>(std::fabs(u - r) == 0.5);
+      units += r;
+      magnitudes += magnitude;
+    }
+    if (bad != 0) return false;
+    low += static_cast<std::int64_t>((units - magnitudes) / 2);
+    high += static_cast<std::int64_t>((units + magnitudes) / 2);
   }
-  if (bad != 0) return false;
-  low = static_cast<std::int64_t>((units - magnitudes) / 2);
-  high = static_cast<std::int64_t>((units + magnitudes) / 2);
   return true;
 }
 
@@ -409,11 +411,19 @@ RECTFIT_AVX2 void BandPartTermUnitsAvx2(const BandInputs& in, const BandLimits& 
 template <class Terms>
 RECTFIT_AVX2 inline bool BlockUnitsAvx2(int first, int count, double scale, std::int64_t& low,
                                         std::int64_t& high, Terms terms) {
-  Avx2Units units(scale);
-  units.Limit = _mm256_set1_pd(BlockUnitLimit);
-  for (int i = 0; i < count; i += 4)
-    units.Add(terms(first + i));
-  return units.Result(low, high);
+  low = high = 0;
+  for (int start = 0; start < count; start += PartTerms) {
+    // Every PartTerms terms the sums go over into whole numbers, which keeps them exact.
+    Avx2Units units(scale);
+    const int end = start + PartTerms < count ? start + PartTerms : count;
+    for (int i = start; i < end; i += 4)
+      units.Add(terms(first + i));
+    std::int64_t partLow = 0, partHigh = 0;
+    if (!units.Result(partLow, partHigh)) return false;
+    low += partLow;
+    high += partHigh;
+  }
+  return true;
 }
 
 RECTFIT_AVX2 bool BlockUnitsAvx2(const BandInputs& in, PartShape shape, int first, int count,

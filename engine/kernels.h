@@ -56,9 +56,8 @@ struct PartUnits {
 void BandPartTermUnits(const BandInputs& in, const BandLimits& lim, const PartJob* jobs, int count,
                        double scale, double* terms, PartUnits* units);
 
-/// The units of the terms of segments [first, first + count), count <= 256, that all lie in the
-/// band and take the test `shape` (not Mixed), added up in one go: false when a term is not a
-/// number, above 2^44 units (so that 256 of them sum exactly) or halfway between two units.
+/// The units of the terms of segments [first, first + count) that all lie in the band and take
+/// the test `shape` (not Mixed), added up in one go (as RoundToUnits finds them, part by part).
 bool BlockUnits(const BandInputs& in, PartShape shape, int first, int count, double scale,
                 std::int64_t& low, std::int64_t& high);
 

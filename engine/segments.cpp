@@ -103,8 +103,11 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
     band.Parts.resize(parts);
     band.PartsKept.assign(blocks, 0);
     band.Stretches.resize(blocks);
+    // Room for every kept part's terms now, so that the evaluations allocate nothing.
     band.TermSlots.clear();
+    band.TermSlots.reserve(static_cast<std::size_t>(KeptTermParts) * PartTerms);
     band.SlotPart.clear();
+    band.SlotPart.reserve(KeptTermParts);
     band.InsideNow.resize(paddedBlocks);
     band.Changed.resize(paddedBlocks);
   }

@@ -41,7 +41,7 @@ struct Contour {
   int sourceKind = 1;  // for points: 1 file (sign rule), 0 without it
 };
 
-struct RunInputs {
+struct RunSetup {
   Contour contour;
   double step = 0.25;
   double minError2 = 0.1;
@@ -50,7 +50,7 @@ struct RunInputs {
 
 struct Scenario {
   std::string name;
-  std::vector<RunInputs> runs;
+  std::vector<RunSetup> runs;
   bool dirtyStart = false;  // tables and scores hold values from "earlier runs"
 };
 
@@ -127,27 +127,27 @@ void BuildContour(State& s, const Contour& contour, int& counter) {
 }
 
 template <class Engine>
-Outcome RunOnce(State& s, const RunInputs& inputs) {
+Outcome RunOnce(State& s, const RunSetup& setup) {
   Outcome out;
   int counter = 0;
   try {
-    s.MinError2 = inputs.minError2;
-    s.Step = inputs.step;
-    const int kind = inputs.contour.a != nullptr ? 0 : inputs.contour.sourceKind;
-    if (inputs.variant == Variant::Calculate) {
-      BuildContour(s, inputs.contour, s.LoopIndex);
+    s.MinError2 = setup.minError2;
+    s.Step = setup.step;
+    const int kind = setup.contour.a != nullptr ? 0 : setup.contour.sourceKind;
+    if (setup.variant == Variant::Calculate) {
+      BuildContour(s, setup.contour, s.LoopIndex);
       s.SourceKind = kind;
       auto run = Engine::Calculation(s);
       Engine::Start(s, run);
       Engine::Iterate(s, run);
       Engine::Results(s, run, out);
     } else {
-      BuildContour(s, inputs.contour, counter);
+      BuildContour(s, setup.contour, counter);
       s.SourceKind = 7;  // a replay never touches Calculate's source flag
       s.ReplaySourceKind = kind;
       double graphArea = -1;
       auto run = Engine::Replay(s, counter);
-      if (inputs.variant == Variant::Picture) {
+      if (setup.variant == Variant::Picture) {
         run.SkipZeroStartArea = true;
         run.AfterMove = [&out](int edge) { out.movedEdges.push_back(edge); };
       } else {
@@ -297,7 +297,7 @@ void ExpectIdentical(const Scenario& scenario) {
   if (scenario.dirtyStart) Dirty(*ref);
   std::vector<Outcome> outcomes;
   std::vector<std::unique_ptr<State>> states;
-  for (const RunInputs& run : scenario.runs) {
+  for (const RunSetup& run : scenario.runs) {
     outcomes.push_back(RunOnce<ReferenceEngine>(*ref, run));
     states.push_back(std::make_unique<State>(*ref));
   }
@@ -438,16 +438,16 @@ Points Zigzag(double h, int count) {
   return p;
 }
 
-RunInputs Calc(Contour contour, double step, double minError2) {
-  return RunInputs{std::move(contour), step, minError2, Variant::Calculate};
+RunSetup Calc(Contour contour, double step, double minError2) {
+  return RunSetup{std::move(contour), step, minError2, Variant::Calculate};
 }
 
-RunInputs Picture(Contour contour, double step, double minError2) {
-  return RunInputs{std::move(contour), step, minError2, Variant::Picture};
+RunSetup Picture(Contour contour, double step, double minError2) {
+  return RunSetup{std::move(contour), step, minError2, Variant::Picture};
 }
 
-RunInputs Graph(Contour contour, double step, double minError2) {
-  return RunInputs{std::move(contour), step, minError2, Variant::Graph};
+RunSetup Graph(Contour contour, double step, double minError2) {
+  return RunSetup{std::move(contour), step, minError2, Variant::Graph};
 }
 
 // ---- Sums in order ----
@@ -801,7 +801,7 @@ TEST(SpeedIdentity, RandomRunSequences) {
       const double minError2 = (static_cast<int>(random() % 25) - 10) / 100.0;
       const auto variant = static_cast<Variant>(random() % 3);
       scenario.runs.push_back(
-          RunInputs{File(points, random() % 4 == 0 ? 0 : 1), step, minError2, variant});
+          RunSetup{File(points, random() % 4 == 0 ? 0 : 1), step, minError2, variant});
     }
     ExpectIdentical(scenario);
   }
