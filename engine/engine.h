@@ -42,6 +42,9 @@ void StartRun(State& state, RunContext& run);
 void EvaluateCandidates(State& state, RunContext& run);
 /// Moves the edge with the largest score; ties go to the lower edge number.
 void ChooseEdge(State& state, RunContext& run);
+/// Moves edge 1 to 4 of the rectangle [xmin, xmax] × [ymin, ymax] inwards by `step`, with the
+/// arithmetic of a move (the same value as the evaluation's candidate edge).
+void MoveEdge(int edge, double step, double& xmin, double& xmax, double& ymin, double& ymax);
 /// Evaluates and moves while the type II error is above MinError2 and the rectangle stands.
 void IterateMoves(State& state, RunContext& run);
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/state/fault.h"
+#include "engine/engine.h"
 
 namespace rectfit {
 
@@ -649,21 +650,8 @@ std::vector<Box> RecordBoxes(const State& state, int stepCount) {
   Box box{state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
   boxes.push_back(box);
   for (int r = 2; r <= stepCount; ++r) {
-    // The same operations as the move itself, so every edge comes out bit for bit.
-    switch (state.ChosenEdge[r]) {
-      case EdgeRight:
-        box.XMax = Stored(box.XMax - state.Step);
-        break;
-      case EdgeLeft:
-        box.XMin = Stored(box.XMin + state.Step);
-        break;
-      case EdgeTop:
-        box.YMax = Stored(box.YMax - state.Step);
-        break;
-      default:
-        box.YMin = Stored(box.YMin + state.Step);
-        break;
-    }
+    // The move itself, so every edge comes out bit for bit.
+    MoveEdge(state.ChosenEdge[r], state.Step, box.XMin, box.XMax, box.YMin, box.YMax);
     boxes.push_back(box);
   }
   return boxes;

@@ -3,6 +3,24 @@
 
 namespace rectfit {
 
+void MoveEdge(int edge, double step, double& xmin, double& xmax, double& ymin, double& ymax) {
+  // The new edge is the candidate edge of the evaluation: the same value, computed the same way.
+  switch (edge) {
+    case EdgeRight:
+      xmax = Stored(xmax - step);
+      break;
+    case EdgeLeft:
+      xmin = Stored(xmin + step);
+      break;
+    case EdgeTop:
+      ymax = Stored(ymax - step);
+      break;
+    default:
+      ymin = Stored(ymin + step);
+      break;
+  }
+}
+
 void ChooseEdge(State& s, RunContext& run) {
   double best = -1e20;
   // When no score exceeds -1e20 (degenerate rectangles only), edge 1 is chosen.
@@ -13,21 +31,7 @@ void ChooseEdge(State& s, RunContext& run) {
       choice = j;
     }
   }
-  // The new edge is the candidate edge of the evaluation: the same value, computed the same way.
-  switch (choice) {
-    case EdgeRight:
-      s.BoxXMax = Stored(s.BoxXMax - s.Step);
-      break;
-    case EdgeLeft:
-      s.BoxXMin = Stored(s.BoxXMin + s.Step);
-      break;
-    case EdgeTop:
-      s.BoxYMax = Stored(s.BoxYMax - s.Step);
-      break;
-    default:
-      s.BoxYMin = Stored(s.BoxYMin + s.Step);
-      break;
-  }
+  MoveEdge(choice, s.Step, s.BoxXMin, s.BoxXMax, s.BoxYMin, s.BoxYMax);
   if (run.AfterMove) run.AfterMove(choice);
   s.ChosenEdge[run.StepCount] = choice;
 }
