@@ -3,7 +3,7 @@
 
 #include "app/mainwindow.h"
 #include "app/qtdialogs.h"
-#include "app/state/state.h"
+#include "core/state.h"
 #include "graph/graphwindow.h"
 #include "picture/picturewindow.h"
 

@@ -9,7 +9,7 @@
 #include <exception>
 #include <utility>
 
-#include "app/fieldconversion.h"
+#include "calculate/fieldconversion.h"
 #include "contour/contourfile.h"
 
 namespace rectfit {

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/calculate.h"
-#include "app/state/dialogs.h"
-#include "app/state/state.h"
+#include "calculate/calculate.h"
+#include "core/dialogs.h"
+#include "core/state.h"
 
 namespace rectfit {
 

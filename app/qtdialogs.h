@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/state/dialogs.h"
+#include "core/dialogs.h"
 
 namespace rectfit {
 

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "app/mainwindow.h"
-#include "app/state/dialogs.h"
-#include "app/state/state.h"
+#include "core/dialogs.h"
+#include "core/state.h"
 
 namespace {
 

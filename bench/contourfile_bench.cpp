@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/calculate.h"
+#include "calculate/calculate.h"
 #include "contour/contourfile.h"
 #include "contour/contourformat.h"
 #include "contour/ellipse.h"

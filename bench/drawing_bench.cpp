@@ -3,10 +3,10 @@
 #include <QGuiApplication>
 #include <memory>
 
-#include "app/calculate.h"
+#include "calculate/calculate.h"
+#include "draw/surface.h"
 #include "graph/drawgraph.h"
 #include "picture/drawpicture.h"
-#include "picture/surface.h"
 
 namespace rectfit {
 namespace {

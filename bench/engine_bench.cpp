@@ -13,10 +13,10 @@
 #include <random>
 #include <vector>
 
-#include "app/calculate.h"
+#include "calculate/calculate.h"
 #include "contour/ellipse.h"
 #include "engine/engine.h"
-#include "tests/reference_engine.h"
+#include "engine/reference/reference_engine.h"
 
 namespace rectfit {
 namespace {

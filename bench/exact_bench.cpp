@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/calculate.h"
+#include "calculate/calculate.h"
 #include "engine/exact.h"
 
 namespace rectfit {

@@ -7,16 +7,16 @@
 #include <optional>
 #include <vector>
 
-#include "app/calculate.h"
-#include "app/fieldconversion.h"
-#include "app/state/dialogs.h"
-#include "app/state/fault.h"
-#include "app/state/realformat.h"
+#include "calculate/calculate.h"
+#include "calculate/fieldconversion.h"
 #include "cli/json.h"
 #include "cli/pngfile.h"
 #include "cli/records.h"
 #include "contour/atomicfile.h"
 #include "contour/contourfile.h"
+#include "core/dialogs.h"
+#include "core/fault.h"
+#include "core/realformat.h"
 #include "engine/exact.h"
 #include "graph/drawgraph.h"
 #include "picture/drawpicture.h"

@@ -3,8 +3,8 @@
 #include <QBuffer>
 #include <QByteArray>
 
-#include "app/state/fault.h"
 #include "contour/atomicfile.h"
+#include "core/fault.h"
 
 namespace rectfit {
 

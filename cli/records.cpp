@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/state/fault.h"
 #include "cli/json.h"
+#include "core/fault.h"
 
 namespace rectfit {
 

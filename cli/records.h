@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/state/state.h"
+#include "core/state.h"
 #include "engine/exact.h"
 
 namespace rectfit {

@@ -9,8 +9,8 @@
 #include <climits>
 #include <random>
 
-#include "app/state/fault.h"
 #include "contour/fileerror.h"
+#include "core/fault.h"
 
 namespace rectfit {
 

@@ -12,11 +12,11 @@
 #include <cstring>
 #include <memory>
 
-#include "app/state/decimal.h"
-#include "app/state/fault.h"
 #include "contour/atomicfile.h"
 #include "contour/contourformat.h"
 #include "contour/fileerror.h"
+#include "core/decimal.h"
+#include "core/fault.h"
 
 namespace rectfit {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "app/state/state.h"
+#include "core/state.h"
 
 namespace rectfit {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/state/state.h"
 #include "contour/contourfile.h"
+#include "core/state.h"
 
 namespace rectfit {
 

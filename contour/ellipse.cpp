@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/state/fault.h"
+#include "core/fault.h"
 
 namespace rectfit {
 

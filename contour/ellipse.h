@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/state/forminputs.h"
-#include "app/state/state.h"
+#include "core/forminputs.h"
+#include "core/state.h"
 
 namespace rectfit {
 

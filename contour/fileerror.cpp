@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "app/state/fault.h"
+#include "core/fault.h"
 
 namespace rectfit {
 

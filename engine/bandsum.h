@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state/state.h"
+#include "core/state.h"
 #include "engine/segments.h"
 
 namespace rectfit {

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "app/state/fault.h"
+#include "core/fault.h"
 #include "engine/bandsum.h"
 #include "engine/engine.h"
 #include "engine/segments.h"

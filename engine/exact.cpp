@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "app/state/fault.h"
+#include "core/fault.h"
 #include "engine/engine.h"
 
 namespace rectfit {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/state/state.h"
+#include "core/state.h"
 
 namespace rectfit {
 

@@ -1,4 +1,4 @@
-#include "app/state/fault.h"
+#include "core/fault.h"
 #include "engine/engine.h"
 
 namespace rectfit {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/state/state.h"
+#include "core/state.h"
 #include "engine/kernels.h"
 #include "engine/ordersum.h"
 

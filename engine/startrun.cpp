@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/state/fault.h"
+#include "core/fault.h"
 #include "engine/engine.h"
 #include "engine/kernels.h"
 #include "engine/ordersum.h"

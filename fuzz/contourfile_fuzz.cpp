@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/state/fault.h"
 #include "contour/contourformat.h"
+#include "core/fault.h"
 
 namespace rectfit {
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/state/fault.h"
+#include "core/fault.h"
 #include "engine/engine.h"
 
 namespace {

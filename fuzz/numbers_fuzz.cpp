@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/fieldconversion.h"
-#include "app/state/decimal.h"
-#include "app/state/fault.h"
+#include "calculate/fieldconversion.h"
+#include "core/decimal.h"
+#include "core/fault.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <span>
 #include <string>
 
-#include "app/state/fault.h"
 #include "contour/contourfile.h"
 #include "contour/ellipse.h"
+#include "core/fault.h"
+#include "draw/viewport.h"
+#include "draw/world.h"
 #include "engine/engine.h"
-#include "picture/drawpicture.h"
-#include "picture/viewport.h"
 
 namespace rectfit {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "app/state/dialogs.h"
-#include "app/state/forminputs.h"
-#include "app/state/state.h"
-#include "picture/surface.h"
+#include "core/dialogs.h"
+#include "core/forminputs.h"
+#include "core/state.h"
+#include "draw/surface.h"
 
 namespace rectfit {
 

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/state/dialogs.h"
-#include "app/state/forminputs.h"
-#include "app/state/state.h"
+#include "core/dialogs.h"
+#include "core/forminputs.h"
+#include "core/state.h"
+#include "draw/surface.h"
 #include "graph/drawgraph.h"
-#include "picture/surface.h"
 
 namespace rectfit {
 

@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "app/state/fault.h"
 #include "contour/contourfile.h"
 #include "contour/ellipse.h"
+#include "core/fault.h"
+#include "draw/viewport.h"
+#include "draw/world.h"
 #include "engine/engine.h"
-#include "picture/viewport.h"
 
 namespace rectfit {
 
@@ -65,12 +66,6 @@ double Real(std::int64_t pixel) {
 }
 
 }  // namespace
-
-void DrawWorldSegment(const State& state, DrawingSurface& surface, Color color, double x1,
-                      double y1, double x2, double y2) {
-  surface.DrawSegment(color, WorldToPixelX(state, x1), WorldToPixelY(state, y1),
-                      WorldToPixelX(state, x2), WorldToPixelY(state, y2));
-}
 
 void DrawEdge(const State& state, DrawingSurface& surface, Color color, int edge) {
   const State& s = state;

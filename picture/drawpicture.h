@@ -2,19 +2,15 @@
 
 #include <string_view>
 
-#include "app/state/dialogs.h"
-#include "app/state/forminputs.h"
-#include "app/state/state.h"
-#include "picture/surface.h"
+#include "core/dialogs.h"
+#include "core/forminputs.h"
+#include "core/state.h"
+#include "draw/surface.h"
 
 namespace rectfit {
 
 /// The question that the picture window asks on every activation.
 inline constexpr std::string_view StepQuestion = "Выводить промежуточный шаг?";
-
-/// DrawSegment between two world points, each mapped through the viewport.
-void DrawWorldSegment(const State& state, DrawingSurface& surface, Color color, double x1,
-                      double y1, double x2, double y2);
 
 /// One edge of the current rectangle (1 right, 2 left, 3 top, 4 bottom), between the current
 /// values of the two edges that it spans.

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/state/dialogs.h"
-#include "app/state/forminputs.h"
-#include "app/state/state.h"
-#include "picture/surface.h"
+#include "core/dialogs.h"
+#include "core/forminputs.h"
+#include "core/state.h"
+#include "draw/surface.h"
 
 namespace rectfit {
 

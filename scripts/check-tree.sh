@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks of the tree itself: every C++ file laid out by .clang-format, and no Qt header in the
-# computation (engine/ and contour/ stay free of the GUI toolkit).
+# Checks of the tree itself: every C++ file laid out by .clang-format, every project include
+# pointing down the layers (a folder includes only its own headers and those of the folders it
+# builds on), and no Qt header in the Qt-free foundation, contour/ and engine/.
 set -u
 cd "$(dirname "$0")/.."
 status=0
@@ -9,9 +10,35 @@ unformatted=$(git ls-files '*.cpp' '*.h' 2>/dev/null | xargs -r clang-format --d
 if [ -n "$unformatted" ]; then
   echo "Not formatted by .clang-format:"; echo "$unformatted"; status=1
 fi
-qt=$(grep -rlE '#include *[<"]Q' engine contour 2>/dev/null)
+
+# Each library folder and the folders whose headers it may include, as the CMake files link them.
+declare -A allowed=(
+  [core]="core"
+  [contour]="core contour"
+  [engine]="core engine"
+  [engine/reference]="core engine/reference"
+  [calculate]="core contour engine calculate"
+  [draw]="core draw"
+  [picture]="core contour engine calculate draw picture"
+  [graph]="core contour engine calculate draw graph"
+  [app]="core contour engine calculate draw picture graph app"
+  [cli]="core contour engine calculate draw picture graph cli"
+)
+for folder in "${!allowed[@]}"; do
+  for file in $(git ls-files "$folder/*.cpp" "$folder/*.h"); do
+    # Files of a subfolder with rules of its own are checked under those.
+    [ "$(dirname "$file")" = "$folder" ] || [ -z "${allowed[$(dirname "$file")]+x}" ] || continue
+    while IFS= read -r include; do
+      ok=0
+      for prefix in ${allowed[$folder]}; do [ "${include%/*}" = "$prefix" ] && ok=1; done
+      if [ $ok -eq 0 ]; then echo "$file includes \"$include\", against the layers"; status=1; fi
+    done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "$file")
+  done
+done
+
+qt=$(grep -rlE '#include *[<"]Q' core contour engine 2>/dev/null)
 if [ -n "$qt" ]; then
-  echo "Qt headers in engine/ or contour/:"; echo "$qt"; status=1
+  echo "Qt headers in core/, contour/ or engine/:"; echo "$qt"; status=1
 fi
 [ $status -eq 0 ] && echo "tree checks passed"
 exit $status

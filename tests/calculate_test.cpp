@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/calculate.h"
-#include "app/fieldconversion.h"
-#include "app/state/fault.h"
+#include "calculate/calculate.h"
+#include "calculate/fieldconversion.h"
+#include "core/fault.h"
 #include "testing.h"
 
 namespace rectfit {

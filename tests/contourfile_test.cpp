@@ -10,11 +10,11 @@
 #include <functional>
 #include <random>
 
-#include "app/calculate.h"
-#include "app/state/fault.h"
+#include "calculate/calculate.h"
 #include "contour/atomicfile.h"
 #include "contour/contourformat.h"
 #include "contour/ellipse.h"
+#include "core/fault.h"
 #include "tempfolder.h"
 #include "testing.h"
 

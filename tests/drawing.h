@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/state/dialogs.h"
-#include "picture/surface.h"
+#include "core/dialogs.h"
+#include "draw/surface.h"
 
 namespace rectfit::testing {
 

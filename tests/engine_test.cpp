@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/calculate.h"
-#include "app/state/fault.h"
+#include "calculate/calculate.h"
 #include "contour/ellipse.h"
+#include "core/fault.h"
 #include "engine/engine.h"
 #include "testing.h"
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "app/calculate.h"
+#include "calculate/calculate.h"
 #include "contour/ellipse.h"
 #include "engine/engine.h"
 #include "testing.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <sstream>
 
-#include "app/calculate.h"
+#include "calculate/calculate.h"
 #include "cli/cli.h"
 #include "clirun.h"
 #include "drawing.h"

@@ -5,12 +5,12 @@
 #include <QTest>
 #include <cmath>
 
-#include "app/calculate.h"
-#include "app/state/fault.h"
+#include "calculate/calculate.h"
+#include "core/fault.h"
+#include "draw/viewport.h"
 #include "drawing.h"
 #include "graph/drawgraph.h"
 #include "graph/graphwindow.h"
-#include "picture/viewport.h"
 #include "testing.h"
 
 namespace rectfit {

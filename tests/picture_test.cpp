@@ -7,13 +7,13 @@
 #include <limits>
 #include <random>
 
-#include "app/calculate.h"
-#include "app/state/fault.h"
+#include "calculate/calculate.h"
+#include "core/fault.h"
+#include "draw/surface.h"
+#include "draw/viewport.h"
 #include "drawing.h"
 #include "picture/drawpicture.h"
 #include "picture/picturewindow.h"
-#include "picture/surface.h"
-#include "picture/viewport.h"
 #include "testing.h"
 
 namespace rectfit {

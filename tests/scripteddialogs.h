@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state/dialogs.h"
+#include "core/dialogs.h"
 
 namespace rectfit::testing {
 

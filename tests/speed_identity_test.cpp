@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "app/calculate.h"
-#include "app/state/fault.h"
+#include "calculate/calculate.h"
 #include "contour/ellipse.h"
+#include "core/fault.h"
 #include "engine/engine.h"
 #include "engine/kernels.h"
 #include "engine/ordersum.h"
-#include "reference_engine.h"
+#include "engine/reference/reference_engine.h"
 #include "testing.h"
 
 namespace rectfit {

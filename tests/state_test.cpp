@@ -5,9 +5,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "app/state/decimal.h"
-#include "app/state/fault.h"
-#include "app/state/realformat.h"
+#include "core/decimal.h"
+#include "core/fault.h"
+#include "core/realformat.h"
 
 namespace rectfit {
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/state/state.h"
+#include "core/state.h"
 
 namespace rectfit::testing {
 

@@ -1,6 +1,6 @@
-#include "dialogs.h"
+#include "core/dialogs.h"
 
-#include "fault.h"
+#include "core/fault.h"
 
 namespace rectfit {
 

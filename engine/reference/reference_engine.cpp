@@ -1,8 +1,8 @@
-#include "reference_engine.h"
+#include "engine/reference/reference_engine.h"
 
 #include <cmath>
 
-#include "app/state/fault.h"
+#include "core/fault.h"
 
 namespace rectfit::reference {
 

@@ -1,9 +1,9 @@
-#include "picture/viewport.h"
+#include "draw/viewport.h"
 
 #include <cmath>
 #include <limits>
 
-#include "app/state/fault.h"
+#include "core/fault.h"
 
 namespace rectfit {
 

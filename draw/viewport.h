@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "app/state/dialogs.h"
-#include "app/state/state.h"
+#include "core/dialogs.h"
+#include "core/state.h"
 
 namespace rectfit {
 

@@ -1,7 +1,7 @@
-#include "app/fieldconversion.h"
+#include "calculate/fieldconversion.h"
 
-#include "app/state/decimal.h"
-#include "app/state/fault.h"
+#include "core/decimal.h"
+#include "core/fault.h"
 
 namespace rectfit {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "app/state/forminputs.h"
-#include "app/state/state.h"
+#include "core/forminputs.h"
+#include "core/state.h"
 #include "engine/engine.h"
 
 namespace rectfit {

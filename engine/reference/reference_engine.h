@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/state/state.h"
+#include "core/state.h"
 
 /// The engine written out step by step, without any caching or reordering: the judge that the
 /// fast engine must match bit for bit. Same routines and run variants as rectfit's engine.

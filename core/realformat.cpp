@@ -1,4 +1,4 @@
-#include "realformat.h"
+#include "core/realformat.h"
 
 #include <cstdio>
 #include <cstdlib>

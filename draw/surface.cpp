@@ -1,4 +1,4 @@
-#include "picture/surface.h"
+#include "draw/surface.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
-#include "app/calculate.h"
+#include "calculate/calculate.h"
 
-#include "app/fieldconversion.h"
-#include "app/state/fault.h"
-#include "app/state/realformat.h"
+#include "calculate/fieldconversion.h"
 #include "contour/contourfile.h"
 #include "contour/ellipse.h"
+#include "core/fault.h"
+#include "core/realformat.h"
 #include "engine/engine.h"
 
 namespace rectfit {

@@ -1,11 +1,11 @@
-#include "decimal.h"
+#include "core/decimal.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
 
-#include "fault.h"
+#include "core/fault.h"
 
 namespace rectfit {
 
