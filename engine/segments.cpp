@@ -61,8 +61,9 @@ void PrepareExtents(const State& state, SegmentCache& cache) {
 }  // namespace
 
 std::shared_ptr<SegmentCache> NewSegmentCache() {
-  // The runs are those of the GUI thread (or of one test or tool at a time), one after another.
-  static std::shared_ptr<SegmentCache> spare;
+  // One spare per thread: runs on one thread go one after another, so its spare is free again
+  // once the runs that used it are over; runs on other threads never share it.
+  thread_local std::shared_ptr<SegmentCache> spare;
   if (spare && spare.use_count() == 1) return spare;
   auto cache = std::make_shared<SegmentCache>();
   if (!spare) spare = cache;

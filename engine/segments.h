@@ -117,9 +117,10 @@ struct SegmentCache {
   std::vector<double> Terms;
 };
 
-/// A cache for a new run: the memory of one whose runs are over when there is one (a new run
-/// fills it afresh, so nothing but the memory carries over), else a new one. Spares the page
-/// faults of allocating some hundred kilobytes for every run.
+/// A cache for a new run: the memory of one whose runs on this thread are over when there is one
+/// (a new run fills it afresh, so nothing but the memory carries over), else a new one. Spares
+/// the page faults of allocating some hundred kilobytes for every run. Runs on several threads
+/// at once each get their own.
 std::shared_ptr<SegmentCache> NewSegmentCache();
 
 /// Fills the cache from the state's contour for a run with or without the sign rule.
