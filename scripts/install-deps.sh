@@ -4,11 +4,20 @@
 set -euo pipefail
 
 packages=(
+  # build, tests, benchmarks, fuzzing
   g++ clang clang-format cmake ninja-build make git
   libgtest-dev libbenchmark-dev
   qt6-base-dev libcli11-dev libboost-dev
   libclang-rt-14-dev
   python3 fonts-dejavu-core xvfb xauth
+  # the Python module and its tests and example
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib python3-shapely
+  # the windows' translations
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  # installing and packaging, and their validators
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
+  # driving the real windows for screenshots
+  openbox xdotool x11-utils imagemagick
 )
 
 missing=()
