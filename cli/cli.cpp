@@ -17,6 +17,7 @@
 #include "core/dialogs.h"
 #include "core/fault.h"
 #include "core/realformat.h"
+#include "core/version.h"
 #include "engine/exact.h"
 #include "graph/drawgraph.h"
 #include "picture/drawpicture.h"
@@ -214,6 +215,7 @@ int ParseAndExecute(int argc, const char* const* argv, std::ostream& out, std::o
       ->type_name("PNG");
   app.add_option("--records", options.records, "write the run record by record to this CSV file")
       ->type_name("FILE.csv");
+  app.set_version_flag("--version", std::string(VersionText));
   try {
     app.parse(argc, argv);
     // An empty text is passed on as typed and fails as an empty field or name does.
@@ -223,6 +225,9 @@ int ParseAndExecute(int argc, const char* const* argv, std::ostream& out, std::o
     options.saving = app.count("--save") > 0;
   } catch (const CLI::CallForHelp& help) {
     out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    out << version.what() << '\n';
     return 0;
   } catch (const CLI::ParseError& error) {
     err << error.what() << '\n' << "Run with --help for more information.\n";
