@@ -1,7 +1,8 @@
 # make run: install what is missing, build, start rectfit.
 # make test: install, build, run every test; then build again with AddressSanitizer and
 #   UndefinedBehaviorSanitizer (in build-asan) and run every test there too.
-#   Warnings are errors in these builds (-DRECTFIT_WERROR=ON); make run leaves them warnings.
+#   Warnings are errors in these builds (-DRECTFIT_WERROR=ON); a build that only make run
+#   configured keeps them warnings.
 # make fuzz: build the libFuzzer targets with clang (in build-fuzz) and run each for
 #   FUZZ_SECONDS seconds on a scratch copy of its seed corpus.
 # make screenshots: retake the main window's pictures in docs/.
