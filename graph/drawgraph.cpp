@@ -24,7 +24,7 @@ void RebuildContour(State& state, const FormInputs& form, int& counter) {
     GenerateEllipse(state, form, counter);
     return;
   }
-  state.ReplaySourceKind = 1;
+  state.ReplaySourceKind = FileContour;
   const std::string fileName = form.OpenFileName();
   // Open was never confirmed: there is no file to read.
   if (fileName.empty()) RaiseFault("Invalid filename");
@@ -126,9 +126,9 @@ void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs&
                DrawingSurface& surface) {
   surface.Reset();
   ViewportPresets(state, surface.Width(), surface.Height());
-  state.MinError2 = form.FieldValue(5);
-  state.Step = form.FieldValue(4);
-  state.ReplaySourceKind = 0;
+  state.MinError2 = form.FieldValue(ThresholdEdit);
+  state.Step = form.FieldValue(StepEdit);
+  state.ReplaySourceKind = EllipseContour;
   RebuildContour(state, form, graph.Counter);
   RunContext run = ReplayRun(state, graph.Counter);
   run.GraphContourArea = &graph.GraphContourArea;

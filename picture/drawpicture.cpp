@@ -24,7 +24,7 @@ void RebuildContour(State& state, const FormInputs& form, int& counter) {
   // Open was never confirmed: there is no file to read.
   if (fileName.empty()) RaiseFault("Invalid filename");
   ContourReadOptions options;
-  options.OnOpened = [&state] { state.ReplaySourceKind = 1; };
+  options.OnOpened = [&state] { state.ReplaySourceKind = FileContour; };
   options.ShiftX = &state.ContourShiftX;
   options.ShiftY = &state.ContourShiftY;
   ReadContourFile(state, fileName, counter, options);
@@ -49,7 +49,7 @@ void ReplayApproximation(State& state, DrawingSurface& surface, int& counter) {
   RunContext run = ReplayRun(state, counter);
   run.SkipZeroStartArea = true;
   if (state.DrawSteps == 1) {
-    run.AfterMove = [&state, &surface](int edge) { DrawEdge(state, surface, clBlue, edge); };
+    run.AfterMove = [&state, &surface](Edge edge) { DrawEdge(state, surface, clBlue, edge); };
   }
   StartRun(state, run);
   IterateMoves(state, run);
@@ -67,7 +67,7 @@ double Real(std::int64_t pixel) {
 
 }  // namespace
 
-void DrawEdge(const State& state, DrawingSurface& surface, Color color, int edge) {
+void DrawEdge(const State& state, DrawingSurface& surface, Color color, Edge edge) {
   const State& s = state;
   switch (edge) {
     case EdgeRight:
@@ -79,14 +79,14 @@ void DrawEdge(const State& state, DrawingSurface& surface, Color color, int edge
     case EdgeTop:
       DrawWorldSegment(s, surface, color, s.BoxXMax, s.BoxYMax, s.BoxXMin, s.BoxYMax);
       break;
-    default:
+    case EdgeBottom:
       DrawWorldSegment(s, surface, color, s.BoxXMax, s.BoxYMin, s.BoxXMin, s.BoxYMin);
       break;
   }
 }
 
 void DrawRectangle(const State& state, DrawingSurface& surface, Color color) {
-  for (const int edge : {EdgeLeft, EdgeRight, EdgeTop, EdgeBottom})
+  for (const Edge edge : {EdgeLeft, EdgeRight, EdgeTop, EdgeBottom})
     DrawEdge(state, surface, color, edge);
 }
 
@@ -122,11 +122,11 @@ void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, Drawing
   surface.Reset();
   ViewportPresets(state, surface.Width(), surface.Height());
   // Read once, before the contour is rebuilt.
-  state.MinError2 = form.FieldValue(5);
-  state.Step = form.FieldValue(4);
+  state.MinError2 = form.FieldValue(ThresholdEdit);
+  state.Step = form.FieldValue(StepEdit);
   state.ContourShiftX = 0;
   state.ContourShiftY = 0;
-  state.ReplaySourceKind = 0;
+  state.ReplaySourceKind = EllipseContour;
   int counter = 0;
   RebuildContour(state, form, counter);
   FitContour(state, dialogs);

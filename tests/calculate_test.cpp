@@ -50,10 +50,10 @@ TEST(FieldToReal, LocaleSeparatorAndSyntax) {
 }
 
 TEST(FieldForm, DefaultsConvertInEveryLocale) {
-  EXPECT_EQ(FieldForm(Russian).Edit[4], "0,25");
-  EXPECT_EQ(FieldForm(Russian).Edit[5], "0,1");
-  EXPECT_EQ(FieldForm(English).Edit[4], "0.25");
-  EXPECT_EQ(FieldForm(QLocale::c()).Edit[5], "0.1");
+  EXPECT_EQ(FieldForm(Russian).Edit[StepEdit], "0,25");
+  EXPECT_EQ(FieldForm(Russian).Edit[ThresholdEdit], "0,1");
+  EXPECT_EQ(FieldForm(English).Edit[StepEdit], "0.25");
+  EXPECT_EQ(FieldForm(QLocale::c()).Edit[ThresholdEdit], "0.1");
 }
 
 TEST(Calculate, ResultsInTheLocalesSeparator) {
@@ -62,9 +62,9 @@ TEST(Calculate, ResultsInTheLocalesSeparator) {
     auto s = FreshState();
     Calculate(*s, form);
     const std::string sep = DecimalSeparator(locale);
-    EXPECT_EQ(form.Edit[6], "0" + sep + "0966033375332495");
-    EXPECT_EQ(form.Edit[7].substr(0, 6), "0" + sep + "0949");
-    EXPECT_EQ(form.Edit[8], "8");
+    EXPECT_EQ(form.Edit[Type1Edit], "0" + sep + "0966033375332495");
+    EXPECT_EQ(form.Edit[Type2Edit].substr(0, 6), "0" + sep + "0949");
+    EXPECT_EQ(form.Edit[MovesEdit], "8");
     EXPECT_TRUE(form.Button4Visible);
   }
 }
@@ -105,9 +105,9 @@ TEST(Calculate, FaultsEndTheRunWhereTheyArise) {
     FieldForm form(Russian);
     for (int i = 1; i <= 5; ++i)
       form.Edit[i] = c.edits[i];
-    form.Edit[6] = "old6";
-    form.Edit[7] = "old7";
-    form.Edit[8] = "old8";
+    form.Edit[Type1Edit] = "old6";
+    form.Edit[Type2Edit] = "old7";
+    form.Edit[MovesEdit] = "old8";
     auto s = FreshState();
     s->MinError2 = -9;
     try {
@@ -118,9 +118,9 @@ TEST(Calculate, FaultsEndTheRunWhereTheyArise) {
     }
     EXPECT_TRUE(form.Button4Visible) << c.name;
     EXPECT_EQ(s->MinError2, c.minError2) << c.name;
-    EXPECT_EQ(form.Edit[6], "old6") << c.name;
-    EXPECT_EQ(form.Edit[7], "old7") << c.name;
-    EXPECT_EQ(form.Edit[8], "old8") << c.name;
+    EXPECT_EQ(form.Edit[Type1Edit], "old6") << c.name;
+    EXPECT_EQ(form.Edit[Type2Edit], "old7") << c.name;
+    EXPECT_EQ(form.Edit[MovesEdit], "old8") << c.name;
   }
 }
 
@@ -135,7 +135,7 @@ TEST(Calculate, FileModeWithoutAFileComputesNothing) {
     EXPECT_EQ(DisplayText(fault.what()), "Invalid filename.");
   }
   EXPECT_FALSE(form.Button4Visible);
-  EXPECT_EQ(s->SourceKind, 1);
+  EXPECT_EQ(s->SourceKind, FileContour);
   EXPECT_EQ(s->PointCount, 0);
   EXPECT_EQ(s->StepCount, 0);
 }

@@ -312,10 +312,10 @@ TEST(TForm3, ShowingTwiceDrawsTheSamePicture) {
   };
   const QImage first = showing();
   ASSERT_GT(CountColour(first, Blue), 0);
-  inputs.Edit[4] = "0.05";
+  inputs.Edit[StepEdit] = "0.05";
   const QImage other = showing();
   EXPECT_NE(other, first);
-  inputs.Edit[4] = "0.25";
+  inputs.Edit[StepEdit] = "0.25";
   EXPECT_EQ(showing(), first);
   EXPECT_TRUE(dialogs.Messages.empty());
   EXPECT_TRUE(dialogs.Errors.empty());
@@ -324,7 +324,7 @@ TEST(TForm3, ShowingTwiceDrawsTheSamePicture) {
 TEST(TForm3, OneMoveShowsErrorOnAWhiteImage) {
   auto s = FreshState();
   FieldForm inputs = DefaultForm();
-  inputs.Edit[5] = "0.2";
+  inputs.Edit[ThresholdEdit] = "0.2";
   ScriptedDialogs dialogs;
   TForm3 form(*s, inputs, dialogs);
   form.show();
