@@ -3,7 +3,6 @@
 #include "calculate/fieldconversion.h"
 #include "contour/contourfile.h"
 #include "contour/ellipse.h"
-#include "core/fault.h"
 #include "core/realformat.h"
 #include "engine/engine.h"
 
@@ -14,16 +13,8 @@ Results Calculate(State& state, CalculateForm& form) {
   if (form.EllipseSelected()) form.ShowSaveButton();
   state.MinError2 = form.FieldValue(ThresholdEdit);
   state.Step = form.FieldValue(StepEdit);
-  state.SourceKind = EllipseContour;
-  if (form.EllipseSelected()) {
-    GenerateEllipse(state, form, state.LoopIndex);
-  } else {
-    state.SourceKind = FileContour;
-    const std::string fileName = form.OpenFileName();
-    // Open was never confirmed: nothing is read and nothing is computed.
-    if (fileName.empty()) RaiseFault("Invalid filename");
-    ReadContourFile(state, fileName, state.LoopIndex);
-  }
+  state.SourceKind = ContourSource(form);
+  RebuildContour(state, form, state.LoopIndex);
 
   RunContext run = CalculateRun(state);
   StartRun(state, run);
@@ -35,6 +26,19 @@ Results Calculate(State& state, CalculateForm& form) {
   form.SetResultText(Type2Edit, FormatGeneral(results.Type2, separator));
   form.SetResultText(MovesEdit, std::to_string(results.Moves));
   return results;
+}
+
+int ContourSource(const FormInputs& form) {
+  return form.EllipseSelected() ? EllipseContour : FileContour;
+}
+
+void RebuildContour(State& state, const FormInputs& form, int& counter,
+                    const ContourReadOptions& options) {
+  if (form.EllipseSelected()) {
+    GenerateEllipse(state, form, counter);
+  } else {
+    ReadContourFile(state, form.OpenFileName(), counter, options);
+  }
 }
 
 FieldForm::FieldForm(QLocale locale) : locale_(std::move(locale)) {

@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "calculate/calculate.h"
 #include "contour/contourfile.h"
-#include "contour/ellipse.h"
-#include "core/fault.h"
 #include "draw/viewport.h"
 #include "draw/world.h"
 #include "engine/engine.h"
@@ -14,20 +13,13 @@ namespace rectfit {
 
 namespace {
 
-/// The contour from the main window's inputs, with the shifts of a file recorded.
-void RebuildContour(State& state, const FormInputs& form, int& counter) {
-  if (form.EllipseSelected()) {
-    GenerateEllipse(state, form, counter);
-    return;
-  }
-  const std::string fileName = form.OpenFileName();
-  // Open was never confirmed: there is no file to read.
-  if (fileName.empty()) RaiseFault("Invalid filename");
+/// A file is the replay's source once it is open, and its shifts are recorded for the axes.
+ContourReadOptions ReplayReadOptions(State& state) {
   ContourReadOptions options;
   options.OnOpened = [&state] { state.ReplaySourceKind = FileContour; };
   options.ShiftX = &state.ContourShiftX;
   options.ShiftY = &state.ContourShiftY;
-  ReadContourFile(state, fileName, counter, options);
+  return options;
 }
 
 /// The contour as a closed polyline: segments 1-2 .. (N-1)-N, then N back to 1.
@@ -128,7 +120,7 @@ void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, Drawing
   state.ContourShiftY = 0;
   state.ReplaySourceKind = EllipseContour;
   int counter = 0;
-  RebuildContour(state, form, counter);
+  RebuildContour(state, form, counter, ReplayReadOptions(state));
   FitContour(state, dialogs);
   DrawContour(state, surface);
   DrawRectangle(state, surface, clBlack);

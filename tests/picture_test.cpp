@@ -424,9 +424,9 @@ TEST(DrawPicture, ErrorsEndTheActivationOnTheWhiteBitmap) {
     const char* error;
   };
   const Case cases[] = {
-      {"threshold", 5, "abc", "'abc' is not a valid floating point value"},
-      {"step", 4, "0,25", "'0,25' is not a valid floating point value"},
-      {"a", 1, "x", "'x' is not a valid floating point value"},
+      {"threshold", ThresholdEdit, "abc", "'abc' is not a valid floating point value"},
+      {"step", StepEdit, "0,25", "'0,25' is not a valid floating point value"},
+      {"a", SemiAxisAEdit, "x", "'x' is not a valid floating point value"},
       {"file mode without a file", 0, "", "Invalid filename"},
   };
   for (const auto& c : cases) {
