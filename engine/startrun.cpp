@@ -25,8 +25,8 @@ double SumContourArea(State& state, RunContext& run, SegmentCache& cache) {
   const bool signedTerms = run.SourceKind == 1;
   double* terms = cache.Terms.data();
   double sum = 0;
-  for (int first = 0; first < cache.Segments; first += KernelTerms) {
-    const int count = std::min(KernelTerms, cache.Segments - first);
+  for (int first = 0; first < cache.Segments; first += AreaTermsPerPass) {
+    const int count = std::min(AreaTermsPerPass, cache.Segments - first);
     AreaTerms(&state.PointX[first + 1], &state.PointY[first + 1], count, signedTerms, terms);
     sum = AddInOrder(sum, terms, count);
   }
@@ -35,7 +35,7 @@ double SumContourArea(State& state, RunContext& run, SegmentCache& cache) {
   if (n >= 2) {
     run.LoopIndex = n - 1;
     // The last segment's term is the last one computed.
-    state.SegmentTerm = terms[(cache.Segments - 1) % KernelTerms];
+    state.SegmentTerm = terms[(cache.Segments - 1) % AreaTermsPerPass];
   }
   return sum;
 }

@@ -562,7 +562,7 @@ TEST(SpeedIdentity, UnitsAddAtEverySumOfTheirBinade) {
         other.Significand = HiddenBit + static_cast<std::int64_t>(random() % (1ULL << 52));
         double sum = FromUnits(other);
         const double expected = Sequential(sum, terms);
-        if (AddBinadeRun(sum, BinadeRun{units.Binade, low, high})) {
+        if (AddBinadeUnits(sum, BinadeUnits{units.Binade, low, high})) {
           ++added;
           EXPECT_EQ(Bits(sum), Bits(expected))
               << start << ", round " << round << ", " << Name(set) << " kernels";
