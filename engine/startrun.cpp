@@ -48,7 +48,7 @@ void StartRun(State& state, RunContext& run) {
     state.StepError2[1][1] =
         Divide(Stored(state.CandArea[1] - state.ClipArea[1]), state.CandArea[1]);
   }
-  state.ChosenEdge[1] = 1;
+  state.ChosenEdge[1] = EdgeRight;
   run.StepCount = 1;
 }
 
