@@ -9,7 +9,7 @@
 
 namespace rectfit {
 
-Results Calculate(State& state, CalculateForm& form) {
+Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& readOptions) {
   // The Save button comes first, so it is offered in ellipse mode even when a step below fails.
   if (form.EllipseSelected()) form.ShowSaveButton();
   state.MinError2 = form.FieldValue(5);
@@ -22,7 +22,7 @@ Results Calculate(State& state, CalculateForm& form) {
     const std::string fileName = form.OpenFileName();
     // Open was never confirmed: nothing is read and nothing is computed.
     if (fileName.empty()) RaiseFault("Invalid filename");
-    ReadContourFile(state, fileName, state.LoopIndex);
+    ReadContourFile(state, fileName, state.LoopIndex, readOptions);
   }
 
   RunContext run = CalculateRun(state);

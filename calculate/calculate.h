@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "contour/contourfile.h"
 #include "core/forminputs.h"
 #include "core/state.h"
 #include "engine/engine.h"
@@ -23,8 +24,9 @@ class CalculateForm : public FormInputs {
 
 /// Calculate (Button1Click's body): converts the inputs, builds the contour, runs the
 /// approximation and writes the three results. Raises the system's errors where they arise;
-/// what was done before stays done. Returns the results as numbers too.
-Results Calculate(State& state, CalculateForm& form);
+/// what was done before stays done. Returns the results as numbers too. `readOptions` go to the
+/// contour file's reader in file mode (rectfit-cli takes the shifts from it).
+Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& readOptions = {});
 
 /// The main window's fields as plain values, for rectfit-cli and the tests.
 class FieldForm : public CalculateForm {
