@@ -316,9 +316,11 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
 
   const OptionForm defaults(locale);
   RunInputs base;
+  base.Ellipse = {defaults.Edit[SemiAxisAEdit], defaults.Edit[SemiAxisBEdit],
+                  defaults.Edit[PointsEdit]};
   if (!options.ellipse.empty()) std::copy_n(options.ellipse.begin(), 3, base.Ellipse.begin());
-  base.Step = app.count("--step") > 0 ? options.step : defaults.Edit[4];
-  base.Threshold = app.count("--threshold") > 0 ? options.threshold : defaults.Edit[5];
+  base.Step = app.count("--step") > 0 ? options.step : defaults.Edit[StepEdit];
+  base.Threshold = app.count("--threshold") > 0 ? options.threshold : defaults.Edit[ThresholdEdit];
   std::vector<RunInputs> runs;
   for (const std::string& file : files) {
     runs.push_back(base);

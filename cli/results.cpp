@@ -72,10 +72,11 @@ double OptionForm::ToReal(const std::string& text) const {
 }
 
 void FillForm(OptionForm& form, const RunInputs& inputs) {
-  for (std::size_t i = 0; i < inputs.Ellipse.size(); ++i)
-    form.Edit[i + 1] = inputs.Ellipse[i];
-  form.Edit[4] = inputs.Step;
-  form.Edit[5] = inputs.Threshold;
+  form.Edit[SemiAxisAEdit] = inputs.Ellipse[0];
+  form.Edit[SemiAxisBEdit] = inputs.Ellipse[1];
+  form.Edit[PointsEdit] = inputs.Ellipse[2];
+  form.Edit[StepEdit] = inputs.Step;
+  form.Edit[ThresholdEdit] = inputs.Threshold;
   if (inputs.File) {
     form.RadioButton1 = false;
     form.OpenDialogFileName = *inputs.File;
@@ -91,9 +92,9 @@ std::string PlainText(const RunOutcome& outcome) {
     text += label;
     text += ": " + value + '\n';
   };
-  line(labels.Type1, form.Edit[6]);
-  line(labels.Type2, form.Edit[7]);
-  line(labels.Moves, form.Edit[8]);
+  line(labels.Type1, form.Edit[Type1Edit]);
+  line(labels.Type2, form.Edit[Type2Edit]);
+  line(labels.Moves, form.Edit[MovesEdit]);
   line(labels.ExactType1, ExactText(outcome.Exact.Type1, locale));
   line(labels.ExactType2, ExactText(outcome.Exact.Type2, locale));
   return text;
@@ -110,8 +111,8 @@ std::string JsonText(const RunOutcome& outcome, const RunInputs& inputs) {
       ", \"type1\": " + JsonNumber(results.Type1) + ", \"type2\": " + JsonNumber(results.Type2) +
       ", \"exact_type1\": " + ExactJson(outcome.Exact.Type1) +
       ", \"exact_type2\": " + ExactJson(outcome.Exact.Type2) +
-      ", \"type1_text\": " + JsonString(outcome.Form.Edit[6]) +
-      ", \"type2_text\": " + JsonString(outcome.Form.Edit[7]) +
+      ", \"type1_text\": " + JsonString(outcome.Form.Edit[Type1Edit]) +
+      ", \"type2_text\": " + JsonString(outcome.Form.Edit[Type2Edit]) +
       ", \"rectangle\": " + BoxJson(state.BoxXMin, state.BoxXMax, state.BoxYMin, state.BoxYMax) +
       ", \"edges\": [";
   for (int r = 2; r <= state.StepCount; ++r)

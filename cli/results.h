@@ -22,8 +22,8 @@ struct Shift {
 
 /// What one run was given, as typed.
 struct RunInputs {
-  std::optional<std::string> File;  // file mode: the name as given
-  std::array<std::string, 3> Ellipse{"5", "3", "10000"};
+  std::optional<std::string> File;     // file mode: the name as given
+  std::array<std::string, 3> Ellipse;  // a, b and n
   std::string Step, Threshold;
 };
 
