@@ -22,6 +22,10 @@ run default
 "$cli" --locale ru_RU >default.ru.plain
 run long --ellipse 5 3 2000 --step 0.005 --threshold 0.02
 run coarse --ellipse 5 3 10
+# The contours are copied in and named relative to OUT, so that the JSON's file name is the same
+# wherever the checkout lies.
+mkdir -p contours
 for f in diamond l-shape star bowtie; do
-  run "$f" --file "$top/docs/contours/$f.txt" --step 0.25 --threshold 0.12
+  cp "$top/docs/contours/$f.txt" contours/
+  run "$f" --file "contours/$f.txt" --step 0.25 --threshold 0.12
 done
