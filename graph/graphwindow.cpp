@@ -8,6 +8,8 @@
 #include <QShowEvent>
 #include <QStyle>
 
+#include "ui/placement.h"
+
 namespace rectfit {
 
 namespace {
@@ -17,6 +19,9 @@ constexpr int ClientWidth = 853;
 constexpr int ClientHeight = 859;
 // Image1 fills the panel inside its 1-pixel bevel.
 constexpr int Bevel = 1;
+const QPoint DesignPosition(138, 59);
+// BitBtn1 at the top right; a window narrower than the design takes it along.
+const QRect CloseGeometry(768, 8, 75, 25);
 
 }  // namespace
 
@@ -27,11 +32,10 @@ TForm3::TForm3(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* 
       dialogs_(dialogs),
       panel1_(this),
       image1_(&panel1_),
-      bitBtn1_(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Close"),
-               &panel1_),
+      bitBtn1_(style()->standardIcon(QStyle::SP_DialogCloseButton), tr("&Close"), &panel1_),
       bitmap_(ClientWidth - 2 * Bevel, ClientHeight - 2 * Bevel) {
   setObjectName(QStringLiteral("Form3"));
-  setWindowTitle(QStringLiteral("Form3"));
+  setWindowTitle(tr("Form3"));
   setModal(true);
   setSizeGripEnabled(false);
 
@@ -43,13 +47,11 @@ TForm3::TForm3(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* 
   image1_.setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   bitBtn1_.setObjectName(QStringLiteral("BitBtn1"));
-  bitBtn1_.setGeometry(768, 8, 75, 25);
   bitBtn1_.setAutoDefault(false);
   bitBtn1_.raise();
   connect(&bitBtn1_, &QPushButton::clicked, this, [this] { close(); });
 
-  move(138, 59);
-  resize(ClientWidth, ClientHeight);
+  PlaceOnScreen(*this, DesignPosition, QSize(ClientWidth, ClientHeight));
   FollowSize();
 }
 
@@ -89,6 +91,7 @@ void TForm3::FollowSize() {
   // The panel fills the client area and the image the panel; the graph is not redrawn.
   panel1_.setGeometry(rect());
   image1_.setGeometry(panel1_.rect().adjusted(Bevel, Bevel, -Bevel, -Bevel));
+  bitBtn1_.setGeometry(KeptInside(CloseGeometry, size()));
 }
 
 void TForm3::ShowBitmap() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -17,6 +18,8 @@ namespace rectfit {
 /// window's inputs and plots both errors over the moves. Its image follows the window's size;
 /// closing keeps the last graph.
 class TForm3 : public QDialog {
+  Q_DECLARE_TR_FUNCTIONS(TForm3)
+
  public:
   TForm3(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent = nullptr);
 

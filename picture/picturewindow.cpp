@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QStyle>
 
 #include "picture/drawpicture.h"
+#include "ui/placement.h"
 
 namespace rectfit {
 
@@ -17,6 +19,9 @@ namespace {
 constexpr int ClientWidth = 853;
 constexpr int ClientHeight = 859;
 constexpr int ImageSize = 850;
+const QPoint DesignPosition(137, 64);
+// BitBtn1 lies at 776, 833 over the image's lower right corner; a smaller window takes it along.
+const QRect CloseGeometry(776, 833, 75, 25);
 
 }  // namespace
 
@@ -27,27 +32,36 @@ TForm2::TForm2(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* 
       dialogs_(dialogs),
       panel1_(this),
       image1_(&panel1_),
-      bitBtn1_(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"),
-               &panel1_),
+      bitBtn1_(style()->standardIcon(QStyle::SP_DialogCloseButton), tr("Close"), &panel1_),
       bitmap_(ImageSize, ImageSize) {
   setObjectName(QStringLiteral("Form2"));
-  setWindowTitle(QStringLiteral("Image"));
+  setWindowTitle(tr("Image"));
   setModal(true);
-  move(137, 64);
-  resize(ClientWidth, ClientHeight);
 
   panel1_.setObjectName(QStringLiteral("Panel1"));
   panel1_.setFrameStyle(QFrame::Panel | QFrame::Raised);
-  panel1_.setGeometry(0, 0, ClientWidth, ClientHeight);
 
   image1_.setObjectName(QStringLiteral("Image1"));
   image1_.setGeometry(1, 1, ImageSize, ImageSize);
   image1_.setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   bitBtn1_.setObjectName(QStringLiteral("BitBtn1"));
-  bitBtn1_.setGeometry(776, 833, 75, 25);
   bitBtn1_.setAutoDefault(false);
   connect(&bitBtn1_, &QPushButton::clicked, this, [this] { close(); });
+
+  // On a screen smaller than the design the window is smaller and Close stays within reach.
+  PlaceOnScreen(*this, DesignPosition, QSize(ClientWidth, ClientHeight));
+  FollowSize();
+}
+
+void TForm2::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  FollowSize();
+}
+
+void TForm2::FollowSize() {
+  panel1_.setGeometry(rect());
+  bitBtn1_.setGeometry(KeptInside(CloseGeometry, size()));
 }
 
 void TForm2::FormActivate() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -15,6 +16,8 @@ namespace rectfit {
 /// The picture window ("Image"): on every showing it asks whether to draw the moves, replays
 /// the approximation from the main window's inputs and shows the drawing; closing blanks it.
 class TForm2 : public QDialog {
+  Q_DECLARE_TR_FUNCTIONS(TForm2)
+
  public:
   TForm2(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent = nullptr);
 
@@ -29,10 +32,12 @@ class TForm2 : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   /// Every way of closing (the button, the close box, Escape) ends here.
   void done(int result) override;
 
  private:
+  void FollowSize();
   void ShowBitmap();
 
   State& state_;

@@ -19,9 +19,10 @@ declare -A allowed=(
   [engine/reference]="core engine/reference"
   [calculate]="core contour engine calculate"
   [draw]="core draw"
-  [picture]="core contour engine calculate draw picture"
-  [graph]="core contour engine calculate draw graph"
-  [app]="core contour engine calculate draw picture graph app"
+  [ui]="core ui"
+  [picture]="core contour engine calculate draw ui picture"
+  [graph]="core contour engine calculate draw ui graph"
+  [app]="core contour engine calculate draw ui picture graph app"
   [cli]="core contour engine calculate draw picture graph cli"
 )
 for folder in "${!allowed[@]}"; do
