@@ -20,10 +20,11 @@ declare -A allowed=(
   [calculate]="core contour engine calculate"
   [draw]="core draw"
   [ui]="core ui"
-  [picture]="core contour engine calculate draw ui picture"
-  [graph]="core contour engine calculate draw ui graph"
-  [app]="core contour engine calculate draw ui picture graph app"
-  [cli]="core contour engine calculate draw picture graph cli"
+  [drawingwindow]="core draw ui drawingwindow"
+  [picture]="core contour engine calculate draw ui drawingwindow picture"
+  [graph]="core contour engine calculate draw ui drawingwindow graph"
+  [app]="core contour engine calculate draw ui drawingwindow picture graph app"
+  [cli]="core contour engine calculate draw drawingwindow picture graph cli"
 )
 for folder in "${!allowed[@]}"; do
   for file in $(git ls-files "$folder/*.cpp" "$folder/*.h"); do
