@@ -1,10 +1,7 @@
 #include <QApplication>
-<<<<<<< HEAD
+#include <QLocale>
 #include <cstdio>
 #include <cstring>
-=======
-#include <QLocale>
->>>>>>> main
 #include <memory>
 
 #include "app/mainwindow.h"
