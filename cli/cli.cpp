@@ -10,6 +10,7 @@
 #include "calculate/calculate.h"
 #include "calculate/fieldconversion.h"
 #include "cli/json.h"
+#include "cli/optimumoutput.h"
 #include "cli/pngfile.h"
 #include "cli/records.h"
 #include "contour/atomicfile.h"
@@ -34,6 +35,7 @@ struct CliOptions {
   bool json = false;
   std::string picture, graph;
   bool moves = false;
+  OptimumRequest optimum;
 };
 
 /// What an exception that is not an error of the system or of the library reports.
@@ -92,10 +94,11 @@ class DrawingApplication {
 
 /// The picture window's activation on the same inputs, written as PNG.
 void ExportPicture(State& state, const FieldForm& form, const CliOptions& options,
-                   std::ostream& err) {
+                   const OptimumOutput& optimum, std::ostream& err) {
   CliDialogs dialogs(options.moves, err);
   DrawingSurface surface(PictureSize, PictureSize);
   DrawPicture(state, form, dialogs, surface);
+  optimum.DrawOverPicture(state, surface);
   WritePng(surface.Image(), options.picture);
 }
 
@@ -118,16 +121,18 @@ std::string ExactJson(const std::optional<double>& value) {
   return value ? JsonNumber(*value) : "null";
 }
 
-void PrintPlain(std::ostream& out, const FieldForm& form, const ExactErrors& exact) {
+void PrintPlain(std::ostream& out, const FieldForm& form, const ExactErrors& exact,
+                const OptimumOutput& optimum) {
   out << "Ошибка 1-го рода: " << form.Edit[Type1Edit] << '\n'
       << "Ошибка 2-го рода: " << form.Edit[Type2Edit] << '\n'
       << "Количество шагов: " << form.Edit[MovesEdit] << '\n'
       << "Точная ошибка 1-го рода: " << ExactText(exact.Type1, form.Locale()) << '\n'
-      << "Точная ошибка 2-го рода: " << ExactText(exact.Type2, form.Locale()) << '\n';
+      << "Точная ошибка 2-го рода: " << ExactText(exact.Type2, form.Locale()) << '\n'
+      << optimum.PlainLines();
 }
 
 void PrintJson(std::ostream& out, const State& state, const FieldForm& form, const Results& results,
-               const ExactErrors& exact) {
+               const ExactErrors& exact, const OptimumOutput& optimum) {
   out << "{\"points\": " << state.PointCount
       << ", \"contour_area\": " << JsonNumber(state.ContourArea)
       << ", \"start_error2\": " << JsonNumber(state.StepError2[1][1])
@@ -142,7 +147,7 @@ void PrintJson(std::ostream& out, const State& state, const FieldForm& form, con
       << ", \"ymax\": " << JsonNumber(state.BoxYMax) << "}, \"edges\": [";
   for (int r = 2; r <= state.StepCount; ++r)
     out << (r > 2 ? ", " : "") << state.ChosenEdge[r];
-  out << "]}\n";
+  out << "]" << optimum.JsonMember() << "}\n";
 }
 
 /// Results that could not be written (a reader that went away, a full disk) are an error.
@@ -176,15 +181,19 @@ int Execute(const CliOptions& options, std::ostream& out, std::ostream& err) {
   const ExactErrors exact = ExactErrorsOf(polygon, CurrentBox(*state));
   // The table is written before anything is printed, so a failed save prints no results.
   if (!options.records.empty()) WriteFileAtomically(options.records, RecordsCsv(*state, polygon));
+  const OptimumOutput optimum(options.optimum, *state, polygon, form.Locale());
+  optimum.WriteFrontier();
   if (options.json) {
-    PrintJson(out, *state, form, results, exact);
+    PrintJson(out, *state, form, results, exact, optimum);
   } else {
-    PrintPlain(out, form, exact);
+    PrintPlain(out, form, exact, optimum);
   }
   FinishOutput(out);
-  if (options.picture.empty() && options.graph.empty()) return 0;
+  if (options.picture.empty() && options.graph.empty() && options.optimum.FrontierPlot.empty())
+    return 0;
   const DrawingApplication application;
-  if (!options.picture.empty()) ExportPicture(*state, form, options, err);
+  optimum.WriteFrontierPlot();
+  if (!options.picture.empty()) ExportPicture(*state, form, options, optimum, err);
   if (!options.graph.empty()) ExportGraph(*state, form, options, err);
   return 0;
 }
@@ -213,6 +222,7 @@ int ParseAndExecute(int argc, const char* const* argv, std::ostream& out, std::o
   app.add_option("--graph", options.graph,
                  "after the run, draw the graph window's 851 x 857 bitmap into a PNG file")
       ->type_name("PNG");
+  AddOptimumOptions(app, options.optimum);
   app.add_option("--records", options.records, "write the run record by record to this CSV file")
       ->type_name("FILE.csv");
   try {
