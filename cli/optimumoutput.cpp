@@ -8,7 +8,6 @@
 #include "calculate/fieldconversion.h"
 #include "cli/json.h"
 #include "cli/pngfile.h"
-#include "contour/atomicfile.h"
 #include "core/realformat.h"
 #include "draw/frontierplot.h"
 #include "engine/engine.h"
@@ -28,6 +27,16 @@ constexpr double DefaultBoundUnit = 100;
 
 /// A bound list longer than this is refused: each bound is a search of its own.
 constexpr std::size_t MaxBounds = 10000;
+
+struct OptimumLabels {
+  const char *Rectangle, *Type1, *Type2, *Moves, *Lattice;
+};
+constexpr OptimumLabels RussianOptimumLabels{
+    "Оптимум", "Оптимум, точная ошибка 1-го рода", "Оптимум, точная ошибка 2-го рода",
+    "Оптимум, шагов слева, справа, снизу, сверху", "Решётка оптимума"};
+constexpr OptimumLabels EnglishOptimumLabels{
+    "Optimum", "Optimum, exact type I error", "Optimum, exact type II error",
+    "Optimum, moves from the left, right, bottom, top", "Optimum lattice"};
 
 inline constexpr std::string_view FrontierHeader =
     "series,bound,record,exact_type1,exact_type2,xmin,xmax,ymin,ymax,left,right,bottom,top";
@@ -162,11 +171,17 @@ void AddOptimumOptions(CLI::App& app, OptimumRequest& request) {
       ->type_name("PNG");
 }
 
+std::string WithMember(std::string json, const std::string& member) {
+  // The object ends in "}\n".
+  if (!member.empty()) json.insert(json.size() - 2, member);
+  return json;
+}
+
 OptimumOutput::OptimumOutput(const OptimumRequest& request, const State& state,
-                             const std::optional<ContourPolygon>& polygon, const QLocale& locale)
-    : request_(request), locale_(locale) {
+                             const std::optional<ContourPolygon>& polygon, const FieldForm& form)
+    : request_(request), locale_(form.Locale()) {
   if (!request.Asked()) return;
-  const double step = request.Step.empty() ? state.Step : FieldToReal(request.Step, locale);
+  const double step = request.Step.empty() ? state.Step : form.ToReal(request.Step);
   const bool frontier = !request.Frontier.empty() || !request.FrontierPlot.empty();
   std::vector<double> thresholds{state.MinError2};
   std::vector<Box> hints;
@@ -187,12 +202,14 @@ OptimumOutput::OptimumOutput(const OptimumRequest& request, const State& state,
   frontier_.assign(report.Best.begin() + 1, report.Best.end());
 }
 
-std::string OptimumOutput::JsonMember() const {
+std::string OptimumOutput::JsonMember(const Shift& shift) const {
   if (!request_.Optimum) return {};
   std::string json = ", \"optimum\": ";
   if (!best_) return json + "null";
   const Lattice& l = *lattice_;
-  return json + "{\"rectangle\": " + BoxJson(best_->Rectangle) +
+  const Box& b = best_->Rectangle;
+  const Box input{b.XMin + shift.X, b.XMax + shift.X, b.YMin + shift.Y, b.YMax + shift.Y};
+  return json + "{\"rectangle\": " + BoxJson(b) + ", \"input_rectangle\": " + BoxJson(input) +
          ", \"exact_type1\": " + JsonNumber(best_->Type1) +
          ", \"exact_type2\": " + JsonNumber(best_->Type2) +
          ", \"moves\": " + MovesJson(best_->Moves) +
@@ -217,15 +234,16 @@ std::string OptimumOutput::PlainLines() const {
     moves = std::to_string(m.I) + " " + std::to_string(m.J) + " " + std::to_string(m.K) + " " +
             std::to_string(m.L);
   }
-  return "Оптимум: " + rectangle + '\n' + "Оптимум, точная ошибка 1-го рода: " + type1 + '\n' +
-         "Оптимум, точная ошибка 2-го рода: " + type2 + '\n' +
-         "Оптимум, шагов слева, справа, снизу, сверху: " + moves + '\n' +
-         "Решётка оптимума: " + std::to_string(lattice_->LeftCount()) + " × " +
-         std::to_string(lattice_->BottomCount()) + '\n';
+  const OptimumLabels& labels =
+      locale_.language() == QLocale::Russian ? RussianOptimumLabels : EnglishOptimumLabels;
+  const std::string lattice =
+      std::to_string(lattice_->LeftCount()) + " × " + std::to_string(lattice_->BottomCount());
+  return std::string(labels.Rectangle) + ": " + rectangle + '\n' + labels.Type1 + ": " + type1 +
+         '\n' + labels.Type2 + ": " + type2 + '\n' + labels.Moves + ": " + moves + '\n' +
+         labels.Lattice + ": " + lattice + '\n';
 }
 
-void OptimumOutput::WriteFrontier() const {
-  if (request_.Frontier.empty()) return;
+std::string OptimumOutput::FrontierCsv() const {
   std::string csv(FrontierHeader);
   csv += '\n';
   for (std::size_t b = 0; b < bounds_.size(); ++b) {
@@ -241,15 +259,14 @@ void OptimumOutput::WriteFrontier() const {
     csv += Row("greedy", "", std::to_string(r + 1), g.Errors.Type1, g.Errors.Type2, g.Rectangle,
                std::nullopt);
   }
-  WriteFileAtomically(request_.Frontier, csv);
+  return csv;
 }
 
 void OptimumOutput::DrawOverPicture(const State& pictureState, DrawingSurface& surface) const {
   if (request_.Optimum && best_) DrawBox(pictureState, surface, clGreen, best_->Rectangle);
 }
 
-void OptimumOutput::WriteFrontierPlot() const {
-  if (request_.FrontierPlot.empty()) return;
+std::string OptimumOutput::FrontierPlotPng() const {
   FrontierPlotData data;
   for (std::size_t b = 0; b < bounds_.size(); ++b) {
     if (frontier_[b]) {
@@ -263,7 +280,7 @@ void OptimumOutput::WriteFrontierPlot() const {
   }
   DrawingSurface surface(PlotWidth, PlotHeight);
   DrawFrontierPlot(data, surface);
-  WritePng(surface.Image(), request_.FrontierPlot);
+  return PngBytes(surface.Image());
 }
 
 }  // namespace rectfit

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "calculate/calculate.h"
+#include "cli/results.h"
 #include "core/state.h"
 #include "draw/surface.h"
 #include "engine/exact.h"
@@ -34,22 +36,29 @@ void AddOptimumOptions(CLI::App& app, OptimumRequest& request);
 /// std::invalid_argument for anything else.
 std::vector<double> ParseBounds(const std::string& text);
 
+/// `json`, one JSON object and a line end, with `member` (", \"name\": value" or nothing) added
+/// at its end.
+std::string WithMember(std::string json, const std::string& member);
+
 /// The best rectangle and the frontier of one run, computed once after it.
 class OptimumOutput {
  public:
+  /// The optimum step is read as `form` reads its fields.
   OptimumOutput(const OptimumRequest& request, const State& state,
-                const std::optional<ContourPolygon>& polygon, const QLocale& locale);
+                const std::optional<ContourPolygon>& polygon, const FieldForm& form);
 
-  /// ", \"optimum\": ..." for the JSON object, or nothing when --optimum was not given.
-  std::string JsonMember() const;
-  /// The plain output's lines, or nothing when --optimum was not given.
+  /// ", \"optimum\": ..." for the JSON object (its rectangle also in the file's own
+  /// coordinates), or nothing when --optimum was not given.
+  std::string JsonMember(const Shift& shift) const;
+  /// The plain output's lines (Russian labels under a Russian locale, English ones otherwise),
+  /// or nothing when --optimum was not given.
   std::string PlainLines() const;
-  /// Writes the frontier's CSV when asked (replacing the file only once it is complete).
-  void WriteFrontier() const;
-  /// Draws the best rectangle in green over the picture when --optimum was given.
+  /// The frontier's table.
+  std::string FrontierCsv() const;
+  /// The best rectangle in green over the picture, when --optimum was given.
   void DrawOverPicture(const State& pictureState, DrawingSurface& surface) const;
-  /// Draws the frontier plot into its PNG when asked (needs the drawing application).
-  void WriteFrontierPlot() const;
+  /// The frontier plot as PNG (needs the drawing application).
+  std::string FrontierPlotPng() const;
 
  private:
   struct GreedyRecord {

@@ -45,6 +45,7 @@ TEST(OptimumCli, JsonAddsTheOptimumAndLeavesTheRestAsItWas) {
   ASSERT_EQ(with.code, 0) << with.err;
   const std::string member =
       ", \"optimum\": {\"rectangle\": {\"xmin\": -4.5, \"xmax\": 4.5, \"ymin\": -2.75, "
+      "\"ymax\": 2.5}, \"input_rectangle\": {\"xmin\": -4.5, \"xmax\": 4.5, \"ymin\": -2.75, "
       "\"ymax\": 2.5}, \"exact_type1\": 0.0914445875246175, \"exact_type2\": "
       "0.09387048025017411, \"moves\": {\"left\": 2, \"right\": 2, \"bottom\": 1, \"top\": 2}, "
       "\"lattice\": {\"step\": 0.25, \"left\": 40, \"right\": 40, \"bottom\": 24, \"top\": 24}}";
@@ -59,6 +60,7 @@ TEST(OptimumCli, PlainLinesInTheLocale) {
     std::string lines;
   };
   const std::string bowtie = std::string(RECTFIT_DOCS_CONTOURS) + "/bowtie.txt";
+  const std::string shifted = std::string(RECTFIT_TEST_DATA) + "/shifted_square.txt";
   const std::vector<Case> cases{
       {{"--locale", "ru_RU", "--optimum"},
        "Оптимум: [-4,5; 4,5] × [-2,75; 2,5]\n"
@@ -69,10 +71,14 @@ TEST(OptimumCli, PlainLinesInTheLocale) {
       {{"--locale", "ru_RU", "--optimum", "--optimum-step", "0,5"}, "Решётка оптимума: 20 × 12\n"},
       // Not a simple polygon: no optimum.
       {{"--locale", "C", "--file", bowtie, "--step", "0.5", "--optimum"},
-       "Оптимум: —\nОптимум, точная ошибка 1-го рода: —\nОптимум, точная ошибка 2-го рода: —\n"
-       "Оптимум, шагов слева, справа, снизу, сверху: —\nРешётка оптимума: 8 × 8\n"},
+       "Optimum: —\nOptimum, exact type I error: —\nOptimum, exact type II error: —\n"
+       "Optimum, moves from the left, right, bottom, top: —\nOptimum lattice: 8 × 8\n"},
       // A threshold below 0: none within it.
-      {{"--locale", "C", "--threshold", "-0.5", "--optimum"}, "Оптимум: —\n"},
+      {{"--locale", "C", "--threshold", "-0.5", "--optimum"}, "Optimum: —\n"},
+      // The file's shift shows in the JSON's input rectangle.
+      {{"--locale", "C", "--json", "--optimum", "--file", shifted, "--step", "0.5"},
+       "\"input_rectangle\": {\"xmin\": -2, \"xmax\": 2, \"ymin\": -1, \"ymax\": 2}, "
+       "\"exact_type1\": 0, "},
   };
   for (const Case& c : cases) {
     const auto run = RunWith(c.args);
