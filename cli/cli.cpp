@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -131,10 +132,14 @@ QLocale ChosenLocale(const CLI::App& app, const std::string& name) {
   return locale;
 }
 
+/// The names of Qt's locales, each once (several scripts of a language share a name), sorted.
 void ListLocales(std::ostream& out) {
+  std::set<std::string> names;
   for (const QLocale& locale :
        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
-    out << locale.name().toStdString() << '\n';
+    names.insert(locale.name().toStdString());
+  for (const std::string& name : names)
+    out << name << '\n';
 }
 
 /// The contour files to run, in the order given: every --file, then the paths listed in
@@ -379,6 +384,7 @@ void AddOptions(CLI::App& app, CliOptions& options) {
                  "with --jsonl: run the contours on N threads (0: one "
                  "per processor)")
       ->check(CLI::NonNegativeNumber)
+      ->needs("--jsonl")
       ->type_name("N");
   app.add_option("--picture", options.picture,
                  "after the run, draw the picture window's 850 x 850 bitmap into a PNG file "

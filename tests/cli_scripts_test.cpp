@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <sstream>
@@ -272,6 +273,7 @@ TEST(CliUsage, ClashingOptionsAreUsageErrors) {
       {"standard input twice", {"--jsonl", "--file", "-", "--file", "-"}, "standard input"},
       {"--json and --jsonl", {"--json", "--jsonl"}, "--"},
       {"a negative number of jobs", {"--jsonl", "--jobs", "-1"}, "--jobs"},
+      {"jobs without --jsonl", {"--jobs", "4"}, "--jobs requires --jsonl"},
   };
   for (const Case& c : cases) {
     const auto before = testing::Snapshot(folder.Path());
@@ -285,6 +287,20 @@ TEST(CliUsage, ClashingOptionsAreUsageErrors) {
     EXPECT_NE(run.err.find("\nRun with --help"), std::string::npos) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
     EXPECT_EQ(testing::Snapshot(folder.Path()), before) << c.name;
+  }
+}
+
+TEST(CliUsage, TheListedLocalesAreTheKnownOnes) {
+  const CliRun list = RunWith({"--list-locales"});
+  ASSERT_EQ(list.code, 0) << list.err;
+  const std::vector<std::string> names = Lines(list.out);
+  for (const char* name : {"C", "ru_RU", "de_DE", "en_US"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  for (std::size_t i = 0; i < names.size(); i += 37) {
+    const CliRun run = RunWith({"--locale", names[i], "--ellipse", "5", "3", "10"});
+    EXPECT_EQ(run.code, 0) << names[i] << ": " << run.err;
   }
 }
 
