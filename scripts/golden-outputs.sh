@@ -5,13 +5,12 @@
 set -euo pipefail
 cli=$(realpath "$1")
 mkdir -p "$2"
-out=$(realpath "$2")
-top=$(cd "$(dirname "$0")/.." && pwd)
-# The contour files are named relative to the checkout, as the JSON shows them: the outputs do
-# not depend on where the checkout lies.
-cd "$top"
+out=$(cd "$2" && pwd)
+# The contour files are named relative to the tree, so the outputs that echo a file's name are
+# the same wherever the tree is checked out.
+cd "$(dirname "$0")/.."
 
-run() {  # run NAME ARGS...: every output of one run under NAME.*
+run() {  # run NAME ARGS...: every output of one run under OUT/NAME.*
   local name=$out/$1
   shift
   "$cli" --locale C "$@" --json --save "$name.save.txt" --records "$name.records.csv" \
