@@ -23,6 +23,7 @@
 #include "contour/fileerror.h"
 #include "core/dialogs.h"
 #include "core/fault.h"
+#include "core/version.h"
 #include "graph/drawgraph.h"
 #include "picture/drawpicture.h"
 
@@ -410,10 +411,14 @@ int ParseAndExecute(int argc, const char* const* argv, std::ostream& out, std::o
   CLI::App app{"rectfit-cli: approximates a contour by an axis-parallel rectangle"};
   CliOptions options;
   AddOptions(app, options);
+  app.set_version_flag("--version", std::string(VersionText));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
     out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    out << version.what() << '\n';
     return 0;
   } catch (const CLI::ParseError& error) {
     PrintUsageError(err, error.what());
