@@ -4,21 +4,19 @@
 # The table: the default ellipse, a long run, a coarse ellipse and the file contours in docs/.
 set -euo pipefail
 cli=$(realpath "$1")
-top=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$2"
-out=$(realpath "$2")
-# The contour files are named from the top of the tree, so the outputs that name them (the JSON's
-# "file") are the same wherever the tree is checked out.
-cd "$top"
+out=$(cd "$2" && pwd)
+# The contour files are named relative to the tree, so the outputs that echo a file's name are
+# the same wherever the tree is checked out.
+cd "$(dirname "$0")/.."
 
-run() {  # run NAME ARGS...: every output of one run under NAME.*
-  local name=$1
+run() {  # run NAME ARGS...: every output of one run under OUT/NAME.*
+  local name=$out/$1
   shift
-  local to=$out/$name
-  "$cli" --locale C "$@" --json --save "$to.save.txt" --records "$to.records.csv" \
-    --picture "$to.picture.png" --graph "$to.graph.png" >"$to.json" 2>"$to.err" || true
-  "$cli" --locale C "$@" >"$to.plain" 2>>"$to.err" || true
-  "$cli" --locale C "$@" --picture "$to.moves.png" --moves >/dev/null 2>>"$to.err" || true
+  "$cli" --locale C "$@" --json --save "$name.save.txt" --records "$name.records.csv" \
+    --picture "$name.picture.png" --graph "$name.graph.png" >"$name.json" 2>"$name.err" || true
+  "$cli" --locale C "$@" >"$name.plain" 2>>"$name.err" || true
+  "$cli" --locale C "$@" --picture "$name.moves.png" --moves >/dev/null 2>>"$name.err" || true
 }
 
 run default
