@@ -97,6 +97,21 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
       {"a number beyond the double range",
        [](const TempFolder& f) { return f.Write("big.txt", "0 0\n1e400 1\n"); }, 1, "",
        "Floating point overflow.\n"},
+      // Sparse: the bytes read as NUL without taking room on disk.
+      {"a sparse 10 GiB file",
+       [](const TempFolder& f) {
+         const std::string file = f.Write("huge.txt", "");
+         std::filesystem::resize_file(file, std::uintmax_t{10} << 30);
+         return file;
+       },
+       1, "", "Contour file too large (more than 101000000 bytes).\n"},
+      {"a valid square, then 2 GiB of NUL bytes",
+       [](const TempFolder& f) {
+         const std::string file = f.Write("padded.txt", "0 0\n4 0\n4 3\n0 3\n0 0\n");
+         std::filesystem::resize_file(file, std::uintmax_t{2} << 30);
+         return file;
+       },
+       1, "", "Contour file too large (more than 101000000 bytes).\n"},
       {"a directory", [](const TempFolder& f) { return f.Path().string(); }, 1, "",
        "File access denied.\n"},
       {"a FIFO without a writer",
