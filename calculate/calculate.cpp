@@ -1,6 +1,7 @@
 #include "calculate/calculate.h"
 
 #include "calculate/fieldconversion.h"
+#include "calculate/runhints.h"
 #include "contour/contourfile.h"
 #include "contour/ellipse.h"
 #include "core/fault.h"
@@ -8,6 +9,23 @@
 #include "engine/engine.h"
 
 namespace rectfit {
+
+namespace {
+
+/// The run of the approximation; its faults carry what a person needs to act where the cause is
+/// certain.
+Results RunApproximation(State& state) {
+  RunContext run = CalculateRun(state);
+  try {
+    StartRun(state, run);
+    IterateMoves(state, run);
+    return ShowResults(state, run);
+  } catch (const Fault& fault) {
+    RaiseFault(RunFaultMessage(fault.what(), state));
+  }
+}
+
+}  // namespace
 
 Results Calculate(State& state, CalculateForm& form) {
   // The Save button comes first, so it is offered in ellipse mode even when a step below fails.
@@ -25,10 +43,7 @@ Results Calculate(State& state, CalculateForm& form) {
     ReadContourFile(state, fileName, state.LoopIndex);
   }
 
-  RunContext run = CalculateRun(state);
-  StartRun(state, run);
-  IterateMoves(state, run);
-  const Results results = ShowResults(state, run);
+  const Results results = RunApproximation(state);
 
   const std::string separator = DecimalSeparator(form.Locale());
   form.SetResultText(6, FormatGeneral(results.Type1, separator));
