@@ -548,6 +548,9 @@ double SumStripBlock(double sum, const BlockContext& c, int b) {
 /// after them, or b (sum unchanged) when they do not fit in the binade; `run` gets their run.
 int AddStretch(double& sum, const BandBlocks& band, int b, int blocks, BinadeRun& run) {
   SumInUnits units = InUnits(sum);
+  // Blocks without a run have binade 0, which is also a zero or subnormal sum's: such a sum
+  // would pass over them without their terms.
+  if (!UnitsUsable(units.Binade)) return b;
   std::int64_t low = 0, high = 0;
   int end = b;
   for (; end < blocks && band.Changed[end] == 0; ++end) {
