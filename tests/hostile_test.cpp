@@ -273,5 +273,72 @@ TEST(FailedSaves, ASaveThroughASymbolicLinkReplacesItsFileAndKeepsTheLink) {
   }
 }
 
+/// `text` with each ' in it closed, escaped and reopened, for a shell's single quotes.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+TEST(SavesToTheProgramsOwnOutputs, AShellRedirectKeepsWhatTheFileHeld) {
+  struct Row {
+    const char* target;    // the path given to the option; LOG stands for the log file
+    const char* redirect;  // how the shell opens the log file for rectfit-cli
+    bool resultsInLog;     // the results printed after the save go to the log too
+  };
+  const Row rows[] = {
+      {"/dev/stdout", ">>", true},
+      {"/dev/stderr", "2>>", false},
+      {"/dev/fd/3", "3>>", false},
+      {"/proc/self/fd/1", ">>", true},
+      // The log file named as itself, while it is the program's standard output.
+      {"LOG", ">>", true},
+  };
+  struct Output {
+    const char* option;
+    const char* start;   // how what it writes begins
+    bool beforeResults;  // written before the results are printed, else after them
+  };
+  const Output outputs[] = {
+      {"--save", " -5.0000  0.0000\r\n", true},
+      {"--records", "record,edge,", true},
+      {"--picture", "\x89PNG", false},
+      {"--graph", "\x89PNG", false},
+  };
+  const std::string results =
+      "Ошибка 1-го рода: 0.39375\n"
+      "Ошибка 2-го рода: 0.0571909584179366\n"
+      "Количество шагов: 24\n"
+      "Точная ошибка 1-го рода: 0.516732954907797\n"
+      "Точная ошибка 2-го рода: 0.270994336621479\n";
+  const std::string kept = "keep me\n";
+  for (const Row& row : rows) {
+    for (const Output& output : outputs) {
+      SCOPED_TRACE(std::string(output.option) + " " + row.target + " " + row.redirect);
+      const TempFolder folder;
+      const std::string log = folder.Write("log.txt", kept);
+      const std::string target = row.target == std::string("LOG") ? log : row.target;
+      const std::string command = "exec " + Quoted(RECTFIT_CLI) + " --locale C --ellipse 5 3 3 " +
+                                  output.option + " " + Quoted(target) + " " + row.redirect + " " +
+                                  Quoted(log);
+      const ProgramRun run = RunProgram("/bin/sh", {"-c", command});
+      EXPECT_TRUE(EndedCleanly(run));
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      const std::string bytes = FileBytes(log);
+      EXPECT_EQ(bytes.rfind(kept, 0), 0u);
+      const bool resultsFirst = row.resultsInLog && !output.beforeResults;
+      EXPECT_EQ(bytes.find(output.start), kept.size() + (resultsFirst ? results.size() : 0));
+      if (row.resultsInLog) {
+        EXPECT_EQ(bytes.find(results),
+                  output.beforeResults ? bytes.size() - results.size() : kept.size());
+      } else {
+        EXPECT_EQ(run.out, results);
+      }
+      EXPECT_EQ(Snapshot(folder.Path()).size(), 1u);  // the log, and no temporary file
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rectfit::testing
