@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "calculate/calculate.h"
 #include "contour/contourfile.h"
-#include "contour/ellipse.h"
-#include "core/fault.h"
+#include "draw/axes.h"
 #include "draw/viewport.h"
 #include "draw/world.h"
 #include "engine/engine.h"
@@ -14,20 +14,13 @@ namespace rectfit {
 
 namespace {
 
-/// The contour from the main window's inputs, with the shifts of a file recorded.
-void RebuildContour(State& state, const FormInputs& form, int& counter) {
-  if (form.EllipseSelected()) {
-    GenerateEllipse(state, form, counter);
-    return;
-  }
-  const std::string fileName = form.OpenFileName();
-  // Open was never confirmed: there is no file to read.
-  if (fileName.empty()) RaiseFault("Invalid filename");
+/// A file is the replay's source once it is open, and its shifts are recorded for the axes.
+ContourReadOptions ReplayReadOptions(State& state) {
   ContourReadOptions options;
-  options.OnOpened = [&state] { state.ReplaySourceKind = 1; };
+  options.OnOpened = [&state] { state.ReplaySourceKind = FileContour; };
   options.ShiftX = &state.ContourShiftX;
   options.ShiftY = &state.ContourShiftY;
-  ReadContourFile(state, fileName, counter, options);
+  return options;
 }
 
 /// The contour as a closed polyline: segments 1-2 .. (N-1)-N, then N back to 1.
@@ -49,25 +42,15 @@ void ReplayApproximation(State& state, DrawingSurface& surface, int& counter) {
   RunContext run = ReplayRun(state, counter);
   run.SkipZeroStartArea = true;
   if (state.DrawSteps == 1) {
-    run.AfterMove = [&state, &surface](int edge) { DrawEdge(state, surface, clBlue, edge); };
+    run.AfterMove = [&state, &surface](Edge edge) { DrawEdge(state, surface, clBlue, edge); };
   }
   StartRun(state, run);
   IterateMoves(state, run);
 }
 
-void Line(DrawingSurface& surface, std::int64_t x1, std::int64_t y1, std::int64_t x2,
-          std::int64_t y2) {
-  surface.MoveTo(x1, y1);
-  surface.LineTo(x2, y2);
-}
-
-double Real(std::int64_t pixel) {
-  return static_cast<double>(pixel);
-}
-
 }  // namespace
 
-void DrawEdge(const State& state, DrawingSurface& surface, Color color, int edge) {
+void DrawEdge(const State& state, DrawingSurface& surface, Color color, Edge edge) {
   const State& s = state;
   switch (edge) {
     case EdgeRight:
@@ -79,14 +62,14 @@ void DrawEdge(const State& state, DrawingSurface& surface, Color color, int edge
     case EdgeTop:
       DrawWorldSegment(s, surface, color, s.BoxXMax, s.BoxYMax, s.BoxXMin, s.BoxYMax);
       break;
-    default:
+    case EdgeBottom:
       DrawWorldSegment(s, surface, color, s.BoxXMax, s.BoxYMin, s.BoxXMin, s.BoxYMin);
       break;
   }
 }
 
 void DrawRectangle(const State& state, DrawingSurface& surface, Color color) {
-  for (const int edge : {EdgeLeft, EdgeRight, EdgeTop, EdgeBottom})
+  for (const Edge edge : {EdgeLeft, EdgeRight, EdgeTop, EdgeBottom})
     DrawEdge(state, surface, color, edge);
 }
 
@@ -94,27 +77,22 @@ void DrawAxes(const State& state, DrawingSurface& surface, Color color) {
   surface.SetPenColor(color);
   surface.SetFontSize(state.LabelFontSize);
   const Extremes e = FindExtremes(ContourXs(state), ContourYs(state));
-  // Pixel sums are 64-bit: a position saturated at the 32-bit range still moves by 20.
-  const std::int64_t x0 = WorldToPixelX(state, -state.ContourShiftX);
-  const std::int64_t y0 = WorldToPixelY(state, -state.ContourShiftY);
-  const std::int64_t xl = WorldToPixelX(state, e.Min.x);
-  const std::int64_t xr = WorldToPixelX(state, e.Max.x);
-  const std::int64_t yb = WorldToPixelY(state, e.Min.y);
-  const std::int64_t yt = WorldToPixelY(state, e.Max.y);
-
-  Line(surface, xl - 20, y0, xr + 20, y0);
-  Line(surface, xr - 10, y0 - 10, xr + 20, y0);
-  Line(surface, xr - 10, y0 + 10, xr + 20, y0);
-  Line(surface, x0, yb + 20, x0, yt - 20);
-  Line(surface, x0 - 10, yt + 10, x0, yt - 20);
-  Line(surface, x0 + 10, yt + 10, x0, yt - 20);
+  // The axes cross at the user's origin, where the contour was before it was shifted.
+  AxesFrame frame;
+  frame.X0 = WorldToPixelX(state, -state.ContourShiftX);
+  frame.Y0 = WorldToPixelY(state, -state.ContourShiftY);
+  frame.Left = WorldToPixelX(state, e.Min.x);
+  frame.Right = WorldToPixelX(state, e.Max.x);
+  frame.Bottom = WorldToPixelY(state, e.Min.y);
+  frame.Top = WorldToPixelY(state, e.Max.y);
+  DrawAxisLines(surface, frame);
 
   const std::int64_t x1 = WorldToPixelX(state, 1 - state.ContourShiftX);
-  surface.DrawSegment(clBlack, Real(x1), Real(y0 - 10), Real(x1), Real(y0 + 10));
-  surface.TextOut(x1, y0 + 10, "1");
+  DrawXTick(surface, x1, frame.Y0);
+  surface.TextOut(x1, frame.Y0 + 10, "1");
   const std::int64_t y1 = WorldToPixelY(state, 1 - state.ContourShiftY);
-  surface.DrawSegment(clBlack, Real(x0 - 10), Real(y1), Real(x0 + 10), Real(y1));
-  surface.TextOut(x0 - 20, y1 - 10, "1");
+  DrawYTick(surface, frame.X0, y1);
+  surface.TextOut(frame.X0 - 20, y1 - 10, "1");
 }
 
 void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface) {
@@ -122,13 +100,13 @@ void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, Drawing
   surface.Reset();
   ViewportPresets(state, surface.Width(), surface.Height());
   // Read once, before the contour is rebuilt.
-  state.MinError2 = form.FieldValue(5);
-  state.Step = form.FieldValue(4);
+  state.MinError2 = form.FieldValue(ThresholdEdit);
+  state.Step = form.FieldValue(StepEdit);
   state.ContourShiftX = 0;
   state.ContourShiftY = 0;
-  state.ReplaySourceKind = 0;
+  state.ReplaySourceKind = EllipseContour;
   int counter = 0;
-  RebuildContour(state, form, counter);
+  RebuildContour(state, form, counter, ReplayReadOptions(state));
   FitContour(state, dialogs);
   DrawContour(state, surface);
   DrawRectangle(state, surface, clBlack);

@@ -55,7 +55,7 @@ TEST(FitRectangle, ScaleAndOriginCases) {
     ScriptedDialogs dialogs;
     ViewportPresets(*s, Picture, Picture);
     FitRectangle(*s, c.a, c.b, dialogs);
-    EXPECT_TRUE(dialogs.Messages.empty()) << c.name;
+    EXPECT_TRUE(dialogs.Messages().empty()) << c.name;
     EXPECT_EQ(s->UnitsPerPixel, c.unitsPerPixel) << c.name;
     EXPECT_EQ(s->OriginX, c.originX) << c.name;
     EXPECT_EQ(s->OriginY, c.originY) << c.name;
@@ -91,7 +91,7 @@ TEST(FitContour, WithoutExtentShowsErrorAndKeepsThePresets) {
   ScriptedDialogs dialogs;
   ViewportPresets(*s, Picture, Picture);
   FitContour(*s, dialogs);
-  EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Error"});
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Error"});
   EXPECT_EQ(s->UnitsPerPixel, 1.0);
   EXPECT_EQ(s->OriginX, 300.0);
   EXPECT_EQ(s->OriginY, 300.0);
@@ -105,7 +105,7 @@ TEST(FitContour, EmptyContourSpansTheSeeds) {
   ScriptedDialogs dialogs;
   ViewportPresets(*s, Picture, Picture);
   FitContour(*s, dialogs);
-  EXPECT_TRUE(dialogs.Messages.empty());
+  EXPECT_TRUE(dialogs.Messages().empty());
   EXPECT_EQ(s->UnitsPerPixel, 2e30 / 810);
 }
 
@@ -257,7 +257,7 @@ struct Drawn {
 
 std::unique_ptr<Drawn> DrawWith(const FieldForm& form, bool moves) {
   auto d = std::make_unique<Drawn>();
-  d->dialogs.Answers = {moves};
+  d->dialogs.YesNoAnswers = {moves};
   d->surface.SetSegmentObserver([&d = *d](const Segment& s) {
     if (s.Colour == clBlue) d.blue.push_back(s);
   });
@@ -273,8 +273,8 @@ TEST(DrawPicture, DefaultPixelsFollowTheScale) {
   ASSERT_LT(static_cast<long double>(10.0 / 810), 1.0L / 81);
   const auto d = DrawWith(DefaultForm(), false);
   const QImage& image = d->surface.Image();
-  EXPECT_EQ(d->dialogs.Questions, std::vector<std::string>{std::string(StepQuestion)});
-  EXPECT_TRUE(d->dialogs.Messages.empty());
+  EXPECT_EQ(d->dialogs.Questions(), std::vector<std::string>{std::string(StepQuestion)});
+  EXPECT_TRUE(d->dialogs.Messages().empty());
   EXPECT_EQ(d->state->UnitsPerPixel, 10.0 / 810);
   EXPECT_EQ(d->state->DrawSteps, 0);
 
@@ -342,10 +342,10 @@ TEST(DrawPicture, YesDrawsOneBlueLinePerMove) {
   };
   for (const auto& c : cases) {
     FieldForm form = DefaultForm();
-    form.Edit[1] = c.a;
-    form.Edit[2] = c.b;
-    form.Edit[3] = c.n;
-    form.Edit[4] = c.step;
+    form.Edit[SemiAxisAEdit] = c.a;
+    form.Edit[SemiAxisBEdit] = c.b;
+    form.Edit[PointsEdit] = c.n;
+    form.Edit[StepEdit] = c.step;
     const auto yes = DrawWith(form, true);
     const auto no = DrawWith(form, false);
     const State& s = *yes->state;
@@ -361,18 +361,19 @@ TEST(DrawPicture, YesDrawsOneBlueLinePerMove) {
     const double step = s.Step;
     for (int i = 1; i <= moves; ++i) {
       const int edge = s.ChosenEdge[i + 1];
-      double x1, y1, x2, y2;
-      switch (edge) {
-        case 1:
+      ASSERT_TRUE(edge >= EdgeRight && edge <= EdgeBottom) << c.name << " move " << i;
+      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      switch (static_cast<Edge>(edge)) {
+        case EdgeRight:
           xMax -= step, x1 = x2 = xMax, y1 = yMax, y2 = yMin;
           break;
-        case 2:
+        case EdgeLeft:
           xMin += step, x1 = x2 = xMin, y1 = yMax, y2 = yMin;
           break;
-        case 3:
+        case EdgeTop:
           yMax -= step, x1 = xMax, x2 = xMin, y1 = y2 = yMax;
           break;
-        default:
+        case EdgeBottom:
           yMin += step, x1 = xMax, x2 = xMin, y1 = y2 = yMin;
           break;
       }
@@ -389,7 +390,7 @@ TEST(DrawPicture, YesDrawsOneBlueLinePerMove) {
 
 TEST(DrawPicture, NoMoveLeavesTheRedOverTheBlack) {
   FieldForm form = DefaultForm();
-  form.Edit[5] = "0.25";  // the starting rectangle's type II error is about 0.21
+  form.Edit[ThresholdEdit] = "0.25";  // the starting rectangle's type II error is about 0.21
   const auto d = DrawWith(form, true);
   EXPECT_EQ(d->state->ReplayStepCount, 1);
   EXPECT_TRUE(d->blue.empty());
@@ -403,16 +404,17 @@ TEST(DrawPicture, ReplayLeavesCalculatesCountersAlone) {
   auto s = FreshState();
   Calculate(*s, form);
   const int steps = s->StepCount;
-  form.Edit[4] = "0.5";
+  form.Edit[StepEdit] = "0.5";
   ScriptedDialogs dialogs;
+  dialogs.YesNoAnswers = {false};  // no moves
   DrawingSurface surface(Picture, Picture);
   DrawPicture(*s, form, dialogs, surface);
   EXPECT_EQ(s->StepCount, steps);
-  EXPECT_EQ(s->SourceKind, 0);
-  EXPECT_EQ(s->ReplaySourceKind, 0);
+  EXPECT_EQ(s->SourceKind, EllipseContour);
+  EXPECT_EQ(s->ReplaySourceKind, EllipseContour);
   EXPECT_NE(s->ReplayStepCount, steps);
   EXPECT_EQ(s->Step, 0.5);
-  EXPECT_EQ(form.Edit[8], std::to_string(steps - 1));
+  EXPECT_EQ(form.Edit[MovesEdit], std::to_string(steps - 1));
 }
 
 TEST(DrawPicture, ErrorsEndTheActivationOnTheWhiteBitmap) {
@@ -423,9 +425,9 @@ TEST(DrawPicture, ErrorsEndTheActivationOnTheWhiteBitmap) {
     const char* error;
   };
   const Case cases[] = {
-      {"threshold", 5, "abc", "'abc' is not a valid floating point value"},
-      {"step", 4, "0,25", "'0,25' is not a valid floating point value"},
-      {"a", 1, "x", "'x' is not a valid floating point value"},
+      {"threshold", ThresholdEdit, "abc", "'abc' is not a valid floating point value"},
+      {"step", StepEdit, "0,25", "'0,25' is not a valid floating point value"},
+      {"a", SemiAxisAEdit, "x", "'x' is not a valid floating point value"},
       {"file mode without a file", 0, "", "Invalid filename"},
   };
   for (const auto& c : cases) {
@@ -437,6 +439,7 @@ TEST(DrawPicture, ErrorsEndTheActivationOnTheWhiteBitmap) {
     }
     auto s = FreshState();
     ScriptedDialogs dialogs;
+    dialogs.YesNoAnswers = {false};  // no moves
     DrawingSurface surface(Picture, Picture);
     surface.DrawSegment(clRed, 0, 0, 850, 850);  // from an earlier showing
     try {
@@ -456,11 +459,12 @@ TEST(DrawPicture, FileModeMarksTheSourceOnceTheFileIsOpen) {
   form.OpenDialogFileName = RECTFIT_TEST_DATA "/no-such-contour.txt";
   auto s = FreshState();
   s->ContourShiftX = s->ContourShiftY = 7;
-  s->ReplaySourceKind = 1;
+  s->ReplaySourceKind = FileContour;
   ScriptedDialogs dialogs;
+  dialogs.YesNoAnswers = {false};  // no moves
   DrawingSurface surface(Picture, Picture);
   EXPECT_THROW(DrawPicture(*s, form, dialogs, surface), Fault);
-  EXPECT_EQ(s->ReplaySourceKind, 0);
+  EXPECT_EQ(s->ReplaySourceKind, EllipseContour);
   EXPECT_EQ(s->ContourShiftX, 0);
   EXPECT_EQ(s->ContourShiftY, 0);
   EXPECT_TRUE(testing::AllWhite(surface.Image()));
@@ -497,10 +501,10 @@ TEST(TForm2, EachShowingAsksAndDrawsAfresh) {
   std::vector<QImage> whileAsking;
   dialogs.WhileAsking = [&] { whileAsking.push_back(ShownImage(form)); };
 
-  dialogs.Answers = {true};
+  dialogs.YesNoAnswers = {true};
   form.show();
-  QTRY_COMPARE(dialogs.Questions.size(), std::size_t{1});
-  EXPECT_EQ(dialogs.Questions[0], StepQuestion);
+  QTRY_COMPARE(dialogs.Questions().size(), std::size_t{1});
+  EXPECT_EQ(dialogs.Questions()[0], StepQuestion);
   EXPECT_TRUE(whileAsking[0].isNull()) << "nothing shows while the first question is up";
   const QImage withMoves = ShownImage(form);
   EXPECT_EQ(withMoves.size(), QSize(850, 850));
@@ -511,14 +515,14 @@ TEST(TForm2, EachShowingAsksAndDrawsAfresh) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(testing::AllWhite(ShownImage(form))) << "closing blanks the picture";
 
-  dialogs.Answers = {false};
+  dialogs.YesNoAnswers = {false};
   form.show();
-  QTRY_COMPARE(dialogs.Questions.size(), std::size_t{2});
+  QTRY_COMPARE(dialogs.Questions().size(), std::size_t{2});
   EXPECT_TRUE(testing::AllWhite(whileAsking[1])) << "the blank bitmap shows while asking";
   const QImage withoutMoves = ShownImage(form);
   EXPECT_EQ(CountColour(withoutMoves, Blue), 0);
   EXPECT_GT(CountColour(withoutMoves, Red), 0);
-  EXPECT_TRUE(dialogs.Errors.empty());
+  EXPECT_TRUE(dialogs.Errors().empty());
   form.close();
   EXPECT_TRUE(testing::AllWhite(ShownImage(form)));
 }
@@ -526,18 +530,18 @@ TEST(TForm2, EachShowingAsksAndDrawsAfresh) {
 TEST(TForm2, InputErrorLeavesTheWindowOpenAndWhite) {
   auto s = FreshState();
   FieldForm inputs = DefaultForm();
-  inputs.Edit[5] = "abc";
+  inputs.Edit[ThresholdEdit] = "abc";
   ScriptedDialogs dialogs;
-  dialogs.Answers = {true};
+  dialogs.YesNoAnswers = {true};
   TForm2 form(*s, inputs, dialogs);
   form.show();
-  QTRY_COMPARE(dialogs.Errors.size(), std::size_t{1});
-  EXPECT_EQ(dialogs.Errors[0], "'abc' is not a valid floating point value.");
+  QTRY_COMPARE(dialogs.Errors().size(), std::size_t{1});
+  EXPECT_EQ(dialogs.Errors()[0], "'abc' is not a valid floating point value.");
   EXPECT_TRUE(form.isVisible());
   const QImage shown = ShownImage(form);
   EXPECT_EQ(shown.size(), QSize(850, 850));
   EXPECT_TRUE(testing::AllWhite(shown));
-  EXPECT_EQ(dialogs.Questions.size(), std::size_t{1});
+  EXPECT_EQ(dialogs.Questions().size(), std::size_t{1});
   form.close();
 }
 
