@@ -4,6 +4,7 @@
 #include "calculate/runhints.h"
 #include "contour/contourfile.h"
 #include "contour/ellipse.h"
+#include "core/fault.h"
 #include "core/realformat.h"
 #include "engine/engine.h"
 
