@@ -31,6 +31,11 @@ constexpr std::string_view FolderKeepsFileHint =
 constexpr std::string_view NoReaderHint = "Nothing reads from the pipe.";
 constexpr std::string_view ReadOnlyDescriptorHint = "The program has it open for reading only.";
 
+/// A file error whose cause is certain: the system's text with what to do about it.
+[[noreturn]] void RaiseFileErrorWithHint(int errnum, std::string_view text, std::string_view hint) {
+  throw FileFault(WithHint(text, hint), errnum, 0);
+}
+
 std::string NameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -212,7 +217,7 @@ void WriteToOwnDescriptor(int fd, std::string_view bytes, const std::string& pat
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0) RaiseFileError(ENOENT, path);  // nothing is open under that number
   if ((flags & O_ACCMODE) == O_RDONLY)
-    RaiseFault(WithHint(FileAccessDeniedText, ReadOnlyDescriptorHint));
+    RaiseFileErrorWithHint(EBADF, FileAccessDeniedText, ReadOnlyDescriptorHint);
   if (fd == STDOUT_FILENO) std::fflush(stdout);
   if (fd == STDERR_FILENO) std::fflush(stderr);
   WriteAll(fd, bytes, path);
@@ -223,7 +228,7 @@ void WriteToOwnDescriptor(int fd, std::string_view bytes, const std::string& pat
 void WriteToStream(const std::string& path, std::string_view bytes) {
   Descriptor fd(open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (fd.Get() < 0) {
-    if (errno == ENXIO) RaiseFault(WithHint(FileAccessDeniedText, NoReaderHint));
+    if (errno == ENXIO) RaiseFileErrorWithHint(ENXIO, FileAccessDeniedText, NoReaderHint);
     RaiseFileError(errno, path);
   }
   const int flags = fcntl(fd.Get(), F_GETFL);
@@ -317,7 +322,7 @@ void SyncFolder(const std::string& folder) {
 /// A failure that the folder's permissions caused, while a plain write to the file was allowed.
 [[noreturn]] void RaiseReplaceError(int error, const std::string& path, bool exists) {
   if (exists && (error == EACCES || error == EPERM))
-    RaiseFault(WithHint(FileAccessDeniedText, FolderKeepsFileHint));
+    RaiseFileErrorWithHint(error, FileAccessDeniedText, FolderKeepsFileHint);
   RaiseFileError(error, path);
 }
 
@@ -344,7 +349,7 @@ void ReplaceRegularFile(const std::string& target, const struct stat* existing,
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const AtomicWriteHooks& hooks) {
-  if (path.empty()) RaiseFault(InvalidFilenameText);
+  if (path.empty()) RaiseFileFault(InvalidFilenameText);
   const Target target = ResolveLinks(path);
   if (target.ownDescriptor) return WriteToOwnDescriptor(*target.ownDescriptor, bytes, path);
 
@@ -358,7 +363,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes,
   if (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode))
     return WriteToStream(target.path, bytes);
   // A directory, a socket or a block device.
-  RaiseFault(FileAccessDeniedText);
+  RaiseFileFault(FileAccessDeniedText);
 }
 
 }  // namespace rectfit

@@ -45,7 +45,12 @@ class ByteCursor {
     const int c = static_cast<unsigned char>(buffer_[next_]);
     return c == CtrlZ ? EndOfFile : c;
   }
-  void Advance() { ++next_; }
+  void Advance() {
+    if (buffer_[next_] == LineFeed) ++line_;
+    ++next_;
+  }
+  /// The line of the next byte, counted from 1.
+  int Line() const { return line_; }
 
  private:
   bool Refill() {
@@ -54,7 +59,7 @@ class ByteCursor {
     next_ = 0;
     ended_ = end_ == 0;
     read_ += end_;
-    if (read_ > MaxContourFileBytes) RaiseFault(ContourFileTooLargeText);
+    if (read_ > MaxContourFileBytes) RaiseFileFault(ContourFileTooLargeText);
     return !ended_;
   }
 
@@ -64,6 +69,7 @@ class ByteCursor {
   std::size_t end_ = 0;
   std::size_t read_ = 0;
   bool ended_ = false;
+  int line_ = 1;
 };
 
 /// Skips white space, line feeds included; false when nothing but the end of the file follows.
@@ -75,11 +81,13 @@ bool SkipWhiteSpace(ByteCursor& in) {
   return false;
 }
 
-/// Reads the next number into `value`; false when its text is not a number. Where only white
-/// space is left before the end of the file the number is 0. A number of any length is read
-/// whole with bounded memory.
-bool ReadNumber(ByteCursor& in, double& value) {
-  if (!SkipWhiteSpace(in)) {
+/// Reads the next number into `value` and the line its text begins on into `line`; false when
+/// its text is not a number. Where only white space is left before the end of the file the
+/// number is 0. A number of any length is read whole with bounded memory.
+bool ReadNumber(ByteCursor& in, double& value, int& line) {
+  const bool more = SkipWhiteSpace(in);
+  line = in.Line();
+  if (!more) {
     value = 0.0;
     return true;
   }
@@ -89,7 +97,12 @@ bool ReadNumber(ByteCursor& in, double& value) {
     in.Advance();
   }
   if (!scanner.Valid()) return false;
-  value = scanner.Value();
+  try {
+    value = scanner.Value();
+  } catch (const Fault& fault) {
+    // A number beyond the double range: the same fault, told with the line it stands on.
+    RaiseFileFault(fault.what(), line);
+  }
   return true;
 }
 
@@ -117,16 +130,17 @@ struct Extremes {
 int ReadPoints(State& state, ByteCursor& in, int& k, Extremes& extremes) {
   k = 1;
   while (SkipWhiteSpace(in)) {
-    if (k > MaxPoints) RaiseFault(TooManyPointsText);
+    if (k > MaxPoints) RaiseFileFault(std::string(TooManyPointsText), in.Line());
     double x = 0, y = 0;
-    bool valid = ReadNumber(in, x);
+    int line = 0;
+    bool valid = ReadNumber(in, x, line);
     if (valid) {
       state.PointX[k] = x;
-      valid = ReadNumber(in, y);
+      valid = ReadNumber(in, y, line);
       if (valid) state.PointY[k] = y;
     }
     SkipLine(in);
-    if (!valid) RaiseFault(InvalidNumericInputText);
+    if (!valid) RaiseFileFault(InvalidNumericInputText, line);
     extremes.Take(x, y);
     ++k;
   }
@@ -173,11 +187,11 @@ class FileSource : public ByteSource {
     }
     if (!S_ISREG(info.st_mode)) {
       close(fd_);
-      RaiseFault(FileAccessDeniedText);
+      RaiseFileFault(FileAccessDeniedText);
     }
     if (static_cast<std::uintmax_t>(info.st_size) > MaxContourFileBytes) {
       close(fd_);
-      RaiseFault(ContourFileTooLargeText);
+      RaiseFileFault(ContourFileTooLargeText);
     }
   }
   FileSource(const FileSource&) = delete;
@@ -254,7 +268,7 @@ void ReadContour(State& state, ByteSource& source, int& counter,
 
 void ReadContourFile(State& state, const std::string& fileName, int& counter,
                      const ContourReadOptions& options) {
-  if (fileName.empty()) RaiseFault(InvalidFilenameText);
+  if (fileName.empty()) RaiseFileFault(InvalidFilenameText);
   FileSource file(fileName);
   if (options.OnOpened) options.OnOpened();
   ReadContour(state, file, counter, options);

@@ -46,7 +46,11 @@ std::string FileErrorText(int errnum, const std::string& path) {
 }
 
 void RaiseFileError(int errnum, const std::string& path) {
-  RaiseFault(FileErrorText(errnum, path));
+  throw FileFault(FileErrorText(errnum, path), errnum, 0);
+}
+
+void RaiseFileFault(const std::string& message, int line) {
+  throw FileFault(message, 0, line);
 }
 
 }  // namespace rectfit

@@ -2,7 +2,25 @@
 
 #include <string>
 
+#include "core/fault.h"
+
 namespace rectfit {
+
+/// An error of a file, with the system's message as every other fault. It also keeps what a
+/// command line can add to name the cause: the operating system's error code behind the message
+/// (0 when there is none) and, for a fault in a contour file's text, the line it stands on (0
+/// when it has none).
+class FileFault : public Fault {
+ public:
+  FileFault(const std::string& message, int errorCode, int line)
+      : Fault(message), errorCode_(errorCode), line_(line) {}
+  int ErrorCode() const { return errorCode_; }
+  int Line() const { return line_; }
+
+ private:
+  int errorCode_;
+  int line_;
+};
 
 inline constexpr const char* FileNotFoundText = "File not found";
 inline constexpr const char* InvalidFilenameText = "Invalid filename";
@@ -17,7 +35,11 @@ std::string FolderOf(const std::string& path);
 /// files", "File access denied", or "I/O error N" for every other cause.
 std::string FileErrorText(int errnum, const std::string& path);
 
-/// Raises FileErrorText(errnum, path) as the system's error.
+/// Raises FileErrorText(errnum, path) as the system's error, a FileFault that keeps `errnum`.
 [[noreturn]] void RaiseFileError(int errnum, const std::string& path);
+
+/// Raises the system's `message` about a file as a FileFault, at `line` of its text when it
+/// is not 0.
+[[noreturn]] void RaiseFileFault(const std::string& message, int line = 0);
 
 }  // namespace rectfit

@@ -2,8 +2,8 @@
 // one after the other over the same state, as two clicks would, each as Calculate's run or one
 // of the windows' replays. Every run must end, within the capacity, with results or one of the
 // system's faults; a run that ends without a fault has reached the threshold or collapsed its
-// rectangle, and every record it wrote names an edge. The step-by-step reference engine makes
-// the same two runs on a copy of the state, and everything both leave must agree bit for bit.
+// rectangle, and every record it wrote names an edge. The same two runs with the reference
+// engine's step-by-step sums, on a copy of the state, must agree with them bit for bit.
 //
 // The contour is either a few points given one by one, or a small polygon expanded to thousands
 // of points, so that the fast engine's blocks of segments, their seams and the block sums are
@@ -230,12 +230,12 @@ Outcome RunFast(rectfit::State& s, const RunInputs& inputs, int sourceKind) {
   return out;
 }
 
-/// The same run through the reference engine.
+/// The same run with the reference engine's sums, step by step.
 Outcome RunReference(rectfit::State& s, const RunInputs& inputs, int sourceKind) {
   namespace ref = rectfit::reference;
   PrepareRun(s, inputs);
   Outcome out;
-  ref::RunContext run =
+  rectfit::RunContext run =
       inputs.kind == RunKind::Calculate ? ref::CalculateRun(s) : ref::ReplayRun(s, out.counter);
   run.SourceKind = sourceKind;
   run.SkipZeroStartArea = inputs.kind == RunKind::Picture;
@@ -245,10 +245,10 @@ Outcome RunReference(rectfit::State& s, const RunInputs& inputs, int sourceKind)
     ++out.moves;
   };
   try {
-    ref::StartRun(s, run);
-    ref::IterateMoves(s, run);
+    rectfit::StartRun(s, run);
+    rectfit::IterateMoves(s, run);
     if (inputs.kind != RunKind::Calculate) return out;
-    const ref::Results results = ref::ShowResults(s, run);
+    const rectfit::Results results = rectfit::ShowResults(s, run);
     out.type1 = results.Type1;
     out.type2 = results.Type2;
     out.shownMoves = results.Moves;
