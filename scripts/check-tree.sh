@@ -19,10 +19,11 @@ declare -A allowed=(
   [engine/reference]="core engine engine/reference"
   [calculate]="core contour engine calculate"
   [draw]="core draw"
-  [drawingwindow]="core draw drawingwindow"
-  [picture]="core contour engine calculate draw drawingwindow picture"
-  [graph]="core contour engine calculate draw drawingwindow graph"
-  [app]="core contour engine calculate draw drawingwindow picture graph app"
+  [ui]="core ui"
+  [drawingwindow]="core draw ui drawingwindow"
+  [picture]="core contour engine calculate draw ui drawingwindow picture"
+  [graph]="core contour engine calculate draw ui drawingwindow graph"
+  [app]="core contour engine calculate draw ui drawingwindow picture graph app"
   [cli]="core contour engine calculate draw drawingwindow picture graph cli"
 )
 for folder in "${!allowed[@]}"; do
