@@ -109,7 +109,7 @@ struct Extremes {
 
 /// Reads points until only white space is left; returns how many were read. A bad number
 /// ends the reading once its line has been skipped, with the points before it stored.
-int ReadPoints(State& state, ByteCursor& in, int& k, Extremes& extremes) {
+int ReadPoints(State& state, ByteCursor& in, int& k) {
   k = 1;
   while (SkipWhiteSpace(in)) {
     if (k > MaxPoints) RaiseFault(TooManyPointsText);
@@ -122,7 +122,6 @@ int ReadPoints(State& state, ByteCursor& in, int& k, Extremes& extremes) {
     }
     SkipLine(in);
     if (!valid) RaiseFault(InvalidNumericInputText);
-    extremes.Take(x, y);
     ++k;
   }
   return k - 1;
@@ -167,7 +166,7 @@ class FileSource : public ByteSource {
     }
     if (!S_ISREG(info.st_mode)) {
       close(fd_);
-      RaiseFault(FileAccessDeniedText);
+      RaiseFileFault(FileAccessDeniedText, S_ISDIR(info.st_mode) ? EISDIR : EACCES, fileName);
     }
   }
   FileSource(const FileSource&) = delete;
@@ -227,12 +226,17 @@ std::size_t MemorySource::Read(std::span<char> buffer) {
 void ReadContour(State& state, ByteSource& source, int& counter,
                  const ContourReadOptions& options) {
   ByteCursor in(source);
-  Extremes extremes;
   state.PointCount = 0;
-  const int count = ReadPoints(state, in, counter, extremes);
-  state.PointCount = count;
+  state.PointCount = ReadPoints(state, in, counter);
+  if (!options.AsRead) PlaceFileContour(state, options);
+}
 
-  const auto points = static_cast<std::size_t>(count);
+void PlaceFileContour(State& state, const ContourReadOptions& options) {
+  Extremes extremes;
+  for (int i = 1; i <= state.PointCount; ++i)
+    extremes.Take(state.PointX[i], state.PointY[i]);
+
+  const auto points = static_cast<std::size_t>(state.PointCount);
   const double shiftY =
       ShiftOntoAxis(std::span(state.PointY).subspan(1, points), extremes.YMin, extremes.YMax);
   if (shiftY != 0 && options.ShiftY != nullptr) *options.ShiftY = shiftY;
@@ -244,7 +248,7 @@ void ReadContour(State& state, ByteSource& source, int& counter,
 
 void ReadContourFile(State& state, const std::string& fileName, int& counter,
                      const ContourReadOptions& options) {
-  if (fileName.empty()) RaiseFault(InvalidFilenameText);
+  if (fileName.empty()) RaiseFileFault(InvalidFilenameText, ENOENT, fileName);
   FileSource file(fileName);
   if (options.OnOpened) options.OnOpened();
   ReadContour(state, file, counter, options);

@@ -4,8 +4,6 @@
 
 #include <cerrno>
 
-#include "core/fault.h"
-
 namespace rectfit {
 
 std::string FolderOf(const std::string& path) {
@@ -46,7 +44,11 @@ std::string FileErrorText(int errnum, const std::string& path) {
 }
 
 void RaiseFileError(int errnum, const std::string& path) {
-  RaiseFault(FileErrorText(errnum, path));
+  RaiseFileFault(FileErrorText(errnum, path), errnum, path);
+}
+
+void RaiseFileFault(const std::string& message, int errnum, const std::string& path) {
+  throw FileFault(message, errnum, path);
 }
 
 }  // namespace rectfit

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/fault.h"
+
 namespace rectfit {
 
 inline constexpr const char* FileNotFoundText = "File not found";
@@ -17,7 +19,24 @@ std::string FolderOf(const std::string& path);
 /// files", "File access denied", or "I/O error N" for every other cause.
 std::string FileErrorText(int errnum, const std::string& path);
 
+/// A failed file operation: the system's message, with the operating system's error code and the
+/// path it concerned, for callers that report them (such as the Python module's OSError).
+class FileFault : public Fault {
+ public:
+  FileFault(const std::string& message, int errnum, std::string path)
+      : Fault(message), errnum_(errnum), path_(std::move(path)) {}
+  int ErrorCode() const { return errnum_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  int errnum_;
+  std::string path_;
+};
+
 /// Raises FileErrorText(errnum, path) as the system's error.
 [[noreturn]] void RaiseFileError(int errnum, const std::string& path);
+
+/// Raises `message` as the error of a file operation on `path` that failed with `errnum`.
+[[noreturn]] void RaiseFileFault(const std::string& message, int errnum, const std::string& path);
 
 }  // namespace rectfit
