@@ -23,6 +23,7 @@ declare -A allowed=(
   [graph]="core contour engine calculate draw graph"
   [app]="core contour engine calculate draw picture graph app"
   [cli]="core contour engine calculate draw picture graph cli"
+  [python]="core contour engine python"
 )
 for folder in "${!allowed[@]}"; do
   for file in $(git ls-files "$folder/*.cpp" "$folder/*.h"); do
