@@ -4,10 +4,16 @@
 # make fuzz: build the libFuzzer targets with clang (in build-fuzz) and run each for
 #   FUZZ_SECONDS seconds on a scratch copy of its seed corpus.
 # make screenshots: retake the main window's pictures in docs/.
+# make install: build, then install into PREFIX (default /usr/local), below DESTDIR when given.
+# make package: build the Debian package (in build-package) with CPack.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+PACKAGE_BUILD ?= build-package
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
+HARDENING_CFLAGS = -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection
+HARDENING_LDFLAGS = -Wl,-z,relro -Wl,-z,now
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -17,7 +23,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 FUZZ_TARGETS = contourfile_fuzz numbers_fuzz engine_fuzz
 
-.PHONY: all deps build run test bench fuzz screenshots clean
+.PHONY: all deps build run test bench fuzz screenshots install package clean
 
 all: build
 
@@ -57,5 +63,17 @@ fuzz: deps
 screenshots: build
 	BUILD=$(BUILD) scripts/screenshots.sh
 
+# cmake --install honours DESTDIR from the environment, so make's DESTDIR=... reaches it.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A release build of the two programs alone, packaged for Debian, with Debian's hardening flags.
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRECTFIT_TESTS=OFF \
+	      -DRECTFIT_BENCH=OFF -DCMAKE_CXX_FLAGS="$(HARDENING_CFLAGS)" \
+	      -DCMAKE_EXE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -55,6 +55,10 @@ void PlacePanel(QFrame& panel, const char* name, int top, int height) {
   panel.setLineWidth(1);
 }
 
+QString DesignText(int edit, const QLocale& locale) {
+  return QString::fromStdString(DefaultFieldText(edit, locale));
+}
+
 // A one-line edit shows the beginning of a long text, as a person reads it.
 void SetFieldText(QLineEdit& edit, const QString& text) {
   edit.setText(text);
@@ -162,11 +166,11 @@ void TForm1::BuildSourcePanel() {
   RadioButton2.setText("Из файла");
 
   Place(Edit1, "Edit1", 160, 104, 70, 21);
-  Edit1.setText("5");
+  Edit1.setText(DesignText(SemiAxisAEdit, locale_));
   Place(Edit2, "Edit2", 256, 104, 70, 21);
-  Edit2.setText("3");
+  Edit2.setText(DesignText(SemiAxisBEdit, locale_));
   Place(Edit3, "Edit3", 368, 104, 70, 21);
-  Edit3.setText("10000");
+  Edit3.setText(DesignText(PointsEdit, locale_));
 
   Place(Button4, "Button4", 72, 101, 75, 25);
   Button4.setText("Сохранить");
@@ -184,9 +188,9 @@ void TForm1::BuildParameterPanel() {
   PlaceLabel(Label10, "Label10", 336, 56, "Минимум ошибки 2-го рода");
 
   Place(Edit4, "Edit4", 104, 96, 70, 21);
-  Edit4.setText(QString::fromStdString(DefaultText("0,25", locale_)));
+  Edit4.setText(DesignText(StepEdit, locale_));
   Place(Edit5, "Edit5", 336, 95, 70, 21);
-  Edit5.setText(QString::fromStdString(DefaultText("0,1", locale_)));
+  Edit5.setText(DesignText(ThresholdEdit, locale_));
 }
 
 void TForm1::BuildResultPanel() {
@@ -198,14 +202,15 @@ void TForm1::BuildResultPanel() {
   Place(Edit6, "Edit6", 48, 80, 70, 21);
   Place(Edit7, "Edit7", 216, 80, 70, 21);
   Place(Edit8, "Edit8", 376, 80, 70, 21);
-  for (QLineEdit* result : {&Edit6, &Edit7, &Edit8}) {
-    result->setText("0");
-    result->setEnabled(false);
+  for (const int edit : {Type1Edit, Type2Edit, MovesEdit}) {
+    QLineEdit& result = EditField(edit);
+    result.setText(DesignText(edit, locale_));
+    result.setEnabled(false);
     // The results are there to be read: their disabled text is the darker grey of classic
     // desktops rather than the style's faint one.
-    QPalette palette = result->palette();
+    QPalette palette = result.palette();
     palette.setColor(QPalette::Disabled, QPalette::Text, ResultTextColor);
-    result->setPalette(palette);
+    result.setPalette(palette);
   }
 }
 

@@ -47,8 +47,8 @@ BENCHMARK(BM_DefaultPicture)->Unit(benchmark::kMillisecond);
 /// The graph window's activation on a run of about 80 moves.
 void BM_LongGraph(benchmark::State& bench) {
   FieldForm form(QLocale::c());
-  form.Edit[4] = "0.05";
-  form.Edit[5] = "0.02";
+  form.Edit[StepEdit] = "0.05";
+  form.Edit[ThresholdEdit] = "0.02";
   auto state = std::make_unique<State>();
   GraphState graph;
   QuietDialogs dialogs;

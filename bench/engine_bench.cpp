@@ -41,11 +41,11 @@ void ReportPerSegment(benchmark::State& bench, Clock::duration elapsed, int move
 FieldForm EllipseForm(const char* a, const char* b, const char* n, const char* step,
                       const char* threshold) {
   FieldForm form(QLocale::c());
-  form.Edit[1] = a;
-  form.Edit[2] = b;
-  form.Edit[3] = n;
-  form.Edit[4] = step;
-  form.Edit[5] = threshold;
+  form.Edit[SemiAxisAEdit] = a;
+  form.Edit[SemiAxisBEdit] = b;
+  form.Edit[PointsEdit] = n;
+  form.Edit[StepEdit] = step;
+  form.Edit[ThresholdEdit] = threshold;
   return form;
 }
 
@@ -66,8 +66,8 @@ template <class Run, class MakeRun, class Start, class Iterate, class Show>
 void RunEngine(benchmark::State& bench, FieldForm form, MakeRun makeRun, Start start,
                Iterate iterate, Show show) {
   auto state = std::make_unique<State>();
-  state->MinError2 = form.FieldValue(5);
-  state->Step = form.FieldValue(4);
+  state->MinError2 = form.FieldValue(ThresholdEdit);
+  state->Step = form.FieldValue(StepEdit);
   GenerateEllipse(*state, form, state->LoopIndex);
   int moves = 0;
   const auto begin = Clock::now();

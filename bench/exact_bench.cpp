@@ -13,9 +13,9 @@ namespace {
 /// points). Returns the seconds that the run took.
 double LongRun(State& state) {
   FieldForm form(QLocale::c());
-  form.Edit[3] = "9999";
-  form.Edit[4] = "0.001";
-  form.Edit[5] = "0.02";
+  form.Edit[PointsEdit] = "9999";
+  form.Edit[StepEdit] = "0.001";
+  form.Edit[ThresholdEdit] = "0.02";
   const auto start = std::chrono::steady_clock::now();
   Calculate(state, form);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -3,7 +3,6 @@
 #include "calculate/fieldconversion.h"
 #include "contour/contourfile.h"
 #include "contour/ellipse.h"
-#include "core/fault.h"
 #include "core/realformat.h"
 #include "engine/engine.h"
 
@@ -12,18 +11,10 @@ namespace rectfit {
 Results Calculate(State& state, CalculateForm& form) {
   // The Save button comes first, so it is offered in ellipse mode even when a step below fails.
   if (form.EllipseSelected()) form.ShowSaveButton();
-  state.MinError2 = form.FieldValue(5);
-  state.Step = form.FieldValue(4);
-  state.SourceKind = 0;
-  if (form.EllipseSelected()) {
-    GenerateEllipse(state, form, state.LoopIndex);
-  } else {
-    state.SourceKind = 1;
-    const std::string fileName = form.OpenFileName();
-    // Open was never confirmed: nothing is read and nothing is computed.
-    if (fileName.empty()) RaiseFault("Invalid filename");
-    ReadContourFile(state, fileName, state.LoopIndex);
-  }
+  state.MinError2 = form.FieldValue(ThresholdEdit);
+  state.Step = form.FieldValue(StepEdit);
+  state.SourceKind = ContourSource(form);
+  RebuildContour(state, form, state.LoopIndex);
 
   RunContext run = CalculateRun(state);
   StartRun(state, run);
@@ -31,19 +22,28 @@ Results Calculate(State& state, CalculateForm& form) {
   const Results results = ShowResults(state, run);
 
   const std::string separator = DecimalSeparator(form.Locale());
-  form.SetResultText(6, FormatGeneral(results.Type1, separator));
-  form.SetResultText(7, FormatGeneral(results.Type2, separator));
-  form.SetResultText(8, std::to_string(results.Moves));
+  form.SetResultText(Type1Edit, FormatGeneral(results.Type1, separator));
+  form.SetResultText(Type2Edit, FormatGeneral(results.Type2, separator));
+  form.SetResultText(MovesEdit, std::to_string(results.Moves));
   return results;
 }
 
+int ContourSource(const FormInputs& form) {
+  return form.EllipseSelected() ? EllipseContour : FileContour;
+}
+
+void RebuildContour(State& state, const FormInputs& form, int& counter,
+                    const ContourReadOptions& options) {
+  if (form.EllipseSelected()) {
+    GenerateEllipse(state, form, counter);
+  } else {
+    ReadContourFile(state, form.OpenFileName(), counter, options);
+  }
+}
+
 FieldForm::FieldForm(QLocale locale) : locale_(std::move(locale)) {
-  Edit[1] = "5";
-  Edit[2] = "3";
-  Edit[3] = "10000";
-  Edit[4] = DefaultText("0,25", locale_);
-  Edit[5] = DefaultText("0,1", locale_);
-  Edit[6] = Edit[7] = Edit[8] = "0";
+  for (int edit = SemiAxisAEdit; edit <= FileNameEdit; ++edit)
+    Edit[static_cast<std::size_t>(edit)] = DefaultFieldText(edit, locale_);
 }
 
 double FieldForm::ToReal(const std::string& text) const {

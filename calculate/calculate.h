@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "contour/contourfile.h"
 #include "core/forminputs.h"
 #include "core/state.h"
 #include "engine/engine.h"
@@ -20,6 +21,16 @@ class CalculateForm : public FormInputs {
   /// The locale whose separator the results are written with.
   virtual QLocale Locale() const = 0;
 };
+
+/// Where the main window's inputs take the contour from: EllipseContour or FileContour.
+int ContourSource(const FormInputs& form);
+
+/// The contour from the main window's inputs, as Calculate and both windows' replays build it:
+/// the ellipse from Edit1 to Edit3, or the file last confirmed in the Open dialog ("Invalid
+/// filename" before anything is touched when Open was never confirmed). `counter` is the point
+/// counter; `options` go to the file's reader.
+void RebuildContour(State& state, const FormInputs& form, int& counter,
+                    const ContourReadOptions& options = {});
 
 /// Calculate (Button1Click's body): converts the inputs, builds the contour, runs the
 /// approximation and writes the three results. Raises the system's errors where they arise;

@@ -1,7 +1,10 @@
 #include "calculate/fieldconversion.h"
 
+#include <array>
+
 #include "core/decimal.h"
 #include "core/fault.h"
+#include "core/forminputs.h"
 
 namespace rectfit {
 
@@ -65,6 +68,13 @@ std::string DefaultText(std::string_view commaText, const QLocale& locale) {
   const std::size_t comma = text.find(',');
   if (comma != std::string::npos) text.replace(comma, 1, DecimalSeparator(locale));
   return text;
+}
+
+std::string DefaultFieldText(int edit, const QLocale& locale) {
+  // Edit1 to Edit9 as designed; only the step and the threshold hold a decimal separator.
+  static constexpr std::array<std::string_view, FileNameEdit + 1> Design = {
+      "", "5", "3", "10000", "0,25", "0,1", "0", "0", "0", ""};
+  return DefaultText(Design.at(static_cast<std::size_t>(edit)), locale);
 }
 
 }  // namespace rectfit

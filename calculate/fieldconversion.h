@@ -18,4 +18,8 @@ std::string DecimalSeparator(const QLocale& locale);
 /// A default text such as "0,25" written with the locale's separator, so that it converts.
 std::string DefaultText(std::string_view commaText, const QLocale& locale);
 
+/// The text that EditN shows at start, N = 1..9, the step and the threshold written with the
+/// locale's separator.
+std::string DefaultFieldText(int edit, const QLocale& locale);
+
 }  // namespace rectfit

@@ -119,9 +119,9 @@ std::string ExactJson(const std::optional<double>& value) {
 }
 
 void PrintPlain(std::ostream& out, const FieldForm& form, const ExactErrors& exact) {
-  out << "Ошибка 1-го рода: " << form.Edit[6] << '\n'
-      << "Ошибка 2-го рода: " << form.Edit[7] << '\n'
-      << "Количество шагов: " << form.Edit[8] << '\n'
+  out << "Ошибка 1-го рода: " << form.Edit[Type1Edit] << '\n'
+      << "Ошибка 2-го рода: " << form.Edit[Type2Edit] << '\n'
+      << "Количество шагов: " << form.Edit[MovesEdit] << '\n'
       << "Точная ошибка 1-го рода: " << ExactText(exact.Type1, form.Locale()) << '\n'
       << "Точная ошибка 2-го рода: " << ExactText(exact.Type2, form.Locale()) << '\n';
 }
@@ -135,8 +135,8 @@ void PrintJson(std::ostream& out, const State& state, const FieldForm& form, con
       << ", \"type2\": " << JsonNumber(results.Type2)
       << ", \"exact_type1\": " << ExactJson(exact.Type1)
       << ", \"exact_type2\": " << ExactJson(exact.Type2)
-      << ", \"type1_text\": " << JsonString(form.Edit[6])
-      << ", \"type2_text\": " << JsonString(form.Edit[7])
+      << ", \"type1_text\": " << JsonString(form.Edit[Type1Edit])
+      << ", \"type2_text\": " << JsonString(form.Edit[Type2Edit])
       << ", \"rectangle\": {\"xmin\": " << JsonNumber(state.BoxXMin)
       << ", \"xmax\": " << JsonNumber(state.BoxXMax) << ", \"ymin\": " << JsonNumber(state.BoxYMin)
       << ", \"ymax\": " << JsonNumber(state.BoxYMax) << "}, \"edges\": [";
@@ -157,11 +157,12 @@ int Execute(const CliOptions& options, std::ostream& out, std::ostream& err) {
       options.locale.empty() ? QLocale::system() : QLocale(QString::fromStdString(options.locale));
   FieldForm form(locale);
   if (!options.ellipse.empty()) {
-    for (std::size_t i = 0; i < 3; ++i)
-      form.Edit[i + 1] = options.ellipse[i];
+    form.Edit[SemiAxisAEdit] = options.ellipse[0];
+    form.Edit[SemiAxisBEdit] = options.ellipse[1];
+    form.Edit[PointsEdit] = options.ellipse[2];
   }
-  if (options.stepGiven) form.Edit[4] = options.step;
-  if (options.thresholdGiven) form.Edit[5] = options.threshold;
+  if (options.stepGiven) form.Edit[StepEdit] = options.step;
+  if (options.thresholdGiven) form.Edit[ThresholdEdit] = options.threshold;
   if (options.fileMode) {
     form.RadioButton1 = false;
     form.OpenDialogFileName = options.file;

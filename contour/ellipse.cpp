@@ -37,10 +37,10 @@ Extended HalfChord(double a, double xi) {
 }  // namespace
 
 void GenerateEllipse(State& state, const FormInputs& form, int& k) {
-  const double a = form.FieldValue(1);
+  const double a = form.FieldValue(SemiAxisAEdit);
   state.DataXMax = a;
   state.DataXMin = -state.DataXMax;
-  const double b = form.FieldValue(2);
+  const double b = form.FieldValue(SemiAxisBEdit);
   state.DataYMax = b;
   state.DataYMin = -state.DataYMax;
   state.BoxXMax = state.DataXMax;
@@ -48,7 +48,7 @@ void GenerateEllipse(State& state, const FormInputs& form, int& k) {
   state.BoxYMax = state.DataYMax;
   state.BoxYMin = state.DataYMin;
   k = 1;
-  const double n = form.FieldValue(3);
+  const double n = form.FieldValue(PointsEdit);
 
   double x = -a;
   while (x <= a) {

@@ -4,6 +4,18 @@
 
 namespace rectfit {
 
+/// The main window's fields by their numbers, as FieldText, FieldValue and SetResultText take
+/// them.
+inline constexpr int SemiAxisAEdit = 1;  // Edit1: the ellipse's semi-axis a
+inline constexpr int SemiAxisBEdit = 2;  // Edit2: the semi-axis b
+inline constexpr int PointsEdit = 3;     // Edit3: the point parameter n
+inline constexpr int StepEdit = 4;       // Edit4: the step
+inline constexpr int ThresholdEdit = 5;  // Edit5: the type II error threshold
+inline constexpr int Type1Edit = 6;      // Edit6: the type I error
+inline constexpr int Type2Edit = 7;      // Edit7: the type II error
+inline constexpr int MovesEdit = 8;      // Edit8: the number of moves
+inline constexpr int FileNameEdit = 9;   // Edit9: the chosen file's path
+
 /// What the runs take from the main window, always at the moment they run and never cached:
 /// the texts of Edit1 to Edit5, the mode and the file name held by the Open dialog. The main
 /// window, rectfit-cli and the tests each supply one.

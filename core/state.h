@@ -10,11 +10,18 @@ inline constexpr int MaxPoints = 100000;
 inline constexpr int MaxMoves = 10000;
 inline constexpr int MaxRecords = MaxMoves + 1;
 
-/// Edge numbers, the same in every table and routine.
-inline constexpr int EdgeRight = 1;   // BoxXMax
-inline constexpr int EdgeLeft = 2;    // BoxXMin
-inline constexpr int EdgeTop = 3;     // BoxYMax
-inline constexpr int EdgeBottom = 4;  // BoxYMin
+/// The rectangle's edges by their numbers, the same in every table and routine: an edge is an
+/// index of CandArea, EdgeScore and the records' columns.
+enum Edge : int {
+  EdgeRight = 1,   // BoxXMax
+  EdgeLeft = 2,    // BoxXMin
+  EdgeTop = 3,     // BoxYMax
+  EdgeBottom = 4,  // BoxYMin
+};
+
+/// SourceKind's and ReplaySourceKind's values: where the contour came from.
+inline constexpr int EllipseContour = 0;
+inline constexpr int FileContour = 1;
 
 /// The program-wide computation state. Zero at start and never cleared as a whole: every run
 /// writes what its steps write and leaves the rest as earlier runs left it. Arrays are indexed
@@ -30,7 +37,7 @@ struct State {
   // Inputs and source.
   double Step = 0;
   double MinError2 = 0;
-  int SourceKind = 0;  // 0 ellipse, 1 file; set by Calculate only
+  int SourceKind = EllipseContour;  // EllipseContour or FileContour; set by Calculate only
 
   // Extremes and the current rectangle.
   double DataXMax = 0, DataXMin = 0, DataYMax = 0, DataYMin = 0;
@@ -63,7 +70,7 @@ struct State {
 
   // The windows' replay state.
   int DrawSteps = 0;
-  int ReplaySourceKind = 0;
+  int ReplaySourceKind = EllipseContour;
   int ReplayStepCount = 0;
   double ContourShiftX = 0, ContourShiftY = 0;
 };

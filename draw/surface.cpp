@@ -155,7 +155,10 @@ void DrawingSurface::DrawSegment(Color color, double x1, double y1, double x2, d
 namespace {
 
 QFont LabelFont(int points) {
-  QFont font(QStringLiteral("Sans Serif"));
+  // The labels were laid out in DejaVu Sans (the package depends on fonts-dejavu-core), named
+  // first so that another default sans face cannot move a pixel; the default sans otherwise.
+  QFont font;
+  font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(points);
   // Plain black glyphs: the picture holds only its own colours.

@@ -22,8 +22,8 @@ struct RunContext {
   /// The graph window's variant: the contour area goes here, and ContourAreaCopy is left alone.
   double* GraphContourArea = nullptr;
   /// Called right after ChooseEdge has moved an edge, before the choice is recorded (the picture
-  /// window draws its blue line here). Gets the edge number 1 to 4.
-  std::function<void(int edge)> AfterMove;
+  /// window draws its blue line here).
+  std::function<void(Edge edge)> AfterMove;
   /// The contour's segments as StartRun prepared them for this run's evaluations, with the band
   /// sums of the last ones. Made by StartRun (EvaluateCandidates makes it if it is missing or
   /// was made for another contour length, state or sign rule); the contour must stay as it is
@@ -42,9 +42,9 @@ void StartRun(State& state, RunContext& run);
 void EvaluateCandidates(State& state, RunContext& run);
 /// Moves the edge with the largest score; ties go to the lower edge number.
 void ChooseEdge(State& state, RunContext& run);
-/// Moves edge 1 to 4 of the rectangle [xmin, xmax] × [ymin, ymax] inwards by `step`, with the
+/// Moves the edge of the rectangle [xmin, xmax] × [ymin, ymax] inwards by `step`, with the
 /// arithmetic of a move (the same value as the evaluation's candidate edge).
-void MoveEdge(int edge, double step, double& xmin, double& xmax, double& ymin, double& ymax);
+void MoveEdge(Edge edge, double step, double& xmin, double& xmax, double& ymin, double& ymax);
 /// Evaluates and moves while the type II error is above MinError2 and the rectangle stands.
 void IterateMoves(State& state, RunContext& run);
 

@@ -25,7 +25,7 @@ void EvaluateCandidates(State& s, RunContext& run) {
 
   for (int k = 1; k <= 8; ++k)
     s.ClipArea[k] = 0;
-  const bool signedTerms = run.SourceKind == 1;
+  const bool signedTerms = run.SourceKind == FileContour;
   if (!run.Segments) run.Segments = NewSegmentCache();
   SegmentCache& cache = *run.Segments;
   if (!Prepared(cache, s, signedTerms)) PrepareSegments(s, signedTerms, cache);

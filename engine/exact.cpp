@@ -651,7 +651,8 @@ std::vector<Box> RecordBoxes(const State& state, int stepCount) {
   boxes.push_back(box);
   for (int r = 2; r <= stepCount; ++r) {
     // The move itself, so every edge comes out bit for bit.
-    MoveEdge(state.ChosenEdge[r], state.Step, box.XMin, box.XMax, box.YMin, box.YMax);
+    MoveEdge(static_cast<Edge>(state.ChosenEdge[r]), state.Step, box.XMin, box.XMax, box.YMin,
+             box.YMax);
     boxes.push_back(box);
   }
   return boxes;

@@ -3,7 +3,7 @@
 
 namespace rectfit {
 
-void MoveEdge(int edge, double step, double& xmin, double& xmax, double& ymin, double& ymax) {
+void MoveEdge(Edge edge, double step, double& xmin, double& xmax, double& ymin, double& ymax) {
   // The new edge is the candidate edge of the evaluation: the same value, computed the same way.
   switch (edge) {
     case EdgeRight:
@@ -15,7 +15,7 @@ void MoveEdge(int edge, double step, double& xmin, double& xmax, double& ymin, d
     case EdgeTop:
       ymax = Stored(ymax - step);
       break;
-    default:
+    case EdgeBottom:
       ymin = Stored(ymin + step);
       break;
   }
@@ -24,11 +24,11 @@ void MoveEdge(int edge, double step, double& xmin, double& xmax, double& ymin, d
 void ChooseEdge(State& s, RunContext& run) {
   double best = -1e20;
   // When no score exceeds -1e20 (degenerate rectangles only), edge 1 is chosen.
-  int choice = EdgeRight;
-  for (int j = 1; j <= 4; ++j) {
-    if (s.EdgeScore[j] > best) {
-      best = s.EdgeScore[j];
-      choice = j;
+  Edge choice = EdgeRight;
+  for (const Edge edge : {EdgeRight, EdgeLeft, EdgeTop, EdgeBottom}) {
+    if (s.EdgeScore[edge] > best) {
+      best = s.EdgeScore[edge];
+      choice = edge;
     }
   }
   MoveEdge(choice, s.Step, s.BoxXMin, s.BoxXMax, s.BoxYMin, s.BoxYMax);

@@ -22,7 +22,7 @@ namespace {
 /// The area under the contour's segments 1-2 .. (N-1)-N, signed by direction for a file contour.
 double SumContourArea(State& state, RunContext& run, SegmentCache& cache) {
   const int n = state.PointCount;
-  const bool signedTerms = run.SourceKind == 1;
+  const bool signedTerms = run.SourceKind == FileContour;
   double* terms = cache.Terms.data();
   double sum = 0;
   for (int first = 0; first < cache.Segments; first += KernelTerms) {
@@ -49,7 +49,7 @@ void StartRun(State& state, RunContext& run) {
   state.ContourArea = 0;
   if (!run.Segments) run.Segments = NewSegmentCache();
   SegmentCache& cache = *run.Segments;
-  PrepareSegments(state, run.SourceKind == 1, cache);
+  PrepareSegments(state, run.SourceKind == FileContour, cache);
   state.ContourArea = std::fabs(SumContourArea(state, run, cache));
 
   state.CandArea[1] = state.WorkArea;
@@ -64,7 +64,7 @@ void StartRun(State& state, RunContext& run) {
     state.StepError2[1][1] =
         Divide(Stored(state.CandArea[1] - state.ClipArea[1]), state.CandArea[1]);
   }
-  state.ChosenEdge[1] = 1;
+  state.ChosenEdge[1] = EdgeRight;
   run.StepCount = 1;
 }
 

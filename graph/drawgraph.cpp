@@ -4,8 +4,7 @@
 #include <span>
 #include <string>
 
-#include "contour/contourfile.h"
-#include "contour/ellipse.h"
+#include "calculate/calculate.h"
 #include "core/fault.h"
 #include "draw/viewport.h"
 #include "draw/world.h"
@@ -17,18 +16,6 @@ namespace {
 
 std::span<const double> Points(const std::vector<double>& series, int count) {
   return std::span<const double>(series).subspan(1, static_cast<std::size_t>(count));
-}
-
-void RebuildContour(State& state, const FormInputs& form, int& counter) {
-  if (form.EllipseSelected()) {
-    GenerateEllipse(state, form, counter);
-    return;
-  }
-  state.ReplaySourceKind = 1;
-  const std::string fileName = form.OpenFileName();
-  // Open was never confirmed: there is no file to read.
-  if (fileName.empty()) RaiseFault("Invalid filename");
-  ReadContourFile(state, fileName, counter);
 }
 
 /// Type I error after each move: the contour area that moves 1 to i cut off, as a share of the
@@ -126,9 +113,10 @@ void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs&
                DrawingSurface& surface) {
   surface.Reset();
   ViewportPresets(state, surface.Width(), surface.Height());
-  state.MinError2 = form.FieldValue(5);
-  state.Step = form.FieldValue(4);
-  state.ReplaySourceKind = 0;
+  state.MinError2 = form.FieldValue(ThresholdEdit);
+  state.Step = form.FieldValue(StepEdit);
+  // The graph's replay takes a file as its source before it opens it.
+  state.ReplaySourceKind = ContourSource(form);
   RebuildContour(state, form, graph.Counter);
   RunContext run = ReplayRun(state, graph.Counter);
   run.GraphContourArea = &graph.GraphContourArea;

@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "calculate/calculate.h"
 #include "contour/contourfile.h"
-#include "contour/ellipse.h"
-#include "core/fault.h"
 #include "draw/viewport.h"
 #include "draw/world.h"
 #include "engine/engine.h"
@@ -14,20 +13,13 @@ namespace rectfit {
 
 namespace {
 
-/// The contour from the main window's inputs, with the shifts of a file recorded.
-void RebuildContour(State& state, const FormInputs& form, int& counter) {
-  if (form.EllipseSelected()) {
-    GenerateEllipse(state, form, counter);
-    return;
-  }
-  const std::string fileName = form.OpenFileName();
-  // Open was never confirmed: there is no file to read.
-  if (fileName.empty()) RaiseFault("Invalid filename");
+/// A file is the replay's source once it is open, and its shifts are recorded for the axes.
+ContourReadOptions ReplayReadOptions(State& state) {
   ContourReadOptions options;
-  options.OnOpened = [&state] { state.ReplaySourceKind = 1; };
+  options.OnOpened = [&state] { state.ReplaySourceKind = FileContour; };
   options.ShiftX = &state.ContourShiftX;
   options.ShiftY = &state.ContourShiftY;
-  ReadContourFile(state, fileName, counter, options);
+  return options;
 }
 
 /// The contour as a closed polyline: segments 1-2 .. (N-1)-N, then N back to 1.
@@ -49,7 +41,7 @@ void ReplayApproximation(State& state, DrawingSurface& surface, int& counter) {
   RunContext run = ReplayRun(state, counter);
   run.SkipZeroStartArea = true;
   if (state.DrawSteps == 1) {
-    run.AfterMove = [&state, &surface](int edge) { DrawEdge(state, surface, clBlue, edge); };
+    run.AfterMove = [&state, &surface](Edge edge) { DrawEdge(state, surface, clBlue, edge); };
   }
   StartRun(state, run);
   IterateMoves(state, run);
@@ -67,7 +59,7 @@ double Real(std::int64_t pixel) {
 
 }  // namespace
 
-void DrawEdge(const State& state, DrawingSurface& surface, Color color, int edge) {
+void DrawEdge(const State& state, DrawingSurface& surface, Color color, Edge edge) {
   const State& s = state;
   switch (edge) {
     case EdgeRight:
@@ -79,14 +71,14 @@ void DrawEdge(const State& state, DrawingSurface& surface, Color color, int edge
     case EdgeTop:
       DrawWorldSegment(s, surface, color, s.BoxXMax, s.BoxYMax, s.BoxXMin, s.BoxYMax);
       break;
-    default:
+    case EdgeBottom:
       DrawWorldSegment(s, surface, color, s.BoxXMax, s.BoxYMin, s.BoxXMin, s.BoxYMin);
       break;
   }
 }
 
 void DrawRectangle(const State& state, DrawingSurface& surface, Color color) {
-  for (const int edge : {EdgeLeft, EdgeRight, EdgeTop, EdgeBottom})
+  for (const Edge edge : {EdgeLeft, EdgeRight, EdgeTop, EdgeBottom})
     DrawEdge(state, surface, color, edge);
 }
 
@@ -122,13 +114,13 @@ void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, Drawing
   surface.Reset();
   ViewportPresets(state, surface.Width(), surface.Height());
   // Read once, before the contour is rebuilt.
-  state.MinError2 = form.FieldValue(5);
-  state.Step = form.FieldValue(4);
+  state.MinError2 = form.FieldValue(ThresholdEdit);
+  state.Step = form.FieldValue(StepEdit);
   state.ContourShiftX = 0;
   state.ContourShiftY = 0;
-  state.ReplaySourceKind = 0;
+  state.ReplaySourceKind = EllipseContour;
   int counter = 0;
-  RebuildContour(state, form, counter);
+  RebuildContour(state, form, counter, ReplayReadOptions(state));
   FitContour(state, dialogs);
   DrawContour(state, surface);
   DrawRectangle(state, surface, clBlack);

@@ -12,9 +12,8 @@ namespace rectfit {
 /// The question that the picture window asks on every activation.
 inline constexpr std::string_view StepQuestion = "Выводить промежуточный шаг?";
 
-/// One edge of the current rectangle (1 right, 2 left, 3 top, 4 bottom), between the current
-/// values of the two edges that it spans.
-void DrawEdge(const State& state, DrawingSurface& surface, Color color, int edge);
+/// One edge of the current rectangle, between the current values of the two edges that it spans.
+void DrawEdge(const State& state, DrawingSurface& surface, Color color, Edge edge);
 
 /// The current rectangle: left, right, top and bottom edge, in this order.
 void DrawRectangle(const State& state, DrawingSurface& surface, Color color);

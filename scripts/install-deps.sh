@@ -15,7 +15,7 @@ packages=(
   # the windows' translations
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   # installing and packaging, and their validators
-  dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin man-db
   # driving the real windows for screenshots
   openbox xdotool x11-utils imagemagick
 )

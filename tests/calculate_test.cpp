@@ -50,10 +50,10 @@ TEST(FieldToReal, LocaleSeparatorAndSyntax) {
 }
 
 TEST(FieldForm, DefaultsConvertInEveryLocale) {
-  EXPECT_EQ(FieldForm(Russian).Edit[4], "0,25");
-  EXPECT_EQ(FieldForm(Russian).Edit[5], "0,1");
-  EXPECT_EQ(FieldForm(English).Edit[4], "0.25");
-  EXPECT_EQ(FieldForm(QLocale::c()).Edit[5], "0.1");
+  EXPECT_EQ(FieldForm(Russian).Edit[StepEdit], "0,25");
+  EXPECT_EQ(FieldForm(Russian).Edit[ThresholdEdit], "0,1");
+  EXPECT_EQ(FieldForm(English).Edit[StepEdit], "0.25");
+  EXPECT_EQ(FieldForm(QLocale::c()).Edit[ThresholdEdit], "0.1");
 }
 
 TEST(Calculate, ResultsInTheLocalesSeparator) {
@@ -62,9 +62,9 @@ TEST(Calculate, ResultsInTheLocalesSeparator) {
     auto s = FreshState();
     Calculate(*s, form);
     const std::string sep = DecimalSeparator(locale);
-    EXPECT_EQ(form.Edit[6], "0" + sep + "0966033375332495");
-    EXPECT_EQ(form.Edit[7].substr(0, 6), "0" + sep + "0949");
-    EXPECT_EQ(form.Edit[8], "8");
+    EXPECT_EQ(form.Edit[Type1Edit], "0" + sep + "0966033375332495");
+    EXPECT_EQ(form.Edit[Type2Edit].substr(0, 6), "0" + sep + "0949");
+    EXPECT_EQ(form.Edit[MovesEdit], "8");
     EXPECT_TRUE(form.Button4Visible);
   }
 }
@@ -72,42 +72,47 @@ TEST(Calculate, ResultsInTheLocalesSeparator) {
 TEST(Calculate, FaultsEndTheRunWhereTheyArise) {
   struct Case {
     const char* name;
-    std::array<const char*, 6> edits;  // Edit1..Edit5 (element 0 unused)
+    struct {
+      const char *a, *b, *n, *step, *threshold;
+    } fields;
     const char* text;
     double minError2;  // what MinError2 holds afterwards
   };
   const Case cases[] = {
       {"bad threshold first",
-       {"", "5", "3", "10000", "x", "y"},
+       {"5", "3", "10000", "x", "y"},
        "'y' is not a valid floating point value",
        -9},
       {"bad step second",
-       {"", "5", "3", "10000", "x", "0,1"},
+       {"5", "3", "10000", "x", "0,1"},
        "'x' is not a valid floating point value",
        0.1},
       {"bad a after step",
-       {"", "a", "3", "10000", "0,25", "0,1"},
+       {"a", "3", "10000", "0,25", "0,1"},
        "'a' is not a valid floating point value",
        0.1},
-      {"bad n", {"", "5", "3", "", "0,25", "0,1"}, "'' is not a valid floating point value", 0.1},
+      {"bad n", {"5", "3", "", "0,25", "0,1"}, "'' is not a valid floating point value", 0.1},
       {"b = 0 gives no area",
-       {"", "5", "0", "10000", "0,25", "0,1"},
+       {"5", "0", "10000", "0,25", "0,1"},
        "Invalid floating point operation",
        0.1},
-      {"a = 0", {"", "0", "3", "10000", "0,25", "0,1"}, "Invalid floating point operation", 0.1},
-      {"n = 0", {"", "5", "3", "0", "0,25", "0,1"}, "Floating point division by zero", 0.1},
+      {"a = 0", {"0", "3", "10000", "0,25", "0,1"}, "Invalid floating point operation", 0.1},
+      {"n = 0", {"5", "3", "0", "0,25", "0,1"}, "Floating point division by zero", 0.1},
       {"too many points",
-       {"", "3", "3", "50000", "0,25", "0,1"},
+       {"3", "3", "50000", "0,25", "0,1"},
        "Too many contour points (more than 100000).",
        0.1},
   };
   for (const auto& c : cases) {
     FieldForm form(Russian);
-    for (int i = 1; i <= 5; ++i)
-      form.Edit[i] = c.edits[i];
-    form.Edit[6] = "old6";
-    form.Edit[7] = "old7";
-    form.Edit[8] = "old8";
+    form.Edit[SemiAxisAEdit] = c.fields.a;
+    form.Edit[SemiAxisBEdit] = c.fields.b;
+    form.Edit[PointsEdit] = c.fields.n;
+    form.Edit[StepEdit] = c.fields.step;
+    form.Edit[ThresholdEdit] = c.fields.threshold;
+    form.Edit[Type1Edit] = "old6";
+    form.Edit[Type2Edit] = "old7";
+    form.Edit[MovesEdit] = "old8";
     auto s = FreshState();
     s->MinError2 = -9;
     try {
@@ -118,9 +123,9 @@ TEST(Calculate, FaultsEndTheRunWhereTheyArise) {
     }
     EXPECT_TRUE(form.Button4Visible) << c.name;
     EXPECT_EQ(s->MinError2, c.minError2) << c.name;
-    EXPECT_EQ(form.Edit[6], "old6") << c.name;
-    EXPECT_EQ(form.Edit[7], "old7") << c.name;
-    EXPECT_EQ(form.Edit[8], "old8") << c.name;
+    EXPECT_EQ(form.Edit[Type1Edit], "old6") << c.name;
+    EXPECT_EQ(form.Edit[Type2Edit], "old7") << c.name;
+    EXPECT_EQ(form.Edit[MovesEdit], "old8") << c.name;
   }
 }
 
@@ -135,9 +140,48 @@ TEST(Calculate, FileModeWithoutAFileComputesNothing) {
     EXPECT_EQ(DisplayText(fault.what()), "Invalid filename.");
   }
   EXPECT_FALSE(form.Button4Visible);
-  EXPECT_EQ(s->SourceKind, 1);
+  EXPECT_EQ(s->SourceKind, FileContour);
   EXPECT_EQ(s->PointCount, 0);
   EXPECT_EQ(s->StepCount, 0);
+}
+
+TEST(RebuildContour, TheSourceOfTheInputsAndWhatAFailedReadLeaves) {
+  struct Case {
+    const char* name;
+    bool ellipse;
+    const char* file;
+    const char* error;  // empty: the contour is built
+    int points;         // PointCount afterwards (it is 3 before)
+    int opened;         // how often the reader reported the file open
+  };
+  const Case cases[] = {
+      {"ellipse", true, "", "", 20000, 0},
+      {"file", false, RECTFIT_TEST_DATA "/diamond.txt", "", 17, 1},
+      {"Open never confirmed", false, "", "Invalid filename", 3, 0},
+      {"a file that is not there", false, RECTFIT_TEST_DATA "/no-such-contour.txt",
+       "File not found", 3, 0},
+  };
+  for (const auto& c : cases) {
+    FieldForm form(Russian);
+    form.RadioButton1 = c.ellipse;
+    form.OpenDialogFileName = c.file;
+    EXPECT_EQ(ContourSource(form), c.ellipse ? EllipseContour : FileContour) << c.name;
+    auto s = FreshState();
+    s->PointCount = 3;
+    int counter = 0;
+    int opened = 0;
+    ContourReadOptions options;
+    options.OnOpened = [&opened] { ++opened; };
+    std::string error;
+    try {
+      RebuildContour(*s, form, counter, options);
+    } catch (const Fault& fault) {
+      error = fault.what();
+    }
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(s->PointCount, c.points) << c.name;
+    EXPECT_EQ(opened, c.opened) << c.name;
+  }
 }
 
 TEST(Calculate, RepeatedRunsGiveTheSameResults) {

@@ -307,8 +307,8 @@ TEST(ReadContourFile, FileThatVanishesBeforeCalculateIsNotFound) {
   std::filesystem::remove(form.OpenDialogFileName);
   auto s = MarkedState();
   EXPECT_EQ(FaultText([&] { Calculate(*s, form); }), "File not found");
-  EXPECT_EQ(s->SourceKind, 1);
-  EXPECT_EQ(form.Edit[8], "0");
+  EXPECT_EQ(s->SourceKind, FileContour);
+  EXPECT_EQ(form.Edit[MovesEdit], "0");
 }
 
 TEST(WriteContourFile, FixedLayout) {
@@ -352,7 +352,7 @@ TEST(WriteContourFile, NoPointsGiveAnEmptyFile) {
 
 std::unique_ptr<State> Ellipse(const char* b) {
   FieldForm form(QLocale::c());
-  form.Edit[2] = b;
+  form.Edit[SemiAxisBEdit] = b;
   auto s = FreshState();
   GenerateEllipse(*s, form, s->LoopIndex);
   return s;

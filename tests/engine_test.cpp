@@ -35,10 +35,10 @@ TEST(StartRun, DiamondAreaAndRecordOne) {
     double area;
   };
   const Case cases[] = {
-      {"closed diamond", false, false, 1, 2.0},
-      {"reversed diamond", true, false, 1, 2.0},
-      {"open diamond", false, true, 1, 2.21875},
-      {"no sign rule", false, false, 0, 4.0},
+      {"closed diamond", false, false, FileContour, 2.0},
+      {"reversed diamond", true, false, FileContour, 2.0},
+      {"open diamond", false, true, FileContour, 2.21875},
+      {"no sign rule", false, false, EllipseContour, 4.0},
   };
   for (const auto& c : cases) {
     auto s = FreshState();
@@ -54,7 +54,7 @@ TEST(StartRun, DiamondAreaAndRecordOne) {
     EXPECT_EQ(s->WorkArea, 4.0) << c.name;
     EXPECT_EQ(s->CandArea[1], 4.0) << c.name;
     EXPECT_EQ(s->StepError2[1][1], (4.0 - c.area) / 4.0) << c.name;
-    EXPECT_EQ(s->ChosenEdge[1], 1) << c.name;
+    EXPECT_EQ(s->ChosenEdge[1], EdgeRight) << c.name;
     EXPECT_EQ(s->StepCount, 1) << c.name;
   }
 }
@@ -90,7 +90,7 @@ TEST(StartRun, GraphVariantKeepsItsOwnCopy) {
   auto s = FreshState();
   LoadFileContour(*s, Diamond(), 0.25, 0.12);
   s->ContourAreaCopy = 9;
-  s->ReplaySourceKind = 1;
+  s->ReplaySourceKind = FileContour;
   double graphArea = 0;
   int counter = 0;
   RunContext run = ReplayRun(*s, counter);
@@ -170,19 +170,19 @@ TEST(IterateMoves, DiamondRunOfSixRecords) {
   ASSERT_EQ(s->StepCount, 6);
 
   struct Row {
-    int edge;
+    Edge edge;
     double error2;
     double cut;
     double xmin, xmax, ymin, ymax;
   };
   // Rectangles after each record's move, from the worked run.
   const Row rows[] = {
-      {1, 0.5, 0, 0, 2, 0, 2},
-      {1, 39.0 / 112, 0.09375, 0, 1.75, 0, 2},
-      {4, 0.275510204081633, 0.09375, 0, 1.75, 0.25, 2},
-      {2, 0.261904761904762, 0.40625, 0.25, 1.75, 0.25, 2},
-      {1, 0.171428571428571, 0.375, 0.25, 1.5, 0.25, 2},
-      {3, 0.1, 0.40625, 0.25, 1.5, 0.25, 1.75},
+      {EdgeRight, 0.5, 0, 0, 2, 0, 2},
+      {EdgeRight, 39.0 / 112, 0.09375, 0, 1.75, 0, 2},
+      {EdgeBottom, 0.275510204081633, 0.09375, 0, 1.75, 0.25, 2},
+      {EdgeLeft, 0.261904761904762, 0.40625, 0.25, 1.75, 0.25, 2},
+      {EdgeRight, 0.171428571428571, 0.375, 0.25, 1.5, 0.25, 2},
+      {EdgeTop, 0.1, 0.40625, 0.25, 1.5, 0.25, 1.75},
   };
   for (int r = 1; r <= 6; ++r) {
     const Row& row = rows[r - 1];
@@ -256,14 +256,14 @@ TEST(ChooseEdge, LargestScoreLowestNumberOnTies) {
   struct Case {
     const char* name;
     std::array<double, 5> scores;
-    int edge;
+    Edge edge;
   };
   const Case cases[] = {
-      {"largest wins", {0, 1, 3, 2, 0}, 2},
-      {"tie goes low", {0, 5, 1, 5, 5}, 1},
-      {"tie of last two", {0, 1, 1, 4, 4}, 3},
-      {"none above -1e20", {0, -1e20, -1e21, -1e30, -1e20}, 1},
-      {"one above -1e20", {0, -1e21, -1e21, -1e21, -9e19}, 4},
+      {"largest wins", {0, 1, 3, 2, 0}, EdgeLeft},
+      {"tie goes low", {0, 5, 1, 5, 5}, EdgeRight},
+      {"tie of last two", {0, 1, 1, 4, 4}, EdgeTop},
+      {"none above -1e20", {0, -1e20, -1e21, -1e30, -1e20}, EdgeRight},
+      {"one above -1e20", {0, -1e21, -1e21, -1e21, -9e19}, EdgeBottom},
   };
   for (const auto& c : cases) {
     auto s = FreshState();
@@ -276,7 +276,7 @@ TEST(ChooseEdge, LargestScoreLowestNumberOnTies) {
     s->EdgeScore = c.scores;
     int moved = 0;
     RunContext run = CalculateRun(*s);
-    run.AfterMove = [&](int edge) {
+    run.AfterMove = [&](Edge edge) {
       moved = edge;
       EXPECT_EQ(s->ChosenEdge[2], 0) << "the move comes before the record";
     };
@@ -284,8 +284,8 @@ TEST(ChooseEdge, LargestScoreLowestNumberOnTies) {
     EXPECT_EQ(s->ChosenEdge[2], c.edge) << c.name;
     EXPECT_EQ(moved, c.edge) << c.name;
     const double moved_edges[] = {0, s->BoxXMax, s->BoxXMin, s->BoxYMax, s->BoxYMin};
-    const double expected[] = {0, c.edge == 1 ? 1.5 : 2, c.edge == 2 ? 0.5 : 0,
-                               c.edge == 3 ? 1.5 : 2, c.edge == 4 ? 0.5 : 0};
+    const double expected[] = {0, c.edge == EdgeRight ? 1.5 : 2, c.edge == EdgeLeft ? 0.5 : 0,
+                               c.edge == EdgeTop ? 1.5 : 2, c.edge == EdgeBottom ? 0.5 : 0};
     for (int j = 1; j <= 4; ++j)
       EXPECT_EQ(moved_edges[j], expected[j]) << c.name << " edge " << j;
   }
@@ -304,11 +304,13 @@ TEST(IterateMoves, CollapseEndsTheRunAndKeepsTheLastMove) {
 
 TEST(IterateMoves, MovesBeyondTheCapacityFault) {
   FieldForm form(QLocale::c());
-  form.Edit = {"", "5", "3", "10", "0.0001", "-1", "0", "0", "0", ""};
+  form.Edit[PointsEdit] = "10";
+  form.Edit[StepEdit] = "0.0001";
+  form.Edit[ThresholdEdit] = "-1";
   auto s = FreshState();
   EXPECT_EQ(FaultText([&] { Calculate(*s, form); }), TooManyMovesText);
   EXPECT_EQ(s->StepCount, MaxRecords);
-  EXPECT_EQ(form.Edit[8], "0");
+  EXPECT_EQ(form.Edit[MovesEdit], "0");
 }
 
 // ---- The ellipse ----
@@ -336,9 +338,9 @@ TEST(GenerateEllipse, SampleCounts) {
   };
   for (const auto& c : cases) {
     FieldForm form(QLocale::c());
-    form.Edit[1] = c.a;
-    form.Edit[2] = c.b;
-    form.Edit[3] = c.n;
+    form.Edit[SemiAxisAEdit] = c.a;
+    form.Edit[SemiAxisBEdit] = c.b;
+    form.Edit[PointsEdit] = c.n;
     auto s = FreshState();
     int k = 0;
     GenerateEllipse(*s, form, k);
@@ -381,7 +383,7 @@ TEST(GenerateEllipse, DefaultPoints) {
 
 TEST(GenerateEllipse, SmallEllipseValues) {
   FieldForm form(QLocale::c());
-  form.Edit[3] = "10";
+  form.Edit[PointsEdit] = "10";
   auto s = FreshState();
   int k = 0;
   GenerateEllipse(*s, form, k);
@@ -413,8 +415,8 @@ TEST(GenerateEllipse, FaultsLeaveWhatWasWritten) {
   };
   for (const auto& c : cases) {
     FieldForm form(QLocale::c());
-    form.Edit[1] = c.a;
-    form.Edit[3] = c.n;
+    form.Edit[SemiAxisAEdit] = c.a;
+    form.Edit[PointsEdit] = c.n;
     auto s = FreshState();
     s->PointCount = 77;
     s->PointX[1] = 123;
@@ -445,9 +447,9 @@ TEST(Calculate, DefaultEllipseEightMoves) {
   EXPECT_EQ(s->BoxXMax, 4.25);
   EXPECT_EQ(s->BoxYMin, -2.75);
   EXPECT_EQ(s->BoxYMax, 2.75);
-  EXPECT_EQ(form.Edit[6], "0.0966033375332495");
+  EXPECT_EQ(form.Edit[Type1Edit], "0.0966033375332495");
   EXPECT_NEAR(results.Type2, 0.0949, 1e-4);
-  EXPECT_EQ(form.Edit[8], "8");
+  EXPECT_EQ(form.Edit[MovesEdit], "8");
 }
 
 }  // namespace

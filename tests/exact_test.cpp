@@ -39,9 +39,9 @@ Shape Reversed(Shape shape) {
 
 Shape EllipseShape(const char* a, const char* b, const char* n) {
   FieldForm form(QLocale::c());
-  form.Edit[1] = a;
-  form.Edit[2] = b;
-  form.Edit[3] = n;
+  form.Edit[SemiAxisAEdit] = a;
+  form.Edit[SemiAxisBEdit] = b;
+  form.Edit[PointsEdit] = n;
   auto s = testing::FreshState();
   int k = 0;
   GenerateEllipse(*s, form, k);
@@ -294,9 +294,9 @@ Shape RandomStar(int corners, unsigned seed) {
 
 TEST(ExactErrorsOfRecords, AgreeWithEachRectangleSummedAfresh) {
   FieldForm form(QLocale::c());
-  form.Edit[3] = "1000";
-  form.Edit[4] = "0.001";
-  form.Edit[5] = "0.02";
+  form.Edit[PointsEdit] = "1000";
+  form.Edit[StepEdit] = "0.001";
+  form.Edit[ThresholdEdit] = "0.02";
   auto run = testing::FreshState();
   Calculate(*run, form);
   Shape runShape;
@@ -440,9 +440,9 @@ TEST(RecordBoxes, ReplayTheDiamondRun) {
 
 TEST(RecordBoxes, LastIsTheFinalRectangleBitForBit) {
   FieldForm form(QLocale::c());
-  form.Edit[3] = "1000";
-  form.Edit[4] = "0.001";
-  form.Edit[5] = "0.02";
+  form.Edit[PointsEdit] = "1000";
+  form.Edit[StepEdit] = "0.001";
+  form.Edit[ThresholdEdit] = "0.02";
   auto s = testing::FreshState();
   Calculate(*s, form);
   const std::vector<Box> boxes = RecordBoxes(*s, s->StepCount);

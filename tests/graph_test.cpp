@@ -240,9 +240,9 @@ TEST(DrawGraph, ErrorsEndTheActivationOnTheWhiteImage) {
     const char* error;
   };
   const Case cases[] = {
-      {"threshold", 5, "abc", "'abc' is not a valid floating point value"},
-      {"n", 3, "", "'' is not a valid floating point value"},
-      {"flat ellipse: the starting rectangle has no area", 2, "0",
+      {"threshold", ThresholdEdit, "abc", "'abc' is not a valid floating point value"},
+      {"n", PointsEdit, "", "'' is not a valid floating point value"},
+      {"flat ellipse: the starting rectangle has no area", SemiAxisBEdit, "0",
        "Invalid floating point operation"},
   };
   for (const auto& c : cases) {
@@ -261,6 +261,25 @@ TEST(DrawGraph, ErrorsEndTheActivationOnTheWhiteImage) {
     }
     EXPECT_TRUE(AllWhite(surface.Image())) << c.name;
   }
+}
+
+TEST(DrawGraph, FileModeMarksTheSourceBeforeOpening) {
+  // Unlike the picture's replay, the graph's takes the file as its source before reading it.
+  FieldForm form = DefaultForm();
+  form.RadioButton1 = false;
+  auto s = FreshState();
+  GraphState graph;
+  ScriptedDialogs dialogs;
+  DrawingSurface surface(GraphWidth, GraphHeight);
+  try {
+    DrawGraph(*s, graph, form, dialogs, surface);
+    ADD_FAILURE() << "no error";
+  } catch (const Fault& fault) {
+    EXPECT_EQ(std::string(fault.what()), "Invalid filename");
+  }
+  EXPECT_EQ(s->ReplaySourceKind, FileContour);
+  EXPECT_EQ(s->PointCount, 0);
+  EXPECT_TRUE(AllWhite(surface.Image()));
 }
 
 // ---- The window ----
@@ -312,10 +331,10 @@ TEST(TForm3, ShowingTwiceDrawsTheSamePicture) {
   };
   const QImage first = showing();
   ASSERT_GT(CountColour(first, Blue), 0);
-  inputs.Edit[4] = "0.05";
+  inputs.Edit[StepEdit] = "0.05";
   const QImage other = showing();
   EXPECT_NE(other, first);
-  inputs.Edit[4] = "0.25";
+  inputs.Edit[StepEdit] = "0.25";
   EXPECT_EQ(showing(), first);
   EXPECT_TRUE(dialogs.Messages.empty());
   EXPECT_TRUE(dialogs.Errors.empty());
@@ -324,7 +343,7 @@ TEST(TForm3, ShowingTwiceDrawsTheSamePicture) {
 TEST(TForm3, OneMoveShowsErrorOnAWhiteImage) {
   auto s = FreshState();
   FieldForm inputs = DefaultForm();
-  inputs.Edit[5] = "0.2";
+  inputs.Edit[ThresholdEdit] = "0.2";
   ScriptedDialogs dialogs;
   TForm3 form(*s, inputs, dialogs);
   form.show();

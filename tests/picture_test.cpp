@@ -342,10 +342,10 @@ TEST(DrawPicture, YesDrawsOneBlueLinePerMove) {
   };
   for (const auto& c : cases) {
     FieldForm form = DefaultForm();
-    form.Edit[1] = c.a;
-    form.Edit[2] = c.b;
-    form.Edit[3] = c.n;
-    form.Edit[4] = c.step;
+    form.Edit[SemiAxisAEdit] = c.a;
+    form.Edit[SemiAxisBEdit] = c.b;
+    form.Edit[PointsEdit] = c.n;
+    form.Edit[StepEdit] = c.step;
     const auto yes = DrawWith(form, true);
     const auto no = DrawWith(form, false);
     const State& s = *yes->state;
@@ -361,18 +361,19 @@ TEST(DrawPicture, YesDrawsOneBlueLinePerMove) {
     const double step = s.Step;
     for (int i = 1; i <= moves; ++i) {
       const int edge = s.ChosenEdge[i + 1];
-      double x1, y1, x2, y2;
-      switch (edge) {
-        case 1:
+      ASSERT_TRUE(edge >= EdgeRight && edge <= EdgeBottom) << c.name << " move " << i;
+      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      switch (static_cast<Edge>(edge)) {
+        case EdgeRight:
           xMax -= step, x1 = x2 = xMax, y1 = yMax, y2 = yMin;
           break;
-        case 2:
+        case EdgeLeft:
           xMin += step, x1 = x2 = xMin, y1 = yMax, y2 = yMin;
           break;
-        case 3:
+        case EdgeTop:
           yMax -= step, x1 = xMax, x2 = xMin, y1 = y2 = yMax;
           break;
-        default:
+        case EdgeBottom:
           yMin += step, x1 = xMax, x2 = xMin, y1 = y2 = yMin;
           break;
       }
@@ -389,7 +390,7 @@ TEST(DrawPicture, YesDrawsOneBlueLinePerMove) {
 
 TEST(DrawPicture, NoMoveLeavesTheRedOverTheBlack) {
   FieldForm form = DefaultForm();
-  form.Edit[5] = "0.25";  // the starting rectangle's type II error is about 0.21
+  form.Edit[ThresholdEdit] = "0.25";  // the starting rectangle's type II error is about 0.21
   const auto d = DrawWith(form, true);
   EXPECT_EQ(d->state->ReplayStepCount, 1);
   EXPECT_TRUE(d->blue.empty());
@@ -403,16 +404,16 @@ TEST(DrawPicture, ReplayLeavesCalculatesCountersAlone) {
   auto s = FreshState();
   Calculate(*s, form);
   const int steps = s->StepCount;
-  form.Edit[4] = "0.5";
+  form.Edit[StepEdit] = "0.5";
   ScriptedDialogs dialogs;
   DrawingSurface surface(Picture, Picture);
   DrawPicture(*s, form, dialogs, surface);
   EXPECT_EQ(s->StepCount, steps);
-  EXPECT_EQ(s->SourceKind, 0);
-  EXPECT_EQ(s->ReplaySourceKind, 0);
+  EXPECT_EQ(s->SourceKind, EllipseContour);
+  EXPECT_EQ(s->ReplaySourceKind, EllipseContour);
   EXPECT_NE(s->ReplayStepCount, steps);
   EXPECT_EQ(s->Step, 0.5);
-  EXPECT_EQ(form.Edit[8], std::to_string(steps - 1));
+  EXPECT_EQ(form.Edit[MovesEdit], std::to_string(steps - 1));
 }
 
 TEST(DrawPicture, ErrorsEndTheActivationOnTheWhiteBitmap) {
@@ -423,9 +424,9 @@ TEST(DrawPicture, ErrorsEndTheActivationOnTheWhiteBitmap) {
     const char* error;
   };
   const Case cases[] = {
-      {"threshold", 5, "abc", "'abc' is not a valid floating point value"},
-      {"step", 4, "0,25", "'0,25' is not a valid floating point value"},
-      {"a", 1, "x", "'x' is not a valid floating point value"},
+      {"threshold", ThresholdEdit, "abc", "'abc' is not a valid floating point value"},
+      {"step", StepEdit, "0,25", "'0,25' is not a valid floating point value"},
+      {"a", SemiAxisAEdit, "x", "'x' is not a valid floating point value"},
       {"file mode without a file", 0, "", "Invalid filename"},
   };
   for (const auto& c : cases) {
@@ -456,11 +457,11 @@ TEST(DrawPicture, FileModeMarksTheSourceOnceTheFileIsOpen) {
   form.OpenDialogFileName = RECTFIT_TEST_DATA "/no-such-contour.txt";
   auto s = FreshState();
   s->ContourShiftX = s->ContourShiftY = 7;
-  s->ReplaySourceKind = 1;
+  s->ReplaySourceKind = FileContour;
   ScriptedDialogs dialogs;
   DrawingSurface surface(Picture, Picture);
   EXPECT_THROW(DrawPicture(*s, form, dialogs, surface), Fault);
-  EXPECT_EQ(s->ReplaySourceKind, 0);
+  EXPECT_EQ(s->ReplaySourceKind, EllipseContour);
   EXPECT_EQ(s->ContourShiftX, 0);
   EXPECT_EQ(s->ContourShiftY, 0);
   EXPECT_TRUE(testing::AllWhite(surface.Image()));
@@ -526,7 +527,7 @@ TEST(TForm2, EachShowingAsksAndDrawsAfresh) {
 TEST(TForm2, InputErrorLeavesTheWindowOpenAndWhite) {
   auto s = FreshState();
   FieldForm inputs = DefaultForm();
-  inputs.Edit[5] = "abc";
+  inputs.Edit[ThresholdEdit] = "abc";
   ScriptedDialogs dialogs;
   dialogs.Answers = {true};
   TForm2 form(*s, inputs, dialogs);
