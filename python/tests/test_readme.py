@@ -5,6 +5,8 @@ import re
 import subprocess
 import sys
 
+import pytest
+
 import rectfit
 from conftest import SOURCE
 
@@ -24,5 +26,10 @@ def test_readme_example_runs_as_printed(tmp_path):
     done = subprocess.run([sys.executable, "example.py"], cwd=tmp_path, capture_output=True,
                           text=True, env=env, check=False)
     assert done.returncode == 0, done.stderr
-    assert done.stdout == printed
+    # The star's corners come from NumPy's cos and sin, whose last bits may differ between
+    # machines; the text and the figures must agree.
+    number = r"-?\d+\.\d+(?:e-?\d+)?"
+    assert re.sub(number, "#", done.stdout) == re.sub(number, "#", printed)
+    assert [float(v) for v in re.findall(number, done.stdout)] == pytest.approx(
+        [float(v) for v in re.findall(number, printed)], rel=1e-9)
     assert (tmp_path / "python-records.png").stat().st_size > 0
