@@ -11,6 +11,7 @@ Each figure is the least of its repetitions, taken in turns so that a busy machi
 both sides of a comparison alike.
 """
 
+import hashlib
 import json
 import os
 import subprocess
@@ -85,15 +86,32 @@ def batch():
     return [(rectfit.ellipse(a, 3, 9999), 0.004) for a in np.linspace(4, 6, 32)]
 
 
+def on_threads(title, task, items):
+    single = None
+    print(title)
+    for workers in (1, 2, 4, 8):
+        best, busy = float("inf"), 0.0
+        with ThreadPoolExecutor(max_workers=workers) as pool:
+            for _ in range(3):
+                cpu, start = time.process_time(), time.perf_counter()
+                list(pool.map(task, items))
+                seconds = time.perf_counter() - start
+                if seconds < best:
+                    # How many CPUs the process kept busy: the threads that ran at once.
+                    best, busy = seconds, (time.process_time() - cpu) / seconds
+        single = single or best
+        print(f"  {workers} thread(s)  {best * 1e3:8.1f} ms  speed-up {single / best:5.2f}"
+              f"  CPUs busy {busy:4.2f}")
+
+
 def threads():
     runs = batch()
-    single = None
-    print(f"a batch of {len(runs)} runs on threads ({os.cpu_count()} CPUs):")
-    for workers in (1, 2, 4, 8):
-        with ThreadPoolExecutor(max_workers=workers) as pool:
-            seconds = least(lambda: list(pool.map(lambda r: rectfit.fit(r[0], r[1], 0.02), runs)), 3)
-        single = single or seconds
-        print(f"  {workers} thread(s)  {seconds * 1e3:8.1f} ms  speed-up {single / seconds:5.2f}")
+    on_threads(f"a batch of {len(runs)} runs on threads ({os.cpu_count()} CPUs, load "
+               f"{os.getloadavg()[0]:.1f}):", lambda r: rectfit.fit(r[0], r[1], 0.02), runs)
+    # What the machine gives threads that never hold the interpreter, for comparison.
+    data = b"x" * (16 << 20)
+    on_threads("the same for SHA-256 of 16 MiB (hashlib lets go of the interpreter):",
+               lambda _: hashlib.sha256(data).digest(), range(len(runs)))
 
 
 if __name__ == "__main__":
