@@ -1,14 +1,12 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "calculate/calculate.h"
 #include "contour/contourfile.h"
 #include "contour/contourformat.h"
 #include "contour/ellipse.h"
+#include "tests/tempfolder.h"
 
 namespace rectfit {
 namespace {
@@ -22,24 +20,8 @@ std::unique_ptr<State> FullEllipse() {
   return state;
 }
 
-/// A folder of its own under the system's temporary folder, removed at the end.
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rectfit-bench-XXXXXX");
-    path_ = mkdtemp(pattern.data());
-  }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
-  ~BenchFolder() { std::filesystem::remove_all(path_); }
-  std::string File(const char* name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 void BM_ReadFullContourFile(benchmark::State& bench) {
-  const BenchFolder folder;
+  const testing::TempFolder folder;
   const std::string file = folder.File("full.txt");
   auto state = FullEllipse();
   WriteContourFile(*state, file);
@@ -59,7 +41,7 @@ void BM_FormatFullContour(benchmark::State& bench) {
 BENCHMARK(BM_FormatFullContour)->Unit(benchmark::kMillisecond);
 
 void BM_SaveFullContourFile(benchmark::State& bench) {
-  const BenchFolder folder;
+  const testing::TempFolder folder;
   const std::string file = folder.File("full.txt");
   const auto state = FullEllipse();
   for (auto _ : bench)

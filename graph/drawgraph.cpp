@@ -6,6 +6,7 @@
 
 #include "calculate/calculate.h"
 #include "core/fault.h"
+#include "draw/axes.h"
 #include "draw/viewport.h"
 #include "draw/world.h"
 #include "engine/engine.h"
@@ -45,19 +46,6 @@ void DrawPolyline(const State& state, DrawingSurface& surface, Color color,
     DrawWorldSegment(state, surface, color, xs[i], ys[i], xs[i + 1], ys[i + 1]);
 }
 
-void Line(DrawingSurface& surface, std::int64_t x1, std::int64_t y1, std::int64_t x2,
-          std::int64_t y2) {
-  surface.MoveTo(x1, y1);
-  surface.LineTo(x2, y2);
-}
-
-/// A tick segment from (x1, y1) to (x2, y2) in black.
-void Tick(DrawingSurface& surface, std::int64_t x1, std::int64_t y1, std::int64_t x2,
-          std::int64_t y2) {
-  surface.DrawSegment(clBlack, static_cast<double>(x1), static_cast<double>(y1),
-                      static_cast<double>(x2), static_cast<double>(y2));
-}
-
 }  // namespace
 
 GraphState::GraphState()
@@ -69,29 +57,25 @@ void DrawGraphAxes(const State& state, const GraphState& graph, DrawingSurface& 
   surface.SetFontSize(state.LabelFontSize);
   const int n = graph.PlotCount;
   const Extremes e = FindExtremes(Points(graph.PlotX, n), Points(graph.PlotType1, n));
-  // Pixel sums are 64-bit: a position saturated at the 32-bit range still moves by 20.
-  const std::int64_t x0 = WorldToPixelX(state, 0);
-  const std::int64_t y0 = WorldToPixelY(state, 0);
-  const std::int64_t xl = WorldToPixelX(state, e.Min.x);
-  const std::int64_t xr = WorldToPixelX(state, e.Max.x);
-  const std::int64_t yt = WorldToPixelY(state, 1.0);
-
-  Line(surface, xl - 20, y0, xr + 20, y0);
-  Line(surface, xr - 10, y0 - 10, xr + 20, y0);
-  Line(surface, xr - 10, y0 + 10, xr + 20, y0);
-  Line(surface, x0, y0 + 20, x0, yt - 20);
-  Line(surface, x0 - 10, yt + 10, x0, yt - 20);
-  Line(surface, x0 + 10, yt + 10, x0, yt - 20);
+  // The x axis along error 0 over the points, the y axis at x = 0 from error 0 up to error 1.
+  AxesFrame frame;
+  frame.X0 = WorldToPixelX(state, 0);
+  frame.Y0 = WorldToPixelY(state, 0);
+  frame.Left = WorldToPixelX(state, e.Min.x);
+  frame.Right = WorldToPixelX(state, e.Max.x);
+  frame.Bottom = frame.Y0;
+  frame.Top = WorldToPixelY(state, 1.0);
+  DrawAxisLines(surface, frame);
 
   const std::int64_t x1 = WorldToPixelX(state, 1.0 / n);
-  Tick(surface, x1, y0 - 10, x1, y0 + 10);
-  surface.TextOut(x1, y0 - 30, "1");
+  DrawXTick(surface, x1, frame.Y0);
+  surface.TextOut(x1, frame.Y0 - 30, "1");
   const std::int64_t xn = WorldToPixelX(state, 1.0);
-  Tick(surface, xn, y0 - 10, xn, y0 + 10);
-  surface.TextOut(xn - 10, y0 - 30, std::to_string(n));
+  DrawXTick(surface, xn, frame.Y0);
+  surface.TextOut(xn - 10, frame.Y0 - 30, std::to_string(n));
   const std::int64_t ye = WorldToPixelY(state, 0.1);
-  Tick(surface, x0 - 10, ye, x0 + 10, ye);
-  surface.TextOut(x0 + 20, ye - 10, "0.1");
+  DrawYTick(surface, frame.X0, ye);
+  surface.TextOut(frame.X0 + 20, ye - 10, "0.1");
 }
 
 void PlotRecords(State& state, GraphState& graph, Dialogs& dialogs, DrawingSurface& surface) {

@@ -1,12 +1,8 @@
 #include "graph/graphwindow.h"
 
-#include <QFrame>
-#include <QLabel>
-#include <QPixmap>
-#include <QPushButton>
 #include <QResizeEvent>
-#include <QShowEvent>
-#include <QStyle>
+#include <QSize>
+#include <QString>
 
 namespace rectfit {
 
@@ -21,63 +17,23 @@ constexpr int Bevel = 1;
 }  // namespace
 
 TForm3::TForm3(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent),
-      state_(state),
-      form_(form),
-      dialogs_(dialogs),
-      panel1_(this),
-      image1_(&panel1_),
-      bitBtn1_(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Close"),
-               &panel1_),
-      bitmap_(ClientWidth - 2 * Bevel, ClientHeight - 2 * Bevel) {
+    : DrawingWindow(state, form, dialogs, parent, QStringLiteral("&Close"),
+                    QSize(ClientWidth - 2 * Bevel, ClientHeight - 2 * Bevel)) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Form3"));
-  setModal(true);
   setSizeGripEnabled(false);
-
-  panel1_.setObjectName(QStringLiteral("Panel1"));
-  panel1_.setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel1_.setLineWidth(Bevel);
-
-  image1_.setObjectName(QStringLiteral("Image1"));
-  image1_.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-  bitBtn1_.setObjectName(QStringLiteral("BitBtn1"));
   bitBtn1_.setGeometry(768, 8, 75, 25);
-  bitBtn1_.setAutoDefault(false);
   bitBtn1_.raise();
-  connect(&bitBtn1_, &QPushButton::clicked, this, [this] { close(); });
-
   move(138, 59);
   resize(ClientWidth, ClientHeight);
   FollowSize();
 }
 
-void TForm3::FormActivate() {
-  activationPending_ = false;
+void TForm3::Draw() {
   // A fresh white bitmap exactly as large as the image is now.
   bitmap_ = DrawingSurface(image1_.width(), image1_.height());
-  try {
-    DrawGraph(state_, graph_, form_, dialogs_, bitmap_);
-  } catch (const std::exception& error) {
-    ShowBitmap();
-    ReportError(dialogs_, error);
-    return;
-  }
-  ShowBitmap();
-}
-
-void TForm3::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (event->spontaneous()) return;
-  // The activation runs once the window is up, as the platform's activation event does.
-  activationPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (activationPending_) FormActivate();
-      },
-      Qt::QueuedConnection);
+  DrawGraph(state_, graph_, form_, dialogs_, bitmap_);
 }
 
 void TForm3::resizeEvent(QResizeEvent* event) {
@@ -89,10 +45,6 @@ void TForm3::FollowSize() {
   // The panel fills the client area and the image the panel; the graph is not redrawn.
   panel1_.setGeometry(rect());
   image1_.setGeometry(panel1_.rect().adjusted(Bevel, Bevel, -Bevel, -Bevel));
-}
-
-void TForm3::ShowBitmap() {
-  image1_.setPixmap(QPixmap::fromImage(bitmap_.Image()));
 }
 
 }  // namespace rectfit

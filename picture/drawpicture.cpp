@@ -5,6 +5,7 @@
 
 #include "calculate/calculate.h"
 #include "contour/contourfile.h"
+#include "draw/axes.h"
 #include "draw/viewport.h"
 #include "draw/world.h"
 #include "engine/engine.h"
@@ -47,16 +48,6 @@ void ReplayApproximation(State& state, DrawingSurface& surface, int& counter) {
   IterateMoves(state, run);
 }
 
-void Line(DrawingSurface& surface, std::int64_t x1, std::int64_t y1, std::int64_t x2,
-          std::int64_t y2) {
-  surface.MoveTo(x1, y1);
-  surface.LineTo(x2, y2);
-}
-
-double Real(std::int64_t pixel) {
-  return static_cast<double>(pixel);
-}
-
 }  // namespace
 
 void DrawEdge(const State& state, DrawingSurface& surface, Color color, Edge edge) {
@@ -86,27 +77,22 @@ void DrawAxes(const State& state, DrawingSurface& surface, Color color) {
   surface.SetPenColor(color);
   surface.SetFontSize(state.LabelFontSize);
   const Extremes e = FindExtremes(ContourXs(state), ContourYs(state));
-  // Pixel sums are 64-bit: a position saturated at the 32-bit range still moves by 20.
-  const std::int64_t x0 = WorldToPixelX(state, -state.ContourShiftX);
-  const std::int64_t y0 = WorldToPixelY(state, -state.ContourShiftY);
-  const std::int64_t xl = WorldToPixelX(state, e.Min.x);
-  const std::int64_t xr = WorldToPixelX(state, e.Max.x);
-  const std::int64_t yb = WorldToPixelY(state, e.Min.y);
-  const std::int64_t yt = WorldToPixelY(state, e.Max.y);
-
-  Line(surface, xl - 20, y0, xr + 20, y0);
-  Line(surface, xr - 10, y0 - 10, xr + 20, y0);
-  Line(surface, xr - 10, y0 + 10, xr + 20, y0);
-  Line(surface, x0, yb + 20, x0, yt - 20);
-  Line(surface, x0 - 10, yt + 10, x0, yt - 20);
-  Line(surface, x0 + 10, yt + 10, x0, yt - 20);
+  // The axes cross at the user's origin, where the contour was before it was shifted.
+  AxesFrame frame;
+  frame.X0 = WorldToPixelX(state, -state.ContourShiftX);
+  frame.Y0 = WorldToPixelY(state, -state.ContourShiftY);
+  frame.Left = WorldToPixelX(state, e.Min.x);
+  frame.Right = WorldToPixelX(state, e.Max.x);
+  frame.Bottom = WorldToPixelY(state, e.Min.y);
+  frame.Top = WorldToPixelY(state, e.Max.y);
+  DrawAxisLines(surface, frame);
 
   const std::int64_t x1 = WorldToPixelX(state, 1 - state.ContourShiftX);
-  surface.DrawSegment(clBlack, Real(x1), Real(y0 - 10), Real(x1), Real(y0 + 10));
-  surface.TextOut(x1, y0 + 10, "1");
+  DrawXTick(surface, x1, frame.Y0);
+  surface.TextOut(x1, frame.Y0 + 10, "1");
   const std::int64_t y1 = WorldToPixelY(state, 1 - state.ContourShiftY);
-  surface.DrawSegment(clBlack, Real(x0 - 10), Real(y1), Real(x0 + 10), Real(y1));
-  surface.TextOut(x0 - 20, y1 - 10, "1");
+  DrawYTick(surface, frame.X0, y1);
+  surface.TextOut(frame.X0 - 20, y1 - 10, "1");
 }
 
 void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface) {

@@ -1,11 +1,7 @@
 #include "picture/picturewindow.h"
 
-#include <QFrame>
-#include <QLabel>
-#include <QPixmap>
-#include <QPushButton>
-#include <QShowEvent>
-#include <QStyle>
+#include <QSize>
+#include <QString>
 
 #include "picture/drawpicture.h"
 
@@ -21,45 +17,19 @@ constexpr int ImageSize = 850;
 }  // namespace
 
 TForm2::TForm2(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent),
-      state_(state),
-      form_(form),
-      dialogs_(dialogs),
-      panel1_(this),
-      image1_(&panel1_),
-      bitBtn1_(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"),
-               &panel1_),
-      bitmap_(ImageSize, ImageSize) {
+    : DrawingWindow(state, form, dialogs, parent, QStringLiteral("Close"),
+                    QSize(ImageSize, ImageSize)) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Image"));
-  setModal(true);
   move(137, 64);
   resize(ClientWidth, ClientHeight);
-
-  panel1_.setObjectName(QStringLiteral("Panel1"));
-  panel1_.setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel1_.setGeometry(0, 0, ClientWidth, ClientHeight);
-
-  image1_.setObjectName(QStringLiteral("Image1"));
   image1_.setGeometry(1, 1, ImageSize, ImageSize);
-  image1_.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-  bitBtn1_.setObjectName(QStringLiteral("BitBtn1"));
   bitBtn1_.setGeometry(776, 833, 75, 25);
-  bitBtn1_.setAutoDefault(false);
-  connect(&bitBtn1_, &QPushButton::clicked, this, [this] { close(); });
 }
 
-void TForm2::FormActivate() {
-  activationPending_ = false;
-  try {
-    DrawPicture(state_, form_, dialogs_, bitmap_);
-  } catch (const std::exception& error) {
-    ShowBitmap();
-    ReportError(dialogs_, error);
-    return;
-  }
-  ShowBitmap();
+void TForm2::Draw() {
+  DrawPicture(state_, form_, dialogs_, bitmap_);
 }
 
 void TForm2::FormClose() {
@@ -67,26 +37,9 @@ void TForm2::FormClose() {
   ShowBitmap();
 }
 
-void TForm2::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (event->spontaneous()) return;
-  // The activation runs once the window is up, as the platform's activation event does.
-  activationPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (activationPending_) FormActivate();
-      },
-      Qt::QueuedConnection);
-}
-
 void TForm2::done(int result) {
   FormClose();
   QDialog::done(result);
-}
-
-void TForm2::ShowBitmap() {
-  image1_.setPixmap(QPixmap::fromImage(bitmap_.Image()));
 }
 
 }  // namespace rectfit

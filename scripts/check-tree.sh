@@ -19,10 +19,11 @@ declare -A allowed=(
   [engine/reference]="core engine/reference"
   [calculate]="core contour engine calculate"
   [draw]="core draw"
-  [picture]="core contour engine calculate draw picture"
-  [graph]="core contour engine calculate draw graph"
-  [app]="core contour engine calculate draw picture graph app"
-  [cli]="core contour engine calculate draw picture graph cli"
+  [drawingwindow]="core draw drawingwindow"
+  [picture]="core contour engine calculate draw drawingwindow picture"
+  [graph]="core contour engine calculate draw drawingwindow graph"
+  [app]="core contour engine calculate draw drawingwindow picture graph app"
+  [cli]="core contour engine calculate draw drawingwindow picture graph cli"
   [python]="core contour engine python"
 )
 for folder in "${!allowed[@]}"; do

@@ -19,6 +19,7 @@ namespace {
 
 using testing::CliRun;
 using testing::RunWith;
+using testing::TempFolder;
 
 TEST(Cli, PlainOutputShowsTheThreeResults) {
   const CliRun run = RunWith({"--locale", "ru_RU"});
@@ -54,21 +55,6 @@ TEST(Cli, ExactErrorsBesideTheResults) {
   EXPECT_NE(json.out.find("\"exact_type1\": 0.09666044"), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("\"exact_type2\": 0.08943682"), std::string::npos) << json.out;
 }
-
-/// A folder of its own for the files one test writes, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rectfit-cli-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  std::string File(const char* name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 using Table = std::vector<std::vector<std::string>>;
 
@@ -306,7 +292,7 @@ TEST(Cli, HostileFieldsEndWithAResultOrTheSystemsError) {
 }
 
 TEST(Cli, FileModeAndSave) {
-  testing::TempFolder folder;
+  TempFolder folder;
   const std::string diamond = std::string(RECTFIT_TEST_DATA) + "/diamond.txt";
   const std::string saved = folder.File("saved.txt");
   struct Case {
@@ -354,7 +340,7 @@ TEST(Cli, FileModeAndSave) {
 }
 
 TEST(Cli, SaveOnAFullDiskKeepsTheEarlierFile) {
-  testing::TempFolder folder;
+  TempFolder folder;
   if (!folder.MountTmpfs("disk", 64 * 1024)) GTEST_SKIP() << "cannot mount a tmpfs here";
   const std::string file = folder.Write("disk/pts.txt", "earlier\r\n");
   const CliRun run = RunWith({"--save", file});

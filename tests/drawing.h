@@ -4,37 +4,13 @@
 #include <QImage>
 #include <QRect>
 #include <algorithm>
-#include <deque>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/dialogs.h"
 #include "draw/surface.h"
+#include "scripteddialogs.h"
 
 namespace rectfit::testing {
-
-/// Dialogs whose answers the test scripts; it records every box it was asked to show.
-class ScriptedDialogs : public Dialogs {
- public:
-  std::deque<bool> Answers;           // AskYesNo answers in order; No when none is left
-  std::function<void()> WhileAsking;  // runs while the question is up
-  std::vector<std::string> Questions, Messages, Errors;
-
-  std::optional<std::string> OpenFile() override { return std::nullopt; }
-  std::optional<std::string> SaveFile() override { return std::nullopt; }
-  bool AskYesNo(const std::string& text) override {
-    Questions.push_back(text);
-    if (WhileAsking) WhileAsking();
-    if (Answers.empty()) return false;
-    const bool answer = Answers.front();
-    Answers.pop_front();
-    return answer;
-  }
-  void Message(const std::string& text) override { Messages.push_back(text); }
-  void Error(const std::string& text) override { Errors.push_back(text); }
-};
 
 inline const QRgb White = qRgb(255, 255, 255);
 inline const QRgb Black = ToRgb(clBlack);
@@ -56,8 +32,10 @@ inline int CountColour(const QImage& image, QRgb colour, QRect area = {}) {
   return count;
 }
 
+/// Whether every pixel is opaque white, in whatever format the image is held.
 inline bool AllWhite(const QImage& image) {
-  return CountColour(image, White) == image.width() * image.height();
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  return CountColour(rgb, White) == rgb.width() * rgb.height();
 }
 
 /// The rows (for a column) or columns (for a row) whose pixel is not white, with its colour.

@@ -35,7 +35,7 @@ QImage Png(const QString& path) {
 QImage WindowPicture(const FieldForm& inputs, bool moves) {
   auto s = FreshState();
   ScriptedDialogs dialogs;
-  dialogs.Answers = {moves};
+  dialogs.YesNoAnswers = {moves};
   TForm2 form(*s, inputs, dialogs);
   form.FormActivate();
   return form.findChild<QLabel*>("Image1")->pixmap().toImage().convertToFormat(

@@ -86,7 +86,7 @@ TEST(PlotRecords, FewMovesLeaveTheImageWhite) {
   };
   for (const auto& c : cases) {
     const auto p = PlotMoves(c.moves);
-    EXPECT_EQ(p->dialogs.Messages, c.messages) << c.name;
+    EXPECT_EQ(p->dialogs.Messages(), c.messages) << c.name;
     EXPECT_TRUE(AllWhite(p->surface.Image())) << c.name;
   }
   // With one move the presets stay: x at column x - 280, y at row 857 + 280 - y.
@@ -191,8 +191,8 @@ TEST(DrawGraph, DefaultRunPlotsBothErrorsOverItsMoves) {
   ScriptedDialogs dialogs;
   DrawingSurface surface(GraphWidth, GraphHeight);
   DrawGraph(*s, graph, form, dialogs, surface);
-  EXPECT_TRUE(dialogs.Messages.empty());
-  EXPECT_TRUE(dialogs.Questions.empty());
+  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_TRUE(dialogs.Questions().empty());
 
   const int n = graph.PlotCount;
   ASSERT_EQ(n, results.Moves);
@@ -336,8 +336,8 @@ TEST(TForm3, ShowingTwiceDrawsTheSamePicture) {
   EXPECT_NE(other, first);
   inputs.Edit[StepEdit] = "0.25";
   EXPECT_EQ(showing(), first);
-  EXPECT_TRUE(dialogs.Messages.empty());
-  EXPECT_TRUE(dialogs.Errors.empty());
+  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_TRUE(dialogs.Errors().empty());
 }
 
 TEST(TForm3, OneMoveShowsErrorOnAWhiteImage) {
@@ -347,9 +347,9 @@ TEST(TForm3, OneMoveShowsErrorOnAWhiteImage) {
   ScriptedDialogs dialogs;
   TForm3 form(*s, inputs, dialogs);
   form.show();
-  QTRY_COMPARE(dialogs.Messages.size(), std::size_t{1});
-  EXPECT_EQ(dialogs.Messages[0], "Error");
-  EXPECT_TRUE(dialogs.Errors.empty());
+  QTRY_COMPARE(dialogs.Messages().size(), std::size_t{1});
+  EXPECT_EQ(dialogs.Messages()[0], "Error");
+  EXPECT_TRUE(dialogs.Errors().empty());
   EXPECT_TRUE(AllWhite(ShownImage(form)));
   EXPECT_EQ(form.Graph().PlotCount, 1);
   form.close();

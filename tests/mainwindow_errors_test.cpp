@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "drawing.h"
 #include "graph/graphwindow.h"
 #include "picture/picturewindow.h"
 #include "windowtesting.h"
@@ -52,14 +53,6 @@ const ProgramStep ClickDraw = [](Program& p) {
   p.main.Click("Button3");
 };
 const ProgramStep ClickGraph = [](Program& p) { p.main.Click("Button6"); };
-
-bool AllWhite(const QImage& image) {
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y < rgb.height(); ++y)
-    for (int x = 0; x < rgb.width(); ++x)
-      if (rgb.pixel(x, y) != qRgb(255, 255, 255)) return false;
-  return true;
-}
 
 QImage Shown(const QDialog& window) {
   return window.findChild<QLabel*>("Image1")->pixmap().toImage();

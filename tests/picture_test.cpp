@@ -55,7 +55,7 @@ TEST(FitRectangle, ScaleAndOriginCases) {
     ScriptedDialogs dialogs;
     ViewportPresets(*s, Picture, Picture);
     FitRectangle(*s, c.a, c.b, dialogs);
-    EXPECT_TRUE(dialogs.Messages.empty()) << c.name;
+    EXPECT_TRUE(dialogs.Messages().empty()) << c.name;
     EXPECT_EQ(s->UnitsPerPixel, c.unitsPerPixel) << c.name;
     EXPECT_EQ(s->OriginX, c.originX) << c.name;
     EXPECT_EQ(s->OriginY, c.originY) << c.name;
@@ -91,7 +91,7 @@ TEST(FitContour, WithoutExtentShowsErrorAndKeepsThePresets) {
   ScriptedDialogs dialogs;
   ViewportPresets(*s, Picture, Picture);
   FitContour(*s, dialogs);
-  EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Error"});
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Error"});
   EXPECT_EQ(s->UnitsPerPixel, 1.0);
   EXPECT_EQ(s->OriginX, 300.0);
   EXPECT_EQ(s->OriginY, 300.0);
@@ -105,7 +105,7 @@ TEST(FitContour, EmptyContourSpansTheSeeds) {
   ScriptedDialogs dialogs;
   ViewportPresets(*s, Picture, Picture);
   FitContour(*s, dialogs);
-  EXPECT_TRUE(dialogs.Messages.empty());
+  EXPECT_TRUE(dialogs.Messages().empty());
   EXPECT_EQ(s->UnitsPerPixel, 2e30 / 810);
 }
 
@@ -257,7 +257,7 @@ struct Drawn {
 
 std::unique_ptr<Drawn> DrawWith(const FieldForm& form, bool moves) {
   auto d = std::make_unique<Drawn>();
-  d->dialogs.Answers = {moves};
+  d->dialogs.YesNoAnswers = {moves};
   d->surface.SetSegmentObserver([&d = *d](const Segment& s) {
     if (s.Colour == clBlue) d.blue.push_back(s);
   });
@@ -273,8 +273,8 @@ TEST(DrawPicture, DefaultPixelsFollowTheScale) {
   ASSERT_LT(static_cast<long double>(10.0 / 810), 1.0L / 81);
   const auto d = DrawWith(DefaultForm(), false);
   const QImage& image = d->surface.Image();
-  EXPECT_EQ(d->dialogs.Questions, std::vector<std::string>{std::string(StepQuestion)});
-  EXPECT_TRUE(d->dialogs.Messages.empty());
+  EXPECT_EQ(d->dialogs.Questions(), std::vector<std::string>{std::string(StepQuestion)});
+  EXPECT_TRUE(d->dialogs.Messages().empty());
   EXPECT_EQ(d->state->UnitsPerPixel, 10.0 / 810);
   EXPECT_EQ(d->state->DrawSteps, 0);
 
@@ -406,6 +406,7 @@ TEST(DrawPicture, ReplayLeavesCalculatesCountersAlone) {
   const int steps = s->StepCount;
   form.Edit[StepEdit] = "0.5";
   ScriptedDialogs dialogs;
+  dialogs.YesNoAnswers = {false};  // no moves
   DrawingSurface surface(Picture, Picture);
   DrawPicture(*s, form, dialogs, surface);
   EXPECT_EQ(s->StepCount, steps);
@@ -438,6 +439,7 @@ TEST(DrawPicture, ErrorsEndTheActivationOnTheWhiteBitmap) {
     }
     auto s = FreshState();
     ScriptedDialogs dialogs;
+    dialogs.YesNoAnswers = {false};  // no moves
     DrawingSurface surface(Picture, Picture);
     surface.DrawSegment(clRed, 0, 0, 850, 850);  // from an earlier showing
     try {
@@ -459,6 +461,7 @@ TEST(DrawPicture, FileModeMarksTheSourceOnceTheFileIsOpen) {
   s->ContourShiftX = s->ContourShiftY = 7;
   s->ReplaySourceKind = FileContour;
   ScriptedDialogs dialogs;
+  dialogs.YesNoAnswers = {false};  // no moves
   DrawingSurface surface(Picture, Picture);
   EXPECT_THROW(DrawPicture(*s, form, dialogs, surface), Fault);
   EXPECT_EQ(s->ReplaySourceKind, EllipseContour);
@@ -498,10 +501,10 @@ TEST(TForm2, EachShowingAsksAndDrawsAfresh) {
   std::vector<QImage> whileAsking;
   dialogs.WhileAsking = [&] { whileAsking.push_back(ShownImage(form)); };
 
-  dialogs.Answers = {true};
+  dialogs.YesNoAnswers = {true};
   form.show();
-  QTRY_COMPARE(dialogs.Questions.size(), std::size_t{1});
-  EXPECT_EQ(dialogs.Questions[0], StepQuestion);
+  QTRY_COMPARE(dialogs.Questions().size(), std::size_t{1});
+  EXPECT_EQ(dialogs.Questions()[0], StepQuestion);
   EXPECT_TRUE(whileAsking[0].isNull()) << "nothing shows while the first question is up";
   const QImage withMoves = ShownImage(form);
   EXPECT_EQ(withMoves.size(), QSize(850, 850));
@@ -512,14 +515,14 @@ TEST(TForm2, EachShowingAsksAndDrawsAfresh) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(testing::AllWhite(ShownImage(form))) << "closing blanks the picture";
 
-  dialogs.Answers = {false};
+  dialogs.YesNoAnswers = {false};
   form.show();
-  QTRY_COMPARE(dialogs.Questions.size(), std::size_t{2});
+  QTRY_COMPARE(dialogs.Questions().size(), std::size_t{2});
   EXPECT_TRUE(testing::AllWhite(whileAsking[1])) << "the blank bitmap shows while asking";
   const QImage withoutMoves = ShownImage(form);
   EXPECT_EQ(CountColour(withoutMoves, Blue), 0);
   EXPECT_GT(CountColour(withoutMoves, Red), 0);
-  EXPECT_TRUE(dialogs.Errors.empty());
+  EXPECT_TRUE(dialogs.Errors().empty());
   form.close();
   EXPECT_TRUE(testing::AllWhite(ShownImage(form)));
 }
@@ -529,16 +532,16 @@ TEST(TForm2, InputErrorLeavesTheWindowOpenAndWhite) {
   FieldForm inputs = DefaultForm();
   inputs.Edit[ThresholdEdit] = "abc";
   ScriptedDialogs dialogs;
-  dialogs.Answers = {true};
+  dialogs.YesNoAnswers = {true};
   TForm2 form(*s, inputs, dialogs);
   form.show();
-  QTRY_COMPARE(dialogs.Errors.size(), std::size_t{1});
-  EXPECT_EQ(dialogs.Errors[0], "'abc' is not a valid floating point value.");
+  QTRY_COMPARE(dialogs.Errors().size(), std::size_t{1});
+  EXPECT_EQ(dialogs.Errors()[0], "'abc' is not a valid floating point value.");
   EXPECT_TRUE(form.isVisible());
   const QImage shown = ShownImage(form);
   EXPECT_EQ(shown.size(), QSize(850, 850));
   EXPECT_TRUE(testing::AllWhite(shown));
-  EXPECT_EQ(dialogs.Questions.size(), std::size_t{1});
+  EXPECT_EQ(dialogs.Questions().size(), std::size_t{1});
   form.close();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,13 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<std::string>> OpenAnswers;
   std::deque<std::optional<std::string>> SaveAnswers;
   std::deque<bool> YesNoAnswers;
+  std::function<void()> WhileAsking;  // runs while the question is up
   std::vector<std::string> Log;
+
+  /// The texts of the questions, the plain boxes and the error boxes shown, each in order.
+  std::vector<std::string> Questions() const { return Texts("AskYesNo: "); }
+  std::vector<std::string> Messages() const { return Texts("Message: "); }
+  std::vector<std::string> Errors() const { return Texts("Error: "); }
 
   std::optional<std::string> OpenFile() override {
     Log.push_back("Open");
@@ -31,12 +38,21 @@ class ScriptedDialogs : public Dialogs {
   }
   bool AskYesNo(const std::string& text) override {
     Log.push_back("AskYesNo: " + text);
+    if (WhileAsking) WhileAsking();
     return Next(YesNoAnswers, false);
   }
   void Message(const std::string& text) override { Log.push_back("Message: " + text); }
   void Error(const std::string& text) override { Log.push_back("Error: " + text); }
 
  private:
+  std::vector<std::string> Texts(const std::string& kind) const {
+    std::vector<std::string> texts;
+    for (const std::string& entry : Log) {
+      if (entry.starts_with(kind)) texts.push_back(entry.substr(kind.size()));
+    }
+    return texts;
+  }
+
   template <class Answer>
   Answer Next(std::deque<Answer>& answers, Answer unscripted) {
     if (answers.empty()) {

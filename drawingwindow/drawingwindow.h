@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSize>
+#include <QString>
+
+#include "core/dialogs.h"
+#include "core/forminputs.h"
+#include "core/state.h"
+#include "draw/surface.h"
+
+namespace rectfit {
+
+/// A modal window that draws on every showing: Image1 shows the bitmap inside Panel1, BitBtn1
+/// closes the window. The picture and the graph windows are made of it; each says what it draws
+/// and where its controls stand.
+class DrawingWindow : public QDialog {
+ public:
+  /// The activation: the whole drawing, its errors shown in the error box; the bitmap is shown
+  /// as far as it was drawn either way. Runs once per showing by itself; callable directly as
+  /// well.
+  void FormActivate();
+
+  /// The bitmap that Image1 shows.
+  const DrawingSurface& Bitmap() const { return bitmap_; }
+
+ protected:
+  /// A window with a white bitmap of `bitmapSize` and a Close button labelled `closeText`.
+  DrawingWindow(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent,
+                const QString& closeText, QSize bitmapSize);
+
+  /// The drawing itself, on bitmap_; raises the errors that end the activation.
+  virtual void Draw() = 0;
+
+  void showEvent(QShowEvent* event) override;
+  /// Puts the bitmap into Image1.
+  void ShowBitmap();
+
+  State& state_;
+  const FormInputs& form_;
+  Dialogs& dialogs_;
+  // Children of the window, declared parents first so that they are destroyed children first.
+  QFrame panel1_;
+  QLabel image1_;
+  QPushButton bitBtn1_;
+  DrawingSurface bitmap_;
+
+ private:
+  bool activationPending_ = false;
+};
+
+}  // namespace rectfit
