@@ -1,7 +1,7 @@
 // Engine speed: whole Calculate runs (conversions, the sampled ellipse, the run, the result
-// texts), the engine alone on the default and the long run, on the fast engine and on the
-// step-by-step reference, and the floor that four dependent chains of additions set on this
-// machine.
+// texts), the engine alone on the default and the long run, with its own sums and with the
+// step-by-step ones of the reference, and the floor that four dependent chains of additions set
+// on this machine.
 // The counter ns_per_segment is nanoseconds per segment evaluation (one segment of one
 // EvaluateCandidates call): the run's time divided by moves × (points − 1).
 
@@ -61,10 +61,9 @@ void RunCalculate(benchmark::State& bench, FieldForm form) {
   ReportPerSegment(bench, Clock::now() - start, results.Moves, state->PointCount);
 }
 
-/// The engine alone (StartRun, IterateMoves, ShowResults) on an ellipse sampled beforehand.
-template <class Run, class MakeRun, class Start, class Iterate, class Show>
-void RunEngine(benchmark::State& bench, FieldForm form, MakeRun makeRun, Start start,
-               Iterate iterate, Show show) {
+/// The engine alone (StartRun, IterateMoves, ShowResults) on an ellipse sampled beforehand, with
+/// the sums of the run that makeRun makes.
+void RunEngine(benchmark::State& bench, FieldForm form, RunContext (*makeRun)(State&)) {
   auto state = std::make_unique<State>();
   state->MinError2 = form.FieldValue(ThresholdEdit);
   state->Step = form.FieldValue(StepEdit);
@@ -76,10 +75,10 @@ void RunEngine(benchmark::State& bench, FieldForm form, MakeRun makeRun, Start s
     state->BoxXMin = state->DataXMin;
     state->BoxYMax = state->DataYMax;
     state->BoxYMin = state->DataYMin;
-    Run run = makeRun(*state);
-    start(*state, run);
-    iterate(*state, run);
-    const auto results = show(*state, run);
+    RunContext run = makeRun(*state);
+    StartRun(*state, run);
+    IterateMoves(*state, run);
+    const auto results = ShowResults(*state, run);
     moves = results.Moves;
     benchmark::DoNotOptimize(results);
   }
@@ -100,14 +99,12 @@ void BM_DefaultCalculate(benchmark::State& bench) {
 BENCHMARK(BM_DefaultCalculate)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_DefaultRun(benchmark::State& bench) {
-  RunEngine<RunContext>(bench, DefaultForm(), CalculateRun, StartRun, IterateMoves, ShowResults);
+  RunEngine(bench, DefaultForm(), CalculateRun);
 }
 BENCHMARK(BM_DefaultRun)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_DefaultRunReference(benchmark::State& bench) {
-  RunEngine<reference::RunContext>(bench, DefaultForm(), reference::CalculateRun,
-                                   reference::StartRun, reference::IterateMoves,
-                                   reference::ShowResults);
+  RunEngine(bench, DefaultForm(), reference::CalculateRun);
 }
 BENCHMARK(BM_DefaultRunReference)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
@@ -117,14 +114,12 @@ void BM_LongRunCalculate(benchmark::State& bench) {
 BENCHMARK(BM_LongRunCalculate)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 void BM_LongRun(benchmark::State& bench) {
-  RunEngine<RunContext>(bench, LongRunForm(), CalculateRun, StartRun, IterateMoves, ShowResults);
+  RunEngine(bench, LongRunForm(), CalculateRun);
 }
 BENCHMARK(BM_LongRun)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 void BM_LongRunReference(benchmark::State& bench) {
-  RunEngine<reference::RunContext>(bench, LongRunForm(), reference::CalculateRun,
-                                   reference::StartRun, reference::IterateMoves,
-                                   reference::ShowResults);
+  RunEngine(bench, LongRunForm(), reference::CalculateRun);
 }
 BENCHMARK(BM_LongRunReference)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 

@@ -10,19 +10,19 @@
 
 namespace rectfit {
 
-// Each band sum adds, for every segment whose first point lies in the band, the term that the
-// last of three tests decides, in segment order. The sums go block by block. A block without a
-// first point in the band adds only zeros and is passed over (a sum that starts at +0 is never
-// -0, so adding 0 leaves it as it is). A block whose terms the change of the limits since the
-// last evaluation cannot touch adds what it added then: when the running sum enters it with
-// the same bits, the same result; when the sum lies in the binade of its run in units
-// (ordersum.h), the same number of units, and a stretch of such blocks in one binade adds its
-// units at once. The other blocks go part by part in the same way, the parts whose terms may
-// have changed being summed afresh; a block whose segments all take one test goes in one
-// kernel pass. Units computed for a part or block whose terms do not depend on the band's own
-// edges are shared with the bands that see it the same way, and the terms of parts that had
-// to go one by one (the sum leaving its binade in them, or a term halfway between two units)
-// are kept for the next evaluations.
+// Each band sum adds, for every segment whose first point lies in the band, the term that the last
+// of three tests decides, in segment order. The sums go block by block. A block without a first
+// point in the band adds only zeros and is passed over (a sum that starts at +0 is never -0, so
+// adding 0 leaves it as it is). A block whose terms the change of the limits since the last
+// evaluation cannot touch adds what it added then: when the running sum enters it with the same
+// bits, the same result; when the sum lies in the binade of its units (ordersum.h), the same number
+// of units, and a stretch of such blocks in one binade adds its units at once. The other blocks go
+// as one sum in units when their parts allow, else part by part in the same way, the parts whose
+// terms may have changed being summed afresh; a block whose segments all take one test goes in one
+// kernel pass. Units computed for a part or block whose terms do not depend on the band's own edges
+// are shared with the bands that see it the same way, and the terms of parts that had to go one by
+// one (the sum leaving its binade in them, or a term halfway between two units) are kept for the
+// next evaluations.
 
 namespace {
 
@@ -78,14 +78,14 @@ std::uint64_t Bits(double value) {
 constexpr std::uint64_t NoSum = 0x7FF0DEAD00000000;
 
 /// Adds what a block or part whose terms are the same as at its last sum added then, when the
-/// running sum enters it with the same bits or in the binade of its run.
-bool AddAsBefore(double& sum, BlockRun& block) {
+/// running sum enters it with the same bits or in the binade of its units.
+bool AddAsBefore(double& sum, KeptSum& block) {
   const std::uint64_t entry = Bits(sum);
   if (entry == block.Entry) {
     sum = std::bit_cast<double>(block.Exit);
     return true;
   }
-  if (!AddBinadeRun(sum, block.Units)) return false;
+  if (!AddBinadeUnits(sum, block.Units)) return false;
   block.Entry = entry;
   block.Exit = Bits(sum);
   return true;
@@ -158,12 +158,14 @@ class FreshParts {
       Share(jobs[i].Slot);
   }
 
+  /// Part n's units, when they were rounded in `binade`.
+  bool RoundedIn(int n, int binade) const { return units_[n].Rounded && binade_[n] == binade; }
   const PartUnits& UnitsOf(int n) const { return units_[n]; }
   int BinadeOf(int n) const { return binade_[n]; }
 
   /// Adds part n to sum: as whole units when the sum lies in their binade (rounding them again
   /// if it moved to another) and one by one otherwise.
-  double AddTo(double sum, int n, BlockRun& part, bool& oneByOne) {
+  double AddTo(double sum, int n, KeptSum& part, bool& oneByOne) {
     SumInUnits units = InUnits(sum);
     PartUnits& u = units_[n];
     const double* terms = cache_.Terms.data() + n * PartTerms;
@@ -176,8 +178,8 @@ class FreshParts {
       binade_[n] = units.Binade;
     }
     part.Entry = Bits(sum);
-    // The run in units stands for these terms in this binade, whether or not it fits this time.
-    part.Units = u.Rounded ? BinadeRun{units.Binade, u.Low, u.High} : BinadeRun{};
+    // The units stand for these terms in this binade, whether or not they fit this time.
+    part.Units = u.Rounded ? BinadeUnits{units.Binade, u.Low, u.High} : BinadeUnits{};
     oneByOne = !(u.Rounded && AddUnits(units, u.Low, u.High));
     if (!oneByOne) {
       sum = FromUnits(units);
@@ -198,8 +200,8 @@ class FreshParts {
   int CountOf(int n) const { return jobs_[n].Count; }
 
   /// Records part n as added in units within its block (with no running sum of its own).
-  void Record(int n, BlockRun& part) const {
-    part.Units = BinadeRun{binade_[n], units_[n].Low, units_[n].High};
+  void Record(int n, KeptSum& part) const {
+    part.Units = BinadeUnits{binade_[n], units_[n].Low, units_[n].High};
     part.Entry = part.Exit = NoSum;
     part.HasTerms = false;
   }
@@ -209,8 +211,8 @@ class FreshParts {
     const PartJob& job = jobs_[n];
     if (job.Shape == PartShape::Mixed) return false;
     const SharedUnits& s = shared_[parts_[n]];
-    if (s.Run != cache_.Run || s.Shape != job.Shape || s.Factor != FactorOf(in_, job.Shape) ||
-        s.Binade != binade)
+    if (s.RunNumber != cache_.RunNumber || s.Shape != job.Shape ||
+        s.Factor != FactorOf(in_, job.Shape) || s.Binade != binade)
       return false;
     units_[n] = PartUnits{true, s.Low, s.High};
     return true;
@@ -219,8 +221,8 @@ class FreshParts {
   void Share(int n) {
     const PartJob& job = jobs_[n];
     if (job.Shape == PartShape::Mixed || !units_[n].Rounded || binade_[n] == 0) return;
-    shared_[parts_[n]] = SharedUnits{cache_.Run, job.Shape,     FactorOf(in_, job.Shape),
-                                     binade_[n], units_[n].Low, units_[n].High};
+    shared_[parts_[n]] = SharedUnits{cache_.RunNumber, job.Shape,     FactorOf(in_, job.Shape),
+                                     binade_[n],       units_[n].Low, units_[n].High};
   }
 
   /// Computes part n's terms if they were not (its units came from another band).
@@ -235,7 +237,10 @@ class FreshParts {
   const BandInputs& in_;
   const BandLimits& lim_;
   std::vector<SharedUnits>& shared_;
-  // Filled as the parts are taken in; left uninitialised so that a block costs no clearing.
+  // Left uninitialised, so that a block costs no clearing; each entry is written before it is
+  // read. Entries [0, count_) of jobs_ and parts_ are written by Add; binade_, hasTerms_ and
+  // units_[n].Rounded by the Compute that takes part n (before any other use of part n); Low and
+  // High of units_[n] only when Rounded is set, and read only then.
   PartJob jobs_[PartsPerBlock];
   PartUnits units_[PartsPerBlock];
   int binade_[PartsPerBlock];
@@ -246,35 +251,35 @@ class FreshParts {
 
 /// Keeps the terms of a part that had to be added one by one (while there is room), so that
 /// adding it again needs no new terms; a part added in units keeps none.
-void KeepTerms(BandBlocks& band, int part, BlockRun& run, const double* terms, int count,
+void KeepTerms(BandBlocks& band, int part, KeptSum& kept, const double* terms, int count,
                bool oneByOne, int roundedIn) {
-  run.HasTerms = false;
-  run.Rounded = roundedIn;
+  kept.HasTerms = false;
+  kept.RoundedIn = roundedIn;
   if (!oneByOne) return;
   const int slots = static_cast<int>(band.SlotPart.size());
-  if (run.Slot < 0 || run.Slot >= slots || band.SlotPart[run.Slot] != part) {
+  if (kept.Slot < 0 || kept.Slot >= slots || band.SlotPart[kept.Slot] != part) {
     if (slots == KeptTermParts) return;
-    run.Slot = slots;
+    kept.Slot = slots;
     band.SlotPart.push_back(part);
     band.TermSlots.resize(static_cast<std::size_t>(slots + 1) * PartTerms);
   }
-  std::copy(terms, terms + count, band.TermSlots.data() + run.Slot * PartTerms);
-  run.HasTerms = true;
+  std::copy(terms, terms + count, band.TermSlots.data() + kept.Slot * PartTerms);
+  kept.HasTerms = true;
 }
 
 /// Adds a part whose terms are kept and cannot have changed: in units where the sum's binade
 /// allows, otherwise one by one.
-double AddKeptTerms(double sum, const BandBlocks& band, BlockRun& part, int count) {
+double AddKeptTerms(double sum, const BandBlocks& band, KeptSum& part, int count) {
   const double* terms = band.TermSlots.data() + part.Slot * PartTerms;
   part.Entry = Bits(sum);
   SumInUnits units = InUnits(sum);
   std::int64_t low = 0, high = 0;
   // Rounded in this binade before, they did not fit then and do not now (AddAsBefore tried).
-  const bool again = units.Binade != part.Rounded && UnitsUsable(units.Binade);
+  const bool again = units.Binade != part.RoundedIn && UnitsUsable(units.Binade);
   const bool rounded = again && RoundToUnits(terms, count, UnitScale(units.Binade), low, high);
   if (again) {
-    part.Rounded = units.Binade;
-    part.Units = rounded ? BinadeRun{units.Binade, low, high} : BinadeRun{};
+    part.RoundedIn = units.Binade;
+    part.Units = rounded ? BinadeUnits{units.Binade, low, high} : BinadeUnits{};
   }
   if (rounded && AddUnits(units, low, high)) {
     sum = FromUnits(units);
@@ -286,19 +291,19 @@ double AddKeptTerms(double sum, const BandBlocks& band, BlockRun& part, int coun
   return sum;
 }
 
-/// A block's run in units, gathered from its parts: there is one when every part that adds
-/// anything has one, all in the same binade.
+/// A block's units, gathered from its parts: there are some when every part that adds anything
+/// has units, all in the same binade.
 struct UnitsGathered {
   bool Whole = true;
-  BinadeRun Run;
+  BinadeUnits Sum;
 
-  void Add(const BinadeRun& part) {
-    Whole = Whole && part.Binade != 0 && (Run.Binade == 0 || part.Binade == Run.Binade);
-    Run.Binade = part.Binade;
-    Run.Low += part.Low;
-    Run.High += part.High;
+  void Add(const BinadeUnits& part) {
+    Whole = Whole && part.Binade != 0 && (Sum.Binade == 0 || part.Binade == Sum.Binade);
+    Sum.Binade = part.Binade;
+    Sum.Low += part.Low;
+    Sum.High += part.High;
   }
-  BinadeRun Result() const { return Whole ? Run : BinadeRun{}; }
+  BinadeUnits Result() const { return Whole ? Sum : BinadeUnits{}; }
 };
 
 /// What one block's sum works with.
@@ -311,61 +316,85 @@ struct BlockContext {
   BandBlocks& Band;
 };
 
-/// Block b, changed, when all of its segments lie in the band and take one test: its units in
-/// one go (or those another band shared) and the block as one run, keeping no sums of its
-/// parts; when that does not fit, all its parts afresh, one after the other.
-double SumUniformBlock(double sum, const BlockContext& c, int b, PartShape shape) {
+/// The parts of block b: the first one and how many there are.
+struct PartRange {
+  int First;
+  int Count;
+};
+
+PartRange PartsOf(const SegmentCache& cache, int b) {
+  const int first = b * PartsPerBlock;
+  return PartRange{first, std::min(cache.Parts, first + PartsPerBlock) - first};
+}
+
+int PartSegments(const SegmentCache& cache, int part) {
+  return std::min(PartTerms, cache.Segments - part * PartTerms);
+}
+
+// ---- A block whose segments all take one test ----
+
+/// Ends block b as added in one sum in units, `units`, the sum leaving it at `exit`: its parts
+/// keep no sums then.
+double EndAsOneSum(BandBlocks& band, int b, PartRange parts, const SumInUnits& exit,
+                   const BinadeUnits& units) {
+  std::fill(band.PartInside.data() + parts.First,
+            band.PartInside.data() + parts.First + parts.Count, 0);
+  band.PartsKept[b] = 0;
+  const double sum = FromUnits(exit);
+  KeptSum& block = band.Blocks[b];
+  block.Exit = Bits(sum);
+  block.Units = units;
+  return sum;
+}
+
+/// Block b, all of whose segments take the test `shape`, added as one sum in units: those that
+/// another band shared for it in the sum's binade, else its units in one go, without the tests
+/// (shared in turn). False, sum unchanged, when they cannot be had or do not fit.
+bool AddUniformBlockInUnits(double& sum, const BlockContext& c, int b, PartShape shape) {
   SegmentCache& cache = c.Cache;
-  BandBlocks& band = c.Band;
-  BlockRun& block = band.Blocks[b];
-  const int firstPart = b * PartsPerBlock;
-  const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;
-  BlockRun* partRuns = band.Parts.data() + firstPart;
-  block.Entry = Bits(sum);
   SumInUnits entry = InUnits(sum);
-  // Added as one run, the block keeps no sums of its parts.
-  const auto asOneRun = [&](const BinadeRun& run) {
-    std::fill(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts, 0);
-    band.PartsKept[b] = 0;
-    sum = FromUnits(entry);
-    block.Exit = Bits(sum);
-    block.Units = run;
-    return sum;
-  };
+  if (!UnitsUsable(entry.Binade)) return false;
+  const PartRange parts = PartsOf(cache, b);
   SharedUnits& shared = cache.SharedBlocks[c.In.Vertical ? 1 : 0][b];
   const std::uint64_t factor = FactorOf(c.In, shape);
-  if (UnitsUsable(entry.Binade) && shared.Run == cache.Run && shared.Shape == shape &&
-      shared.Factor == factor && shared.Binade == entry.Binade &&
-      AddUnits(entry, shared.Low, shared.High))
-    return asOneRun(BinadeRun{shared.Binade, shared.Low, shared.High});
-
-  if (UnitsUsable(entry.Binade)) {
-    // The block's units in one go, without the tests.
-    const int first = b * SegmentBlock;
-    std::int64_t low = 0, high = 0;
-    if (BlockUnits(c.In, shape, first, std::min(SegmentBlock, cache.Segments - first),
-                   UnitScale(entry.Binade), low, high)) {
-      shared = SharedUnits{cache.Run, shape, factor, entry.Binade, low, high};
-      if (AddUnits(entry, low, high)) return asOneRun(BinadeRun{entry.Binade, low, high});
-    }
+  if (shared.RunNumber == cache.RunNumber && shared.Shape == shape && shared.Factor == factor &&
+      shared.Binade == entry.Binade && AddUnits(entry, shared.Low, shared.High)) {
+    sum = EndAsOneSum(c.Band, b, parts, entry, BinadeUnits{shared.Binade, shared.Low, shared.High});
+    return true;
   }
+  const int first = b * SegmentBlock;
+  std::int64_t low = 0, high = 0;
+  if (!BlockUnits(c.In, shape, first, std::min(SegmentBlock, cache.Segments - first),
+                  UnitScale(entry.Binade), low, high))
+    return false;
+  shared = SharedUnits{cache.RunNumber, shape, factor, entry.Binade, low, high};
+  if (!AddUnits(entry, low, high)) return false;
+  sum = EndAsOneSum(c.Band, b, parts, entry, BinadeUnits{entry.Binade, low, high});
+  return true;
+}
 
-  // Part by part, each in the binade the running sum has then; a part that does not go in
-  // units (a term halfway between two units, or the sum leaving the binade) goes one by one.
-  std::fill(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts, 1);
+/// Block b, all of whose segments take the test `shape`, part by part, each in the binade the
+/// running sum has then; a part that does not go in units (a term halfway between two units, or
+/// the sum leaving the binade) goes one by one. Every part keeps its sum.
+double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShape shape) {
+  SegmentCache& cache = c.Cache;
+  BandBlocks& band = c.Band;
+  const PartRange parts = PartsOf(cache, b);
+  std::fill(band.PartInside.data() + parts.First,
+            band.PartInside.data() + parts.First + parts.Count, 1);
   band.PartsKept[b] = 1;
   UnitsGathered units;
   double* terms = cache.Terms.data();
-  for (int j = 0; j < parts; ++j) {
-    const int first = (firstPart + j) * SegmentPart;
-    const int count = std::min(SegmentPart, cache.Segments - first);
-    BlockRun& part = partRuns[j];
+  for (int j = 0; j < parts.Count; ++j) {
+    const int first = (parts.First + j) * PartTerms;
+    const int count = PartSegments(cache, parts.First + j);
+    KeptSum& part = band.Parts[parts.First + j];
     part.Entry = Bits(sum);
     SumInUnits at = InUnits(sum);
     std::int64_t low = 0, high = 0;
     const bool rounded = UnitsUsable(at.Binade) &&
                          BlockUnits(c.In, shape, first, count, UnitScale(at.Binade), low, high);
-    part.Units = rounded ? BinadeRun{at.Binade, low, high} : BinadeRun{};
+    part.Units = rounded ? BinadeUnits{at.Binade, low, high} : BinadeUnits{};
     const bool oneByOne = !(rounded && AddUnits(at, low, high));
     if (oneByOne) {
       const PartJob job{first, count, shape, 0};
@@ -377,8 +406,166 @@ double SumUniformBlock(double sum, const BlockContext& c, int b, PartShape shape
       sum = FromUnits(at);
     }
     part.Exit = Bits(sum);
-    KeepTerms(band, firstPart + j, part, terms, count, oneByOne,
+    KeepTerms(band, parts.First + j, part, terms, count, oneByOne,
               UnitsUsable(at.Binade) ? at.Binade : 0);
+    units.Add(part.Units);
+  }
+  KeptSum& block = band.Blocks[b];
+  block.Exit = Bits(sum);
+  block.Units = units.Result();
+  return sum;
+}
+
+/// Block b, changed, when all of its segments lie in the band and take one test: as one sum in
+/// units, keeping no sums of its parts, or, when that does not fit, part by part.
+double SumUniformBlock(double sum, const BlockContext& c, int b, PartShape shape) {
+  c.Band.Blocks[b].Entry = Bits(sum);
+  if (AddUniformBlockInUnits(sum, c, b, shape)) return sum;
+  return SumUniformBlockByParts(sum, c, b, shape);
+}
+
+// ---- Any other block ----
+
+/// The parts of a block that is not uniform, as both ways of summing it see them: which have
+/// first points in the band now, which may have changed since the last evaluation, and which
+/// were taken in to be summed afresh (with their number among the fresh parts). The block as
+/// one sum in units takes in every changed part and computes them at the sum's binade; when the
+/// block does not fit, the part-by-part sum goes on with them as they are.
+class BlockParts {
+ public:
+  BlockParts(const BlockContext& c, int b, bool blockChanged)
+      : c_(c),
+        range_(PartsOf(c.Cache, b)),
+        extents_(c.Cache.PartExtents.SeenFrom(c.In.Vertical, range_.First)),
+        fresh_(c.Cache, c.In, c.Lim) {
+    BandBlocks& band = c.Band;
+    band.PartsKept[b] = 1;
+    unsigned char* wasInside = band.PartInside.data() + range_.First;
+    if (blockChanged) {
+      // All of the block's part entries, padding included, so the marks go in whole steps.
+      MarkChangedBlocks(extents_, PartsPerBlock, c.Lim, c.Change, wasInside, c.Kept, inside_,
+                        changed_);
+    } else {
+      // The change cannot touch the block, so it touches none of its parts.
+      std::copy(wasInside, wasInside + range_.Count, inside_);
+      std::fill(changed_, changed_ + range_.Count, 0);
+    }
+    std::copy(inside_, inside_ + range_.Count, wasInside);
+    std::fill(freshOf_, freshOf_ + PartsPerBlock, -1);
+  }
+
+  int Count() const { return range_.Count; }
+  bool Inside(int j) const { return inside_[j] != 0; }
+  bool Changed(int j) const { return changed_[j] != 0; }
+  /// Whether part j is summed afresh: it has a first point in the band and may have changed.
+  bool ToSumAfresh(int j) const { return inside_[j] != 0 && changed_[j] != 0; }
+  /// Part j of the block among all parts.
+  int Part(int j) const { return range_.First + j; }
+  KeptSum& Kept(int j) const { return c_.Band.Parts[Part(j)]; }
+  int Segments(int j) const { return PartSegments(c_.Cache, Part(j)); }
+
+  FreshParts& Fresh() { return fresh_; }
+  /// Part j's number among the fresh parts; -1 while it is not taken in.
+  int FreshOf(int j) const { return freshOf_[j]; }
+
+  /// Takes in every part to sum afresh and computes them at the binade of sum.
+  void TakeInAllFresh(double sum) {
+    for (int j = 0; j < range_.Count; ++j) {
+      if (ToSumAfresh(j)) {
+        TakeInFrom(j, sum);
+        return;
+      }
+    }
+    allFreshTakenIn_ = true;
+  }
+
+  /// Takes in part j and, unless that was done already, every later part to sum afresh;
+  /// computes those at the binade of sum.
+  void TakeInFrom(int j, double sum) {
+    const int from = TakeIn(j);
+    for (int m = j + 1; m < range_.Count && !allFreshTakenIn_; ++m) {
+      if (ToSumAfresh(m)) TakeIn(m);
+    }
+    fresh_.Compute(from, sum);
+    allFreshTakenIn_ = true;
+  }
+
+ private:
+  int TakeIn(int j) {
+    freshOf_[j] = fresh_.Add(Part(j), Part(j) * PartTerms, Segments(j),
+                             ShapeOf(extents_, j, c_.Lim, c_.In.Vertical));
+    return freshOf_[j];
+  }
+
+  const BlockContext& c_;
+  PartRange range_;
+  BandExtents extents_;
+  FreshParts fresh_;
+  // Written for the block's parts by the constructor; freshOf_ for all of them.
+  unsigned char inside_[PartsPerBlock], changed_[PartsPerBlock];
+  int freshOf_[PartsPerBlock];
+  bool allFreshTakenIn_ = false;
+};
+
+/// Adds block b as one sum in units, when the parts that can be taken as before all have
+/// units in the sum's binade and the others, computed in it, too, and it all fits: the parts
+/// summed afresh keep their units then, with no running sums. False, sum unchanged, otherwise.
+bool AddBlockInUnits(double& sum, KeptSum& block, BlockParts& parts) {
+  SumInUnits entry = InUnits(sum);
+  if (!UnitsUsable(entry.Binade)) return false;
+  for (int j = 0; j < parts.Count(); ++j) {
+    if (parts.Inside(j) && !parts.Changed(j) && parts.Kept(j).Units.Binade != entry.Binade)
+      return false;
+  }
+  parts.TakeInAllFresh(sum);
+  const FreshParts& fresh = parts.Fresh();
+  std::int64_t low = 0, high = 0;
+  for (int j = 0; j < parts.Count(); ++j) {
+    if (!parts.Inside(j)) continue;
+    if (!parts.Changed(j)) {
+      low += parts.Kept(j).Units.Low;
+      high += parts.Kept(j).Units.High;
+      continue;
+    }
+    if (!fresh.RoundedIn(parts.FreshOf(j), entry.Binade)) return false;
+    low += fresh.UnitsOf(parts.FreshOf(j)).Low;
+    high += fresh.UnitsOf(parts.FreshOf(j)).High;
+  }
+  if (!AddUnits(entry, low, high)) return false;
+  for (int j = 0; j < parts.Count(); ++j) {
+    if (parts.ToSumAfresh(j)) fresh.Record(parts.FreshOf(j), parts.Kept(j));
+  }
+  sum = FromUnits(entry);
+  block.Exit = Bits(sum);
+  block.Units = BinadeUnits{entry.Binade, low, high};
+  return true;
+}
+
+/// Adds block b part by part, each part as before where it can, from its kept terms where it
+/// has them, and afresh otherwise; the parts to compute are computed together when the first
+/// of them is reached (unless the sum in units computed them already).
+double SumBlockByParts(double sum, BandBlocks& band, KeptSum& block, BlockParts& parts) {
+  FreshParts& fresh = parts.Fresh();
+  UnitsGathered units;
+  for (int j = 0; j < parts.Count(); ++j) {
+    if (!parts.Inside(j)) continue;
+    KeptSum& part = parts.Kept(j);
+    if (!parts.Changed(j) && AddAsBefore(sum, part)) {
+      units.Add(part.Units);
+      continue;
+    }
+    if (!parts.Changed(j) && part.HasTerms) {
+      sum = AddKeptTerms(sum, band, part, parts.Segments(j));
+      units.Add(part.Units);
+      continue;
+    }
+    // A part that could have been taken as before but could not is computed on its own.
+    if (parts.FreshOf(j) < 0) parts.TakeInFrom(j, sum);
+    const int n = parts.FreshOf(j);
+    bool oneByOne = false;
+    sum = fresh.AddTo(sum, n, part, oneByOne);
+    KeepTerms(band, parts.Part(j), part, oneByOne ? fresh.TermsOf(n) : nullptr, fresh.CountOf(n),
+              oneByOne, fresh.BinadeOf(n));
     units.Add(part.Units);
   }
   block.Exit = Bits(sum);
@@ -386,121 +573,22 @@ double SumUniformBlock(double sum, const BlockContext& c, int b, PartShape shape
   return sum;
 }
 
-/// One band's sum over block b part by part, keeping what each part and the block added.
-/// When the parts that can be taken as before all have runs in the sum's binade, the others are
-/// computed in it too and the block may go as one run; otherwise the parts go one after the
-/// other, those to compute together when the first of them is reached.
+/// One band's sum over block b, keeping what the block and its parts added: a changed block
+/// whose segments all take one test as such; any other as one sum in units where its parts
+/// allow, else part by part.
 double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
-  SegmentCache& cache = c.Cache;
-  BandBlocks& band = c.Band;
   // A block whose parts keep no sums is taken as changed: none of its parts is taken as before.
-  blockChanged = blockChanged || band.PartsKept[b] == 0;
+  blockChanged = blockChanged || c.Band.PartsKept[b] == 0;
   if (blockChanged) {
     const PartShape shape =
-        ShapeOf(cache.BlockExtents.SeenFrom(c.In.Vertical, 0), b, c.Lim, c.In.Vertical);
+        ShapeOf(c.Cache.BlockExtents.SeenFrom(c.In.Vertical, 0), b, c.Lim, c.In.Vertical);
     if (shape != PartShape::Mixed) return SumUniformBlock(sum, c, b, shape);
   }
-  band.PartsKept[b] = 1;
-  BlockRun& block = band.Blocks[b];
-  const int firstPart = b * PartsPerBlock;
-  const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;
-  const BandExtents extents = cache.PartExtents.SeenFrom(c.In.Vertical, firstPart);
-  unsigned char inside[PartsPerBlock], changed[PartsPerBlock];
-  if (blockChanged) {
-    // All of the block's part entries, padding included, so the marks go in whole steps.
-    MarkChangedBlocks(extents, PartsPerBlock, c.Lim, c.Change, band.PartInside.data() + firstPart,
-                      c.Kept, inside, changed);
-  } else {
-    // The change cannot touch the block, so it touches none of its parts.
-    std::copy(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts,
-              inside);
-    std::fill(changed, changed + parts, 0);
-  }
-  BlockRun* partRuns = band.Parts.data() + firstPart;
-  std::copy(inside, inside + parts, band.PartInside.data() + firstPart);
-
+  BlockParts parts(c, b, blockChanged);
+  KeptSum& block = c.Band.Blocks[b];
   block.Entry = Bits(sum);
-  FreshParts fresh(cache, c.In, c.Lim);
-  int freshOf[PartsPerBlock];
-  std::fill(freshOf, freshOf + PartsPerBlock, -1);
-  const auto takeIn = [&](int j) {
-    const int first = (firstPart + j) * SegmentPart;
-    freshOf[j] = fresh.Add(firstPart + j, first, std::min(SegmentPart, cache.Segments - first),
-                           ShapeOf(extents, j, c.Lim, c.In.Vertical));
-    return freshOf[j];
-  };
-
-  SumInUnits entry = InUnits(sum);
-  bool whole = UnitsUsable(entry.Binade);
-  for (int j = 0; j < parts && whole; ++j)
-    whole = !inside[j] || changed[j] || partRuns[j].Units.Binade == entry.Binade;
-  bool batched = false;
-  if (whole) {
-    int from = -1;
-    for (int j = 0; j < parts; ++j) {
-      if (!inside[j] || !changed[j]) continue;
-      const int n = takeIn(j);
-      if (from < 0) from = n;
-    }
-    if (from >= 0) fresh.Compute(from, sum);
-    batched = true;
-    std::int64_t low = 0, high = 0;
-    for (int j = 0; j < parts && whole; ++j) {
-      if (!inside[j]) continue;
-      if (!changed[j]) {
-        low += partRuns[j].Units.Low;
-        high += partRuns[j].Units.High;
-      } else {
-        const PartUnits& u = fresh.UnitsOf(freshOf[j]);
-        whole = u.Rounded && fresh.BinadeOf(freshOf[j]) == entry.Binade;
-        low += u.Low;
-        high += u.High;
-      }
-    }
-    if (whole && AddUnits(entry, low, high)) {
-      for (int j = 0; j < parts; ++j) {
-        if (inside[j] && changed[j]) fresh.Record(freshOf[j], partRuns[j]);
-      }
-      sum = FromUnits(entry);
-      block.Exit = Bits(sum);
-      block.Units = BinadeRun{entry.Binade, low, high};
-      return sum;
-    }
-  }
-
-  UnitsGathered units;
-  for (int j = 0; j < parts; ++j) {
-    if (!inside[j]) continue;
-    BlockRun& part = partRuns[j];
-    if (!changed[j] && AddAsBefore(sum, part)) {
-      units.Add(part.Units);
-      continue;
-    }
-    if (!changed[j] && part.HasTerms) {
-      const int first = (firstPart + j) * SegmentPart;
-      sum = AddKeptTerms(sum, band, part, std::min(SegmentPart, cache.Segments - first));
-      units.Add(part.Units);
-      continue;
-    }
-    if (freshOf[j] < 0) {
-      // The first part to compute brings in every later changed one; a part that could have
-      // been taken as before but could not is computed on its own.
-      int from = takeIn(j);
-      for (int m = j + 1; m < parts && !batched; ++m) {
-        if (inside[m] && changed[m]) takeIn(m);
-      }
-      fresh.Compute(from, sum);
-      batched = true;
-    }
-    bool oneByOne = false;
-    sum = fresh.AddTo(sum, freshOf[j], part, oneByOne);
-    KeepTerms(band, firstPart + j, part, oneByOne ? fresh.TermsOf(freshOf[j]) : nullptr,
-              fresh.CountOf(freshOf[j]), oneByOne, fresh.BinadeOf(freshOf[j]));
-    units.Add(part.Units);
-  }
-  block.Exit = Bits(sum);
-  block.Units = units.Result();
-  return sum;
+  if (AddBlockInUnits(sum, block, parts)) return sum;
+  return SumBlockByParts(sum, c.Band, block, parts);
 }
 
 /// Block b of a strip (bands 5 to 8): its few terms, those of the parts with first points in
@@ -509,7 +597,7 @@ double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
 double SumStripBlock(double sum, const BlockContext& c, int b) {
   SegmentCache& cache = c.Cache;
   BandBlocks& band = c.Band;
-  BlockRun& block = band.Blocks[b];
+  KeptSum& block = band.Blocks[b];
   const int firstPart = b * PartsPerBlock;
   const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;
   const BandExtents extents = cache.PartExtents.SeenFrom(c.In.Vertical, firstPart);
@@ -519,8 +607,8 @@ double SumStripBlock(double sum, const BlockContext& c, int b) {
     const bool outside =
         extents.Finite[j] != 0 && (extents.PMax[j] < c.Lim.Lo || extents.PMin[j] > c.Lim.Hi);
     if (outside) continue;
-    const int first = (firstPart + j) * SegmentPart;
-    jobs[count] = PartJob{first, std::min(SegmentPart, cache.Segments - first),
+    const int first = (firstPart + j) * PartTerms;
+    jobs[count] = PartJob{first, std::min(PartTerms, cache.Segments - first),
                           ShapeOf(extents, j, c.Lim, c.In.Vertical), count};
     ++count;
   }
@@ -539,27 +627,31 @@ double SumStripBlock(double sum, const BlockContext& c, int b) {
     }
   }
   block.Exit = Bits(sum);
-  block.Units = BinadeRun{};
+  block.Units = BinadeUnits{};
   return sum;
 }
 
-/// From block b on, the unchanged blocks that add as one run in units with the sum: those
-/// outside the band and those with runs in the sum's binade. Adds them and returns the block
-/// after them, or b (sum unchanged) when they do not fit in the binade; `run` gets their run.
-int AddStretch(double& sum, const BandBlocks& band, int b, int blocks, BinadeRun& run) {
-  SumInUnits units = InUnits(sum);
+/// From block b on, the unchanged blocks that add as one sum in units with the sum: those
+/// outside the band and those with units in the sum's binade. Adds them and returns the block
+/// after them, or b (sum unchanged) when they do not fit in the binade; `stretch` gets their
+/// units.
+int AddStretch(double& sum, const BandBlocks& band, int b, int blocks, BinadeUnits& stretch) {
+  SumInUnits at = InUnits(sum);
   std::int64_t low = 0, high = 0;
   int end = b;
   for (; end < blocks && band.Changed[end] == 0; ++end) {
     const bool inside = band.Inside[end] != 0;
-    const BinadeRun& block = band.Blocks[end].Units;
-    if (inside && block.Binade != units.Binade) break;
+    const BinadeUnits& block = band.Blocks[end].Units;
+    if (inside && block.Binade != at.Binade) break;
     low += inside ? block.Low : 0;
     high += inside ? block.High : 0;
+    // High only grows and Low only falls, and past a binade's width they cannot fit: the
+    // counts stay far inside std::int64_t (ordersum.h).
+    if (high >= HiddenBit || low <= -HiddenBit) return b;
   }
-  if (end == b || !AddUnits(units, low, high)) return b;
-  sum = FromUnits(units);
-  run = BinadeRun{InUnits(sum).Binade, low, high};
+  if (end == b || !AddUnits(at, low, high)) return b;
+  sum = FromUnits(at);
+  stretch = BinadeUnits{InUnits(sum).Binade, low, high};
   return end;
 }
 
@@ -595,7 +687,7 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
   const BandLimits lim = Limits(state, k);
   const BandInputs in = Inputs(state, cache, k);
   BandBlocks& band = cache.Bands[k];
-  const bool kept = band.Run == cache.Run;
+  const bool kept = band.RunNumber == cache.RunNumber;
   const unsigned evaluation = ++band.Evaluation;
   const LimitChange change = ChangeBetween(band.Last, lim);
   MarkChangedBlocks(cache.BlockExtents.SeenFrom(in.Vertical, 0),
@@ -627,14 +719,14 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
     // The stretch that the last evaluation added from here, if none of it changed.
     Stretch& stretch = band.Stretches[b];
     if (kept && stretch.Evaluation == evaluation - 1 && NoneChanged(band, b, stretch.End) &&
-        AddBinadeRun(sum, stretch.Units)) {
+        AddBinadeUnits(sum, stretch.Units)) {
       stretch.Evaluation = evaluation;
       b = stretch.End;
       continue;
     }
-    BinadeRun run;
-    if (const int end = AddStretch(sum, band, b, cache.Blocks, run); end > b) {
-      stretch = Stretch{evaluation, end, run};
+    BinadeUnits units;
+    if (const int end = AddStretch(sum, band, b, cache.Blocks, units); end > b) {
+      stretch = Stretch{evaluation, end, units};
       b = end;
       continue;
     }
@@ -644,7 +736,7 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
     ++b;
   }
   band.Last = lim;
-  band.Run = cache.Run;
+  band.RunNumber = cache.RunNumber;
   return sum;
 }
 

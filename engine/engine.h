@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -8,6 +9,28 @@
 namespace rectfit {
 
 struct SegmentCache;
+struct RunContext;
+
+/// The contour area's sum before its absolute value, and the term of the contour's last
+/// segment (when it has one).
+struct ContourAreaSum {
+  double Sum = 0;
+  double LastTerm = 0;
+};
+
+/// How a run adds up the contour's terms: the contour area (for StartRun) and the eight band
+/// sums of an evaluation (for EvaluateCandidates), each bit for bit as one addition after
+/// another in segment order, however it gets there. Everything else in a run is the same
+/// whatever adds its sums.
+struct RunSums {
+  ContourAreaSum (*ContourArea)(const State& state, RunContext& run);
+  /// ClipArea[1..8] before their absolute values (index 0 unused).
+  std::array<double, 9> (*BandSums)(const State& state, RunContext& run);
+};
+
+/// The engine's own sums: in whole units where they can be, and the blocks of segments that
+/// the last move cannot have touched taken as the run's last evaluation left them.
+extern const RunSums FastSums;
 
 /// Which counters and variants a run of the engine uses. Calculate counts in SourceKind,
 /// StepCount and LoopIndex; the windows' replays count in ReplaySourceKind, ReplayStepCount and
@@ -25,10 +48,13 @@ struct RunContext {
   /// window draws its blue line here).
   std::function<void(Edge edge)> AfterMove;
   /// The contour's segments as StartRun prepared them for this run's evaluations, with the band
-  /// sums of the last ones. Made by StartRun (EvaluateCandidates makes it if it is missing or
-  /// was made for another contour length, state or sign rule); the contour must stay as it is
-  /// until the run ends. Copies of the context share it.
+  /// sums of the last ones: what the engine's own sums work from. Made by StartRun
+  /// (EvaluateCandidates makes it if it is missing or was made for another contour length,
+  /// state or sign rule); the contour must stay as it is until the run ends. Copies of the
+  /// context share it.
   std::shared_ptr<SegmentCache> Segments{};
+  /// What adds up the run's sums.
+  const RunSums* Sums = &FastSums;
 };
 
 /// Calculate's run: SourceKind, StepCount and LoopIndex of the state.

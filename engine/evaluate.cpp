@@ -1,9 +1,8 @@
+#include <array>
 #include <cmath>
 
 #include "core/fault.h"
-#include "engine/bandsum.h"
 #include "engine/engine.h"
-#include "engine/segments.h"
 
 namespace rectfit {
 
@@ -26,13 +25,7 @@ void EvaluateCandidates(State& s, RunContext& run) {
   for (int k = 1; k <= 8; ++k)
     s.ClipArea[k] = 0;
   const bool signedTerms = run.SourceKind == FileContour;
-  if (!run.Segments) run.Segments = NewSegmentCache();
-  SegmentCache& cache = *run.Segments;
-  if (!Prepared(cache, s, signedTerms)) PrepareSegments(s, signedTerms, cache);
-
-  double sums[9] = {};
-  for (int k = 1; k <= 8; ++k)
-    sums[k] = SumBand(s, cache, k);
+  const std::array<double, 9> sums = run.Sums->BandSums(s, run);
   // Coordinates are finite, so a non-finite sum means a term or the sum overflowed.
   for (int k = 1; k <= 8; ++k) {
     if (!std::isfinite(sums[k])) RaiseFault(OverflowText);

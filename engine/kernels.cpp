@@ -10,11 +10,8 @@ namespace rectfit {
 
 namespace {
 
-// Rounding to units (see ordersum.h): adding and subtracting 1.5·2^52 rounds a double below
-// 2^51 to the nearest integer; terms beyond 2^47 units are refused, so that up to 32 of them
-// sum exactly in doubles (below 2^52).
-constexpr double RoundingShift = 6755399441055744.0;  // 1.5·2^52
-constexpr double UnitLimit = 140737488355328.0;       // 2^47
+// Rounding to units: RoundingShift, UnitLimit and PartTerms are held to the conditions of exact
+// sums in ordersum.h.
 constexpr double Largest = 1.7976931348623157e308;
 constexpr std::uint64_t MagnitudeBits = 0x7FFFFFFFFFFFFFFF;
 
@@ -211,6 +208,9 @@ RECTFIT_INLINE void MarkChangedBlocksPortable(const BandExtents& e, int count,
 
 #define RECTFIT_AVX2 __attribute__((target("avx2")))
 
+// Four terms at a time: every part but the contour's last is whole fours, and so is a block.
+static_assert(PartTerms % 4 == 0 && SegmentBlock % 4 == 0);
+
 RECTFIT_AVX2 inline __m256d Magnitude(__m256d v) {
   return _mm256_and_pd(v, _mm256_castsi256_pd(_mm256_set1_epi64x(MagnitudeBits)));
 }
@@ -291,26 +291,16 @@ struct Avx2Units {
   }
 };
 
+/// A part whose count is not a multiple of four (the contour's last): its whole fours of
+/// terms here, the rest and the rounding in the portable form.
 template <bool Vertical>
-RECTFIT_AVX2 bool BandTermUnitsAvx2(const BandInputs& in, const BandLimits& lim, int first,
-                                    int count, double scale, double* out, std::int64_t& low,
-                                    std::int64_t& high) {
-  const double* p = in.P;
-  const double* q = in.Q;
-  const double* length = in.Length;
+RECTFIT_AVX2 bool ShortPartTermUnitsAvx2(const BandInputs& in, const BandLimits& lim, int first,
+                                         int count, double scale, double* out, std::int64_t& low,
+                                         std::int64_t& high) {
   const Avx2Band b = Broadcast(in, lim);
   const int whole = count / 4 * 4;
-  if (scale != 0 && whole == count) {
-    Avx2Units units(scale);
-    for (int i = 0; i < count; i += 4) {
-      const __m256d t = FourTerms<Vertical>(p, q, length, b, first + i);
-      _mm256_storeu_pd(out + i, t);
-      units.Add(t);
-    }
-    return units.Result(low, high);
-  }
   for (int i = 0; i < whole; i += 4)
-    _mm256_storeu_pd(out + i, FourTerms<Vertical>(p, q, length, b, first + i));
+    _mm256_storeu_pd(out + i, FourTerms<Vertical>(in.P, in.Q, in.Length, b, first + i));
   BandTermsPortable<Vertical>(in, lim, first + whole, count - whole, out + whole);
   return scale != 0 && RoundToUnitsPortable(out, count, scale, low, high);
 }
@@ -377,8 +367,8 @@ RECTFIT_AVX2 void BandPartTermUnitsAvx2(const BandInputs& in, const BandLimits& 
     double* out = terms + job.Slot * PartTerms;
     PartUnits& u = units[job.Slot];
     if (job.Count % 4 != 0) {
-      u.Rounded =
-          BandTermUnitsAvx2<Vertical>(in, lim, job.First, job.Count, scale, out, u.Low, u.High);
+      u.Rounded = ShortPartTermUnitsAvx2<Vertical>(in, lim, job.First, job.Count, scale, out, u.Low,
+                                                   u.High);
       continue;
     }
     switch (job.Shape) {

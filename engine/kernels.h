@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/ordersum.h"
+
 namespace rectfit {
 
 // The engine's inner loops, each in a portable form and in an AVX2 form that is chosen at run
@@ -27,9 +29,6 @@ struct BandInputs {
   bool Vertical = true;
 };
 
-/// Terms that StartRun computes at a time for the contour area.
-inline constexpr int KernelTerms = 256;
-
 /// How the segments of a part take their terms, as its extent decides: any way (Mixed), or all
 /// in the band with the same test: the within test, or the first or second edge test.
 enum class PartShape : std::uint8_t { Mixed, Within, FirstEdge, SecondEdge };
@@ -42,7 +41,6 @@ struct PartJob {
   PartShape Shape;
   int Slot;
 };
-inline constexpr int PartTerms = 32;
 
 /// A part's terms rounded to the units of one scale: whether that worked, and the sums of the
 /// negative and the positive units.
@@ -63,7 +61,7 @@ bool BlockUnits(const BandInputs& in, PartShape shape, int first, int count, dou
 
 /// Rounds up to PartTerms terms to whole units (t·scale to the nearest integer) and gives the
 /// sums of the negative and of the positive ones; false when a term is not a number, too large
-/// for exact sums (|t·scale| > 2^47) or exactly halfway between two units.
+/// for exact sums (more than UnitLimit units) or exactly halfway between two units.
 bool RoundToUnits(const double* terms, int count, double scale, std::int64_t& low,
                   std::int64_t& high);
 

@@ -7,9 +7,8 @@
 namespace rectfit {
 
 double AddInOrder(double sum, const double* terms, int count) {
-  constexpr int Run = 32;
-  for (int start = 0; start < count; start += Run) {
-    const int n = std::min(Run, count - start);
+  for (int start = 0; start < count; start += PartTerms) {
+    const int n = std::min(PartTerms, count - start);
     const double* t = terms + start;
     SumInUnits units = InUnits(sum);
     std::int64_t low = 0, high = 0;

@@ -40,9 +40,9 @@ void PrepareExtents(const State& state, SegmentCache& cache) {
     const int endPart = std::min(cache.Parts, firstPart + PartsPerBlock);
     PointExtent block;
     for (int j = firstPart; j < endPart; ++j) {
-      const int first = j * SegmentPart;
+      const int first = j * PartTerms;
       const PointExtent part =
-          ExtentOf(x + first, y + first, std::min(SegmentPart, cache.Segments - first));
+          ExtentOf(x + first, y + first, std::min(PartTerms, cache.Segments - first));
       cache.PartExtents.Set(j, part);
       if (j == firstPart) {
         block = part;
@@ -75,18 +75,18 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
   cache.PointCount = state.PointCount;
   cache.SignedTerms = signedTerms;
   // A new run: every band sum kept so far counts as never summed.
-  if (++cache.Run == 0) {
+  if (++cache.RunNumber == 0) {
     for (auto& band : cache.Bands)
       band = BandBlocks{};
     for (auto& shared : cache.Shared)
       shared.assign(shared.size(), SharedUnits{});
     for (auto& shared : cache.SharedBlocks)
       shared.assign(shared.size(), SharedUnits{});
-    cache.Run = 1;
+    cache.RunNumber = 1;
   }
   cache.Segments = std::max(0, state.PointCount - 1);
   cache.Blocks = (cache.Segments + SegmentBlock - 1) / SegmentBlock;
-  cache.Parts = (cache.Segments + SegmentPart - 1) / SegmentPart;
+  cache.Parts = (cache.Segments + PartTerms - 1) / PartTerms;
   const auto segments = static_cast<std::size_t>(cache.Segments);
   const auto blocks = static_cast<std::size_t>(cache.Blocks);
   const auto parts = static_cast<std::size_t>(cache.Parts);
@@ -116,7 +116,6 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
     shared.resize(parts);
   for (auto& shared : cache.SharedBlocks)
     shared.resize(blocks);
-  cache.Terms.resize(std::max(KernelTerms, SegmentBlock));
   PrepareSegmentLengths(&state.PointX[1], &state.PointY[1], cache.Segments, signedTerms,
                         cache.SignedWidth.data(), cache.SignedHeight.data());
   PrepareExtents(state, cache);

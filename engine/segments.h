@@ -11,10 +11,8 @@
 
 namespace rectfit {
 
-/// Consecutive segments that the band sums take as one block, and as one part of a block.
-inline constexpr int SegmentBlock = 256;
-inline constexpr int SegmentPart = PartTerms;
-inline constexpr int PartsPerBlock = SegmentBlock / SegmentPart;
+// Blocks of SegmentBlock segments and their parts of PartTerms: see ordersum.h.
+
 /// Blocks are marked four at a time, so their per-block arrays run on to a multiple of four.
 inline constexpr int BlockPadding = 4;
 
@@ -33,44 +31,45 @@ struct Extents {
 };
 
 /// What one band's sum over a block or part added at the run's last evaluation: the running
-/// sum on entering and on leaving it (as bits), and its run in units when its terms could be
-/// rounded in one binade.
-struct BlockRun {
+/// sum on entering and on leaving it (as bits), and its units when its terms could be rounded
+/// in one binade.
+struct KeptSum {
   std::uint64_t Entry = 0, Exit = 0;
-  BinadeRun Units;
+  BinadeUnits Units;
   // Parts only: a slot of BandBlocks::TermSlots given to the part (valid while SlotPart names
   // the part), and whether it holds the part's terms.
   int Slot = -1;
   bool HasTerms = false;
-  int Rounded = 0;  // the binade its kept terms were last rounded in (0: none)
+  int RoundedIn = 0;  // the binade its kept terms were last rounded in (0: none)
 };
 
 /// Most parts per band whose terms are kept: those that could not be summed in units, so that
 /// adding them again takes no new terms.
 inline constexpr int KeptTermParts = 256;
 
-/// Blocks b .. End - 1 that an evaluation (Evaluation, counted per band) added as one run in
+/// Blocks b .. End - 1 that an evaluation (Evaluation, counted per band) added as one sum in
 /// units from block b on. When none of them changes, the next evaluation can add them again.
 struct Stretch {
   unsigned Evaluation = 0;
   int End = 0;
-  BinadeRun Units;
+  BinadeUnits Units;
 };
 
 /// One band's sums as the run's last evaluation left them, for the limits it had (Last): every
 /// block that had a first point in the band then (Inside) holds its sum, and so does every part
 /// of such a block that had one (PartInside).
 struct BandBlocks {
-  unsigned Run = 0;         // the cache's run of the last evaluation; another: nothing is kept
+  unsigned RunNumber = 0;   // the cache's run of the last evaluation; another: nothing is kept
   unsigned Evaluation = 0;  // counts the band's evaluations, over all runs
   BandLimits Last;
   std::vector<unsigned char> Inside;  // padded as the block extents
-  std::vector<BlockRun> Blocks;
+  std::vector<KeptSum> Blocks;
   std::vector<unsigned char> PartInside;  // padded as the part extents
-  std::vector<BlockRun> Parts;
-  /// Per block: whether its parts hold their sums (a block summed as one run may keep none).
+  std::vector<KeptSum> Parts;
+  /// Per block: whether its parts hold their sums (a block added as one sum in units may keep
+  /// none).
   std::vector<unsigned char> PartsKept;
-  /// Terms of parts, PartTerms per slot (see BlockRun::Slot); SlotPart[s]: the part slot s
+  /// Terms of parts, PartTerms per slot (see KeptSum::Slot); SlotPart[s]: the part slot s
   /// was given to.
   std::vector<double> TermSlots;
   std::vector<int> SlotPart;
@@ -85,7 +84,7 @@ struct BandBlocks {
 /// segments all lie in the band and take one test depend only on that test and its factor, so
 /// another band that sees the part the same way can take the units without the terms.
 struct SharedUnits {
-  unsigned Run = 0;  // the cache's run that wrote it; an older one counts as never written
+  unsigned RunNumber = 0;  // the cache's run that wrote it; an older one counts as never written
   PartShape Shape = PartShape::Mixed;
   std::uint64_t Factor = 0;  // bits of the edge test's factor (0 for the within test)
   int Binade = 0;
@@ -98,7 +97,8 @@ struct SharedUnits {
 /// StartRun; it stands for the contour as it was then.
 struct SegmentCache {
   const State* Source = nullptr;
-  unsigned Run = 0;
+  /// Counts the runs the cache was prepared for (0 is never one).
+  unsigned RunNumber = 0;
   int PointCount = -1;
   bool SignedTerms = false;
 
@@ -114,7 +114,7 @@ struct SegmentCache {
   /// one [0].
   std::array<std::vector<SharedUnits>, 2> Shared, SharedBlocks;
   /// Room for the terms of one block's parts (StartRun: of the contour area).
-  std::vector<double> Terms;
+  std::array<double, TermsRoom> Terms{};
 };
 
 /// A cache for a new run: the memory of one whose runs on this thread are over when there is one

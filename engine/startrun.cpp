@@ -1,11 +1,7 @@
-#include <algorithm>
 #include <cmath>
 
 #include "core/fault.h"
 #include "engine/engine.h"
-#include "engine/kernels.h"
-#include "engine/ordersum.h"
-#include "engine/segments.h"
 
 namespace rectfit {
 
@@ -20,24 +16,15 @@ RunContext ReplayRun(State& state, int& counter) {
 namespace {
 
 /// The area under the contour's segments 1-2 .. (N-1)-N, signed by direction for a file contour.
-double SumContourArea(State& state, RunContext& run, SegmentCache& cache) {
-  const int n = state.PointCount;
-  const bool signedTerms = run.SourceKind == FileContour;
-  double* terms = cache.Terms.data();
-  double sum = 0;
-  for (int first = 0; first < cache.Segments; first += KernelTerms) {
-    const int count = std::min(KernelTerms, cache.Segments - first);
-    AreaTerms(&state.PointX[first + 1], &state.PointY[first + 1], count, signedTerms, terms);
-    sum = AddInOrder(sum, terms, count);
-  }
+double SumContourArea(State& state, RunContext& run) {
+  const ContourAreaSum area = run.Sums->ContourArea(state, run);
   // Coordinates are finite, so a non-finite sum means a term or the sum overflowed.
-  if (!std::isfinite(sum)) RaiseFault(OverflowText);
-  if (n >= 2) {
-    run.LoopIndex = n - 1;
-    // The last segment's term is the last one computed.
-    state.SegmentTerm = terms[(cache.Segments - 1) % KernelTerms];
+  if (!std::isfinite(area.Sum)) RaiseFault(OverflowText);
+  if (state.PointCount >= 2) {
+    run.LoopIndex = state.PointCount - 1;
+    state.SegmentTerm = area.LastTerm;
   }
-  return sum;
+  return area.Sum;
 }
 
 }  // namespace
@@ -47,10 +34,7 @@ void StartRun(State& state, RunContext& run) {
       Stored(Stored(state.BoxXMax - state.BoxXMin) * Stored(state.BoxYMax - state.BoxYMin));
   state.WorkArea = s0;
   state.ContourArea = 0;
-  if (!run.Segments) run.Segments = NewSegmentCache();
-  SegmentCache& cache = *run.Segments;
-  PrepareSegments(state, run.SourceKind == FileContour, cache);
-  state.ContourArea = std::fabs(SumContourArea(state, run, cache));
+  state.ContourArea = std::fabs(SumContourArea(state, run));
 
   state.CandArea[1] = state.WorkArea;
   if (run.GraphContourArea != nullptr) {

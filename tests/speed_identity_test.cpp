@@ -1,5 +1,7 @@
-// The fast engine against the step-by-step reference: every record, score, edge, result and
-// fault must come out bit for bit the same, over single runs and over runs that carry state.
+// The engine's own sums against the step-by-step ones: runs with either must give every record,
+// score, edge, result and fault bit for bit the same, over single runs and over runs that carry
+// state. The two share all but the sums; tests/crosscheck/crosscheck.py checks whole runs
+// against a transcription of their own.
 
 #include <gtest/gtest.h>
 
@@ -83,33 +85,15 @@ std::uint64_t Bits(double value) {
   return std::bit_cast<std::uint64_t>(value);
 }
 
-/// The two engines behind one interface, so that one run procedure drives both.
+/// The two engines' runs, so that one run procedure drives both: they differ in their sums.
 struct FastEngine {
-  using Run = RunContext;
-  static Run Calculation(State& s) { return CalculateRun(s); }
-  static Run Replay(State& s, int& counter) { return ReplayRun(s, counter); }
-  static void Start(State& s, Run& run) { StartRun(s, run); }
-  static void Iterate(State& s, Run& run) { IterateMoves(s, run); }
-  static void Results(State& s, Run& run, Outcome& out) {
-    const auto results = ShowResults(s, run);
-    out.type1 = Bits(results.Type1);
-    out.type2 = Bits(results.Type2);
-    out.moves = results.Moves;
-  }
+  static RunContext Calculation(State& s) { return CalculateRun(s); }
+  static RunContext Replay(State& s, int& counter) { return ReplayRun(s, counter); }
 };
 
 struct ReferenceEngine {
-  using Run = reference::RunContext;
-  static Run Calculation(State& s) { return reference::CalculateRun(s); }
-  static Run Replay(State& s, int& counter) { return reference::ReplayRun(s, counter); }
-  static void Start(State& s, Run& run) { reference::StartRun(s, run); }
-  static void Iterate(State& s, Run& run) { reference::IterateMoves(s, run); }
-  static void Results(State& s, Run& run, Outcome& out) {
-    const auto results = reference::ShowResults(s, run);
-    out.type1 = Bits(results.Type1);
-    out.type2 = Bits(results.Type2);
-    out.moves = results.Moves;
-  }
+  static RunContext Calculation(State& s) { return reference::CalculateRun(s); }
+  static RunContext Replay(State& s, int& counter) { return reference::ReplayRun(s, counter); }
 };
 
 /// Puts the contour in place as Calculate or a replay does before its run.
@@ -138,9 +122,12 @@ Outcome RunOnce(State& s, const RunSetup& setup) {
       BuildContour(s, setup.contour, s.LoopIndex);
       s.SourceKind = kind;
       auto run = Engine::Calculation(s);
-      Engine::Start(s, run);
-      Engine::Iterate(s, run);
-      Engine::Results(s, run, out);
+      StartRun(s, run);
+      IterateMoves(s, run);
+      const auto results = ShowResults(s, run);
+      out.type1 = Bits(results.Type1);
+      out.type2 = Bits(results.Type2);
+      out.moves = results.Moves;
     } else {
       BuildContour(s, setup.contour, counter);
       s.SourceKind = 7;  // a replay never touches Calculate's source flag
@@ -153,8 +140,8 @@ Outcome RunOnce(State& s, const RunSetup& setup) {
       } else {
         run.GraphContourArea = &graphArea;
       }
-      Engine::Start(s, run);
-      Engine::Iterate(s, run);
+      StartRun(s, run);
+      IterateMoves(s, run);
       out.graphArea = Bits(graphArea);
     }
   } catch (const Fault& fault) {
@@ -562,7 +549,7 @@ TEST(SpeedIdentity, UnitsAddAtEverySumOfTheirBinade) {
         other.Significand = HiddenBit + static_cast<std::int64_t>(random() % (1ULL << 52));
         double sum = FromUnits(other);
         const double expected = Sequential(sum, terms);
-        if (AddBinadeRun(sum, BinadeRun{units.Binade, low, high})) {
+        if (AddBinadeUnits(sum, BinadeUnits{units.Binade, low, high})) {
           ++added;
           EXPECT_EQ(Bits(sum), Bits(expected))
               << start << ", round " << round << ", " << Name(set) << " kernels";
@@ -681,10 +668,10 @@ void ExpectSameEvaluations(const CraftedCase& c) {
   auto ref = testing::FreshState();
   prepare(*ref);
   std::vector<std::unique_ptr<State>> states;
-  reference::RunContext refRun = reference::CalculateRun(*ref);
+  RunContext refRun = reference::CalculateRun(*ref);
   for (int step = 0; step < 12; ++step) {
-    reference::EvaluateCandidates(*ref, refRun);
-    reference::ChooseEdge(*ref, refRun);
+    EvaluateCandidates(*ref, refRun);
+    ChooseEdge(*ref, refRun);
     states.push_back(std::make_unique<State>(*ref));
   }
   for (const KernelSet set : KernelSets()) {
@@ -727,11 +714,11 @@ TEST(SpeedIdentity, OneContextForSeveralRuns) {
   auto ref = testing::FreshState();
   std::vector<std::unique_ptr<State>> states;
   {
-    reference::RunContext run = reference::CalculateRun(*ref);
+    RunContext run = reference::CalculateRun(*ref);
     for (const Points& points : contours) {
       testing::LoadFileContour(*ref, points, 0.05, -1);
-      reference::StartRun(*ref, run);
-      reference::IterateMoves(*ref, run);
+      StartRun(*ref, run);
+      IterateMoves(*ref, run);
       states.push_back(std::make_unique<State>(*ref));
     }
   }

@@ -1,36 +1,19 @@
 #pragma once
 
-#include <functional>
-
 #include "core/state.h"
+#include "engine/engine.h"
 
-/// The engine written out step by step, without any caching or reordering: the judge that the
-/// fast engine must match bit for bit. Same routines and run variants as rectfit's engine.
+/// The engine's sums written out step by step: every term computed from the points as it comes
+/// and added in segment order, without any caching, rounding to units or reordering. A run with
+/// these sums is the judge that the engine's own must match bit for bit; everything else in the
+/// run is the engine's own code.
 namespace rectfit::reference {
 
-/// Which counters and variants a run uses (as the engine's RunContext).
-struct RunContext {
-  int& SourceKind;
-  int& StepCount;
-  int& LoopIndex;
-  bool SkipZeroStartArea = false;
-  double* GraphContourArea = nullptr;
-  std::function<void(int edge)> AfterMove;
-};
+extern const RunSums StepByStepSums;
 
+/// Calculate's run and a replay's (as rectfit::CalculateRun and ReplayRun), with the sums step
+/// by step.
 RunContext CalculateRun(State& state);
 RunContext ReplayRun(State& state, int& counter);
-
-void StartRun(State& state, RunContext& run);
-void EvaluateCandidates(State& state, RunContext& run);
-void ChooseEdge(State& state, RunContext& run);
-void IterateMoves(State& state, RunContext& run);
-
-struct Results {
-  double Type1 = 0;
-  double Type2 = 0;
-  int Moves = 0;
-};
-Results ShowResults(State& state, RunContext& run);
 
 }  // namespace rectfit::reference
