@@ -8,13 +8,13 @@
 
 namespace rectfit {
 
-Results Calculate(State& state, CalculateForm& form) {
+Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& readOptions) {
   // The Save button comes first, so it is offered in ellipse mode even when a step below fails.
   if (form.EllipseSelected()) form.ShowSaveButton();
   state.MinError2 = form.FieldValue(ThresholdEdit);
   state.Step = form.FieldValue(StepEdit);
   state.SourceKind = ContourSource(form);
-  RebuildContour(state, form, state.LoopIndex);
+  RebuildContour(state, form, state.LoopIndex, readOptions);
 
   RunContext run = CalculateRun(state);
   StartRun(state, run);

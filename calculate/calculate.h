@@ -34,8 +34,9 @@ void RebuildContour(State& state, const FormInputs& form, int& counter,
 
 /// Calculate (Button1Click's body): converts the inputs, builds the contour, runs the
 /// approximation and writes the three results. Raises the system's errors where they arise;
-/// what was done before stays done. Returns the results as numbers too.
-Results Calculate(State& state, CalculateForm& form);
+/// what was done before stays done. Returns the results as numbers too. `readOptions` go to the
+/// contour file's reader in file mode (rectfit-cli takes the shifts from it).
+Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& readOptions = {});
 
 /// The main window's fields as plain values, for rectfit-cli and the tests.
 class FieldForm : public CalculateForm {

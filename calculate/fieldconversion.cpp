@@ -18,9 +18,9 @@ bool StartsWithAt(const QString& text, qsizetype at, const QString& piece) {
   return !piece.isEmpty() && QStringView(text).mid(at).startsWith(piece);
 }
 
-}  // namespace
-
-double FieldToReal(const std::string& text, const QLocale& locale) {
+/// The field conversion, with "." taken as a decimal point besides the locale's own separator
+/// when `alsoPoint` is set.
+double ConvertText(const std::string& text, const QLocale& locale, bool alsoPoint) {
   const QString field = QString::fromStdString(text);
   const QString separator = locale.decimalPoint();
   const QString minus = locale.negativeSign();
@@ -42,6 +42,9 @@ double FieldToReal(const std::string& text, const QLocale& locale) {
     } else if (StartsWithAt(body, i, separator)) {
       scanner.Feed('.');
       i += separator.size();
+    } else if (alsoPoint && c == u'.') {
+      scanner.Feed('.');
+      ++i;
     } else if (c == u'e' || c == u'E') {
       scanner.Feed('e');
       ++i;
@@ -57,6 +60,16 @@ double FieldToReal(const std::string& text, const QLocale& locale) {
   }
   if (!scanner.Valid()) RaiseNotANumber(text);
   return scanner.Value();
+}
+
+}  // namespace
+
+double FieldToReal(const std::string& text, const QLocale& locale) {
+  return ConvertText(text, locale, false);
+}
+
+double OptionToReal(const std::string& text, const QLocale& locale) {
+  return ConvertText(text, locale, true);
 }
 
 std::string DecimalSeparator(const QLocale& locale) {

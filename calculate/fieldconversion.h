@@ -12,6 +12,10 @@ namespace rectfit {
 /// raises "Floating point overflow".
 double FieldToReal(const std::string& text, const QLocale& locale);
 
+/// Converts a number given to rectfit-cli as FieldToReal does, with "." always accepted as the
+/// decimal point besides the locale's separator, so that a script runs alike in every locale.
+double OptionToReal(const std::string& text, const QLocale& locale);
+
 /// The locale's decimal separator as UTF-8.
 std::string DecimalSeparator(const QLocale& locale);
 

@@ -4,20 +4,24 @@
 #include <QGuiApplication>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
+#include <thread>
 #include <vector>
 
-#include "calculate/calculate.h"
-#include "calculate/fieldconversion.h"
-#include "cli/json.h"
+#include "cli/batch.h"
+#include "cli/input.h"
+#include "cli/messages.h"
+#include "cli/outputs.h"
 #include "cli/pngfile.h"
 #include "cli/records.h"
-#include "contour/atomicfile.h"
-#include "contour/contourfile.h"
+#include "cli/results.h"
+#include "contour/contourformat.h"
+#include "contour/fileerror.h"
 #include "core/dialogs.h"
 #include "core/fault.h"
-#include "core/realformat.h"
-#include "engine/exact.h"
 #include "graph/drawgraph.h"
 #include "picture/drawpicture.h"
 
@@ -27,17 +31,17 @@ namespace {
 
 struct CliOptions {
   std::vector<std::string> ellipse;
-  std::string step, threshold, locale, records;
-  bool stepGiven = false, thresholdGiven = false;
-  std::string file, save;
-  bool fileMode = false, saving = false;
-  bool json = false;
-  std::string picture, graph;
-  bool moves = false;
+  std::string step, threshold, locale;
+  std::vector<std::string> files;
+  std::string filesFrom;
+  std::string save, records, picture, graph;
+  bool json = false, jsonl = false, moves = false, listLocales = false;
+  int jobs = 1;
 };
 
 /// What an exception that is not an error of the system or of the library reports.
 constexpr std::string_view UnknownErrorText = "Unknown error";
+constexpr std::string_view UsageHint = "Run with --help for more information.";
 
 /// The bitmap sizes of the picture window's and the graph window's images.
 constexpr int PictureSize = 850;
@@ -90,146 +94,328 @@ class DrawingApplication {
   std::optional<QGuiApplication> app_;
 };
 
-/// The picture window's activation on the same inputs, written as PNG.
-void ExportPicture(State& state, const FieldForm& form, const CliOptions& options,
-                   std::ostream& err) {
-  CliDialogs dialogs(options.moves, err);
-  DrawingSurface surface(PictureSize, PictureSize);
-  DrawPicture(state, form, dialogs, surface);
-  WritePng(surface.Image(), options.picture);
-}
+/// An error with the line that tells it made already, naming the file it concerns.
+class ReportedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
-/// The graph window's activation at its design size, written as PNG.
-void ExportGraph(State& state, const FieldForm& form, const CliOptions& options,
-                 std::ostream& err) {
-  CliDialogs dialogs(false, err);
-  DrawingSurface surface(GraphWidth, GraphHeight);
-  GraphState graph;
-  DrawGraph(state, graph, form, dialogs, surface);
-  WritePng(surface.Image(), options.graph);
-}
-
-/// An exact figure as the results are shown, or a dash when it does not exist.
-std::string ExactText(const std::optional<double>& value, const QLocale& locale) {
-  return value ? FormatGeneral(*value, DecimalSeparator(locale)) : "—";
-}
-
-std::string ExactJson(const std::optional<double>& value) {
-  return value ? JsonNumber(*value) : "null";
-}
-
-void PrintPlain(std::ostream& out, const FieldForm& form, const ExactErrors& exact) {
-  out << "Ошибка 1-го рода: " << form.Edit[Type1Edit] << '\n'
-      << "Ошибка 2-го рода: " << form.Edit[Type2Edit] << '\n'
-      << "Количество шагов: " << form.Edit[MovesEdit] << '\n'
-      << "Точная ошибка 1-го рода: " << ExactText(exact.Type1, form.Locale()) << '\n'
-      << "Точная ошибка 2-го рода: " << ExactText(exact.Type2, form.Locale()) << '\n';
-}
-
-void PrintJson(std::ostream& out, const State& state, const FieldForm& form, const Results& results,
-               const ExactErrors& exact) {
-  out << "{\"points\": " << state.PointCount
-      << ", \"contour_area\": " << JsonNumber(state.ContourArea)
-      << ", \"start_error2\": " << JsonNumber(state.StepError2[1][1])
-      << ", \"moves\": " << results.Moves << ", \"type1\": " << JsonNumber(results.Type1)
-      << ", \"type2\": " << JsonNumber(results.Type2)
-      << ", \"exact_type1\": " << ExactJson(exact.Type1)
-      << ", \"exact_type2\": " << ExactJson(exact.Type2)
-      << ", \"type1_text\": " << JsonString(form.Edit[Type1Edit])
-      << ", \"type2_text\": " << JsonString(form.Edit[Type2Edit])
-      << ", \"rectangle\": {\"xmin\": " << JsonNumber(state.BoxXMin)
-      << ", \"xmax\": " << JsonNumber(state.BoxXMax) << ", \"ymin\": " << JsonNumber(state.BoxYMin)
-      << ", \"ymax\": " << JsonNumber(state.BoxYMax) << "}, \"edges\": [";
-  for (int r = 2; r <= state.StepCount; ++r)
-    out << (r > 2 ? ", " : "") << state.ChosenEdge[r];
-  out << "]}\n";
+/// Writes `bytes` to `target`, an error of the write told with the target's name.
+void Write(const OutputTarget& target, std::string_view bytes, std::ostream& out) {
+  try {
+    WriteOutput(target, bytes, out);
+  } catch (const std::exception& error) {
+    throw ReportedError(ErrorLineText(error, target.Shown()));
+  }
 }
 
 /// Results that could not be written (a reader that went away, a full disk) are an error.
 void FinishOutput(std::ostream& out) {
   errno = 0;
   out.flush();
-  if (!out) RaiseFault("I/O error " + std::to_string(errno != 0 ? errno : EIO));
+  if (!out) {
+    const int error = errno != 0 ? errno : EIO;
+    throw FileFault("I/O error " + std::to_string(error), error, 0);
+  }
 }
 
-int Execute(const CliOptions& options, std::ostream& out, std::ostream& err) {
-  const QLocale locale =
-      options.locale.empty() ? QLocale::system() : QLocale(QString::fromStdString(options.locale));
-  FieldForm form(locale);
-  if (!options.ellipse.empty()) {
-    form.Edit[SemiAxisAEdit] = options.ellipse[0];
-    form.Edit[SemiAxisBEdit] = options.ellipse[1];
-    form.Edit[PointsEdit] = options.ellipse[2];
+/// The locale that --locale names, or the user's; an unknown name is a usage error (Qt would
+/// take it as the C locale without a word).
+QLocale ChosenLocale(const CLI::App& app, const std::string& name) {
+  if (app.count("--locale") == 0) return QLocale::system();
+  const QLocale locale(QString::fromStdString(name));
+  const std::string base = name.substr(0, name.find_first_of(".@"));
+  if (locale.language() == QLocale::C && base != "C" && base != "POSIX")
+    throw UsageError("unknown locale '" + name + "' (--list-locales lists the known ones)");
+  return locale;
+}
+
+/// The names of Qt's locales, each once (several scripts of a language share a name), sorted.
+void ListLocales(std::ostream& out) {
+  std::set<std::string> names;
+  for (const QLocale& locale :
+       QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+    names.insert(locale.name().toStdString());
+  for (const std::string& name : names)
+    out << name << '\n';
+}
+
+/// The contour files to run, in the order given: every --file, then the paths listed in
+/// --files-from's file, one per line (empty lines are skipped).
+std::vector<std::string> InputFiles(const CliOptions& options) {
+  std::vector<std::string> files = options.files;
+  if (!options.filesFrom.empty()) {
+    std::istringstream list(ReadWholeText(options.filesFrom));
+    for (std::string line; std::getline(list, line);)
+      if (!line.empty()) files.push_back(line);
   }
-  if (options.stepGiven) form.Edit[StepEdit] = options.step;
-  if (options.thresholdGiven) form.Edit[ThresholdEdit] = options.threshold;
-  if (options.fileMode) {
-    form.RadioButton1 = false;
-    form.OpenDialogFileName = options.file;
+  std::size_t fromStandardInput = options.filesFrom == StandardStreamName ? 1 : 0;
+  for (const std::string& file : files)
+    fromStandardInput += file == StandardStreamName ? 1 : 0;
+  if (fromStandardInput > 1) throw UsageError("standard input can be read only once");
+  return files;
+}
+
+/// The targets of the outputs that were asked for.
+std::vector<OutputTarget> OutputTargets(const CLI::App& app, const CliOptions& options) {
+  std::vector<OutputTarget> targets;
+  const std::pair<const char*, const std::string*> outputs[] = {{"--save", &options.save},
+                                                                {"--records", &options.records},
+                                                                {"--picture", &options.picture},
+                                                                {"--graph", &options.graph}};
+  for (const auto& [option, path] : outputs)
+    if (app.count(option) > 0) targets.push_back({option, *path});
+  CheckDistinctTargets(targets);
+  return targets;
+}
+
+const OutputTarget* Find(const std::vector<OutputTarget>& targets, std::string_view option) {
+  for (const OutputTarget& target : targets)
+    if (target.Option == option) return &target;
+  return nullptr;
+}
+
+/// One contour's run: the form, the input made ready, Calculate and the exact errors. Errors of
+/// the file are told with its name.
+class ContourRun {
+ public:
+  ContourRun(const QLocale& locale, const RunInputs& inputs) : form_(locale), inputs_(inputs) {
+    FillForm(form_, inputs_);
   }
 
-  auto state = std::make_unique<State>();
-  const Results results = Calculate(*state, form);
-  // Saved before anything is printed, so that a failed save prints nothing but its error.
-  if (options.saving) WriteContourFile(*state, options.save);
-  const std::optional<ContourPolygon> polygon = ContourPolygonOf(*state);
-  const ExactErrors exact = ExactErrorsOf(polygon, CurrentBox(*state));
-  // The table is written before anything is printed, so a failed save prints no results.
-  if (!options.records.empty()) WriteFileAtomically(options.records, RecordsCsv(*state, polygon));
-  if (options.json) {
-    PrintJson(out, *state, form, results, exact);
+  void Run() {
+    if (inputs_.File) {
+      input_.emplace(*inputs_.File);
+      form_.OpenDialogFileName = input_->ReaderPath();
+    }
+    ContourReadOptions read;
+    read.ShiftX = &shift_.X;
+    read.ShiftY = &shift_.Y;
+    figures_ = Calculate(*state_, form_, read);
+    polygon_ = ContourPolygonOf(*state_);
+    exact_ = ExactErrorsOf(polygon_, CurrentBox(*state_));
+  }
+
+  /// The line that tells `error` of this run: an error of the contour file names the file.
+  std::string MessageOf(const std::exception& error) const {
+    if (!inputs_.File || !IsFileError(error)) return ErrorLineText(error, std::nullopt);
+    return ErrorLineText(error, input_ ? input_->Shown() : ShownInputName(*inputs_.File));
+  }
+
+  RunOutcome Outcome() const { return {*state_, form_, figures_, exact_, shift_}; }
+  State& Computed() { return *state_; }
+  const OptionForm& Form() const { return form_; }
+  const std::optional<ContourPolygon>& Polygon() const { return polygon_; }
+  Shift Moved() const { return shift_; }
+
+ private:
+  // Large, so on the heap; each run has its own.
+  std::unique_ptr<State> state_ = std::make_unique<State>();
+  OptionForm form_;
+  RunInputs inputs_;
+  std::optional<ContourInput> input_;
+  Results figures_;
+  ExactErrors exact_;
+  std::optional<ContourPolygon> polygon_;
+  Shift shift_;
+};
+
+/// The line printed for an error that ended the program.
+std::string MessageOf(const std::exception& error) {
+  if (dynamic_cast<const ReportedError*>(&error) != nullptr) return error.what();
+  return ErrorLineText(error, std::nullopt);
+}
+
+/// A single run with its outputs: the contour, the table, the results, then the images. The
+/// files are written before the results are printed, so a failed write prints no results.
+int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& options,
+              const std::vector<OutputTarget>& targets, std::ostream& out, std::ostream& err) {
+  ContourRun run(locale, inputs);
+  try {
+    run.Run();
+  } catch (const std::exception& error) {
+    throw ReportedError(run.MessageOf(error));
+  }
+  State& state = run.Computed();
+  if (const OutputTarget* save = Find(targets, "--save")) Write(*save, ContourText(state), out);
+  if (const OutputTarget* records = Find(targets, "--records")) {
+    const Shift shift = run.Moved();
+    Write(*records, RecordsCsv(state, run.Polygon(), shift.X, shift.Y), out);
+  }
+  // With an output on standard output the results go to standard error.
+  bool toStandardOutput = false;
+  for (const OutputTarget& target : targets)
+    toStandardOutput = toStandardOutput || target.ToStandardOutput();
+  std::ostream& results = toStandardOutput ? err : out;
+  if (options.json || options.jsonl) {
+    results << JsonText(run.Outcome(), inputs);
   } else {
-    PrintPlain(out, form, exact);
+    results << PlainText(run.Outcome());
+  }
+  FinishOutput(results);
+
+  const OutputTarget* picture = Find(targets, "--picture");
+  const OutputTarget* graph = Find(targets, "--graph");
+  if (picture == nullptr && graph == nullptr) {
+    FinishOutput(out);
+    return 0;
+  }
+  const DrawingApplication application;
+  if (picture != nullptr) {
+    // The picture window's activation on the same inputs.
+    CliDialogs dialogs(options.moves, err);
+    DrawingSurface surface(PictureSize, PictureSize);
+    DrawPicture(state, run.Form(), dialogs, surface);
+    Write(*picture, PngBytes(surface.Image()), out);
+  }
+  if (graph != nullptr) {
+    // The graph window's activation at its design size.
+    CliDialogs dialogs(false, err);
+    DrawingSurface surface(GraphWidth, GraphHeight);
+    GraphState graphState;
+    DrawGraph(state, graphState, run.Form(), dialogs, surface);
+    Write(*graph, PngBytes(surface.Image()), out);
   }
   FinishOutput(out);
-  if (options.picture.empty() && options.graph.empty()) return 0;
-  const DrawingApplication application;
-  if (!options.picture.empty()) ExportPicture(*state, form, options, err);
-  if (!options.graph.empty()) ExportGraph(*state, form, options, err);
   return 0;
+}
+
+/// One JSON line per contour, in the order given, on `jobs` threads; a contour that fails has
+/// its error in its line and on stderr, and the others go on. Exit code 1 when any failed.
+int RunLines(const QLocale& locale, const std::vector<RunInputs>& runs, int jobs, std::ostream& out,
+             std::ostream& err) {
+  bool failed = false;
+  const auto job = [&](std::size_t i) -> JobText {
+    ContourRun run(locale, runs[i]);
+    try {
+      run.Run();
+      return {JsonText(run.Outcome(), runs[i]), {}};
+    } catch (const std::exception& error) {
+      return {JsonErrorText(error, run.Form(), runs[i]), run.MessageOf(error) + '\n'};
+    }
+  };
+  const auto print = [&](const JobText& text) {
+    out << text.Out;
+    if (!text.Err.empty()) {
+      failed = true;
+      err << text.Err;
+    }
+    FinishOutput(out);
+  };
+  RunInOrder(runs.size(), jobs, job, print);
+  return failed ? 1 : 0;
+}
+
+int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, std::ostream& err) {
+  const QLocale locale = ChosenLocale(app, options.locale);
+  const std::vector<OutputTarget> targets = OutputTargets(app, options);
+  for (const OutputTarget& target : targets)
+    if (target.Path.empty())
+      throw ReportedError(ErrorLineText(FileFault(InvalidFilenameText, 0, 0), target.Shown()));
+  const std::vector<std::string> files = InputFiles(options);
+  if (files.size() > 1 && !options.jsonl)
+    throw UsageError("several contours need --jsonl (one JSON line per contour)");
+  if (files.size() > 1 && !targets.empty())
+    throw UsageError(targets.front().Option + " takes a single contour");
+  if (app.count("--files-from") > 0 && files.empty()) return 0;
+
+  const OptionForm defaults(locale);
+  RunInputs base;
+  base.Ellipse = {defaults.Edit[SemiAxisAEdit], defaults.Edit[SemiAxisBEdit],
+                  defaults.Edit[PointsEdit]};
+  if (!options.ellipse.empty()) std::copy_n(options.ellipse.begin(), 3, base.Ellipse.begin());
+  base.Step = app.count("--step") > 0 ? options.step : defaults.Edit[StepEdit];
+  base.Threshold = app.count("--threshold") > 0 ? options.threshold : defaults.Edit[ThresholdEdit];
+  std::vector<RunInputs> runs;
+  for (const std::string& file : files) {
+    runs.push_back(base);
+    runs.back().File = file;
+  }
+  if (runs.empty()) runs.push_back(base);
+
+  if (options.jsonl && targets.empty()) {
+    const int jobs =
+        options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
+    return RunLines(locale, runs, jobs, out, err);
+  }
+  return RunSingle(locale, runs.front(), options, targets, out, err);
+}
+
+void AddOptions(CLI::App& app, CliOptions& options) {
+  app.add_option("--ellipse", options.ellipse, "semi-axes a, b and the point parameter n")
+      ->expected(3)
+      ->type_name("A B N");
+  app.add_option("--step", options.step,
+                 "the step h (default 0,25 in the locale's separator; '.' is always accepted)");
+  app.add_option("--threshold", options.threshold,
+                 "the type II error threshold (default 0,1 likewise)");
+  app.add_option("--locale", options.locale, "locale of the results, e.g. ru_RU");
+  app.add_flag("--list-locales", options.listLocales, "list the locale names --locale knows");
+  auto* file = app.add_option("--file", options.files,
+                              "read the contour from this contour file ('-': standard input); "
+                              "may be given several times, with --jsonl")
+                   ->allow_extra_args(false)
+                   ->type_name("PATH");
+  auto* filesFrom =
+      app.add_option("--files-from", options.filesFrom,
+                     "read the contour files' names from LIST, one per line ('-': standard input)")
+          ->type_name("LIST");
+  app.get_option("--ellipse")->excludes(file)->excludes(filesFrom);
+  app.add_option("--save", options.save,
+                 "after the run, write the contour to exactly this file in the contour file "
+                 "layout ('-': standard output)");
+  auto* json = app.add_flag("--json", options.json, "print the results as one JSON object");
+  app.add_flag("--jsonl", options.jsonl, "print one JSON object per line, one per contour")
+      ->excludes(json);
+  app.add_option("--jobs", options.jobs,
+                 "with --jsonl: run the contours on N threads (0: one "
+                 "per processor)")
+      ->check(CLI::NonNegativeNumber)
+      ->needs("--jsonl")
+      ->type_name("N");
+  app.add_option("--picture", options.picture,
+                 "after the run, draw the picture window's 850 x 850 bitmap into a PNG file "
+                 "('-': standard output)")
+      ->type_name("PNG");
+  app.add_flag("--moves", options.moves, "answer Yes to the picture's question: draw every move")
+      ->needs("--picture");
+  app.add_option("--graph", options.graph,
+                 "after the run, draw the graph window's 851 x 857 bitmap into a PNG file "
+                 "('-': standard output)")
+      ->type_name("PNG");
+  app.add_option("--records", options.records,
+                 "write the run record by record to this CSV file ('-': standard output)")
+      ->type_name("FILE.csv");
+}
+
+void PrintUsageError(std::ostream& err, std::string_view message) {
+  err << ProgramName << ": " << message << '\n' << UsageHint << '\n';
 }
 
 int ParseAndExecute(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"rectfit-cli: approximates a contour by an axis-parallel rectangle"};
   CliOptions options;
-  app.add_option("--ellipse", options.ellipse, "semi-axes a, b and the point parameter n")
-      ->expected(3)
-      ->type_name("A B N");
-  app.add_option("--step", options.step, "the step h (default 0,25 in the locale's separator)");
-  app.add_option("--threshold", options.threshold,
-                 "the type II error threshold (default 0,1 in the locale's separator)");
-  app.add_option("--locale", options.locale, "locale of the fields and results, e.g. ru_RU");
-  app.add_option("--file", options.file,
-                 "read the contour from this contour file (file mode) instead of the ellipse");
-  app.add_option(
-      "--save", options.save,
-      "after the run, write the contour to exactly this file in the contour file layout");
-  app.add_flag("--json", options.json, "print the results as one JSON object");
-  app.add_option("--picture", options.picture,
-                 "after the run, draw the picture window's 850 x 850 bitmap into a PNG file")
-      ->type_name("PNG");
-  app.add_flag("--moves", options.moves, "answer Yes to the picture's question: draw every move")
-      ->needs("--picture");
-  app.add_option("--graph", options.graph,
-                 "after the run, draw the graph window's 851 x 857 bitmap into a PNG file")
-      ->type_name("PNG");
-  app.add_option("--records", options.records, "write the run record by record to this CSV file")
-      ->type_name("FILE.csv");
+  AddOptions(app, options);
   try {
     app.parse(argc, argv);
-    // An empty text is passed on as typed and fails as an empty field or name does.
-    options.stepGiven = app.count("--step") > 0;
-    options.thresholdGiven = app.count("--threshold") > 0;
-    options.fileMode = app.count("--file") > 0;
-    options.saving = app.count("--save") > 0;
   } catch (const CLI::CallForHelp& help) {
     out << app.help();
     return 0;
   } catch (const CLI::ParseError& error) {
-    err << error.what() << '\n' << "Run with --help for more information.\n";
+    PrintUsageError(err, error.what());
     return 2;
   }
-  return Execute(options, out, err);
+  if (options.listLocales) {
+    ListLocales(out);
+    FinishOutput(out);
+    return 0;
+  }
+  try {
+    return Execute(app, options, out, err);
+  } catch (const UsageError& error) {
+    PrintUsageError(err, error.what());
+    return 2;
+  }
 }
 
 }  // namespace
@@ -239,9 +425,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   try {
     return ParseAndExecute(argc, argv, out, err);
   } catch (const std::exception& error) {
-    err << DisplayText(ErrorMessage(error)) << '\n';
+    err << MessageOf(error) << '\n';
   } catch (...) {
-    err << DisplayText(UnknownErrorText) << '\n';
+    err << ProgramName << ": " << DisplayText(UnknownErrorText) << '\n';
   }
   return 1;
 }

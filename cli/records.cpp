@@ -9,6 +9,9 @@ namespace rectfit {
 
 namespace {
 
+/// The edge column of record 1, the starting rectangle, which no move made.
+constexpr int NoEdge = 0;
+
 /// One line of the table, field by field.
 class CsvRow {
  public:
@@ -31,7 +34,8 @@ class CsvRow {
 
 }  // namespace
 
-std::string RecordsCsv(const State& state, const std::optional<ContourPolygon>& polygon) {
+std::string RecordsCsv(const State& state, const std::optional<ContourPolygon>& polygon,
+                       double shiftX, double shiftY) {
   std::string csv(RecordsHeader);
   csv += '\n';
   const std::vector<Box> boxes = RecordBoxes(state, state.StepCount);
@@ -45,7 +49,7 @@ std::string RecordsCsv(const State& state, const std::optional<ContourPolygon>& 
     const ExactErrors& exact = exacts[static_cast<std::size_t>(r - 1)];
 
     CsvRow row;
-    row.Text(std::to_string(r)).Text(r >= 2 ? std::to_string(edge) : std::string());
+    row.Text(std::to_string(r)).Text(std::to_string(r >= 2 ? edge : NoEdge));
     row.Number(box.XMin).Number(box.XMax).Number(box.YMin).Number(box.YMax);
     row.Number(Divide(cutSoFar, state.ContourAreaCopy)).Number(state.StepError2[r][edge]);
     row.Optional(exact.Type1).Optional(exact.Type2);
@@ -53,6 +57,8 @@ std::string RecordsCsv(const State& state, const std::optional<ContourPolygon>& 
       row.Number(state.StepError2[r][j]);
     for (int j = 1; j <= 4; ++j)
       row.Number(state.StepCutArea[r][j]);
+    row.Number(box.XMin + shiftX).Number(box.XMax + shiftX);
+    row.Number(box.YMin + shiftY).Number(box.YMax + shiftY);
     csv += row.Line();
   }
   return csv;

@@ -128,7 +128,7 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  if (path.empty()) RaiseFault(InvalidFilenameText);
+  if (path.empty()) RaiseFileFault(InvalidFilenameText);
   const std::string target = ResolveLinks(path);
   struct stat existing {};
   const bool exists = stat(target.c_str(), &existing) == 0;

@@ -43,7 +43,12 @@ class ByteCursor {
     const int c = static_cast<unsigned char>(buffer_[next_]);
     return c == CtrlZ ? EndOfFile : c;
   }
-  void Advance() { ++next_; }
+  void Advance() {
+    if (buffer_[next_] == LineFeed) ++line_;
+    ++next_;
+  }
+  /// The line of the next byte, counted from 1.
+  int Line() const { return line_; }
 
  private:
   bool Refill() {
@@ -59,6 +64,7 @@ class ByteCursor {
   std::size_t next_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
+  int line_ = 1;
 };
 
 /// Skips white space, line feeds included; false when nothing but the end of the file follows.
@@ -70,11 +76,13 @@ bool SkipWhiteSpace(ByteCursor& in) {
   return false;
 }
 
-/// Reads the next number into `value`; false when its text is not a number. Where only white
-/// space is left before the end of the file the number is 0. A number of any length is read
-/// whole with bounded memory.
-bool ReadNumber(ByteCursor& in, double& value) {
-  if (!SkipWhiteSpace(in)) {
+/// Reads the next number into `value` and the line its text begins on into `line`; false when
+/// its text is not a number. Where only white space is left before the end of the file the
+/// number is 0. A number of any length is read whole with bounded memory.
+bool ReadNumber(ByteCursor& in, double& value, int& line) {
+  const bool more = SkipWhiteSpace(in);
+  line = in.Line();
+  if (!more) {
     value = 0.0;
     return true;
   }
@@ -84,7 +92,12 @@ bool ReadNumber(ByteCursor& in, double& value) {
     in.Advance();
   }
   if (!scanner.Valid()) return false;
-  value = scanner.Value();
+  try {
+    value = scanner.Value();
+  } catch (const Fault& fault) {
+    // A number beyond the double range: the same fault, told with the line it stands on.
+    RaiseFileFault(fault.what(), line);
+  }
   return true;
 }
 
@@ -112,16 +125,17 @@ struct Extremes {
 int ReadPoints(State& state, ByteCursor& in, int& k) {
   k = 1;
   while (SkipWhiteSpace(in)) {
-    if (k > MaxPoints) RaiseFault(TooManyPointsText);
+    if (k > MaxPoints) RaiseFileFault(std::string(TooManyPointsText), in.Line());
     double x = 0, y = 0;
-    bool valid = ReadNumber(in, x);
+    int line = 0;
+    bool valid = ReadNumber(in, x, line);
     if (valid) {
       state.PointX[k] = x;
-      valid = ReadNumber(in, y);
+      valid = ReadNumber(in, y, line);
       if (valid) state.PointY[k] = y;
     }
     SkipLine(in);
-    if (!valid) RaiseFault(InvalidNumericInputText);
+    if (!valid) RaiseFileFault(InvalidNumericInputText, line);
     ++k;
   }
   return k - 1;
@@ -166,7 +180,8 @@ class FileSource : public ByteSource {
     }
     if (!S_ISREG(info.st_mode)) {
       close(fd_);
-      RaiseFileFault(FileAccessDeniedText, S_ISDIR(info.st_mode) ? EISDIR : EACCES, fileName);
+      // The code says which kind of file it was, for callers that report it.
+      throw FileFault(FileAccessDeniedText, S_ISDIR(info.st_mode) ? EISDIR : EACCES, 0);
     }
   }
   FileSource(const FileSource&) = delete;
@@ -248,7 +263,7 @@ void PlaceFileContour(State& state, const ContourReadOptions& options) {
 
 void ReadContourFile(State& state, const std::string& fileName, int& counter,
                      const ContourReadOptions& options) {
-  if (fileName.empty()) RaiseFileFault(InvalidFilenameText, ENOENT, fileName);
+  if (fileName.empty()) RaiseFileFault(InvalidFilenameText);
   FileSource file(fileName);
   if (options.OnOpened) options.OnOpened();
   ReadContour(state, file, counter, options);

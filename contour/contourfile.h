@@ -19,7 +19,9 @@ struct ContourReadOptions {
 
 /// Reads a contour text file into the contour arrays, shifts it onto the axes where a minimum is
 /// negative (y first, then x) and sets the extremes and the starting rectangle. `counter` is the
-/// point counter (LoopIndex in Calculate). Raises the file's errors with the system's messages.
+/// point counter (LoopIndex in Calculate). Raises the file's errors with the system's messages,
+/// as FileFaults: a number that is not one, or beyond the double range, and a point beyond the
+/// capacity carry the line of the file they stand on.
 void ReadContourFile(State& state, const std::string& fileName, int& counter,
                      const ContourReadOptions& options = {});
 

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "core/fault.h"
+
 namespace rectfit {
 
 std::string FolderOf(const std::string& path) {
@@ -44,11 +46,11 @@ std::string FileErrorText(int errnum, const std::string& path) {
 }
 
 void RaiseFileError(int errnum, const std::string& path) {
-  RaiseFileFault(FileErrorText(errnum, path), errnum, path);
+  throw FileFault(FileErrorText(errnum, path), errnum, 0);
 }
 
-void RaiseFileFault(const std::string& message, int errnum, const std::string& path) {
-  throw FileFault(message, errnum, path);
+void RaiseFileFault(const std::string& message, int line) {
+  throw FileFault(message, 0, line);
 }
 
 }  // namespace rectfit

@@ -6,6 +6,22 @@
 
 namespace rectfit {
 
+/// An error of a file, with the system's message as every other fault. It also keeps what a
+/// command line can add to name the cause: the operating system's error code behind the message
+/// (0 when there is none) and, for a fault in a contour file's text, the line it stands on (0
+/// when it has none).
+class FileFault : public Fault {
+ public:
+  FileFault(const std::string& message, int errorCode, int line)
+      : Fault(message), errorCode_(errorCode), line_(line) {}
+  int ErrorCode() const { return errorCode_; }
+  int Line() const { return line_; }
+
+ private:
+  int errorCode_;
+  int line_;
+};
+
 inline constexpr const char* FileNotFoundText = "File not found";
 inline constexpr const char* InvalidFilenameText = "Invalid filename";
 inline constexpr const char* TooManyOpenFilesText = "Too many open files";
@@ -19,24 +35,11 @@ std::string FolderOf(const std::string& path);
 /// files", "File access denied", or "I/O error N" for every other cause.
 std::string FileErrorText(int errnum, const std::string& path);
 
-/// A failed file operation: the system's message, with the operating system's error code and the
-/// path it concerned, for callers that report them (such as the Python module's OSError).
-class FileFault : public Fault {
- public:
-  FileFault(const std::string& message, int errnum, std::string path)
-      : Fault(message), errnum_(errnum), path_(std::move(path)) {}
-  int ErrorCode() const { return errnum_; }
-  const std::string& Path() const { return path_; }
-
- private:
-  int errnum_;
-  std::string path_;
-};
-
-/// Raises FileErrorText(errnum, path) as the system's error.
+/// Raises FileErrorText(errnum, path) as the system's error, a FileFault that keeps `errnum`.
 [[noreturn]] void RaiseFileError(int errnum, const std::string& path);
 
-/// Raises `message` as the error of a file operation on `path` that failed with `errnum`.
-[[noreturn]] void RaiseFileFault(const std::string& message, int errnum, const std::string& path);
+/// Raises the system's `message` about a file as a FileFault, at `line` of its text when it
+/// is not 0.
+[[noreturn]] void RaiseFileFault(const std::string& message, int line = 0);
 
 }  // namespace rectfit

@@ -61,6 +61,10 @@ void StorePoints(State& state, const PointView& points) {
   state.LoopIndex = points.Count + 1;
 }
 
+Box Unshifted(const Box& box, double shiftX, double shiftY) {
+  return Box{box.XMin + shiftX, box.XMax + shiftX, box.YMin + shiftY, box.YMax + shiftY};
+}
+
 /// The approximation and its results, as Calculate runs them once the contour is in place.
 void RunAndTake(FitRun& fit, State& state) {
   RunContext run = CalculateRun(state);
@@ -106,6 +110,9 @@ void FitRun::TakeFrom(const State& state, const Results& shown, int stepCount) {
   for (int r = 2; r <= stepCount; ++r)
     Edges.push_back(state.ChosenEdge[r]);
   RecordBoxes = rectfit::RecordBoxes(state, stepCount);
+  RecordInputBoxes.clear();
+  for (const Box& box : RecordBoxes)
+    RecordInputBoxes.push_back(Unshifted(box, ShiftX, ShiftY));
   RecordType1.resize(records);
   RecordType2.resize(records);
   RecordError2.resize(records);
@@ -123,6 +130,10 @@ void FitRun::TakeFrom(const State& state, const Results& shown, int stepCount) {
       RecordCutArea[i][j - 1] = state.StepCutArea[r][j];
     }
   }
+}
+
+Box FitRun::FinalInInput() const {
+  return Unshifted(Final, ShiftX, ShiftY);
 }
 
 const std::optional<ContourPolygon>& FitRun::Polygon() {

@@ -67,6 +67,8 @@ class FitRun {
   /// Per record 1 .. StepCount: the rectangle after its move, the type I error of the moves so
   /// far, the chosen candidate's type II entry, and the record's four StepError2 and StepCutArea.
   std::vector<Box> RecordBoxes;
+  /// The same rectangles moved back by the shift, into the coordinates of the points given.
+  std::vector<Box> RecordInputBoxes;
   std::vector<double> RecordType1, RecordType2;
   std::vector<std::array<double, 4>> RecordError2, RecordCutArea;
 
@@ -76,7 +78,10 @@ class FitRun {
   const std::vector<double>& RecordExactType1();
   const std::vector<double>& RecordExactType2();
 
-  /// Takes what a finished run left in `state`.
+  /// The final rectangle moved back by the shift.
+  Box FinalInInput() const;
+
+  /// Takes what a finished run left in `state` (after the shift is known).
   void TakeFrom(const State& state, const Results& shown, int stepCount);
 
  private:

@@ -5,10 +5,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,36 +35,68 @@ bool IsOneOf(std::string_view message, std::initializer_list<std::string_view> t
   return false;
 }
 
-/// OSError(errno, message, filename); Python picks the subclass from errno (FileNotFoundError...).
-void SetOSError(const FileFault& fault) {
-  const std::string message = DisplayText(fault.what());
-  const py::object filename = py::reinterpret_steal<py::object>(
-      PyUnicode_DecodeFSDefaultAndSize(fault.Path().data(), py::ssize_t(fault.Path().size())));
-  const py::tuple arguments = py::make_tuple(fault.ErrorCode(), message, filename);
-  PyErr_SetObject(PyExc_OSError, arguments.ptr());
+/// The operating system's error code of a fault in reaching a file, or 0 for a fault in its
+/// text (a bad number, too many points). The system's messages of the first kind stand for the
+/// codes they are made from.
+int OsErrorCode(const FileFault& fault) {
+  if (fault.ErrorCode() != 0) return fault.ErrorCode();
+  const std::string_view message = fault.what();
+  if (IsOneOf(message, {FileNotFoundText, InvalidFilenameText})) return ENOENT;
+  if (message == FileAccessDeniedText) return EACCES;
+  if (message == TooManyOpenFilesText) return EMFILE;
+  return 0;
 }
 
-void SetFaultError(const Fault& fault) {
-  const std::string_view message = fault.what();
-  PyObject* type = PyExc_ValueError;  // the numbers and the capacities
-  if (message == DivisionByZeroText) {
-    type = PyExc_ZeroDivisionError;
-  } else if (IsOneOf(message, {InvalidOperationText, OverflowText})) {
-    type = PyExc_FloatingPointError;
+/// Python's exception type for one of the system's faults, by its message.
+PyObject* ExceptionType(std::string_view message) {
+  if (message == DivisionByZeroText) return PyExc_ZeroDivisionError;
+  if (IsOneOf(message, {InvalidOperationText, OverflowText})) return PyExc_FloatingPointError;
+  return PyExc_ValueError;  // the numbers and the capacities
+}
+
+/// OSError(errno, message[, filename]); Python picks the subclass from errno (FileNotFoundError
+/// and so on).
+void SetOSError(const FileFault& fault, int code, const std::optional<std::string>& path) {
+  py::tuple arguments = py::make_tuple(code, DisplayText(fault.what()));
+  if (path) {
+    const py::object filename = py::reinterpret_steal<py::object>(
+        PyUnicode_DecodeFSDefaultAndSize(path->data(), py::ssize_t(path->size())));
+    arguments = py::make_tuple(code, DisplayText(fault.what()), filename);
   }
-  PyErr_SetString(type, DisplayText(message).c_str());
+  PyErr_SetObject(PyExc_OSError, arguments.ptr());
 }
 
 void TranslateErrors(std::exception_ptr error) {
   try {
     if (error) std::rethrow_exception(error);
   } catch (const FileFault& fault) {
-    SetOSError(fault);
+    if (const int code = OsErrorCode(fault); code != 0) {
+      SetOSError(fault, code, std::nullopt);
+    } else {
+      PyErr_SetString(ExceptionType(fault.what()), DisplayText(fault.what()).c_str());
+    }
   } catch (const Fault& fault) {
-    SetFaultError(fault);
+    PyErr_SetString(ExceptionType(fault.what()), DisplayText(fault.what()).c_str());
   } catch (const std::bad_alloc&) {
     PyErr_SetString(PyExc_MemoryError, DisplayText(OutOfMemoryText).c_str());
   }
+}
+
+/// A fault of the contour file `path` as Python's exception: an OSError with the file name for
+/// a file that could not be read, else the fault's own type with `filename` and, where the
+/// fault has one, `lineno` (as a SyntaxError has them).
+[[noreturn]] void RaiseFileFault(const FileFault& fault, const std::string& path) {
+  if (const int code = OsErrorCode(fault); code != 0) {
+    SetOSError(fault, code, path);
+    throw py::error_already_set();
+  }
+  const py::object type = py::reinterpret_borrow<py::object>(ExceptionType(fault.what()));
+  py::object raised = type(DisplayText(fault.what()));
+  raised.attr("filename") = py::reinterpret_steal<py::object>(
+      PyUnicode_DecodeFSDefaultAndSize(path.data(), py::ssize_t(path.size())));
+  raised.attr("lineno") = fault.Line() > 0 ? py::object(py::int_(fault.Line())) : py::none();
+  PyErr_SetObject(type.ptr(), raised.ptr());
+  throw py::error_already_set();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -180,12 +214,6 @@ py::object MakeRectangle(const Box& box) {
   return rectangle(box.XMin, box.XMax, box.YMin, box.YMax);
 }
 
-/// The final rectangle moved back by the shift, into the coordinates of the points given.
-Box InInputFrame(const FitRun& run) {
-  return Box{run.Final.XMin + run.ShiftX, run.Final.XMax + run.ShiftX, run.Final.YMin + run.ShiftY,
-             run.Final.YMax + run.ShiftY};
-}
-
 /// The records of a run, sharing the run's memory.
 struct Records {
   std::shared_ptr<FitRun> Run;
@@ -251,10 +279,16 @@ py::array_t<double> Ellipse(double a, double b, double n) {
 py::array_t<double> ReadContour(const py::handle& path) {
   const std::string fileName = FileNameOf(path);
   std::vector<Vertex> points;
+  std::optional<FileFault> failed;
   {
     const py::gil_scoped_release release;
-    points = ContourFilePoints(fileName);
+    try {
+      points = ContourFilePoints(fileName);
+    } catch (const FileFault& fault) {
+      failed = fault;
+    }
   }
+  if (failed) RaiseFileFault(*failed, fileName);
   return PointsArray(points);
 }
 
@@ -292,7 +326,7 @@ std::string FitRepr(const py::handle& self) {
                              "exact_type1={!r}, exact_type2={!r}, rectangle={!r})")
                          .format(run.Points, run.Shown.Moves, run.Shown.Type1, run.Shown.Type2,
                                  Optional(exact.Type1), Optional(exact.Type2),
-                                 MakeRectangle(InInputFrame(run))));
+                                 MakeRectangle(run.FinalInInput())));
 }
 
 void DefineFit(py::module_& m) {
@@ -323,7 +357,7 @@ void DefineFit(py::module_& m) {
           "the share of the final rectangle's area outside the contour; None without a simple "
           "polygon or for a rectangle without area")
       .def_property_readonly(
-          "rectangle", [](const FitRun& r) { return MakeRectangle(InInputFrame(r)); },
+          "rectangle", [](const FitRun& r) { return MakeRectangle(r.FinalInInput()); },
           "the final rectangle in the coordinates of the points given")
       .def_property_readonly(
           "shifted_rectangle", [](const FitRun& r) { return MakeRectangle(r.Final); },
@@ -352,8 +386,15 @@ void DefineRecords(py::module_& m) {
       .def("__len__", [](const Records& r) { return r.Run->RecordBoxes.size(); })
       .def_property_readonly(
           "rectangles",
+          [](const py::object& self) {
+            return TableView(RunOfRecords(self).RecordInputBoxes, self);
+          },
+          "(M, 4): xmin, xmax, ymin, ymax of each record's rectangle, in the coordinates of the "
+          "points given")
+      .def_property_readonly(
+          "shifted_rectangles",
           [](const py::object& self) { return TableView(RunOfRecords(self).RecordBoxes, self); },
-          "(M, 4): xmin, xmax, ymin, ymax of each record's rectangle, in the run's frame")
+          "(M, 4): the same in the frame the run worked in, after the shift onto the axes")
       .def_property_readonly(
           "type1",
           [](const py::object& self) { return VectorView(RunOfRecords(self).RecordType1, self); },

@@ -107,11 +107,11 @@ TEST(Cli, RecordsOnePerRecordEndingAtTheResults) {
     ASSERT_EQ(table.size(), c.records + 1) << c.name;
     EXPECT_EQ(table[0], ParseCsv(std::string(RecordsHeader))[0]) << c.name;
     for (std::size_t r = 1; r < table.size(); ++r)
-      ASSERT_EQ(table[r].size(), 18u) << c.name << ", row " << r;
+      ASSERT_EQ(table[r].size(), 22u) << c.name << ", row " << r;
 
     const std::vector<std::string>& first = table[1];
     EXPECT_EQ(first[0], "1") << c.name;
-    EXPECT_EQ(first[1], "") << c.name;
+    EXPECT_EQ(first[1], "0") << c.name;
     EXPECT_EQ(first[6], "0") << c.name;
     EXPECT_EQ(first[7], JsonField(run.out, "start_error2")) << c.name;
 
@@ -185,7 +185,7 @@ TEST(Cli, RecordsThatCannotBeSavedStopBeforeTheResults) {
   const std::string file = folder.File("missing/records.csv");
   const CliRun run = RunWith({"--locale", "C", "--records", file});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "Invalid filename.\n");
+  EXPECT_EQ(run.err, "rectfit-cli: " + file + ": Invalid filename.\n");
   EXPECT_TRUE(run.out.empty());
   EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
 }
@@ -201,15 +201,15 @@ TEST(Cli, ExitCodes) {
       {"bad step",
        {"--locale", "C", "--step", "0,25"},
        1,
-       "'0,25' is not a valid floating point value.\n"},
+       "rectfit-cli: '0,25' is not a valid floating point value.\n"},
       {"bad a",
        {"--locale", "C", "--ellipse", "0", "3", "10"},
        1,
-       "Invalid floating point operation.\n"},
+       "rectfit-cli: Invalid floating point operation.\n"},
       {"too many moves",
        {"--locale", "C", "--ellipse", "5", "3", "10", "--step", "0.0001", "--threshold", "-1"},
        1,
-       "Too many moves (more than 10000).\n"},
+       "rectfit-cli: Too many moves (more than 10000).\n"},
       {"unknown option", {"--bogus"}, 2, nullptr},
       {"ellipse needs three", {"--ellipse", "5", "3"}, 2, nullptr},
   };
@@ -229,7 +229,7 @@ TEST(Cli, HostileFieldsEndWithAResultOrTheSystemsError) {
   const std::string thousandLetters(1000, 'a');
   const std::string thousandDigitN = "1" + std::string(999, '0');
   const std::string thousandDigitThreshold = "0.0" + std::string(998, '9');  // rounds to 0.1
-  const std::string defaults = "Количество шагов: 8\n";
+  const std::string defaults = "Moves: 8\n";
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -237,44 +237,53 @@ TEST(Cli, HostileFieldsEndWithAResultOrTheSystemsError) {
     std::string piece;  // in stdout when the run succeeds, else all of stderr
   };
   const Case cases[] = {
-      {"empty step", {"--step", ""}, 1, "'' is not a valid floating point value.\n"},
-      {"empty threshold", {"--threshold", ""}, 1, "'' is not a valid floating point value.\n"},
+      {"empty step", {"--step", ""}, 1, "rectfit-cli: '' is not a valid floating point value.\n"},
+      {"empty threshold",
+       {"--threshold", ""},
+       1,
+       "rectfit-cli: '' is not a valid floating point value.\n"},
       {"a thousand letters",
        {"--step", thousandLetters},
        1,
-       "'" + thousandLetters + "' is not a valid floating point value.\n"},
+       "rectfit-cli: '" + thousandLetters + "' is not a valid floating point value.\n"},
       {"a thousand-digit n",
        {"--ellipse", "5", "3", thousandDigitN},
        1,
-       "Floating point overflow.\n"},
+       "rectfit-cli: Floating point overflow.\n"},
       {"a thousand-digit threshold", {"--threshold", thousandDigitThreshold}, 0, defaults},
       {"blanks around the numbers", {"--step", " 0.25 ", "--threshold", "  0.1"}, 0, defaults},
       {"a and b near the double range",
        {"--ellipse", "1e200", "1e200", "10"},
        1,
-       "Floating point overflow.\n"},
+       "rectfit-cli: Floating point overflow.\n"},
       // The square root of a negative number, at the second point.
-      {"negative n", {"--ellipse", "5", "3", "-5"}, 1, "Invalid floating point operation.\n"},
+      {"negative n",
+       {"--ellipse", "5", "3", "-5"},
+       1,
+       "rectfit-cli: Invalid floating point operation.\n"},
       {"n = 1e10: the capacity",
        {"--ellipse", "5", "3", "1e10"},
        1,
-       "Too many contour points (more than 100000).\n"},
+       "rectfit-cli: Too many contour points (more than 100000).\n"},
       // Two points of zero area: the type I error divides 0 by 0.
       {"n between 0 and 1",
        {"--ellipse", "5", "3", "0.5"},
        1,
-       "Invalid floating point operation.\n"},
-      {"a fractional n", {"--ellipse", "5", "3", "2.5"}, 0, "Количество шагов: 7\n"},
+       "rectfit-cli: Invalid floating point operation.\n"},
+      {"a fractional n", {"--ellipse", "5", "3", "2.5"}, 0, "Moves: 7\n"},
       // No point at all, and an inverted rectangle: again 0 divided by 0.
-      {"negative a", {"--ellipse", "-5", "3", "10"}, 1, "Invalid floating point operation.\n"},
+      {"negative a",
+       {"--ellipse", "-5", "3", "10"},
+       1,
+       "rectfit-cli: Invalid floating point operation.\n"},
       {"step 0 never collapses",
        {"--ellipse", "5", "3", "10", "--step", "0"},
        1,
-       "Too many moves (more than 10000).\n"},
+       "rectfit-cli: Too many moves (more than 10000).\n"},
       {"a negative step grows the rectangle",
        {"--ellipse", "5", "3", "10", "--step", "-0.25"},
        1,
-       "Too many moves (more than 10000).\n"},
+       "rectfit-cli: Too many moves (more than 10000).\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--locale", "C"};
@@ -295,36 +304,38 @@ TEST(Cli, FileModeAndSave) {
   TempFolder folder;
   const std::string diamond = std::string(RECTFIT_TEST_DATA) + "/diamond.txt";
   const std::string saved = folder.File("saved.txt");
+  const std::string missing = folder.File("none.txt");
+  const std::string decimalComma = std::string(RECTFIT_TEST_DATA) + "/decimal_comma.txt";
   struct Case {
     const char* name;
     std::vector<std::string> args;
     int code;
-    const char* piece;  // in stdout when the run succeeds, else all of stderr
+    std::string piece;  // in stdout when the run succeeds, else all of stderr
   };
   const Case cases[] = {
       {"diamond file",
        {"--json", "--locale", "C", "--file", diamond},
        0,
        "\"points\": 17, \"contour_area\": 2, \"start_error2\": 0.5, \"moves\": 5"},
-      {"save alone saves the default ellipse",
-       {"--locale", "C", "--save", saved},
-       0,
-       "Количество шагов: 8"},
+      {"save alone saves the default ellipse", {"--locale", "C", "--save", saved}, 0, "Moves: 8"},
       {"saved file read back",
        {"--json", "--locale", "C", "--file", saved},
        0,
        "\"points\": 20000"},
-      {"missing file", {"--file", folder.File("none.txt")}, 1, "File not found.\n"},
-      {"empty file name", {"--file", ""}, 1, "Invalid filename.\n"},
-      {"directory", {"--file", folder.Path().string()}, 1, "File access denied.\n"},
-      {"bad number",
-       {"--file", std::string(RECTFIT_TEST_DATA) + "/decimal_comma.txt"},
+      {"missing file", {"--file", missing}, 1, "rectfit-cli: " + missing + ": File not found.\n"},
+      {"empty file name", {"--file", ""}, 1, "rectfit-cli: '': Invalid filename.\n"},
+      {"directory",
+       {"--file", folder.Path().string()},
        1,
-       "Invalid numeric input.\n"},
+       "rectfit-cli: " + folder.Path().string() + ": File access denied.\n"},
+      {"bad number",
+       {"--file", decimalComma},
+       1,
+       "rectfit-cli: " + decimalComma + ":1: Invalid numeric input.\n"},
       {"save into a missing folder",
        {"--save", folder.File("none/pts.txt")},
        1,
-       "Invalid filename.\n"},
+       "rectfit-cli: " + folder.File("none/pts.txt") + ": Invalid filename.\n"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunWith(c.args);
@@ -345,7 +356,7 @@ TEST(Cli, SaveOnAFullDiskKeepsTheEarlierFile) {
   const std::string file = folder.Write("disk/pts.txt", "earlier\r\n");
   const CliRun run = RunWith({"--save", file});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "I/O error 28.\n");
+  EXPECT_EQ(run.err, "rectfit-cli: " + file + ": I/O error 28 (No space left on device).\n");
   EXPECT_TRUE(run.out.empty());
   const std::map<std::string, std::string> expected = {{"disk", "<dir>"},
                                                        {"disk/pts.txt", "earlier\r\n"}};

@@ -112,24 +112,30 @@ TEST(CliExport, FileErrorsEndWithTheSystemsMessage) {
     const char* name;
     std::vector<std::string> args;
     int code;
-    const char* err;
+    std::string err;
   };
   const std::string base = dir.path().toStdString();
   const Case cases[] = {
-      {"missing folder", {"--picture", base + "/none/p.png"}, 1, "Invalid filename.\n"},
-      {"a folder as target", {"--graph", base + "/folder"}, 1, "File access denied.\n"},
-      {"moves without a picture", {"--moves"}, 2, nullptr},
+      {"missing folder",
+       {"--picture", base + "/none/p.png"},
+       1,
+       "rectfit-cli: " + base + "/none/p.png: Invalid filename.\n"},
+      {"a folder as target",
+       {"--graph", base + "/folder"},
+       1,
+       "rectfit-cli: " + base + "/folder: File access denied.\n"},
+      {"moves without a picture", {"--moves"}, 2, ""},
       {"an input error",
        {"--step", "x", "--picture", base + "/p.png"},
        1,
-       "'x' is not a valid floating point value.\n"},
+       "rectfit-cli: 'x' is not a valid floating point value.\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--locale", "C"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CliRun run = RunWith(args);
     EXPECT_EQ(run.code, c.code) << c.name;
-    if (c.err != nullptr) {
+    if (!c.err.empty()) {
       EXPECT_EQ(run.err, c.err) << c.name;
     }
   }
@@ -168,7 +174,8 @@ TEST(CliExport, FullDiskKeepsTheOldFile) {
   }
   const CliRun run = RunWith({"--locale", "C", "--picture", target.toStdString()});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "I/O error 28.\n");
+  EXPECT_EQ(run.err,
+            "rectfit-cli: " + target.toStdString() + ": I/O error 28 (No space left on device).\n");
   QFile old(target);
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "old");

@@ -54,11 +54,18 @@ long SmallFileMemoryKb() {
 }
 
 const std::string DefaultResults =
-    "Ошибка 1-го рода: 0.0966033375332495\n"
-    "Ошибка 2-го рода: 0.0949016772324343\n"
-    "Количество шагов: 8\n"
-    "Точная ошибка 1-го рода: 0.0966604469192698\n"
-    "Точная ошибка 2-го рода: 0.0894368238488769\n";
+    "Type I error: 0.0966033375332495\n"
+    "Type II error: 0.0949016772324343\n"
+    "Moves: 8\n"
+    "Exact type I error: 0.0966604469192698\n"
+    "Exact type II error: 0.0894368238488769\n";
+
+/// The expected message with FILE standing for the file's name.
+std::string Named(std::string text, const std::string& file) {
+  const std::size_t at = text.find("FILE");
+  if (at != std::string::npos) text.replace(at, 4, file);
+  return text;
+}
 
 TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
   struct Row {
@@ -73,14 +80,14 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
   const Row rows[] = {
       {"1 MiB of random bytes",
        [](const TempFolder& f) { return f.Write("random.txt", RandomBytes(1 << 20)); }, 1, "",
-       "Invalid numeric input.\n"},
+       "rectfit-cli: FILE:1: Invalid numeric input.\n"},
       // No point: the run divides the cut area 0 by the contour area 0.
       {"a million blanks",
        [](const TempFolder& f) { return f.Write("blanks.txt", std::string(1000000, ' ')); }, 1, "",
-       "Invalid floating point operation.\n"},
+       "rectfit-cli: Invalid floating point operation.\n"},
       {"a 10 MB run of digits",
        [](const TempFolder& f) { return f.Write("digits.txt", std::string(10000000, '7')); }, 1, "",
-       "Floating point overflow.\n"},
+       "rectfit-cli: FILE:1: Floating point overflow.\n"},
       {"NUL bytes between the numbers",
        [](const TempFolder& f) {
          return f.Write("nul.txt",
@@ -88,34 +95,35 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
                         "3 4\n"s);
        },
        0,
-       "Ошибка 1-го рода: 0\nОшибка 2-го рода: 0\nКоличество шагов: 0\n"
-       "Точная ошибка 1-го рода: —\nТочная ошибка 2-го рода: —\n",
+       "Type I error: 0\nType II error: 0\nMoves: 0\n"
+       "Exact type I error: —\nExact type II error: —\n",
        ""},
       {"200000 valid points",
        [](const TempFolder& f) { return f.Write("many.txt", Repeated("1.5 2.5\r\n", 200000)); }, 1,
-       "", "Too many contour points (more than 100000).\n"},
+       "", "rectfit-cli: FILE:100001: Too many contour points (more than 100000).\n"},
       {"a number beyond the double range",
        [](const TempFolder& f) { return f.Write("big.txt", "0 0\n1e400 1\n"); }, 1, "",
-       "Floating point overflow.\n"},
+       "rectfit-cli: FILE:2: Floating point overflow.\n"},
       {"a directory", [](const TempFolder& f) { return f.Path().string(); }, 1, "",
-       "File access denied.\n"},
+       "rectfit-cli: FILE: File access denied.\n"},
+      // Opened without waiting for a writer, it reads as empty at once: no point.
       {"a FIFO without a writer",
        [](const TempFolder& f) {
          const std::string fifo = f.File("pipe.txt");
          mkfifo(fifo.c_str(), 0644);
          return fifo;
        },
-       1, "", "File access denied.\n"},
-      // Reading a device that never ends; nothing is written to it.
+       1, "", "rectfit-cli: Invalid floating point operation.\n"},
+      // A device that never ends is read up to the bound of a stream's bytes, all NULs.
       {"a device without an end", [](const TempFolder&) { return std::string("/dev/zero"); }, 1, "",
-       "File access denied.\n"},
+       "rectfit-cli: Invalid floating point operation.\n"},
       {"a file that vanished",
        [](const TempFolder& f) {
          const std::string file = f.Write("gone.txt", "0 0\n1 1\n");
          std::filesystem::remove(file);
          return file;
        },
-       1, "", "File not found.\n"},
+       1, "", "rectfit-cli: FILE: File not found.\n"},
       {"no read permission",
        [](const TempFolder& f) {
          const std::string file = f.Write("secret.txt", "0 0\n1 0\n1 1\n");
@@ -123,7 +131,7 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
          chmod(f.Path().c_str(), 0711);  // nobody may pass through the folder, not read the file
          return file;
        },
-       1, "", "File access denied.\n", true},
+       1, "", "rectfit-cli: FILE: File access denied.\n", true},
   };
   const long memoryBoundKb = SmallFileMemoryKb() + MemoryMarginKb;
   for (const Row& row : rows) {
@@ -140,7 +148,7 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
     EXPECT_LE(run.peakMemoryKb, memoryBoundKb);
     EXPECT_EQ(run.exitCode, row.code);
     EXPECT_EQ(run.out, row.out);
-    EXPECT_EQ(run.err, row.err);
+    EXPECT_EQ(run.err, Named(row.err, file));
   }
 }
 
@@ -148,7 +156,7 @@ TEST(HostileFiles, ResultsThatCannotBeWrittenAreAnError) {
   const ProgramRun run = RunProgram(RECTFIT_CLI, {"--locale", "C"}, {.closedOutput = true});
   EXPECT_TRUE(EndedCleanly(run));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "I/O error 32.\n");  // EPIPE
+  EXPECT_EQ(run.err, "rectfit-cli: I/O error 32 (Broken pipe).\n");
 }
 
 TEST(FailedSaves, KeepTheEarlierFileForEveryOutput) {
@@ -167,27 +175,27 @@ TEST(FailedSaves, KeepTheEarlierFileForEveryOutput) {
       // One page: the earlier file fills it.
       {"a full file system",
        [&](TempFolder& f, std::string& skip) { return oneTmpfs(f, skip, 4096); },
-       "I/O error 28.\n"},
+       "rectfit-cli: FILE: I/O error 28 (No space left on device).\n"},
       {"a read-only file system",
        [&](TempFolder& f, std::string& skip) {
          const std::string target = oneTmpfs(f, skip, 1 << 20);
          if (skip.empty() && !f.RemountReadOnly("disk")) skip = "cannot remount read-only";
          return target;
        },
-       "File access denied.\n"},
+       "rectfit-cli: FILE: File access denied.\n"},
       {"a directory as target",
        [](TempFolder& f, std::string&) {
          f.Write("out.txt", "earlier\r\n");
          std::filesystem::create_directory(f.File("folder.txt"));
          return f.File("folder.txt");
        },
-       "File access denied.\n"},
+       "rectfit-cli: FILE: File access denied.\n"},
       {"a folder that does not exist",
        [](TempFolder& f, std::string&) {
          f.Write("out.txt", "earlier\r\n");
          return f.File("none/out.txt");
        },
-       "Invalid filename.\n"},
+       "rectfit-cli: FILE: Invalid filename.\n"},
       {"a file its owner made read-only",
        [](TempFolder& f, std::string&) {
          const std::string target = f.Write("out.txt", "earlier\r\n");
@@ -195,7 +203,7 @@ TEST(FailedSaves, KeepTheEarlierFileForEveryOutput) {
          chmod(f.Path().c_str(), 0777);  // only the file's own permission can refuse the save
          return target;
        },
-       "File access denied.\n", true},
+       "rectfit-cli: FILE: File access denied.\n", true},
   };
   std::string skipped;
   for (const Row& row : rows) {
@@ -213,7 +221,7 @@ TEST(FailedSaves, KeepTheEarlierFileForEveryOutput) {
           RunProgram(RECTFIT_CLI, {"--locale", "C", option, target}, {.asNobody = row.asNobody});
       EXPECT_TRUE(EndedCleanly(run));
       EXPECT_EQ(run.exitCode, 1);
-      EXPECT_EQ(run.err, row.err);
+      EXPECT_EQ(run.err, Named(row.err, target));
       EXPECT_EQ(Snapshot(folder.Path()), before);
     }
   }

@@ -40,24 +40,26 @@ def assert_same_as_cli(fit, results, rows):
     assert fit.moves == results["moves"]
     for name in ("contour_area", "start_error2", "type1", "type2", "exact_type1", "exact_type2"):
         assert bits(getattr(fit, name)) == bits(results[name]), name
-    assert [bits(v) for v in fit.shifted_rectangle] == [
-        bits(results["rectangle"][k]) for k in ("xmin", "xmax", "ymin", "ymax")]
+    sides = ("xmin", "xmax", "ymin", "ymax")
+    assert [bits(v) for v in fit.shifted_rectangle] == [bits(results["rectangle"][k]) for k in sides]
+    assert [bits(v) for v in fit.rectangle] == [bits(results["input_rectangle"][k]) for k in sides]
+    assert [bits(v) for v in fit.shift] == [bits(results["shift"][k]) for k in ("x", "y")]
     assert fit.edges.tolist() == results["edges"]
 
     records = fit.records
     assert len(records) == len(rows)
-    columns = {
-        "xmin": records.rectangles[:, 0], "xmax": records.rectangles[:, 1],
-        "ymin": records.rectangles[:, 2], "ymax": records.rectangles[:, 3],
-        "type1": records.type1, "type2": records.type2,
+    columns = {"type1": records.type1, "type2": records.type2,
         "exact_type1": records.exact_type1, "exact_type2": records.exact_type2,
     }
-    for j in range(4):
+    for j, side in enumerate(sides):
+        columns[side] = records.shifted_rectangles[:, j]
+        columns[f"input_{side}"] = records.rectangles[:, j]
         columns[f"error2_{j + 1}"] = records.error2[:, j]
         columns[f"cut_area_{j + 1}"] = records.cut_area[:, j]
     for name, values in columns.items():
         assert [bits(v) for v in values] == [bits(row[name]) for row in rows], name
-    assert [row["edge"] for row in rows] == [""] + [str(e) for e in fit.edges]
+    # Record 1 is the starting rectangle: no edge moved.
+    assert [row["edge"] for row in rows] == ["0"] + [str(e) for e in fit.edges]
 
 
 @pytest.mark.parametrize("a, b, n, step, threshold", ELLIPSES.values(), ids=ELLIPSES.keys())

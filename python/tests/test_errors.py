@@ -2,6 +2,7 @@
 prints them; bad inputs give clear errors."""
 
 import errno
+import re
 
 import numpy as np
 import pytest
@@ -12,10 +13,17 @@ from conftest import SOURCE, run_cli
 DATA = SOURCE / "tests" / "data"
 
 
-def cli_error(*arguments):
+def cli_failure(*arguments):
+    """rectfit-cli's error line "rectfit-cli: [FILE[:LINE]: ]MESSAGE" as (message, line)."""
     done = run_cli(*arguments)
     assert done.returncode == 1
-    return done.stderr.strip()
+    where, _, message = done.stderr.strip().rpartition(": ")
+    line = re.search(r":(\d+)$", where)
+    return message, int(line.group(1)) if line else None
+
+
+def cli_error(*arguments):
+    return cli_failure(*arguments)[0]
 
 
 def fit_file(path, step="0.1", threshold="0.1"):
@@ -82,11 +90,34 @@ def test_file_faults_are_os_errors(tmp_path, make_path, code, error):
     assert raised.value.strerror == cli_error("--file", str(path))
 
 
-def test_a_file_beyond_the_capacity_is_refused(tmp_path):
-    path = too_many_points(tmp_path)
-    with pytest.raises(ValueError) as raised:
+def bad_number(tmp_path):
+    path = tmp_path / "bad.txt"
+    path.write_text("1 2\n3 4\n5 x\n")
+    return path
+
+
+def number_beyond_doubles(tmp_path):
+    path = tmp_path / "huge.txt"
+    path.write_text("1 2\n\n3 1e400\n")
+    return path
+
+
+# (how the file is made in tmp_path, the exception expected).
+TEXT_FAULTS = {
+    "beyond the capacity": (too_many_points, ValueError),
+    "bad number": (bad_number, ValueError),
+    "number beyond the doubles": (number_beyond_doubles, FloatingPointError),
+}
+
+
+@pytest.mark.parametrize("make_file, error", TEXT_FAULTS.values(), ids=TEXT_FAULTS.keys())
+def test_faults_in_a_files_text_name_the_file_and_line(tmp_path, make_file, error):
+    path = make_file(tmp_path)
+    with pytest.raises(error) as raised:
         rectfit.read_contour(path)
-    assert str(raised.value) == cli_error("--file", str(path))
+    message, line = cli_failure("--file", str(path))
+    assert (str(raised.value), raised.value.filename, raised.value.lineno) == (
+        message, str(path), line)
 
 
 SQUARE = [[0, 0], [1, 0], [1, 1], [0, 1]]

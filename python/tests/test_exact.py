@@ -46,4 +46,4 @@ def test_a_fits_exact_errors_are_those_of_its_contour_in_the_runs_frame():
     records = fit.records
     for r in (0, len(records) // 2, len(records) - 1):
         assert (records.exact_type1[r], records.exact_type2[r]) == pytest.approx(
-            rectfit.exact_errors(shifted, records.rectangles[r]), rel=1e-12, abs=1e-14)
+            rectfit.exact_errors(shifted, records.shifted_rectangles[r]), rel=1e-12, abs=1e-14)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+namespace rectfit {
+
+/// The name that stands for standard input (and standard output) on the command line.
+inline constexpr std::string_view StandardStreamName = "-";
+
+/// A contour file named on the command line, ready for the contour reader, which reads regular
+/// files only (a window's replay reads the file again, and a stream cannot be read twice).
+///
+/// "-" is standard input, read to its end. A path that names a pipe, a FIFO, a socket or a
+/// character device (a terminal, /dev/stdin) is read to its end too, once: it is opened without
+/// waiting, so that a FIFO that no program writes to reads as empty at once instead of waiting
+/// for a writer, and a stream with a writer is read until the writer closes it. The bytes are
+/// held in an anonymous memory file that the reader opens as a regular file. Every other path
+/// goes to the reader as given. A stream is read up to StreamByteLimit bytes and a byte more, so
+/// that an endless one ends too and the reader refuses it by its size.
+class ContourInput {
+ public:
+  /// Opens `given` as above; raises the file errors (FileFault) of opening and reading it.
+  explicit ContourInput(std::string given);
+  ContourInput(ContourInput&& other) noexcept;
+  ContourInput& operator=(ContourInput&&) = delete;
+  ContourInput(const ContourInput&) = delete;
+  ContourInput& operator=(const ContourInput&) = delete;
+  ~ContourInput();
+
+  /// The name as given on the command line.
+  const std::string& Given() const { return given_; }
+  /// The name that messages show.
+  const std::string& Shown() const { return shown_; }
+  /// The path for the reader.
+  const std::string& ReaderPath() const { return readerPath_; }
+
+ private:
+  std::string given_, shown_, readerPath_;
+  int held_ = -1;  // the memory file that holds a stream's bytes
+};
+
+/// How messages show the contour file `given` on the command line.
+std::string ShownInputName(const std::string& given);
+
+/// The most bytes read from a stream.
+inline constexpr std::size_t StreamByteLimit = std::size_t{64} << 20;
+
+/// The whole text of `given` ("-" for standard input), a file or a stream read as ContourInput
+/// reads one, at most StreamByteLimit bytes. Raises the file errors of opening and reading it.
+std::string ReadWholeText(const std::string& given);
+
+}  // namespace rectfit

@@ -1,0 +1,53 @@
+#include "cli/messages.h"
+
+#include <string.h>
+
+#include "contour/fileerror.h"
+#include "core/fault.h"
+
+namespace rectfit {
+
+namespace {
+
+constexpr std::string_view IoErrorPrefix = "I/O error ";
+
+}  // namespace
+
+std::string ErrorText(const std::exception& error) {
+  std::string text = ErrorMessage(error);
+  const auto* file = dynamic_cast<const FileFault*>(&error);
+  // Only the code that the system shows as a bare number needs its description; the other
+  // codes already have a text of their own.
+  if (file != nullptr && file->ErrorCode() != 0 && text.starts_with(IoErrorPrefix)) {
+    // strerrordesc_np is safe on any thread and is not translated, as the system's text is not.
+    const char* description = strerrordesc_np(file->ErrorCode());
+    if (description != nullptr) return text + " (" + description + ").";
+  }
+  return DisplayText(text);
+}
+
+int ErrorLine(const std::exception& error) {
+  const auto* file = dynamic_cast<const FileFault*>(&error);
+  return file != nullptr ? file->Line() : 0;
+}
+
+bool IsFileError(const std::exception& error) {
+  return dynamic_cast<const FileFault*>(&error) != nullptr;
+}
+
+std::string ShownName(const std::string& name) {
+  return name.empty() ? "''" : name;
+}
+
+std::string ErrorLineText(const std::exception& error, const std::optional<std::string>& file) {
+  std::string line(ProgramName);
+  line += ": ";
+  if (file) {
+    line += ShownName(*file);
+    if (const int at = ErrorLine(error); at > 0) line += ":" + std::to_string(at);
+    line += ": ";
+  }
+  return line + ErrorText(error);
+}
+
+}  // namespace rectfit

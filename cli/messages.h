@@ -1,0 +1,33 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rectfit {
+
+/// How every message of rectfit-cli begins.
+inline constexpr std::string_view ProgramName = "rectfit-cli";
+/// How standard input and standard output show where a message names a file.
+inline constexpr std::string_view StandardInputName = "(standard input)";
+inline constexpr std::string_view StandardOutputName = "(standard output)";
+
+/// The system's message of `error` with its full stop; an "I/O error N" of a file is followed by
+/// the operating system's description of N: "I/O error 28 (No space left on device).".
+std::string ErrorText(const std::exception& error);
+
+/// The line of a file's text that `error` arose on, 0 when it has none.
+int ErrorLine(const std::exception& error);
+
+/// Whether `error` is an error of a file (opening, reading or writing one, or its text).
+bool IsFileError(const std::exception& error);
+
+/// A file's name as messages show it: as given, and '' for an empty one.
+std::string ShownName(const std::string& name);
+
+/// The line rectfit-cli prints for `error`: "rectfit-cli: NAME:LINE: TEXT", without NAME when
+/// `file` is empty and without LINE when the error has none.
+std::string ErrorLineText(const std::exception& error, const std::optional<std::string>& file);
+
+}  // namespace rectfit

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QLocale>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "calculate/calculate.h"
+#include "core/state.h"
+#include "engine/engine.h"
+#include "engine/exact.h"
+
+namespace rectfit {
+
+/// The amounts that the reader subtracted from a file's coordinates to put its contour on the
+/// axes (the smallest x and y where they were negative, else 0): a coordinate of the file is the
+/// run's coordinate plus the shift.
+struct Shift {
+  double X = 0;
+  double Y = 0;
+};
+
+/// What one run was given, as typed.
+struct RunInputs {
+  std::optional<std::string> File;     // file mode: the name as given
+  std::array<std::string, 3> Ellipse;  // a, b and n
+  std::string Step, Threshold;
+};
+
+/// rectfit-cli's form: the main window's fields, with "." always accepted as the decimal point
+/// besides the locale's separator.
+class OptionForm : public FieldForm {
+ public:
+  explicit OptionForm(const QLocale& locale) : FieldForm(locale) {}
+  double ToReal(const std::string& text) const override;
+};
+
+/// The fields of `form` filled from `inputs`.
+void FillForm(OptionForm& form, const RunInputs& inputs);
+
+/// One finished run.
+struct RunOutcome {
+  const State& Run;
+  const FieldForm& Form;
+  Results Figures;
+  ExactErrors Exact;
+  Shift Moved;
+};
+
+/// The plain results, with Russian labels under a Russian locale and English ones otherwise.
+std::string PlainText(const RunOutcome& outcome);
+
+/// The results as one JSON object on one line: version, the run's figures, its shift and final
+/// rectangle in the file's own coordinates, and its inputs.
+std::string JsonText(const RunOutcome& outcome, const RunInputs& inputs);
+
+/// The JSON object of a run that failed: version, inputs and the error's message (and the line
+/// of the file it arose on, when it has one).
+std::string JsonErrorText(const std::exception& error, const OptionForm& form,
+                          const RunInputs& inputs);
+
+}  // namespace rectfit
