@@ -1,16 +1,20 @@
 #include "app/mainwindow.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <exception>
 #include <utility>
 
 #include "calculate/fieldconversion.h"
 #include "contour/contourfile.h"
+#include "ui/placement.h"
 
 namespace rectfit {
 
@@ -21,6 +25,11 @@ constexpr int ClientHeight = 608;
 constexpr int Panel1Height = 241;
 constexpr int Panel2Height = 144;
 constexpr int Panel3Height = 144;
+// The row of buttons between Panel2 and Panel3.
+constexpr int ButtonTop = 416;
+constexpr int Button1Left = 72, Button2Left = 400, Button3Left = 169, Button6Left = 296;
+const QPoint DesignPosition(191, 108);
+const QSize ClientSize(ClientWidth, ClientHeight);
 const QColor ResultTextColor(0x6d, 0x6d, 0x6d);
 
 // The design font, "MS Sans Serif", where it exists; the system's sans serif face otherwise.
@@ -37,14 +46,14 @@ void Place(QWidget& control, const char* name, int left, int top, int width, int
 }
 
 // Labels size themselves to their text, so only the top-left corner is placed.
-void PlaceLabel(QLabel& label, const char* name, int left, int top, const char* text) {
+void PlaceLabel(QLabel& label, const char* name, int left, int top, const QString& text) {
   label.setObjectName(name);
   label.setText(text);
   label.move(left, top);
   label.adjustSize();
 }
 
-void PlaceLargeLabel(QLabel& label, const char* name, int left, int top, const char* text) {
+void PlaceLargeLabel(QLabel& label, const char* name, int left, int top, const QString& text) {
   label.setFont(DesignFont(24));
   PlaceLabel(label, name, left, top, text);
 }
@@ -122,6 +131,8 @@ TForm1::TForm1(State& state, Dialogs& dialogs, QLocale locale)
       Edit6(&Panel3),
       Edit7(&Panel3),
       Edit8(&Panel3),
+      horizontalScroll_(Qt::Horizontal, this),
+      verticalScroll_(Qt::Vertical, this),
       edits_{nullptr, &Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9} {
   BuildForm();
   BuildSourcePanel();
@@ -133,37 +144,38 @@ TForm1::TForm1(State& state, Dialogs& dialogs, QLocale locale)
 
 void TForm1::BuildForm() {
   setObjectName("Form1");
-  setWindowTitle("Creat data ");
+  setWindowTitle(tr("Creat data "));
   setFont(DesignFont(11));
-  move(191, 108);
-  resize(ClientWidth, ClientHeight);
+  // The design's size is the smallest at which nothing overlaps; a smaller screen scrolls.
+  setMinimumSize(MinimumClientSize(ClientSize, DesignFrame, AvailableAt(DesignPosition)));
+  PlaceOnScreen(*this, DesignPosition, ClientSize);
 
   PlacePanel(Panel1, "Panel1", 0, Panel1Height);
   PlacePanel(Panel2, "Panel2", Panel1Height, Panel2Height);
   PlacePanel(Panel3, "Panel3", ClientHeight - Panel3Height, Panel3Height);
 
-  Place(Button1, "Button1", 72, 416, 75, 25);
-  Button1.setText("Считать");
-  Place(Button2, "Button2", 400, 416, 75, 25);
-  Button2.setText("Вы&xод");  // the Latin x: Alt+X
-  Place(Button3, "Button3", 169, 416, 75, 25);
-  Button3.setText("Рисовать");
-  Place(Button6, "Button6", 296, 416, 75, 25);
-  Button6.setText("График");
+  Place(Button1, "Button1", Button1Left, ButtonTop, 75, 25);
+  Button1.setText(tr("Считать"));
+  Place(Button2, "Button2", Button2Left, ButtonTop, 75, 25);
+  Button2.setText(tr("Вы&xод"));  // the Latin x: Alt+X
+  Place(Button3, "Button3", Button3Left, ButtonTop, 75, 25);
+  Button3.setText(tr("Рисовать"));
+  Place(Button6, "Button6", Button6Left, ButtonTop, 75, 25);
+  Button6.setText(tr("График"));
 }
 
 void TForm1::BuildSourcePanel() {
-  PlaceLargeLabel(Label1, "Label1", 176, 16, "Выберите тип данных");
-  PlaceLabel(Label2, "Label2", 208, 55, "x2/a2+y2/b2=1");
-  PlaceLabel(Label3, "Label3", 160, 80, "Введите a");
-  PlaceLabel(Label6, "Label6", 256, 80, "Введите b");
-  PlaceLabel(Label7, "Label7", 376, 80, "Количество точек n");
+  PlaceLargeLabel(Label1, "Label1", 176, 16, tr("Выберите тип данных"));
+  PlaceLabel(Label2, "Label2", 208, 55, tr("x2/a2+y2/b2=1"));
+  PlaceLabel(Label3, "Label3", 160, 80, tr("Введите a"));
+  PlaceLabel(Label6, "Label6", 256, 80, tr("Введите b"));
+  PlaceLabel(Label7, "Label7", 376, 80, tr("Количество точек n"));
 
   Place(RadioButton1, "RadioButton1", 80, 56, 113, 17);
-  RadioButton1.setText("Эллипс");
+  RadioButton1.setText(tr("Эллипс"));
   RadioButton1.setChecked(true);
   Place(RadioButton2, "RadioButton2", 80, 144, 113, 17);
-  RadioButton2.setText("Из файла");
+  RadioButton2.setText(tr("Из файла"));
 
   Place(Edit1, "Edit1", 160, 104, 70, 21);
   Edit1.setText(DesignText(SemiAxisAEdit, locale_));
@@ -173,19 +185,19 @@ void TForm1::BuildSourcePanel() {
   Edit3.setText(DesignText(PointsEdit, locale_));
 
   Place(Button4, "Button4", 72, 101, 75, 25);
-  Button4.setText("Сохранить");
+  Button4.setText(tr("Сохранить"));
   Button4.hide();
   Place(Button5, "Button5", 72, 176, 75, 25);
-  Button5.setText("Открыть");
+  Button5.setText(tr("Открыть"));
   Button5.hide();
   Place(Edit9, "Edit9", 168, 176, 273, 21);
   Edit9.hide();
 }
 
 void TForm1::BuildParameterPanel() {
-  PlaceLargeLabel(Label8, "Label8", 200, 8, "Введите данные");
-  PlaceLabel(Label9, "Label9", 104, 56, "Шаг");
-  PlaceLabel(Label10, "Label10", 336, 56, "Минимум ошибки 2-го рода");
+  PlaceLargeLabel(Label8, "Label8", 200, 8, tr("Введите данные"));
+  PlaceLabel(Label9, "Label9", 104, 56, tr("Шаг"));
+  PlaceLabel(Label10, "Label10", 336, 56, tr("Минимум ошибки 2-го рода"));
 
   Place(Edit4, "Edit4", 104, 96, 70, 21);
   Edit4.setText(DesignText(StepEdit, locale_));
@@ -194,10 +206,10 @@ void TForm1::BuildParameterPanel() {
 }
 
 void TForm1::BuildResultPanel() {
-  PlaceLabel(Label11, "Label11", 48, 48, "Ошибка 1-го рода");
-  PlaceLabel(Label12, "Label12", 216, 48, "Ошибка 2-го рода");
-  PlaceLabel(Label13, "Label13", 368, 48, "Количество шагов");
-  PlaceLargeLabel(Label14, "Label14", 224, 8, "Результат");
+  PlaceLabel(Label11, "Label11", 48, 48, tr("Ошибка 1-го рода"));
+  PlaceLabel(Label12, "Label12", 216, 48, tr("Ошибка 2-го рода"));
+  PlaceLabel(Label13, "Label13", 368, 48, tr("Количество шагов"));
+  PlaceLargeLabel(Label14, "Label14", 224, 8, tr("Результат"));
 
   Place(Edit6, "Edit6", 48, 80, 70, 21);
   Place(Edit7, "Edit7", 216, 80, 70, 21);
@@ -232,6 +244,26 @@ void TForm1::ConnectHandlers() {
   // A radio button's handler runs when the button becomes selected, by mouse or by keyboard.
   connect(&RadioButton1, &QRadioButton::toggled, this, [this] { RadioButton1Click(); });
   connect(&RadioButton2, &QRadioButton::toggled, this, [this] { RadioButton2Click(); });
+  for (QPushButton* button : {&Button1, &Button2, &Button3, &Button4, &Button5, &Button6})
+    button->installEventFilter(this);
+  for (QScrollBar* scroll : {&horizontalScroll_, &verticalScroll_}) {
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->hide();
+    connect(scroll, &QScrollBar::valueChanged, this, [this] { LayOut(size()); });
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* button = qobject_cast<QPushButton*>(watched);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (button != nullptr && enter && key->modifiers() == Qt::NoModifier) {
+      button->click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::Button1Click() {
@@ -312,10 +344,38 @@ QLineEdit& TForm1::EditField(int edit) const {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const int width = event->size().width();
-  Panel1.setGeometry(0, 0, width, Panel1Height);
-  Panel2.setGeometry(0, Panel1Height, width, Panel2Height);
-  Panel3.setGeometry(0, event->size().height() - Panel3Height, width, Panel3Height);
+  LayOut(event->size());
+}
+
+void TForm1::LayOut(QSize client) {
+  // A scroll bar takes room from the other direction, which may then need its own.
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  bool across = client.width() < ClientWidth;
+  bool down = client.height() < ClientHeight;
+  across = across || (down && client.width() - bar < ClientWidth);
+  down = down || (across && client.height() - bar < ClientHeight);
+  const QSize view(client.width() - (down ? bar : 0), client.height() - (across ? bar : 0));
+  const QSize content = view.expandedTo(ClientSize);
+
+  horizontalScroll_.setVisible(across);
+  horizontalScroll_.setRange(0, content.width() - view.width());
+  horizontalScroll_.setPageStep(view.width());
+  horizontalScroll_.setGeometry(0, view.height(), view.width(), bar);
+  verticalScroll_.setVisible(down);
+  verticalScroll_.setRange(0, content.height() - view.height());
+  verticalScroll_.setPageStep(view.height());
+  verticalScroll_.setGeometry(view.width(), 0, bar, view.height());
+
+  const QPoint offset(-horizontalScroll_.value(), -verticalScroll_.value());
+  const int width = content.width();
+  Panel1.setGeometry(QRect(QPoint(0, 0) + offset, QSize(width, Panel1Height)));
+  Panel2.setGeometry(QRect(QPoint(0, Panel1Height) + offset, QSize(width, Panel2Height)));
+  Panel3.setGeometry(
+      QRect(QPoint(0, content.height() - Panel3Height) + offset, QSize(width, Panel3Height)));
+  for (const auto& [button, left] :
+       {std::pair{&Button1, Button1Left}, std::pair{&Button2, Button2Left},
+        std::pair{&Button3, Button3Left}, std::pair{&Button6, Button6Left}})
+    button->move(QPoint(left, ButtonTop) + offset);
 }
 
 }  // namespace rectfit

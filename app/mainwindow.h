@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -27,6 +29,8 @@ std::string ContourSaveName(std::string_view chosen);
 /// carry their design names as object names; it holds no data beyond them and the name that
 /// the Open dialog last confirmed, and reads them whenever a run asks.
 class TForm1 : public QWidget, public CalculateForm {
+  Q_DECLARE_TR_FUNCTIONS(TForm1)
+
  public:
   /// The window in its designed start state. `locale` converts the fields and writes the results.
   TForm1(State& state, Dialogs& dialogs, QLocale locale = QLocale::system());
@@ -62,8 +66,11 @@ class TForm1 : public QWidget, public CalculateForm {
   QLocale Locale() const override { return locale_; }
 
  protected:
-  /// Keeps Panel1 and Panel2 along the top and Panel3 along the bottom of the client area.
+  /// Keeps Panel1 and Panel2 along the top and Panel3 along the bottom of the client area; on a
+  /// screen too small for the design, scroll bars show the rest.
   void resizeEvent(QResizeEvent* event) override;
+  /// Enter and Return on a focused button press it, as Space does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildForm();
@@ -75,6 +82,8 @@ class TForm1 : public QWidget, public CalculateForm {
   /// Sets the nine controls that differ between the modes, in their fixed order.
   void ShowMode(bool ellipse);
   QLineEdit& EditField(int edit) const;
+  /// Places the panels and the buttons for the client size, scrolled by the scroll bars.
+  void LayOut(QSize client);
 
   State& state_;
   Dialogs& dialogs_;
@@ -117,6 +126,10 @@ class TForm1 : public QWidget, public CalculateForm {
   QLineEdit Edit6;
   QLineEdit Edit7;
   QLineEdit Edit8;
+
+  // Shown only while the client area is smaller than the design.
+  QScrollBar horizontalScroll_;
+  QScrollBar verticalScroll_;
 
   std::array<QLineEdit*, 10> edits_{};  // Edit1..Edit9 by number; element 0 unused
 };

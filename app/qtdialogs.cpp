@@ -1,6 +1,7 @@
 #include "app/qtdialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
@@ -12,6 +13,15 @@ namespace {
 const QString Title = "rectfit";
 const QString TextFilter = "*.txt";
 
+// The questions that the windows ask, as the translations know them.
+[[maybe_unused]] constexpr const char* Questions[] = {
+    QT_TRANSLATE_NOOP("QtDialogs", "Выводить промежуточный шаг?"),
+};
+
+QString Translated(const std::string& text) {
+  return QCoreApplication::translate("QtDialogs", text.c_str());
+}
+
 std::optional<std::string> Confirmed(const QString& fileName, std::string& last) {
   if (fileName.isEmpty()) return std::nullopt;
   last = fileName.toStdString();
@@ -20,22 +30,26 @@ std::optional<std::string> Confirmed(const QString& fileName, std::string& last)
 
 }  // namespace
 
+QWidget* QtDialogs::Owner() const {
+  return window_ ? window_.data() : QApplication::activeWindow();
+}
+
 std::optional<std::string> QtDialogs::OpenFile() {
-  const QString name = QFileDialog::getOpenFileName(
-      QApplication::activeWindow(), {}, QString::fromStdString(lastOpened_), TextFilter);
+  const QString name =
+      QFileDialog::getOpenFileName(Owner(), {}, QString::fromStdString(lastOpened_), TextFilter);
   return Confirmed(name, lastOpened_);
 }
 
 std::optional<std::string> QtDialogs::SaveFile() {
-  const QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), {},
-                                                    QString::fromStdString(lastSaved_), TextFilter,
-                                                    nullptr, QFileDialog::DontConfirmOverwrite);
+  const QString name =
+      QFileDialog::getSaveFileName(Owner(), {}, QString::fromStdString(lastSaved_), TextFilter,
+                                   nullptr, QFileDialog::DontConfirmOverwrite);
   return Confirmed(name, lastSaved_);
 }
 
 bool QtDialogs::AskYesNo(const std::string& text) {
-  QMessageBox box(QMessageBox::Question, Title, QString::fromStdString(text),
-                  QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+  QMessageBox box(QMessageBox::Question, Title, Translated(text),
+                  QMessageBox::Yes | QMessageBox::No, Owner());
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
@@ -43,12 +57,12 @@ bool QtDialogs::AskYesNo(const std::string& text) {
 
 void QtDialogs::Message(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, Title, QString::fromStdString(text), QMessageBox::Ok,
-                  QApplication::activeWindow());
+                  Owner());
   box.exec();
 }
 
 void QtDialogs::Error(const std::string& text) {
-  QMessageBox::critical(QApplication::activeWindow(), Title, QString::fromStdString(text));
+  QMessageBox::critical(Owner(), Title, QString::fromStdString(text));
 }
 
 }  // namespace rectfit

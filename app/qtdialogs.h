@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <optional>
 #include <string>
 
@@ -7,10 +9,16 @@
 
 namespace rectfit {
 
-/// The system's dialogs as Qt shows them, each modal over the active window and titled
-/// "rectfit" where it has a title of the application's.
+/// The system's dialogs as Qt shows them, each modal over the window that asks and titled
+/// "rectfit" where it has a title of the application's. Each window has its own, so that a box
+/// stays in front of the window that shows it.
 class QtDialogs : public Dialogs {
  public:
+  /// Dialogs for `window`; until it is given, over the active window.
+  explicit QtDialogs(QWidget* window = nullptr) : window_(window) {}
+  /// The window that the boxes belong to.
+  void SetWindow(QWidget* window) { window_ = window; }
+
   /// The file-open dialog: one filter "*.txt", no default extension; starts at the file last
   /// confirmed.
   std::optional<std::string> OpenFile() override;
@@ -22,6 +30,9 @@ class QtDialogs : public Dialogs {
   void Error(const std::string& text) override;
 
  private:
+  QWidget* Owner() const;
+
+  QPointer<QWidget> window_;
   std::string lastOpened_;
   std::string lastSaved_;
 };

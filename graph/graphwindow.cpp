@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include "ui/placement.h"
+
 namespace rectfit {
 
 namespace {
@@ -13,20 +15,21 @@ constexpr int ClientWidth = 853;
 constexpr int ClientHeight = 859;
 // Image1 fills the panel inside its 1-pixel bevel.
 constexpr int Bevel = 1;
+const QPoint DesignPosition(138, 59);
+// BitBtn1 at the top right; a window narrower than the design takes it along.
+const QRect CloseGeometry(768, 8, 75, 25);
 
 }  // namespace
 
 TForm3::TForm3(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent)
-    : DrawingWindow(state, form, dialogs, parent, QStringLiteral("&Close"),
+    : DrawingWindow(state, form, dialogs, parent, tr("&Close"),
                     QSize(ClientWidth - 2 * Bevel, ClientHeight - 2 * Bevel)) {
   setObjectName(QStringLiteral("Form3"));
-  setWindowTitle(QStringLiteral("Form3"));
+  setWindowTitle(tr("Form3"));
   setSizeGripEnabled(false);
   panel1_.setLineWidth(Bevel);
-  bitBtn1_.setGeometry(768, 8, 75, 25);
   bitBtn1_.raise();
-  move(138, 59);
-  resize(ClientWidth, ClientHeight);
+  PlaceOnScreen(*this, DesignPosition, QSize(ClientWidth, ClientHeight));
   FollowSize();
 }
 
@@ -45,6 +48,7 @@ void TForm3::FollowSize() {
   // The panel fills the client area and the image the panel; the graph is not redrawn.
   panel1_.setGeometry(rect());
   image1_.setGeometry(panel1_.rect().adjusted(Bevel, Bevel, -Bevel, -Bevel));
+  bitBtn1_.setGeometry(KeptInside(CloseGeometry, size()));
 }
 
 }  // namespace rectfit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include "core/dialogs.h"
 #include "core/forminputs.h"
 #include "core/state.h"
@@ -12,6 +14,8 @@ namespace rectfit {
 /// window's inputs and plots both errors over the moves. Its image follows the window's size;
 /// closing keeps the last graph.
 class TForm3 : public DrawingWindow {
+  Q_DECLARE_TR_FUNCTIONS(TForm3)
+
  public:
   TForm3(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "picture/drawpicture.h"
+#include "ui/placement.h"
 
 namespace rectfit {
 
@@ -13,19 +14,30 @@ namespace {
 constexpr int ClientWidth = 853;
 constexpr int ClientHeight = 859;
 constexpr int ImageSize = 850;
+const QPoint DesignPosition(137, 64);
+// BitBtn1 lies at 776, 833 over the image's lower right corner; a smaller window takes it along.
+const QRect CloseGeometry(776, 833, 75, 25);
 
 }  // namespace
 
 TForm2::TForm2(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent)
-    : DrawingWindow(state, form, dialogs, parent, QStringLiteral("Close"),
-                    QSize(ImageSize, ImageSize)) {
+    : DrawingWindow(state, form, dialogs, parent, tr("Close"), QSize(ImageSize, ImageSize)) {
   setObjectName(QStringLiteral("Form2"));
-  setWindowTitle(QStringLiteral("Image"));
-  move(137, 64);
-  resize(ClientWidth, ClientHeight);
-  panel1_.setGeometry(0, 0, ClientWidth, ClientHeight);
+  setWindowTitle(tr("Image"));
   image1_.setGeometry(1, 1, ImageSize, ImageSize);
-  bitBtn1_.setGeometry(776, 833, 75, 25);
+  // On a screen smaller than the design the window is smaller and Close stays within reach.
+  PlaceOnScreen(*this, DesignPosition, QSize(ClientWidth, ClientHeight));
+  FollowSize();
+}
+
+void TForm2::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  FollowSize();
+}
+
+void TForm2::FollowSize() {
+  panel1_.setGeometry(rect());
+  bitBtn1_.setGeometry(KeptInside(CloseGeometry, size()));
 }
 
 void TForm2::Draw() {

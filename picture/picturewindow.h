@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QResizeEvent>
+
 #include "core/dialogs.h"
 #include "core/forminputs.h"
 #include "core/state.h"
@@ -10,6 +13,8 @@ namespace rectfit {
 /// The picture window ("Image"): on every showing it asks whether to draw the moves, replays
 /// the approximation from the main window's inputs and shows the drawing; closing blanks it.
 class TForm2 : public DrawingWindow {
+  Q_DECLARE_TR_FUNCTIONS(TForm2)
+
  public:
   TForm2(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent = nullptr);
 
@@ -20,6 +25,10 @@ class TForm2 : public DrawingWindow {
   void Draw() override;
   /// Every way of closing (the button, the close box, Escape) ends here.
   void done(int result) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void FollowSize();
 };
 
 }  // namespace rectfit

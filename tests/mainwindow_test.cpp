@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <map>
 
+#include "ui/translations.h"
+
 #include "windowtesting.h"
 
 namespace rectfit::testing {
@@ -486,25 +488,124 @@ TEST(MainWindow, ExitEndsTheProgramWithoutAQuestion) {
   }
 }
 
-TEST(MainWindow, PanelsFollowTheClientArea) {
+TEST(MainWindow, PanelsFollowTheClientAreaDownToTheDesignSize) {
   struct Row {
     const char* name;
-    QSize size;
+    QSize requested;
+    QSize size;  // the design's size is the least: below it the panels would overlap
   };
   const Row rows[] = {
-      {"wider and taller", {800, 700}},
-      {"narrower", {400, 608}},
+      {"wider and taller", {800, 700}, {800, 700}}, {"wider", {700, 608}, {700, 608}},
+      {"narrower", {400, 608}, {539, 608}},         {"lower", {539, 300}, {539, 608}},
+      {"much smaller", {10, 10}, {539, 608}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Window w(Russian);
-    w.form.resize(row.size);
+    w.form.resize(row.requested);
+    ASSERT_EQ(w.form.size(), row.size);
     EXPECT_EQ(w.Find("Panel1").geometry(), QRect(0, 0, row.size.width(), 241));
     EXPECT_EQ(w.Find("Panel2").geometry(), QRect(0, 241, row.size.width(), 144));
     EXPECT_EQ(w.Find("Panel3").geometry(),
               QRect(0, row.size.height() - 144, row.size.width(), 144));
     EXPECT_EQ(w.Find("Button1").geometry(), QRect(72, 416, 75, 25));
   }
+}
+
+TEST(MainWindow, EnterOnAFocusedButtonPressesIt) {
+  struct Row {
+    const char* name;
+    std::vector<Step> before;
+    const char* button;
+    Qt::Key key;
+    std::vector<std::string> log;  // what the press showed: dialogs and windows, in order
+    const char* steps;             // Edit8 afterwards
+    bool open;                     // the main window still open afterwards
+  };
+  const Row rows[] = {
+      {"Return on Считать", {}, "Button1", Qt::Key_Return, {}, "8", true},
+      {"Enter on Считать", {}, "Button1", Qt::Key_Enter, {}, "8", true},
+      {"Return on Рисовать", {}, "Button3", Qt::Key_Return, {"picture"}, "0", true},
+      {"Enter on Рисовать", {}, "Button3", Qt::Key_Enter, {"picture"}, "0", true},
+      {"Return on График", {}, "Button6", Qt::Key_Return, {"graph"}, "0", true},
+      {"Return on Сохранить", {ClickCalculate}, "Button4", Qt::Key_Return, {"Save"}, "8", true},
+      {"Return on Открыть", {ChooseFileMode}, "Button5", Qt::Key_Return, {"Open"}, "0", true},
+      {"Return on Выxод", {}, "Button2", Qt::Key_Return, {}, "0", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Window w(Russian);
+    std::vector<std::string> log;
+    w.form.ShowPicture = [&] { log.push_back("picture"); };
+    w.form.ShowGraph = [&] { log.push_back("graph"); };
+    w.dialogs.SaveAnswers.push_back(std::nullopt);
+    w.dialogs.OpenAnswers.push_back(std::nullopt);
+    Perform(w, row.before);
+    QWidget& button = w.Find(row.button);
+    button.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&button, row.key);
+    log.insert(log.end(), w.dialogs.Log.begin(), w.dialogs.Log.end());
+    EXPECT_EQ(log, row.log);
+    EXPECT_EQ(w.Text("Edit8"), row.steps);
+    EXPECT_EQ(w.form.isVisible(), row.open);
+  }
+}
+
+TEST(MainWindow, SpeaksEnglishUnderAnEnglishLocaleAndTheDesignsRussianOtherwise) {
+  const std::map<std::string, std::string> russian = {
+      {"Button1", "Считать"},          {"Button2", "Вы&xод"},
+      {"Button6", "График"},           {"Label1", "Выберите тип данных"},
+      {"RadioButton2", "Из файла"},    {"Label10", "Минимум ошибки 2-го рода"},
+      {"Label13", "Количество шагов"}, {"Button4", "Сохранить"},
+      {"Button5", "Открыть"}};
+  const std::map<std::string, std::string> english = {{"Button1", "Calculate"},
+                                                      {"Button2", "E&xit"},
+                                                      {"Button6", "Graph"},
+                                                      {"Label1", "Choose the type of data"},
+                                                      {"RadioButton2", "From file"},
+                                                      {"Label10", "Type II error threshold"},
+                                                      {"Label13", "Number of moves"},
+                                                      {"Button4", "Save"},
+                                                      {"Button5", "Open"}};
+  struct Row {
+    const char* name;
+    QLocale locale;
+    const std::map<std::string, std::string>& texts;
+  };
+  const Row rows[] = {
+      {"en_US", English, english},
+      {"en_GB", QLocale(QLocale::English, QLocale::UnitedKingdom), english},
+      {"ru_RU", Russian, russian},
+      {"de_DE, without a translation", QLocale(QLocale::German, QLocale::Germany), russian},
+      {"C", QLocale::c(), russian},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Translations translations(row.locale);
+    Window w(row.locale);
+    EXPECT_EQ(w.form.windowTitle(), "Creat data ");
+    for (const auto& [name, text] : row.texts) {
+      QWidget& control = w.Find(name.c_str());
+      auto* label = qobject_cast<QLabel*>(&control);
+      auto* button = qobject_cast<QAbstractButton*>(&control);
+      const QString shown = label ? label->text() : button->text();
+      EXPECT_EQ(shown.toStdString(), text) << name;
+      // The text is whole in its control.
+      const int width = QFontMetrics(control.font()).horizontalAdvance(QString(shown).remove('&'));
+      EXPECT_LE(width, label ? control.width() : control.width() - 8) << name;
+    }
+  }
+}
+
+TEST(MainWindow, RussianWindowLooksAsDocumented) {
+  const QImage documented(RECTFIT_TEST_DATA "/../../docs/main-ellipse.png");
+  ASSERT_FALSE(documented.isNull());
+  const Translations translations(Russian);
+  Window w(Russian);
+  w.Click("Button1");
+  const QImage shown = w.form.grab().toImage().convertToFormat(documented.format());
+  ASSERT_EQ(shown.size(), documented.size());
+  EXPECT_TRUE(shown == documented);
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru_RU">
+<context>
+    <name>QtDialogs</name>
+    <message>
+        <source>Выводить промежуточный шаг?</source>
+        <translation>Draw the intermediate moves?</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Creat data </source>
+        <translation>Creat data </translation>
+    </message>
+    <message>
+        <source>Считать</source>
+        <translation>Calculate</translation>
+    </message>
+    <message>
+        <source>Вы&amp;xод</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>Рисовать</source>
+        <translation>Draw</translation>
+    </message>
+    <message>
+        <source>График</source>
+        <translation>Graph</translation>
+    </message>
+    <message>
+        <source>Выберите тип данных</source>
+        <translation>Choose the type of data</translation>
+    </message>
+    <message>
+        <source>x2/a2+y2/b2=1</source>
+        <translation>x2/a2+y2/b2=1</translation>
+    </message>
+    <message>
+        <source>Введите a</source>
+        <translation>Enter a</translation>
+    </message>
+    <message>
+        <source>Введите b</source>
+        <translation>Enter b</translation>
+    </message>
+    <message>
+        <source>Количество точек n</source>
+        <translation>Number of points n</translation>
+    </message>
+    <message>
+        <source>Эллипс</source>
+        <translation>Ellipse</translation>
+    </message>
+    <message>
+        <source>Из файла</source>
+        <translation>From file</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Введите данные</source>
+        <translation>Enter the data</translation>
+    </message>
+    <message>
+        <source>Шаг</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>Минимум ошибки 2-го рода</source>
+        <translation>Type II error threshold</translation>
+    </message>
+    <message>
+        <source>Ошибка 1-го рода</source>
+        <translation>Type I error</translation>
+    </message>
+    <message>
+        <source>Ошибка 2-го рода</source>
+        <translation>Type II error</translation>
+    </message>
+    <message>
+        <source>Количество шагов</source>
+        <translation>Number of moves</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Result</translation>
+    </message>
+</context>
+<context>
+    <name>TForm2</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Image</translation>
+    </message>
+</context>
+<context>
+    <name>TForm3</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Form3</source>
+        <translation>Form3</translation>
+    </message>
+</context>
+</TS>
