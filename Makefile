@@ -1,11 +1,14 @@
 # make run: install what is missing, build, start rectfit.
 # make test: install, build, run every test; then build again with AddressSanitizer and
 #   UndefinedBehaviorSanitizer (in build-asan) and run every test there too.
+#   Warnings are errors in these builds (-DRECTFIT_WERROR=ON); a build that only make run
+#   configured keeps them warnings.
 # make fuzz: build the libFuzzer targets with clang (in build-fuzz) and run each for
 #   FUZZ_SECONDS seconds on a scratch copy of its seed corpus.
 # make screenshots: retake the main window's pictures in docs/.
 # make install: build, then install into PREFIX (default /usr/local), below DESTDIR when given.
 # make package: build the Debian package (in build-package) with CPack.
+# The build folders lie inside the checkout, wherever it is.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -33,9 +36,6 @@ deps:
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
-$(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DRECTFIT_SANITIZE=ON -DRECTFIT_BENCH=OFF $(CMAKE_FLAGS)
-
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -46,8 +46,13 @@ run: build
 	  echo "No display: rectfit-cli on the defaults (start $(BUILD)/app/rectfit on a desktop)."; \
 	  $(BUILD)/cli/rectfit-cli; fi
 
-test: build $(ASAN_BUILD)/build.ninja
+# Configured again each time, so that warnings are errors even in a build that make run began.
+test: deps
+	cmake -S . -B $(BUILD) -G Ninja -DRECTFIT_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DRECTFIT_SANITIZE=ON -DRECTFIT_BENCH=OFF -DRECTFIT_WERROR=ON \
+	      $(CMAKE_FLAGS)
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 

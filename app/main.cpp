@@ -1,15 +1,33 @@
 #include <QApplication>
 #include <QLocale>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/mainwindow.h"
 #include "app/qtdialogs.h"
 #include "core/state.h"
+#include "core/version.h"
 #include "graph/graphwindow.h"
 #include "picture/picturewindow.h"
 #include "ui/translations.h"
 
+namespace {
+
+/// Whether the program was asked only for its version. Answered before any window or display is
+/// needed, so that it works on a machine without one.
+bool AskedForVersion(int argc, char** argv) {
+  return argc == 2 && std::strcmp(argv[1], "--version") == 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (AskedForVersion(argc, argv)) {
+    std::printf("%.*s\n", static_cast<int>(rectfit::VersionText.size()),
+                rectfit::VersionText.data());
+    return 0;
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName("rectfit");
   const rectfit::Translations translations(QLocale::system());

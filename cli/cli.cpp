@@ -14,6 +14,7 @@
 #include "cli/batch.h"
 #include "cli/input.h"
 #include "cli/messages.h"
+#include "cli/optimumoutput.h"
 #include "cli/outputs.h"
 #include "cli/pngfile.h"
 #include "cli/records.h"
@@ -22,6 +23,7 @@
 #include "contour/fileerror.h"
 #include "core/dialogs.h"
 #include "core/fault.h"
+#include "core/version.h"
 #include "graph/drawgraph.h"
 #include "picture/drawpicture.h"
 
@@ -37,6 +39,7 @@ struct CliOptions {
   std::string save, records, picture, graph;
   bool json = false, jsonl = false, moves = false, listLocales = false;
   int jobs = 1;
+  OptimumRequest optimum;
 };
 
 /// What an exception that is not an error of the system or of the library reports.
@@ -159,10 +162,13 @@ std::vector<std::string> InputFiles(const CliOptions& options) {
 /// The targets of the outputs that were asked for.
 std::vector<OutputTarget> OutputTargets(const CLI::App& app, const CliOptions& options) {
   std::vector<OutputTarget> targets;
-  const std::pair<const char*, const std::string*> outputs[] = {{"--save", &options.save},
-                                                                {"--records", &options.records},
-                                                                {"--picture", &options.picture},
-                                                                {"--graph", &options.graph}};
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--save", &options.save},
+      {"--records", &options.records},
+      {"--picture", &options.picture},
+      {"--graph", &options.graph},
+      {"--frontier", &options.optimum.Frontier},
+      {"--frontier-plot", &options.optimum.FrontierPlot}};
   for (const auto& [option, path] : outputs)
     if (app.count(option) > 0) targets.push_back({option, *path});
   CheckDistinctTargets(targets);
@@ -237,35 +243,41 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
     throw ReportedError(run.MessageOf(error));
   }
   State& state = run.Computed();
+  const OptimumOutput optimum(options.optimum, state, run.Polygon(), run.Form());
   if (const OutputTarget* save = Find(targets, "--save")) Write(*save, ContourText(state), out);
   if (const OutputTarget* records = Find(targets, "--records")) {
     const Shift shift = run.Moved();
     Write(*records, RecordsCsv(state, run.Polygon(), shift.X, shift.Y), out);
   }
+  if (const OutputTarget* frontier = Find(targets, "--frontier"))
+    Write(*frontier, optimum.FrontierCsv(), out);
   // With an output on standard output the results go to standard error.
   bool toStandardOutput = false;
   for (const OutputTarget& target : targets)
     toStandardOutput = toStandardOutput || target.ToStandardOutput();
   std::ostream& results = toStandardOutput ? err : out;
   if (options.json || options.jsonl) {
-    results << JsonText(run.Outcome(), inputs);
+    results << WithMember(JsonText(run.Outcome(), inputs), optimum.JsonMember(run.Moved()));
   } else {
-    results << PlainText(run.Outcome());
+    results << PlainText(run.Outcome()) << optimum.PlainLines();
   }
   FinishOutput(results);
 
   const OutputTarget* picture = Find(targets, "--picture");
   const OutputTarget* graph = Find(targets, "--graph");
-  if (picture == nullptr && graph == nullptr) {
+  const OutputTarget* plot = Find(targets, "--frontier-plot");
+  if (picture == nullptr && graph == nullptr && plot == nullptr) {
     FinishOutput(out);
     return 0;
   }
   const DrawingApplication application;
+  if (plot != nullptr) Write(*plot, optimum.FrontierPlotPng(), out);
   if (picture != nullptr) {
     // The picture window's activation on the same inputs.
     CliDialogs dialogs(options.moves, err);
     DrawingSurface surface(PictureSize, PictureSize);
     DrawPicture(state, run.Form(), dialogs, surface);
+    optimum.DrawOverPicture(state, surface);
     Write(*picture, PngBytes(surface.Image()), out);
   }
   if (graph != nullptr) {
@@ -318,6 +330,8 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (files.size() > 1 && !targets.empty())
     throw UsageError(targets.front().Option + " takes a single contour");
   if (app.count("--files-from") > 0 && files.empty()) return 0;
+  if (options.optimum.Asked() && (options.jsonl || files.size() > 1))
+    throw UsageError("--optimum, --frontier and --frontier-plot take a single contour");
 
   const OptionForm defaults(locale);
   RunInputs base;
@@ -383,6 +397,7 @@ void AddOptions(CLI::App& app, CliOptions& options) {
                  "after the run, draw the graph window's 851 x 857 bitmap into a PNG file "
                  "('-': standard output)")
       ->type_name("PNG");
+  AddOptimumOptions(app, options.optimum);
   app.add_option("--records", options.records,
                  "write the run record by record to this CSV file ('-': standard output)")
       ->type_name("FILE.csv");
@@ -396,10 +411,14 @@ int ParseAndExecute(int argc, const char* const* argv, std::ostream& out, std::o
   CLI::App app{"rectfit-cli: approximates a contour by an axis-parallel rectangle"};
   CliOptions options;
   AddOptions(app, options);
+  app.set_version_flag("--version", std::string(VersionText));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
     out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    out << version.what() << '\n';
     return 0;
   } catch (const CLI::ParseError& error) {
     PrintUsageError(err, error.what());

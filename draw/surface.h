@@ -17,6 +17,7 @@ struct Color {
 inline constexpr Color clBlack{0x000000};
 inline constexpr Color clBlue{0xFF0000};
 inline constexpr Color clRed{0x0000FF};
+inline constexpr Color clGreen{0x008000};
 
 /// The colour as a QImage pixel (0xAARRGGBB, opaque).
 QRgb ToRgb(Color color);

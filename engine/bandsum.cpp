@@ -437,6 +437,7 @@ class BlockParts {
       : c_(c),
         range_(PartsOf(c.Cache, b)),
         extents_(c.Cache.PartExtents.SeenFrom(c.In.Vertical, range_.First)),
+        partSums_(c.Band.Parts.data() + range_.First),
         fresh_(c.Cache, c.In, c.Lim) {
     BandBlocks& band = c.Band;
     band.PartsKept[b] = 1;
@@ -461,7 +462,7 @@ class BlockParts {
   bool ToSumAfresh(int j) const { return inside_[j] != 0 && changed_[j] != 0; }
   /// Part j of the block among all parts.
   int Part(int j) const { return range_.First + j; }
-  KeptSum& Kept(int j) const { return c_.Band.Parts[Part(j)]; }
+  KeptSum& Kept(int j) const { return partSums_[j]; }
   int Segments(int j) const { return PartSegments(c_.Cache, Part(j)); }
 
   FreshParts& Fresh() { return fresh_; }
@@ -500,6 +501,7 @@ class BlockParts {
   const BlockContext& c_;
   PartRange range_;
   BandExtents extents_;
+  KeptSum* partSums_;
   FreshParts fresh_;
   // Written for the block's parts by the constructor; freshOf_ for all of them.
   unsigned char inside_[PartsPerBlock], changed_[PartsPerBlock];
@@ -640,11 +642,11 @@ int AddStretch(double& sum, const BandBlocks& band, int b, int blocks, BinadeUni
   std::int64_t low = 0, high = 0;
   int end = b;
   for (; end < blocks && band.Changed[end] == 0; ++end) {
-    const bool inside = band.Inside[end] != 0;
+    if (band.Inside[end] == 0) continue;  // adds only zeros
     const BinadeUnits& block = band.Blocks[end].Units;
-    if (inside && block.Binade != at.Binade) break;
-    low += inside ? block.Low : 0;
-    high += inside ? block.High : 0;
+    if (block.Binade != at.Binade) break;
+    low += block.Low;
+    high += block.High;
     // High only grows and Low only falls, and past a binade's width they cannot fit: the
     // counts stay far inside std::int64_t (ordersum.h).
     if (high >= HiddenBit || low <= -HiddenBit) return b;

@@ -10,6 +10,7 @@
 
 #include "core/fault.h"
 #include "engine/engine.h"
+#include "engine/greenterm.h"
 
 namespace rectfit {
 
@@ -276,51 +277,133 @@ class CrossingSweep {
   std::vector<Status::iterator> where_;
 };
 
+/// Edges in contour order, grouped into a tree of runs of consecutive edges with their bounding
+/// boxes. Two edges can only meet where their boxes do, and the runs of a contour that does not
+/// fold on itself are compact, so pairs of runs whose boxes are apart are passed over at once and
+/// the test takes about linear time. Every pair of edges that are not neighbours and whose boxes
+/// meet is tested exactly. A contour whose runs overlap too much (a dense zigzag) would cost
+/// quadratic time here: past a budget of pair tests the tree gives up and the sweep decides.
+class RunTree {
+ public:
+  enum class Outcome { NoCrossing, Crossing, GaveUp };
+
+  explicit RunTree(const std::vector<Vertex>& corners)
+      : count_(static_cast<int>(corners.size())), corners_(corners) {
+    boxes_.reserve(corners.size());
+    for (int i = 0; i < count_; ++i) {
+      const Vertex& a = corners[static_cast<std::size_t>(i)];
+      const Vertex& b = corners[static_cast<std::size_t>((i + 1) % count_)];
+      boxes_.push_back(
+          {std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y)});
+    }
+    nodes_.reserve(2 * corners.size() / LeafEdges + 2);
+    Build(0, count_);
+    budget_ = PairBudgetPerEdge * static_cast<long long>(count_);
+  }
+
+  Outcome Test() {
+    if (FindsInside(0)) return crossing_ ? Outcome::Crossing : Outcome::GaveUp;
+    return Outcome::NoCrossing;
+  }
+
+ private:
+  static constexpr int LeafEdges = 8;
+  static constexpr long long PairBudgetPerEdge = 64;
+
+  struct Node {
+    Box Bounds;
+    int From, To;             // edges From .. To − 1
+    int Low = -1, High = -1;  // children, −1 for a leaf
+  };
+
+  int Build(int from, int to) {
+    const int index = static_cast<int>(nodes_.size());
+    nodes_.push_back({boxes_[static_cast<std::size_t>(from)], from, to});
+    if (to - from > LeafEdges) {
+      const int middle = from + (to - from) / 2;
+      const int low = Build(from, middle);
+      const int high = Build(middle, to);
+      Node& node = nodes_[static_cast<std::size_t>(index)];
+      node.Low = low;
+      node.High = high;
+      node.Bounds = Union(nodes_[static_cast<std::size_t>(low)].Bounds,
+                          nodes_[static_cast<std::size_t>(high)].Bounds);
+    } else {
+      Box& bounds = nodes_[static_cast<std::size_t>(index)].Bounds;
+      for (int e = from + 1; e < to; ++e)
+        bounds = Union(bounds, boxes_[static_cast<std::size_t>(e)]);
+    }
+    return index;
+  }
+
+  static Box Union(const Box& a, const Box& b) {
+    return {std::min(a.XMin, b.XMin), std::max(a.XMax, b.XMax), std::min(a.YMin, b.YMin),
+            std::max(a.YMax, b.YMax)};
+  }
+
+  static bool Meet(const Box& a, const Box& b) {
+    return a.XMin <= b.XMax && b.XMin <= a.XMax && a.YMin <= b.YMax && b.YMin <= a.YMax;
+  }
+
+  /// Whether edges i and j (i < j) meet, or the budget ran out (true, to stop the search).
+  bool Cross(int i, int j) {
+    if (--budget_ < 0) return true;
+    if (!Meet(boxes_[static_cast<std::size_t>(i)], boxes_[static_cast<std::size_t>(j)]))
+      return false;
+    // Neighbours meet at their shared corner by construction.
+    if (j == i + 1 || (i == 0 && j == count_ - 1)) return false;
+    const auto& c = corners_;
+    const auto at = [&](int k) { return c[static_cast<std::size_t>(k % count_)]; };
+    if (SegmentsMeet(at(i), at(i + 1), at(j), at(j + 1))) crossing_ = true;
+    return crossing_;
+  }
+
+  bool FindsInside(int n) {
+    const Node& node = nodes_[static_cast<std::size_t>(n)];
+    if (node.Low < 0) {
+      for (int i = node.From; i < node.To; ++i) {
+        for (int j = i + 1; j < node.To; ++j) {
+          if (Cross(i, j)) return true;
+        }
+      }
+      return false;
+    }
+    return FindsInside(node.Low) || FindsInside(node.High) || FindsBetween(node.Low, node.High);
+  }
+
+  bool FindsBetween(int a, int b) {
+    const Node& p = nodes_[static_cast<std::size_t>(a)];
+    const Node& q = nodes_[static_cast<std::size_t>(b)];
+    if (!Meet(p.Bounds, q.Bounds)) return false;
+    if (p.Low < 0 && q.Low < 0) {
+      for (int i = p.From; i < p.To; ++i) {
+        if (!Meet(boxes_[static_cast<std::size_t>(i)], q.Bounds)) continue;
+        for (int j = q.From; j < q.To; ++j) {
+          if (Cross(std::min(i, j), std::max(i, j))) return true;
+        }
+      }
+      return false;
+    }
+    // Open the larger run.
+    if (q.Low < 0 || (p.Low >= 0 && p.To - p.From >= q.To - q.From))
+      return FindsBetween(p.Low, b) || FindsBetween(p.High, b);
+    return FindsBetween(a, q.Low) || FindsBetween(a, q.High);
+  }
+
+  int count_;
+  const std::vector<Vertex>& corners_;
+  std::vector<Box> boxes_;
+  std::vector<Node> nodes_;
+  long long budget_ = 0;
+  bool crossing_ = false;
+};
+
 // ---- Area inside a rectangle ----
 //
-// By Green's theorem the polygon's area inside [x0, x1] × [y0, y1] is the sum over its edges of
-// the integral, against the edge's direction in x, of clamp(y, y0, y1) − y0 over the part of the
-// edge with x0 ≤ x ≤ x1. Each edge's integral is exact for its straight line: at most three
-// pieces (below, within and above the band), each a rectangle or a trapezoid. Heights are taken
-// from y0, so the sum keeps its accuracy for contours far from the origin.
+// Green's theorem edge by edge (engine/greenterm.h).
 
-/// The mean of clamp(y, y0, y1) − y0 while y runs linearly from ya to yb (y0 < y1).
-double MeanClampedHeight(double ya, double yb, double y0, double y1) {
-  const double lo = std::min(ya, yb);
-  const double hi = std::max(ya, yb);
-  const double height = y1 - y0;
-  if (hi <= y0) return 0;
-  if (lo >= y1) return height;
-  if (lo >= y0) {
-    if (hi <= y1) return ((ya - y0) + (yb - y0)) / 2;
-    // Leaves the band through the top: a trapezoid up to y1, then the full height.
-    return ((y1 - lo) * (height + (lo - y0)) / 2 + height * (hi - y1)) / (hi - lo);
-  }
-  const double top = hi - y0;
-  // Enters the band through the bottom, and leaves it through the top when hi is above y1.
-  if (hi <= y1) return top * top / 2 / (hi - lo);
-  return (height * height / 2 + height * (hi - y1)) / (hi - lo);
-}
-
-/// y on the line through (xl, yl) and (xr, yr) at x, xl < x < xr.
-double HeightAt(double xl, double yl, double xr, double yr, double x) {
-  return yl + (yr - yl) * ((x - xl) / (xr - xl));
-}
-
-/// The edge from (xa, ya) to (xb, yb)'s term of the polygon's area inside `box` (positive for an
-/// edge running towards smaller x, so a counter-clockwise polygon sums to its area).
 double EdgeTerm(double xa, double ya, double xb, double yb, const Box& box) {
-  if (xa == xb) return 0;
-  const bool leftwards = xa > xb;
-  const double xl = leftwards ? xb : xa, yl = leftwards ? yb : ya;
-  const double xr = leftwards ? xa : xb, yr = leftwards ? ya : yb;
-  const double u = std::max(xl, box.XMin);
-  const double w = std::min(xr, box.XMax);
-  if (!(u < w)) return 0;
-  const double yu = u == xl ? yl : HeightAt(xl, yl, xr, yr, u);
-  const double yw = w == xr ? yr : HeightAt(xl, yl, xr, yr, w);
-  const double term = (w - u) * MeanClampedHeight(yu, yw, box.YMin, box.YMax);
-  return leftwards ? term : -term;
+  return green::EdgeTerm(xa, ya, xb, yb, box.XMin, box.XMax, box.YMin, box.YMax);
 }
 
 Box Intersection(const Box& a, const Box& b) {
@@ -580,7 +663,18 @@ std::vector<Vertex> DistinctCorners(const std::vector<Vertex>& points) {
 
 bool IsSimplePolygon(const std::vector<Vertex>& corners) {
   if (corners.size() < 3) return false;
-  if (HasRepeatedCorner(corners) || HasFoldBack(corners)) return false;
+  if (HasFoldBack(corners)) return false;
+  // A corner visited twice makes two edges that are not neighbours meet there, so the tree finds
+  // it among the crossings; the sweep needs it found before.
+  switch (RunTree(corners).Test()) {
+    case RunTree::Outcome::NoCrossing:
+      return true;
+    case RunTree::Outcome::Crossing:
+      return false;
+    case RunTree::Outcome::GaveUp:
+      break;
+  }
+  if (HasRepeatedCorner(corners)) return false;
   return !CrossingSweep(corners).FindsCrossing();
 }
 
@@ -590,6 +684,9 @@ std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Vertex>& poin
 
   ContourPolygon polygon;
   polygon.Bounds = BoundsOf(corners);
+  polygon.X.reserve(corners.size() + 1);
+  polygon.Y.reserve(corners.size() + 1);
+  polygon.FullTerm.reserve(corners.size());
   for (const Vertex& v : corners) {
     polygon.X.push_back(v.X);
     polygon.Y.push_back(v.Y);

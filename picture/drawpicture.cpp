@@ -68,6 +68,13 @@ void DrawEdge(const State& state, DrawingSurface& surface, Color color, Edge edg
   }
 }
 
+void DrawBox(const State& state, DrawingSurface& surface, Color color, const Box& box) {
+  DrawWorldSegment(state, surface, color, box.XMin, box.YMax, box.XMin, box.YMin);
+  DrawWorldSegment(state, surface, color, box.XMax, box.YMax, box.XMax, box.YMin);
+  DrawWorldSegment(state, surface, color, box.XMax, box.YMax, box.XMin, box.YMax);
+  DrawWorldSegment(state, surface, color, box.XMax, box.YMin, box.XMin, box.YMin);
+}
+
 void DrawRectangle(const State& state, DrawingSurface& surface, Color color) {
   for (const Edge edge : {EdgeLeft, EdgeRight, EdgeTop, EdgeBottom})
     DrawEdge(state, surface, color, edge);

@@ -6,6 +6,7 @@
 #include "core/forminputs.h"
 #include "core/state.h"
 #include "draw/surface.h"
+#include "engine/exact.h"
 
 namespace rectfit {
 
@@ -17,6 +18,10 @@ void DrawEdge(const State& state, DrawingSurface& surface, Color color, Edge edg
 
 /// The current rectangle: left, right, top and bottom edge, in this order.
 void DrawRectangle(const State& state, DrawingSurface& surface, Color color);
+
+/// A rectangle in the contour's coordinates, such as the best one of the lattice, drawn over the
+/// picture through the viewport of the last activation: left, right, top and bottom edge.
+void DrawBox(const State& state, DrawingSurface& surface, Color color, const Box& box);
 
 /// The axes through the user's origin with their arrowheads, the unit ticks and their labels.
 void DrawAxes(const State& state, DrawingSurface& surface, Color color);

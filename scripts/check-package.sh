@@ -9,12 +9,14 @@ make package PACKAGE_BUILD="$build" >/dev/null
 deb=$(ls "$build"/rectfit_*_amd64.deb)
 
 # Errors and warnings fail; lintian's informational tags (I:) do not.
-report=$(lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges') ||
-  { echo "$report"; exit 1; }
+if ! report=$(lintian --fail-on error,warning "$deb" 2>&1); then
+  echo "$report" | grep -v 'running with root privileges'
+  exit 1
+fi
 
 dpkg -r rectfit >/dev/null 2>&1 || true
 dpkg -i "$deb" >/dev/null
-files=$(dpkg -L rectfit | while read -r path; do [ -f "$path" ] && echo "$path"; done)
+files=$(dpkg -L rectfit | while read -r path; do if [ -f "$path" ]; then echo "$path"; fi; done)
 
 /usr/bin/rectfit-cli --version
 /usr/bin/rectfit-cli --locale C --json | grep -q '"moves": 8'
@@ -24,7 +26,7 @@ QT_QPA_PLATFORM=offscreen timeout 2 /usr/bin/rectfit || status=$?
 [ $status -eq 124 ] || { echo "the installed rectfit ended with $status"; exit 1; }
 
 dpkg -r rectfit >/dev/null
-left=$(for path in $files; do [ -e "$path" ] && echo "$path"; done)
+left=$(for path in $files; do if [ -e "$path" ]; then echo "$path"; fi; done)
 [ -z "$left" ] || { echo "left after removal:"; echo "$left"; exit 1; }
-dpkg -s rectfit 2>/dev/null | grep -q '^Status: install' && { echo "still installed"; exit 1; }
+if dpkg -s rectfit 2>/dev/null | grep -q '^Status: install'; then echo "still installed"; exit 1; fi
 echo "package $(basename "$deb"): lintian clean, installed, ran, removed without a trace"

@@ -334,7 +334,23 @@ TEST(ExactErrorsOfRecords, AgreeWithEachRectangleSummedAfresh) {
 
 // ---- Which contours have exact figures ----
 
+/// A band wound in a spiral of `turns` turns, 24 corners per turn on each side: many runs of
+/// consecutive edges lie across each other, the hard case for the test of simplicity.
+Shape Spiral(int turns) {
+  Shape outer, inner;
+  for (int k = 0; k <= 24 * turns; ++k) {
+    const double angle = k * std::numbers::pi / 12;
+    const double radius = 1 + angle / (2 * std::numbers::pi);
+    outer.push_back({(radius + 0.4) * std::cos(angle), (radius + 0.4) * std::sin(angle)});
+    inner.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+  }
+  outer.insert(outer.end(), inner.rbegin(), inner.rend());
+  return outer;
+}
+
 TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
+  Shape crossedSpiral = Spiral(60);
+  std::swap(crossedSpiral[1000], crossedSpiral[1001]);
   Shape crossedEllipse = EllipseShape("5", "3", "10000");
   std::swap(crossedEllipse[14000], crossedEllipse[14001]);
   Shape touchingEllipse = EllipseShape("5", "3", "10000");
@@ -365,6 +381,8 @@ TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
       {"edges overlapping along a line", {{0, 0}, {3, 0}, {3, 1}, {2, 0}, {1, 0}, {0, 1}}, false},
       {"ellipse with two points swapped", crossedEllipse, false},
       {"ellipse touching itself", touchingEllipse, false},
+      {"spiral band", Spiral(60), true},
+      {"spiral band with two corners swapped", crossedSpiral, false},
   };
   for (const auto& c : cases) {
     const auto polygon = MakeContourPolygon(c.shape);

@@ -75,7 +75,7 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
     int code;
     const char* out;
     const char* err;
-    bool asNobody = false;
+    bool boundByPermissions = false;  // run by a user whom file permissions bind
   };
   const Row rows[] = {
       {"1 MiB of random bytes",
@@ -134,22 +134,25 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
        1, "", "rectfit-cli: FILE: File access denied.\n", true},
   };
   const long memoryBoundKb = SmallFileMemoryKb() + MemoryMarginKb;
+  const ProgramBoundByPermissions bound(RECTFIT_CLI);
+  std::string skipped;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const TempFolder folder;
-    const std::string file = row.file(folder);
-    const ProgramRun run =
-        RunProgram(RECTFIT_CLI, {"--locale", "C", "--file", file}, {.asNobody = row.asNobody});
-    if (row.asNobody && run.exitCode == NotStarted) {
-      ADD_FAILURE() << "could not run rectfit-cli as nobody: " << run.err;
+    if (row.boundByPermissions && !bound.Unavailable().empty()) {
+      skipped += std::string(skipped.empty() ? "" : ", ") + row.name;
       continue;
     }
+    const TempFolder folder;
+    const std::string file = row.file(folder);
+    const std::vector<std::string> args = {"--locale", "C", "--file", file};
+    const ProgramRun run = row.boundByPermissions ? bound.Run(args) : RunProgram(RECTFIT_CLI, args);
     EXPECT_TRUE(EndedCleanly(run));
     EXPECT_LE(run.peakMemoryKb, memoryBoundKb);
     EXPECT_EQ(run.exitCode, row.code);
     EXPECT_EQ(run.out, row.out);
     EXPECT_EQ(run.err, Named(row.err, file));
   }
+  if (!skipped.empty()) GTEST_SKIP() << "not run (" << bound.Unavailable() << "): " << skipped;
 }
 
 TEST(HostileFiles, ResultsThatCannotBeWrittenAreAnError) {
@@ -165,7 +168,7 @@ TEST(FailedSaves, KeepTheEarlierFileForEveryOutput) {
     // Prepares the folder and returns the target, or "" with the reason in `skip`.
     std::function<std::string(TempFolder&, std::string& skip)> target;
     const char* err;
-    bool asNobody = false;
+    bool boundByPermissions = false;  // run by a user whom file permissions bind
   };
   const auto oneTmpfs = [](TempFolder& f, std::string& skip, std::size_t size) {
     if (!f.MountTmpfs("disk", size)) skip = "cannot mount a tmpfs here";
@@ -205,20 +208,24 @@ TEST(FailedSaves, KeepTheEarlierFileForEveryOutput) {
        },
        "rectfit-cli: FILE: File access denied.\n", true},
   };
+  const ProgramBoundByPermissions bound(RECTFIT_CLI);
   std::string skipped;
   for (const Row& row : rows) {
     for (const char* option : {"--save", "--picture", "--graph"}) {
       SCOPED_TRACE(std::string(row.name) + ", " + option);
       TempFolder folder;
-      std::string skip;
-      const std::string target = row.target(folder, skip);
+      std::string skip = row.boundByPermissions ? bound.Unavailable() : "";
+      const std::string target = skip.empty() ? row.target(folder, skip) : "";
       if (!skip.empty()) {
-        skipped += std::string(row.name) + " (" + skip + "); ";
+        // Once for the row: the reason is the same for every option.
+        const std::string entry = std::string(row.name) + " (" + skip + "); ";
+        if (skipped.find(entry) == std::string::npos) skipped += entry;
         continue;
       }
       const auto before = Snapshot(folder.Path());
+      const std::vector<std::string> args = {"--locale", "C", option, target};
       const ProgramRun run =
-          RunProgram(RECTFIT_CLI, {"--locale", "C", option, target}, {.asNobody = row.asNobody});
+          row.boundByPermissions ? bound.Run(args) : RunProgram(RECTFIT_CLI, args);
       EXPECT_TRUE(EndedCleanly(run));
       EXPECT_EQ(run.exitCode, 1);
       EXPECT_EQ(run.err, Named(row.err, target));

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QLocale>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calculate/calculate.h"
+#include "cli/results.h"
+#include "core/state.h"
+#include "draw/surface.h"
+#include "engine/exact.h"
+#include "engine/optimum.h"
+
+namespace CLI {
+class App;
+}
+
+namespace rectfit {
+
+/// What rectfit-cli is asked about the best lattice rectangle and the frontier.
+struct OptimumRequest {
+  bool Optimum = false;      // --optimum
+  std::string Step;          // --optimum-step, in the locale's separator
+  std::string Frontier;      // --frontier CSV
+  std::string Bounds;        // --bounds
+  std::string FrontierPlot;  // --frontier-plot PNG
+  bool Asked() const { return Optimum || !Frontier.empty() || !FrontierPlot.empty(); }
+};
+
+/// Adds --optimum, --optimum-step, --frontier, --bounds and --frontier-plot to `app`.
+void AddOptimumOptions(CLI::App& app, OptimumRequest& request);
+
+/// The type II bounds of --bounds: "FROM:TO:BY" (each FROM + m·BY up to TO) or a list separated
+/// by commas, numbers with a decimal point; the default 0.01 to 0.50 by 0.01 when empty. Raises
+/// std::invalid_argument for anything else.
+std::vector<double> ParseBounds(const std::string& text);
+
+/// `json`, one JSON object and a line end, with `member` (", \"name\": value" or nothing) added
+/// at its end.
+std::string WithMember(std::string json, const std::string& member);
+
+/// The best rectangle and the frontier of one run, computed once after it.
+class OptimumOutput {
+ public:
+  /// The optimum step is read as `form` reads its fields.
+  OptimumOutput(const OptimumRequest& request, const State& state,
+                const std::optional<ContourPolygon>& polygon, const FieldForm& form);
+
+  /// ", \"optimum\": ..." for the JSON object (its rectangle also in the file's own
+  /// coordinates), or nothing when --optimum was not given.
+  std::string JsonMember(const Shift& shift) const;
+  /// The plain output's lines (Russian labels under a Russian locale, English ones otherwise),
+  /// or nothing when --optimum was not given.
+  std::string PlainLines() const;
+  /// The frontier's table.
+  std::string FrontierCsv() const;
+  /// The best rectangle in green over the picture, when --optimum was given.
+  void DrawOverPicture(const State& pictureState, DrawingSurface& surface) const;
+  /// The frontier plot as PNG (needs the drawing application).
+  std::string FrontierPlotPng() const;
+
+ private:
+  struct GreedyRecord {
+    Box Rectangle;
+    ExactErrors Errors;
+  };
+
+  OptimumRequest request_;
+  QLocale locale_;
+  std::optional<Lattice> lattice_;
+  std::optional<LatticeRectangle> best_;
+  std::vector<double> bounds_;
+  std::vector<std::optional<LatticeRectangle>> frontier_;
+  std::vector<GreedyRecord> greedy_;
+};
+
+}  // namespace rectfit

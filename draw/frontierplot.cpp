@@ -1,0 +1,157 @@
+#include "draw/frontierplot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "draw/axes.h"
+
+namespace rectfit {
+
+namespace {
+
+constexpr std::int64_t Margin = 70;     // room for the labels left of and below the axes
+constexpr std::int64_t TopMargin = 40;  // room for the y axis's label above it
+constexpr std::int64_t CrossSize = 3;   // half the width of a greedy record's cross
+constexpr double TickEvery = 0.1;       // the ticks, in errors
+constexpr int LabelFontSize = 10;
+
+constexpr const char* Type2Label = "Точная ошибка 2-го рода";
+constexpr const char* Type1Label = "Точная ошибка 1-го рода";
+constexpr const char* OptimumLegend = "Наилучший прямоугольник решётки";
+constexpr const char* GreedyLegend = "Записи жадного прогона";
+
+/// Errors to pixels: [0, xMax] × [0, yMax] onto the plot's frame.
+class PlotFrame {
+ public:
+  PlotFrame(const DrawingSurface& surface, double xMax, double yMax)
+      : left_(Margin),
+        right_(surface.Width() - TopMargin),
+        bottom_(surface.Height() - Margin),
+        top_(TopMargin + 20),
+        xMax_(xMax),
+        yMax_(yMax) {}
+
+  std::int64_t X(double type2) const {
+    return left_ + std::llround(type2 / xMax_ * static_cast<double>(right_ - left_));
+  }
+  std::int64_t Y(double type1) const {
+    return bottom_ - std::llround(type1 / yMax_ * static_cast<double>(bottom_ - top_));
+  }
+  AxesFrame Axes() const { return {left_, bottom_, left_, right_, bottom_, top_}; }
+  double XMax() const { return xMax_; }
+  double YMax() const { return yMax_; }
+
+ private:
+  std::int64_t left_, right_, bottom_, top_;
+  double xMax_, yMax_;
+};
+
+/// The axis's extent: the largest value rounded up to a tick, at least one tick.
+double AxisEnd(double largest) {
+  return std::max(TickEvery, std::ceil(largest / TickEvery - 1e-9) * TickEvery);
+}
+
+std::string TickText(int tick) {
+  if (tick == 0) return "0";
+  if (tick % 10 == 0) return std::to_string(tick / 10);
+  return "0." + std::to_string(tick % 10);
+}
+
+void DrawTicks(const PlotFrame& frame, DrawingSurface& surface) {
+  const AxesFrame axes = frame.Axes();
+  for (int t = 0; t * TickEvery <= frame.XMax() + 1e-9; ++t) {
+    const std::int64_t x = frame.X(t * TickEvery);
+    DrawXTick(surface, x, axes.Y0);
+    surface.TextOut(x - 6, axes.Y0 + 12, TickText(t));
+  }
+  for (int t = 1; t * TickEvery <= frame.YMax() + 1e-9; ++t) {
+    const std::int64_t y = frame.Y(t * TickEvery);
+    DrawYTick(surface, axes.X0, y);
+    surface.TextOut(axes.X0 - 40, y - 8, TickText(t));
+  }
+}
+
+void DrawLabels(const PlotFrame& frame, DrawingSurface& surface) {
+  const AxesFrame axes = frame.Axes();
+  const QRect type2 = surface.TextBox(0, 0, Type2Label);
+  surface.TextOut(axes.Right - type2.width(), axes.Y0 + 36, Type2Label);
+  surface.TextOut(axes.X0 - 40, 8, Type1Label);
+}
+
+void DrawCross(DrawingSurface& surface, std::int64_t x, std::int64_t y) {
+  surface.MoveTo(x - CrossSize, y - CrossSize);
+  surface.LineTo(x + CrossSize + 1, y + CrossSize + 1);
+  surface.MoveTo(x - CrossSize, y + CrossSize);
+  surface.LineTo(x + CrossSize + 1, y - CrossSize - 1);
+}
+
+void DrawOptimum(const FrontierPlotData& data, const PlotFrame& frame, DrawingSurface& surface) {
+  surface.SetPenColor(clGreen);
+  bool drawing = false;
+  for (const auto& point : data.Optimum) {
+    if (!point) {
+      drawing = false;
+      continue;
+    }
+    const std::int64_t x = frame.X(point->Type2), y = frame.Y(point->Type1);
+    if (drawing) {
+      surface.LineTo(x, y);
+    } else {
+      surface.MoveTo(x, y);
+      drawing = true;
+    }
+    // A short mark at each bound, so that lone points show too.
+    surface.MoveTo(x, y - 2);
+    surface.LineTo(x, y + 3);
+    surface.MoveTo(x, y);
+  }
+}
+
+void DrawGreedy(const FrontierPlotData& data, const PlotFrame& frame, DrawingSurface& surface) {
+  surface.SetPenColor(clBlue);
+  for (const ErrorPoint& point : data.Greedy)
+    DrawCross(surface, frame.X(point.Type2), frame.Y(point.Type1));
+}
+
+void DrawLegend(const PlotFrame& frame, DrawingSurface& surface) {
+  const AxesFrame axes = frame.Axes();
+  const QRect wide = surface.TextBox(0, 0, OptimumLegend);
+  const std::int64_t x = axes.Right - wide.width() - 40;
+  const std::int64_t y = axes.Top + 10;
+  surface.SetPenColor(clGreen);
+  surface.MoveTo(x, y + 8);
+  surface.LineTo(x + 30, y + 8);
+  surface.SetPenColor(clBlue);
+  DrawCross(surface, x + 15, y + 30);
+  surface.TextOut(x + 38, y, OptimumLegend);
+  surface.TextOut(x + 38, y + 22, GreedyLegend);
+}
+
+}  // namespace
+
+void DrawFrontierPlot(const FrontierPlotData& data, DrawingSurface& surface) {
+  surface.Reset();
+  surface.SetFontSize(LabelFontSize);
+  double xLargest = 0, yLargest = 0;
+  for (const auto& point : data.Optimum) {
+    if (!point) continue;
+    xLargest = std::max(xLargest, point->Type2);
+    yLargest = std::max(yLargest, point->Type1);
+  }
+  for (const ErrorPoint& point : data.Greedy) {
+    xLargest = std::max(xLargest, point.Type2);
+    yLargest = std::max(yLargest, point.Type1);
+  }
+  const PlotFrame frame(surface, AxisEnd(xLargest), AxisEnd(yLargest));
+  surface.SetPenColor(clBlack);
+  DrawAxisLines(surface, frame.Axes());
+  DrawTicks(frame, surface);
+  DrawLabels(frame, surface);
+  DrawGreedy(data, frame, surface);
+  DrawOptimum(data, frame, surface);
+  DrawLegend(frame, surface);
+}
+
+}  // namespace rectfit

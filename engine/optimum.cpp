@@ -1,0 +1,747 @@
+#include "engine/optimum.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/fault.h"
+#include "engine/greenterm.h"
+
+namespace rectfit {
+
+namespace {
+
+constexpr double Epsilon = 0x1p-53;
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+/// More places per edge than this are refused before anything is allocated for them.
+constexpr std::int64_t MaxLinesPerAxis = std::int64_t{1} << 28;
+
+/// The threshold's figures of a hint must clear it by this much before the hint may bound the
+/// table: far above every rounding of the figures, far below any difference that matters.
+constexpr double HintMargin = 1e-9;
+
+/// A lattice whose table has fewer entries than this is searched on one thread.
+constexpr double SmallTableEntries = 1 << 16;
+
+/// A table up to this size is made for the whole lattice without looking at the hints first.
+constexpr double WholeTableBytes = 16 << 20;
+
+int ThreadCount(const OptimumOptions& options) {
+  if (options.Threads > 0) return options.Threads;
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+/// Runs work(t) for t = 0 .. count − 1 on threads of their own (the first on this thread).
+template <typename Work>
+void RunInParallel(int count, Work work) {
+  std::vector<std::thread> threads;
+  std::exception_ptr failure;
+  std::mutex failureMutex;
+  auto guarded = [&](int t) {
+    try {
+      work(t);
+    } catch (...) {
+      const std::lock_guard lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  threads.reserve(static_cast<std::size_t>(count));
+  for (int t = 1; t < count; ++t)
+    threads.emplace_back(guarded, t);
+  guarded(0);
+  for (std::thread& thread : threads)
+    thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+/// How many i ≥ 0 have from + i·step on the near side of `limit` (towards = +1: below it,
+/// −1: above it), counted with the coordinates' own arithmetic.
+std::int64_t PlacesBefore(double from, double limit, double step, double towards) {
+  if (!(towards * (limit - from) > 0)) return 0;
+  const double estimate = std::ceil(towards * (limit - from) / step);
+  if (!(estimate <= static_cast<double>(MaxLinesPerAxis))) {
+    RaiseFault("Lattice too large: more than " + std::to_string(MaxLinesPerAxis) +
+               " lines across; choose a coarser --optimum-step");
+  }
+  auto at = [&](std::int64_t i) { return from + towards * static_cast<double>(i) * step; };
+  auto inside = [&](std::int64_t i) { return towards > 0 ? at(i) < limit : at(i) > limit; };
+  std::int64_t count = std::max<std::int64_t>(1, static_cast<std::int64_t>(estimate));
+  while (count > 1 && !inside(count - 1))
+    --count;
+  while (inside(count))
+    ++count;
+  return count;
+}
+
+/// Running double sums with their rounding errors carried along, one per row.
+struct CarriedSums {
+  std::vector<double> Hi, Lo;
+  explicit CarriedSums(std::size_t rows) : Hi(rows, 0.0), Lo(rows, 0.0) {}
+  void Add(std::size_t r, double value) {
+    const double sum = Hi[r] + value;
+    const double virtualValue = sum - Hi[r];
+    Lo[r] += (Hi[r] - (sum - virtualValue)) + (value - virtualValue);
+    Hi[r] = sum;
+  }
+  double Value(std::size_t r) const { return Hi[r] + Lo[r]; }
+};
+
+/// A polygon's corners for the table: x and y may be exchanged, and `sign` makes the area sum
+/// positive.
+struct Outline {
+  const std::vector<double>* X;
+  const std::vector<double>* Y;
+  double Sign;
+  double YFloor;    // the least y of the polygon
+  double YCeiling;  // the greatest
+};
+
+/// The summed-area table of `outline` at the lines xs × ys (both ascending): entry c·ys.size()
+/// + r is the area in (−∞, xs[c]] × (−∞, ys[r]]. Column c is the strip (xs[c − 1], xs[c]]; each
+/// edge is split into its pieces in the columns it crosses, and a piece adds to the rows below
+/// it its width times the row's height, to the rows above it its whole trapezoid, and to the rows
+/// that cut it its clipped term. The columns are summed on several threads, each a run of
+/// columns; the runs' totals are carried over afterwards.
+std::vector<double> PrefixTable(const Outline& outline, const std::vector<double>& xs,
+                                const std::vector<double>& ys, int threads) {
+  const std::vector<double>& x = *outline.X;
+  const std::vector<double>& y = *outline.Y;
+  const std::size_t columns = xs.size(), rows = ys.size();
+  const std::size_t edges = x.size() - 1;
+  if (columns == 0 || rows == 0) return {};
+
+  // The columns that each corner lies in or at the edge of, walked from the corner before (the
+  // walk is as long as the columns that the edge crosses).
+  std::vector<std::size_t> after(x.size()), notBefore(x.size());
+  {
+    std::size_t a = 0, b = 0;
+    for (std::size_t v = 0; v < x.size(); ++v) {
+      const double at = x[v];
+      while (a > 0 && xs[a - 1] > at)
+        --a;
+      while (a < columns && xs[a] <= at)
+        ++a;
+      while (b > 0 && xs[b - 1] >= at)
+        --b;
+      while (b < columns && xs[b] < at)
+        ++b;
+      after[v] = a;      // the first line beyond x
+      notBefore[v] = b;  // the first line at x or beyond
+    }
+  }
+  // Edge e lies in columns from (where its left end lies) to to (where its right end lies).
+  auto columnRange = [&](std::size_t e, std::size_t& from, std::size_t& to) {
+    const std::size_t l = x[e] < x[e + 1] ? e : e + 1, r = l == e ? e + 1 : e;
+    from = after[l];
+    to = std::min(notBefore[r], columns - 1);
+  };
+  // The pieces, column by column (a counting sort of (column, edge)).
+  std::vector<std::size_t> first(columns + 1, 0);
+  for (std::size_t e = 0; e < edges; ++e) {
+    if (x[e] == x[e + 1]) continue;
+    std::size_t from, to;
+    columnRange(e, from, to);
+    for (std::size_t c = from; c <= to && c < columns; ++c)
+      ++first[c + 1];
+  }
+  for (std::size_t c = 0; c < columns; ++c)
+    first[c + 1] += first[c];
+  std::vector<std::uint32_t> pieceEdge(first[columns]);
+  {
+    std::vector<std::size_t> next(first.begin(), first.end() - 1);
+    for (std::size_t e = 0; e < edges; ++e) {
+      if (x[e] == x[e + 1]) continue;
+      std::size_t from, to;
+      columnRange(e, from, to);
+      for (std::size_t c = from; c <= to && c < columns; ++c)
+        pieceEdge[next[c]++] = static_cast<std::uint32_t>(e);
+    }
+  }
+
+  std::vector<double> table(columns * rows);
+  const int runs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
+                                                          std::max<std::size_t>(1, columns / 64)));
+  std::vector<CarriedSums> runTotals(static_cast<std::size_t>(runs), CarriedSums(0));
+  const double y0 = outline.YFloor;
+
+  RunInParallel(runs, [&](int run) {
+    const std::size_t from =
+        columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
+    const std::size_t to =
+        columns * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs);
+    std::vector<double> slope(rows + 1), whole(rows + 1), clipped(rows);
+    CarriedSums sums(rows);
+    for (std::size_t c = from; c < to; ++c) {
+      std::fill(slope.begin(), slope.end(), 0.0);
+      std::fill(whole.begin(), whole.end(), 0.0);
+      std::fill(clipped.begin(), clipped.end(), 0.0);
+      const double x0 = c == 0 ? -Infinity : xs[c - 1];
+      const double x1 = xs[c];
+      for (std::size_t p = first[c]; p < first[c + 1]; ++p) {
+        const std::size_t e = pieceEdge[p];
+        green::EdgePiece piece;
+        if (!green::ClipEdge(x[e], y[e], x[e + 1], y[e + 1], x0, x1, piece)) continue;
+        const double sign = piece.Leftwards ? outline.Sign : -outline.Sign;
+        const double width = piece.W - piece.U;
+        const double lo = std::min(piece.YU, piece.YW), hi = std::max(piece.YU, piece.YW);
+        // Rows at or below lo take the width times their height, rows at or above hi the whole
+        // trapezoid, the rows between the clipped term.
+        const std::size_t below =
+            static_cast<std::size_t>(std::upper_bound(ys.begin(), ys.end(), lo) - ys.begin());
+        // A level piece belongs to the rows at its height once, with the rows below it.
+        const std::size_t above = std::max(
+            below,
+            static_cast<std::size_t>(std::lower_bound(ys.begin(), ys.end(), hi) - ys.begin()));
+        slope[below] += sign * width;
+        whole[above] += sign * width * (((piece.YU - y0) + (piece.YW - y0)) / 2);
+        for (std::size_t r = below; r < above; ++r)
+          clipped[r] += sign * width * green::MeanClampedHeight(piece.YU, piece.YW, y0, ys[r]);
+      }
+      // slope[r] becomes the widths of the pieces wholly above row r.
+      double above = slope[rows];
+      for (std::size_t r = rows; r-- > 0;) {
+        const double here = slope[r];
+        slope[r] = above;
+        above += here;
+      }
+      double wholeBelow = 0;  // the terms of the pieces wholly below row r
+      for (std::size_t r = 0; r < rows; ++r) {
+        wholeBelow += whole[r];
+        const double height = ys[r] - y0;
+        const double area = height > 0 ? slope[r] * height + wholeBelow + clipped[r] : 0.0;
+        sums.Add(r, area);
+        table[c * rows + r] = sums.Value(r);
+      }
+    }
+    runTotals[static_cast<std::size_t>(run)] = std::move(sums);
+  });
+
+  // Each run's columns start from the totals of the runs before it.
+  CarriedSums carried(rows);
+  std::vector<std::vector<double>> offsets(static_cast<std::size_t>(runs));
+  for (int run = 0; run < runs; ++run) {
+    auto& offset = offsets[static_cast<std::size_t>(run)];
+    offset.resize(rows);
+    for (std::size_t r = 0; r < rows; ++r)
+      offset[r] = carried.Value(r);
+    const CarriedSums& total = runTotals[static_cast<std::size_t>(run)];
+    for (std::size_t r = 0; r < rows; ++r) {
+      carried.Add(r, total.Hi[r]);
+      carried.Add(r, total.Lo[r]);
+    }
+  }
+  RunInParallel(runs, [&](int run) {
+    if (run == 0) return;
+    const std::size_t from =
+        columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
+    const std::size_t to =
+        columns * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs);
+    const auto& offset = offsets[static_cast<std::size_t>(run)];
+    for (std::size_t c = from; c < to; ++c) {
+      for (std::size_t r = 0; r < rows; ++r)
+        table[c * rows + r] += offset[r];
+    }
+  });
+  return table;
+}
+
+/// The lines of one family: from + i·step towards the other side, i = 0 .. count − 1.
+std::vector<double> Lines(std::int64_t count, const std::function<double(std::int64_t)>& at) {
+  std::vector<double> lines(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i)
+    lines[static_cast<std::size_t>(i)] = at(i);
+  return lines;
+}
+
+Outline Upright(const ContourPolygon& polygon) {
+  return {&polygon.X, &polygon.Y, polygon.Orientation, polygon.Bounds.YMin, polygon.Bounds.YMax};
+}
+
+/// x and y exchanged, which reverses the orientation.
+Outline Sideways(const ContourPolygon& polygon) {
+  return {&polygon.Y, &polygon.X, -polygon.Orientation, polygon.Bounds.XMin, polygon.Bounds.XMax};
+}
+
+/// The contour's area on the low side of each of `lines` (ascending or descending), across x for
+/// the upright outline.
+std::vector<double> AreaBelow(const Outline& outline, std::vector<double> lines, int threads) {
+  const bool descending = lines.size() > 1 && lines.front() > lines.back();
+  if (descending) std::reverse(lines.begin(), lines.end());
+  std::vector<double> areas = PrefixTable(outline, lines, {outline.YCeiling}, threads);
+  if (descending) std::reverse(areas.begin(), areas.end());
+  return areas;
+}
+
+/// The last of `count` places whose area (on the side the rectangle keeps) is at least `least`;
+/// −1 when none.
+std::int64_t LastWithArea(const std::vector<double>& kept, double least) {
+  for (std::size_t i = kept.size(); i-- > 0;) {
+    if (kept[i] >= least) return static_cast<std::int64_t>(i);
+  }
+  return -1;
+}
+
+/// The ascending union of two families of lines, and where each line of each family went.
+struct MergedLines {
+  std::vector<double> Lines;
+  std::vector<std::size_t> OfFirst, OfSecond;
+};
+
+MergedLines Merge(const std::vector<double>& first, const std::vector<double>& second) {
+  // Both families are monotone: the first ascending, the second descending.
+  MergedLines merged;
+  merged.Lines.reserve(first.size() + second.size());
+  merged.Lines.insert(merged.Lines.end(), first.begin(), first.end());
+  merged.Lines.insert(merged.Lines.end(), second.begin(), second.end());
+  std::sort(merged.Lines.begin(), merged.Lines.end());
+  merged.Lines.erase(std::unique(merged.Lines.begin(), merged.Lines.end()), merged.Lines.end());
+  auto place = [&](double line) {
+    return static_cast<std::size_t>(
+        std::lower_bound(merged.Lines.begin(), merged.Lines.end(), line) - merged.Lines.begin());
+  };
+  for (const double line : first)
+    merged.OfFirst.push_back(place(line));
+  for (const double line : second)
+    merged.OfSecond.push_back(place(line));
+  return merged;
+}
+
+double VariationOf(const std::vector<double>& values) {
+  double sum = 0;
+  for (std::size_t e = 0; e + 1 < values.size(); ++e)
+    sum += std::fabs(values[e + 1] - values[e]);
+  return sum;
+}
+
+std::string MebibytesText(double bytes) {
+  return std::to_string(static_cast<long long>(std::ceil(bytes / (1 << 20)))) + " MiB";
+}
+
+}  // namespace
+
+Lattice::Lattice(const Box& start, double step) : start_(start), step_(step) {
+  if (!(step > 0) || !std::isfinite(step)) RaiseFault("The lattice step must be a positive number");
+  leftCount_ = PlacesBefore(start.XMin, start.XMax, step, 1);
+  rightCount_ = PlacesBefore(start.XMax, start.XMin, step, -1);
+  bottomCount_ = PlacesBefore(start.YMin, start.YMax, step, 1);
+  topCount_ = PlacesBefore(start.YMax, start.YMin, step, -1);
+}
+
+LatticeAreas::LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice, double leastArea,
+                           const OptimumOptions& options)
+    : polygon_(polygon), lattice_(lattice) {
+  const int threads = ThreadCount(options);
+  const double height = polygon.Bounds.YMax - polygon.Bounds.YMin;
+  const double width = polygon.Bounds.XMax - polygon.Bounds.XMin;
+  // Each entry: a few roundings of each piece's term (at most its width times the height) and
+  // of the running sums.
+  const double entryError =
+      16 * Epsilon *
+      (height * VariationOf(polygon.X) + width * VariationOf(polygon.Y) + polygon.Area);
+  areaError_ = 4 * entryError + 8 * Epsilon * polygon.Area;
+
+  std::vector<double> left = Lines(lattice.LeftCount(), [&](auto i) { return lattice.Left(i); });
+  std::vector<double> right = Lines(lattice.RightCount(), [&](auto j) { return lattice.Right(j); });
+  std::vector<double> bottom =
+      Lines(lattice.BottomCount(), [&](auto k) { return lattice.Bottom(k); });
+  std::vector<double> top = Lines(lattice.TopCount(), [&](auto l) { return lattice.Top(l); });
+
+  // A rectangle keeps at most the contour's area on its side of each of its edges.
+  const double least = leastArea - 2 * areaError_;
+  if (least > 0) {
+    const Outline upright = Upright(polygon), sideways = Sideways(polygon);
+    std::vector<double> kept = AreaBelow(upright, left, threads);
+    for (double& area : kept)
+      area = polygon.Area - area;
+    left.resize(static_cast<std::size_t>(LastWithArea(kept, least) + 1));
+    right.resize(
+        static_cast<std::size_t>(LastWithArea(AreaBelow(upright, right, threads), least) + 1));
+    kept = AreaBelow(sideways, bottom, threads);
+    for (double& area : kept)
+      area = polygon.Area - area;
+    bottom.resize(static_cast<std::size_t>(LastWithArea(kept, least) + 1));
+    top.resize(
+        static_cast<std::size_t>(LastWithArea(AreaBelow(sideways, top, threads), least) + 1));
+  }
+  limits_ = {
+      static_cast<std::int64_t>(left.size()) - 1, static_cast<std::int64_t>(right.size()) - 1,
+      static_cast<std::int64_t>(bottom.size()) - 1, static_cast<std::int64_t>(top.size()) - 1};
+  if (left.empty() || right.empty() || bottom.empty() || top.empty()) return;
+
+  MergedLines across = Merge(left, right);
+  MergedLines up = Merge(bottom, top);
+  columns_ = across.Lines.size();
+  rows_ = up.Lines.size();
+  const double bytes = static_cast<double>(columns_) * static_cast<double>(rows_) * sizeof(double);
+  if (bytes > static_cast<double>(options.MaxTableBytes)) {
+    RaiseFault("Lattice too large: its area table of " + std::to_string(columns_) + " × " +
+               std::to_string(rows_) + " lines needs " + MebibytesText(bytes) + ", the limit is " +
+               MebibytesText(static_cast<double>(options.MaxTableBytes)) +
+               "; choose a coarser --optimum-step");
+  }
+  table_ = PrefixTable(Upright(polygon), across.Lines, up.Lines, threads);
+  columnOfLeft_ = std::move(across.OfFirst);
+  columnOfRight_ = std::move(across.OfSecond);
+  rowOfBottom_ = std::move(up.OfFirst);
+  rowOfTop_ = std::move(up.OfSecond);
+}
+
+namespace {
+
+double Limited(double value, double lo, double hi) {
+  if (!(value > lo)) return lo;
+  return value < hi ? value : hi;
+}
+
+/// The type I error of a rectangle holding `area` of the contour; never larger for more area.
+double Type1For(double area, double contourArea) {
+  const double inside = Limited(area, 0.0, contourArea);
+  return Limited((contourArea - inside) / contourArea, 0.0, 1.0);
+}
+
+double Type2For(double area, double contourArea, double boxArea) {
+  const double inside = Limited(area, 0.0, contourArea);
+  return Limited((boxArea - inside) / boxArea, 0.0, 1.0);
+}
+
+}  // namespace
+
+LatticeRectangle LatticeAreas::Rectangle(const LatticeMoves& moves) const {
+  LatticeRectangle rectangle;
+  rectangle.Moves = moves;
+  rectangle.Rectangle = {lattice_.Left(moves.I), lattice_.Right(moves.J), lattice_.Bottom(moves.K),
+                         lattice_.Top(moves.L)};
+  const Box& box = rectangle.Rectangle;
+  const double area = AreaInside(moves);
+  rectangle.Type1 = Type1For(area, polygon_.Area);
+  rectangle.Type2 = Type2For(area, polygon_.Area, (box.XMax - box.XMin) * (box.YMax - box.YMin));
+  return rectangle;
+}
+
+namespace {
+
+/// Figures closer than this count as equal: they agree within the accuracy of the figures, so
+/// the rule decides between them by what comes next (mirror images of a symmetric contour tie).
+double TieWidth(double areaError, double area) {
+  return std::max(1e-13, 8 * areaError / area);
+}
+
+bool FewerMoves(const LatticeMoves& p, const LatticeMoves& q) {
+  if (p.I != q.I) return p.I < q.I;
+  if (p.J != q.J) return p.J < q.J;
+  if (p.K != q.K) return p.K < q.K;
+  return p.L < q.L;
+}
+
+/// The rectangles within the threshold whose type I error is within the tie width of the least
+/// one seen; the best of them is chosen at the end, so that the choice does not depend on the
+/// order in which they were found.
+class Finalists {
+ public:
+  explicit Finalists(double tie) : tie_(tie) {}
+
+  double Least() const { return least_; }
+
+  void Add(const LatticeRectangle& rectangle) {
+    if (rectangle.Type1 > least_ + tie_) return;
+    if (rectangle.Type1 < least_) {
+      least_ = rectangle.Type1;
+      std::erase_if(kept_, [&](const LatticeRectangle& r) { return r.Type1 > least_ + tie_; });
+    }
+    kept_.push_back(rectangle);
+  }
+
+  void Add(const Finalists& other) {
+    for (const LatticeRectangle& rectangle : other.kept_)
+      Add(rectangle);
+  }
+
+  /// The least type I error, then among those tied the least type II error (tied likewise),
+  /// then the fewest moves of the left, right, bottom and top edge in this order.
+  std::optional<LatticeRectangle> Best(double areaError) const {
+    if (kept_.empty()) return std::nullopt;
+    double leastType2 = Infinity;
+    for (const LatticeRectangle& r : kept_)
+      leastType2 = std::min(leastType2, r.Type2);
+    const LatticeRectangle* best = nullptr;
+    for (const LatticeRectangle& r : kept_) {
+      const Box& b = r.Rectangle;
+      const double tie2 = TieWidth(areaError, (b.XMax - b.XMin) * (b.YMax - b.YMin));
+      if (r.Type2 > leastType2 + tie2) continue;
+      if (best == nullptr || FewerMoves(r.Moves, best->Moves)) best = &r;
+    }
+    return *best;
+  }
+
+ private:
+  double tie_;
+  double least_ = Infinity;
+  std::vector<LatticeRectangle> kept_;
+};
+
+/// A set of lattice rectangles: moves lo[d] .. hi[d] of each edge d (i, j, k, l).
+struct Cell {
+  std::int32_t Lo[4];
+  std::int32_t Hi[4];
+  double OuterArea;  // the contour's area in its largest rectangle, as AreaInside gives it
+};
+
+/// The branch-and-bound search for one threshold. A cell's rectangles all lie within its
+/// largest rectangle (the least moves) and all hold its smallest one (the most moves), so
+///  - none holds more of the contour than the largest one: when even that, with the table's
+///    error, would have a larger type I error than the best rectangle found, the cell goes;
+///  - none leaves less of its own area outside the contour than the smallest one, and none is
+///    larger than the largest one: when that bound on the type II error, with the errors of the
+///    area, the products and the division, is above the threshold, the cell goes.
+/// Other cells are halved across their longest side, the half with more area first.
+class Search {
+ public:
+  Search(const LatticeAreas& areas, double threshold) : areas_(areas), threshold_(threshold) {
+    const Lattice& grid = areas.Grid();
+    const LatticeMoves& limits = areas.Limits();
+    left_ = Lines(limits.I + 1, [&](auto i) { return grid.Left(i); });
+    right_ = Lines(limits.J + 1, [&](auto j) { return grid.Right(j); });
+    bottom_ = Lines(limits.K + 1, [&](auto k) { return grid.Bottom(k); });
+    top_ = Lines(limits.L + 1, [&](auto l) { return grid.Top(l); });
+    error_ = areas.AreaError();
+    contourArea_ = areas.Polygon().Area;
+    tie_ = TieWidth(error_, contourArea_);
+  }
+
+  Cell Whole() const {
+    const LatticeMoves& limits = areas_.Limits();
+    Cell cell{{0, 0, 0, 0},
+              {static_cast<std::int32_t>(limits.I), static_cast<std::int32_t>(limits.J),
+               static_cast<std::int32_t>(limits.K), static_cast<std::int32_t>(limits.L)},
+              0};
+    cell.OuterArea = OuterArea(cell);
+    return cell;
+  }
+
+  /// Offers a rectangle to the finalists (when it is within the threshold).
+  void Offer(const LatticeMoves& moves, Finalists& finalists) const {
+    const LatticeRectangle rectangle = areas_.Rectangle(moves);
+    if (rectangle.Type2 <= threshold_) finalists.Add(rectangle);
+  }
+
+  double Tie() const { return tie_; }
+
+  bool HasArea(const Cell& cell) const {
+    return left_[cell.Lo[0]] < right_[cell.Lo[1]] && bottom_[cell.Lo[2]] < top_[cell.Lo[3]];
+  }
+
+  double OuterArea(const Cell& cell) const {
+    return areas_.AreaInside({cell.Lo[0], cell.Lo[1], cell.Lo[2], cell.Lo[3]});
+  }
+
+  /// Whether the cell may still hold a rectangle within the threshold that is no worse in its
+  /// type I error than `bestType1`.
+  bool Promising(const Cell& cell, double bestType1) const {
+    if (!HasArea(cell)) return false;
+    if (Type1For(cell.OuterArea + 2 * error_, contourArea_) > bestType1 + tie_) return false;
+    const double outerBox = BoxArea(cell.Lo);
+    const std::int32_t* in = cell.Hi;
+    if (!(left_[in[0]] < right_[in[1]] && bottom_[in[2]] < top_[in[3]])) return true;
+    const double innerOutside = BoxArea(in) - areas_.AreaInside({in[0], in[1], in[2], in[3]});
+    const double slack = 4 * error_ + 16 * Epsilon * outerBox;
+    return !(innerOutside > threshold_ * outerBox + slack);
+  }
+
+  /// Depth first through the cell, updating `best` and the shared bound on the type I error.
+  void Explore(const Cell& cell, Finalists& best, std::atomic<double>& bestType1) const {
+    if (!Promising(cell, bestType1.load(std::memory_order_relaxed))) return;
+    int widest = 0;
+    for (int d = 1; d < 4; ++d) {
+      if (cell.Hi[d] - cell.Lo[d] > cell.Hi[widest] - cell.Lo[widest]) widest = d;
+    }
+    if (cell.Hi[widest] == cell.Lo[widest]) {
+      Offer({cell.Lo[0], cell.Lo[1], cell.Lo[2], cell.Lo[3]}, best);
+      Lower(bestType1, best.Least());
+      return;
+    }
+    Cell low = cell, high = cell;
+    const std::int32_t middle = cell.Lo[widest] + (cell.Hi[widest] - cell.Lo[widest]) / 2;
+    low.Hi[widest] = middle;
+    high.Lo[widest] = middle + 1;
+    high.OuterArea = OuterArea(high);  // low keeps the cell's largest rectangle
+    Explore(low, best, bestType1);
+    Explore(high, best, bestType1);
+  }
+
+  /// Cells to share out: the whole halved breadth first, the promising ones kept.
+  std::vector<Cell> Split(std::size_t wanted, double bestType1) const {
+    std::vector<Cell> cells{Whole()};
+    std::vector<Cell> next;
+    while (cells.size() < wanted) {
+      next.clear();
+      bool halved = false;
+      for (const Cell& cell : cells) {
+        if (!Promising(cell, bestType1)) continue;
+        int widest = 0;
+        for (int d = 1; d < 4; ++d) {
+          if (cell.Hi[d] - cell.Lo[d] > cell.Hi[widest] - cell.Lo[widest]) widest = d;
+        }
+        if (cell.Hi[widest] == cell.Lo[widest]) {
+          next.push_back(cell);
+          continue;
+        }
+        Cell low = cell, high = cell;
+        const std::int32_t middle = cell.Lo[widest] + (cell.Hi[widest] - cell.Lo[widest]) / 2;
+        low.Hi[widest] = middle;
+        high.Lo[widest] = middle + 1;
+        high.OuterArea = OuterArea(high);
+        next.push_back(low);
+        next.push_back(high);
+        halved = true;
+      }
+      cells.swap(next);
+      if (!halved) break;
+    }
+    // The cells with the most area first: they are the likeliest to hold the best rectangle.
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const Cell& a, const Cell& b) { return a.OuterArea > b.OuterArea; });
+    return cells;
+  }
+
+  static void Lower(std::atomic<double>& bound, double value) {
+    double current = bound.load(std::memory_order_relaxed);
+    while (value < current &&
+           !bound.compare_exchange_weak(current, value, std::memory_order_relaxed)) {
+    }
+  }
+
+ private:
+  double BoxArea(const std::int32_t* moves) const {
+    return (right_[moves[1]] - left_[moves[0]]) * (top_[moves[3]] - bottom_[moves[2]]);
+  }
+
+  const LatticeAreas& areas_;
+  double threshold_;
+  std::vector<double> left_, right_, bottom_, top_;
+  double error_ = 0;
+  double contourArea_ = 0;
+  double tie_ = 0;
+};
+
+bool WithinLimits(const LatticeMoves& moves, const LatticeMoves& limits) {
+  return moves.I >= 0 && moves.J >= 0 && moves.K >= 0 && moves.L >= 0 && moves.I <= limits.I &&
+         moves.J <= limits.J && moves.K <= limits.K && moves.L <= limits.L;
+}
+
+}  // namespace
+
+std::optional<LatticeRectangle> BestRectangle(const LatticeAreas& areas, double threshold,
+                                              const std::vector<LatticeMoves>& hints,
+                                              const OptimumOptions& options) {
+  const LatticeMoves& limits = areas.Limits();
+  if (limits.I < 0 || limits.J < 0 || limits.K < 0 || limits.L < 0) return std::nullopt;
+  const Search search(areas, threshold);
+  Finalists seed(search.Tie());
+  for (const LatticeMoves& hint : hints) {
+    if (WithinLimits(hint, limits) &&
+        search.HasArea(Cell{{static_cast<std::int32_t>(hint.I), static_cast<std::int32_t>(hint.J),
+                             static_cast<std::int32_t>(hint.K), static_cast<std::int32_t>(hint.L)},
+                            {},
+                            0})) {
+      search.Offer(hint, seed);
+    }
+  }
+  std::atomic<double> bestType1(seed.Least());
+
+  // A small lattice is searched faster than threads start.
+  const double entries = static_cast<double>(areas.Columns()) * static_cast<double>(areas.Rows());
+  const int threads = entries < SmallTableEntries ? 1 : ThreadCount(options);
+  const std::vector<Cell> cells =
+      search.Split(static_cast<std::size_t>(threads) * 64, bestType1.load());
+  std::atomic<std::size_t> nextCell{0};
+  std::vector<Finalists> finalists(static_cast<std::size_t>(threads), seed);
+  RunInParallel(threads, [&](int t) {
+    Finalists& mine = finalists[static_cast<std::size_t>(t)];
+    for (std::size_t c = nextCell++; c < cells.size(); c = nextCell++)
+      search.Explore(cells[c], mine, bestType1);
+  });
+  Finalists all(search.Tie());
+  for (const Finalists& mine : finalists)
+    all.Add(mine);
+  return all.Best(areas.AreaError());
+}
+
+LatticeMoves InnerMoves(const Lattice& lattice, const Box& box) {
+  auto first = [](double from, double to, double step, double towards, auto at) {
+    // The fewest moves that bring the edge to `to` or past it.
+    std::int64_t n = 0;
+    const double estimate = std::floor(towards * (to - from) / step);
+    if (estimate > 0 && estimate < static_cast<double>(MaxLinesPerAxis))
+      n = static_cast<std::int64_t>(estimate);
+    auto reached = [&](std::int64_t i) { return towards > 0 ? at(i) >= to : at(i) <= to; };
+    while (n > 0 && reached(n - 1))
+      --n;
+    while (!reached(n) && n < MaxLinesPerAxis)
+      ++n;
+    return n;
+  };
+  const Box& s = lattice.Start();
+  const double h = lattice.Step();
+  return {first(s.XMin, box.XMin, h, 1, [&](auto i) { return lattice.Left(i); }),
+          first(s.XMax, box.XMax, h, -1, [&](auto j) { return lattice.Right(j); }),
+          first(s.YMin, box.YMin, h, 1, [&](auto k) { return lattice.Bottom(k); }),
+          first(s.YMax, box.YMax, h, -1, [&](auto l) { return lattice.Top(l); })};
+}
+
+OptimumReport FindOptima(const std::optional<ContourPolygon>& polygon, const Box& start,
+                         double step, const std::vector<double>& thresholds,
+                         const std::vector<Box>& hintBoxes, const OptimumOptions& options) {
+  OptimumReport report;
+  report.Best.resize(thresholds.size());
+  report.Grid.emplace(start, step);
+  if (!polygon || thresholds.empty()) return report;
+  const Lattice& lattice = *report.Grid;
+  if (lattice.LeftCount() == 0 || lattice.RightCount() == 0 || lattice.BottomCount() == 0 ||
+      lattice.TopCount() == 0) {
+    return report;
+  }
+
+  // The hints on the lattice.
+  std::vector<LatticeMoves> hints;
+  std::vector<Box> hintRectangles;
+  for (const Box& box : hintBoxes) {
+    const LatticeMoves moves = InnerMoves(lattice, box);
+    const Box snapped{lattice.Left(moves.I), lattice.Right(moves.J), lattice.Bottom(moves.K),
+                      lattice.Top(moves.L)};
+    if (!(snapped.XMin < snapped.XMax && snapped.YMin < snapped.YMax)) continue;
+    if (!hints.empty() && hints.back() == moves) continue;
+    hints.push_back(moves);
+    hintRectangles.push_back(snapped);
+  }
+
+  // The least area that the best rectangle of every threshold is sure to hold, from the hints'
+  // exact errors, bounds the table of a large lattice; a small one is made whole at once.
+  double leastArea = 0;
+  const double wholeBytes = static_cast<double>(lattice.LeftCount() + lattice.RightCount()) *
+                            static_cast<double>(lattice.BottomCount() + lattice.TopCount()) *
+                            sizeof(double);
+  if (wholeBytes > WholeTableBytes) {
+    const std::vector<ExactErrors> hintErrors = ExactErrorsOfRecords(polygon, hintRectangles);
+    leastArea = Infinity;
+    for (const double threshold : thresholds) {
+      double most = 0;
+      for (const ExactErrors& errors : hintErrors) {
+        if (errors.Type1 && errors.Type2 && *errors.Type2 <= threshold - HintMargin)
+          most = std::max(most, (1 - *errors.Type1 - HintMargin) * polygon->Area);
+      }
+      leastArea = std::min(leastArea, most);
+    }
+  }
+  const LatticeAreas areas(*polygon, lattice, leastArea, options);
+  for (std::size_t t = 0; t < thresholds.size(); ++t)
+    report.Best[t] = BestRectangle(areas, thresholds[t], hints, options);
+  return report;
+}
+
+}  // namespace rectfit

@@ -1,0 +1,369 @@
+#include "engine/optimum.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/geometry.hpp>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <random>
+#include <string>
+
+#include "calculate/calculate.h"
+#include "contour/ellipse.h"
+#include "core/fault.h"
+#include "testing.h"
+
+namespace rectfit {
+namespace {
+
+namespace bg = boost::geometry;
+using JudgePoint = bg::model::d2::point_xy<double>;
+using JudgePolygon = bg::model::polygon<JudgePoint>;
+using JudgeShapes = bg::model::multi_polygon<JudgePolygon>;
+
+using Shape = std::vector<Vertex>;
+
+Shape EllipseShape(const char* a, const char* b, const char* n) {
+  FieldForm form(QLocale::c());
+  form.Edit[1] = a;
+  form.Edit[2] = b;
+  form.Edit[3] = n;
+  auto s = testing::FreshState();
+  int k = 0;
+  GenerateEllipse(*s, form, k);
+  Shape shape;
+  for (int i = 1; i <= s->PointCount; ++i)
+    shape.push_back({s->PointX[i], s->PointY[i]});
+  return shape;
+}
+
+Shape Star(double cx, double cy) {
+  Shape shape;
+  for (int i = 0; i < 10; ++i) {
+    const double radius = i % 2 == 0 ? 3.0 : 1.2;
+    const double angle = std::numbers::pi / 2 + i * std::numbers::pi / 5;
+    shape.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
+  }
+  return shape;
+}
+
+Shape Diamond() {
+  Shape shape;
+  for (const auto& [x, y] : testing::Diamond())
+    shape.push_back({x, y});
+  return shape;
+}
+
+const Shape LShape{{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}};
+const Shape UShape{{0, 0}, {5, 0}, {5, 4}, {4, 4}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
+
+Shape Reversed(Shape shape) {
+  std::reverse(shape.begin(), shape.end());
+  return shape;
+}
+
+JudgePolygon JudgeOf(const Shape& shape) {
+  JudgePolygon polygon;
+  for (const Vertex& v : shape)
+    bg::append(polygon.outer(), JudgePoint(v.X, v.Y));
+  bg::unique(polygon);
+  bg::correct(polygon);
+  return polygon;
+}
+
+/// The judge's area of the contour inside `box`.
+double JudgeArea(const JudgePolygon& contour, const Box& box) {
+  JudgePolygon rectangle = JudgeOf(Shape{
+      {box.XMin, box.YMin}, {box.XMax, box.YMin}, {box.XMax, box.YMax}, {box.XMin, box.YMax}});
+  JudgeShapes inside;
+  bg::intersection(contour, rectangle, inside);
+  return bg::area(inside);
+}
+
+Box LatticeBox(const Lattice& lattice, const LatticeMoves& m) {
+  return {lattice.Left(m.I), lattice.Right(m.J), lattice.Bottom(m.K), lattice.Top(m.L)};
+}
+
+OptimumOptions Threads(int threads) {
+  OptimumOptions options;
+  options.Threads = threads;
+  return options;
+}
+
+struct ShapeCase {
+  const char* Name;
+  Shape Points;
+  double Step;
+};
+
+std::vector<ShapeCase> AreaCases() {
+  const Shape ellipse = EllipseShape("5", "3", "10000");
+  return {{"default ellipse", ellipse, 0.25},
+          {"default ellipse, clockwise", Reversed(ellipse), 0.0137},
+          {"coarse ellipse", EllipseShape("5", "3", "10"), 0.3},
+          {"star", Star(3, 3), 0.137},
+          {"star, clockwise", Reversed(Star(3, 3)), 0.21},
+          {"L", LShape, 0.25},
+          {"U, clockwise", Reversed(UShape), 0.17},
+          {"diamond", Diamond(), 0.25}};
+}
+
+TEST(LatticeAreas, AgreeWithTheJudgeOnRandomRectangles) {
+  std::mt19937_64 random(18);
+  for (const ShapeCase& c : AreaCases()) {
+    const auto polygon = MakeContourPolygon(c.Points);
+    ASSERT_TRUE(polygon) << c.Name;
+    const Lattice lattice(polygon->Bounds, c.Step);
+    const LatticeAreas areas(*polygon, lattice, 0, Threads(3));
+    const JudgePolygon judge = JudgeOf(c.Points);
+    const LatticeMoves& limits = areas.Limits();
+    int checked = 0;
+    while (checked < 60) {
+      auto pick = [&](std::int64_t limit) {
+        return std::uniform_int_distribution<std::int64_t>(0, limit)(random);
+      };
+      LatticeMoves m{pick(limits.I), pick(limits.J), pick(limits.K), pick(limits.L)};
+      // Every other rectangle one step wide or high: a single column or row of cells.
+      if (checked % 2 == 1) m.J = std::max<std::int64_t>(0, lattice.RightCount() - 2 - m.I);
+      const Box box = LatticeBox(lattice, m);
+      if (!(box.XMin < box.XMax && box.YMin < box.YMax) || m.J > limits.J) continue;
+      ++checked;
+      const double expected = JudgeArea(judge, box);
+      EXPECT_NEAR(areas.AreaInside(m), expected, 1e-9 * expected + 1e-14 * polygon->Area)
+          << c.Name << " [" << box.XMin << ", " << box.XMax << "] x [" << box.YMin << ", "
+          << box.YMax << "]";
+    }
+  }
+}
+
+/// Every reachable rectangle clipped by the judge: the least type I error among those whose type
+/// II error is at most the threshold, once with the threshold lowered and once raised by
+/// `margin` (near the bound either may be the answer).
+struct BruteForce {
+  std::optional<double> Strict, Loose;
+};
+
+BruteForce BruteForceBest(const Shape& shape, const Lattice& lattice, double threshold,
+                          double margin) {
+  const JudgePolygon judge = JudgeOf(shape);
+  const double contourArea = bg::area(judge);
+  BruteForce best;
+  auto lower = [](std::optional<double>& to, double value) {
+    if (!to || value < *to) to = value;
+  };
+  for (std::int64_t i = 0; i < lattice.LeftCount(); ++i) {
+    for (std::int64_t j = 0; j < lattice.RightCount(); ++j) {
+      if (!(lattice.Left(i) < lattice.Right(j))) break;
+      for (std::int64_t k = 0; k < lattice.BottomCount(); ++k) {
+        for (std::int64_t l = 0; l < lattice.TopCount(); ++l) {
+          const Box box = LatticeBox(lattice, {i, j, k, l});
+          if (!(box.YMin < box.YMax)) break;
+          const double inside = JudgeArea(judge, box);
+          const double boxArea = (box.XMax - box.XMin) * (box.YMax - box.YMin);
+          const double type1 = (contourArea - inside) / contourArea;
+          const double type2 = (boxArea - inside) / boxArea;
+          if (type2 <= threshold - margin) lower(best.Strict, type1);
+          if (type2 <= threshold + margin) lower(best.Loose, type1);
+        }
+      }
+    }
+  }
+  return best;
+}
+
+TEST(BestRectangle, FindsWhatClippingEveryRectangleFinds) {
+  struct Case {
+    const char* Name;
+    Shape Points;
+    double Step;
+  };
+  const std::vector<Case> cases{
+      {"coarse ellipse", EllipseShape("5", "3", "10"), 0.5},
+      {"hexagon", EllipseShape("5", "3", "3"), 0.4},
+      {"star", Star(3, 3), 0.4},
+      {"L", LShape, 0.25},
+      {"U, clockwise", Reversed(UShape), 0.3},
+      {"diamond", Diamond(), 0.25},
+  };
+  constexpr double Margin = 1e-9;
+  for (const Case& c : cases) {
+    const auto polygon = MakeContourPolygon(c.Points);
+    ASSERT_TRUE(polygon) << c.Name;
+    for (const double threshold : {0.0, 0.02, 0.1, 0.12, 0.3}) {
+      const Lattice lattice(polygon->Bounds, c.Step);
+      const BruteForce expected = BruteForceBest(c.Points, lattice, threshold, Margin);
+      const OptimumReport report =
+          FindOptima(polygon, polygon->Bounds, c.Step, {threshold}, {}, Threads(2));
+      const auto& found = report.Best[0];
+      const std::string where = std::string(c.Name) + ", threshold " + std::to_string(threshold);
+      if (!expected.Loose) {
+        EXPECT_FALSE(found) << where;
+        continue;
+      }
+      if (expected.Strict) {
+        ASSERT_TRUE(found) << where;
+      }
+      if (!found) continue;
+      EXPECT_GE(found->Type1, *expected.Loose - Margin) << where;
+      if (expected.Strict) {
+        EXPECT_LE(found->Type1, *expected.Strict + Margin) << where;
+      }
+      // The rectangle itself, judged on its own.
+      const Box& box = found->Rectangle;
+      const double inside = JudgeArea(JudgeOf(c.Points), box);
+      const double boxArea = (box.XMax - box.XMin) * (box.YMax - box.YMin);
+      EXPECT_NEAR(found->Type1, 1 - inside / polygon->Area, Margin) << where;
+      EXPECT_NEAR(found->Type2, 1 - inside / boxArea, Margin) << where;
+      EXPECT_LE(found->Type2, threshold) << where;
+      EXPECT_EQ(box, LatticeBox(lattice, found->Moves)) << where;
+    }
+  }
+}
+
+TEST(BestRectangle, TheDefaultEllipseAsWorkedByHand) {
+  // The greedy ends at [−4.25, 4.25] × [−2.75, 2.75] with exact type I 0.0967; a rectangle its
+  // moves could reach cuts off five per cent less. Its mirror image across the x axis ties with
+  // it, and the one with fewer moves of the bottom edge wins.
+  const auto polygon = MakeContourPolygon(EllipseShape("5", "3", "10000"));
+  const OptimumReport report =
+      FindOptima(polygon, polygon->Bounds, 0.25, {0.1}, {}, OptimumOptions{});
+  ASSERT_TRUE(report.Best[0]);
+  const LatticeRectangle& best = *report.Best[0];
+  EXPECT_EQ(best.Rectangle, (Box{-4.5, 4.5, -2.75, 2.5}));
+  EXPECT_EQ(best.Moves, (LatticeMoves{2, 2, 1, 2}));
+  EXPECT_NEAR(best.Type1, 0.0914, 5e-5);
+  EXPECT_NEAR(best.Type2, 0.0939, 5e-5);
+  EXPECT_EQ(report.Grid->LeftCount(), 40);
+  EXPECT_EQ(report.Grid->BottomCount(), 24);
+}
+
+/// A Calculate run of the given inputs.
+std::unique_ptr<State> RunOf(FieldForm& form) {
+  auto state = testing::FreshState();
+  Calculate(*state, form);
+  return state;
+}
+
+TEST(BestRectangle, TheGreedyRectangleIsNeverBetter) {
+  struct Inputs {
+    const char* A;
+    const char* B;
+    const char* N;
+  };
+  const std::vector<Inputs> ellipses{{"5", "3", "10000"}, {"5", "3", "1000"}, {"2", "2", "1000"},
+                                     {"5", "3", "10"},    {"5", "3", "3"},    {"5", "3", "2"},
+                                     {"7", "1", "500"},   {"1", "4", "300"}};
+  int compared = 0;
+  for (const Inputs& e : ellipses) {
+    for (const char* step : {"0.25", "0.1", "0.5"}) {
+      for (const char* threshold : {"0.02", "0.05", "0.1", "0.2"}) {
+        FieldForm form(QLocale::c());
+        form.Edit[1] = e.A;
+        form.Edit[2] = e.B;
+        form.Edit[3] = e.N;
+        form.Edit[4] = step;
+        form.Edit[5] = threshold;
+        const auto state = RunOf(form);
+        const auto polygon = ContourPolygonOf(*state);
+        const ExactErrors greedy = ExactErrorsOf(polygon, CurrentBox(*state));
+        const Box start{state->DataXMin, state->DataXMax, state->DataYMin, state->DataYMax};
+        const OptimumReport report = FindOptima(polygon, start, state->Step, {state->MinError2},
+                                                RecordBoxes(*state, state->StepCount), Threads(2));
+        const std::string where = std::string(e.A) + " " + e.B + " " + e.N + ", step " + step +
+                                  ", threshold " + threshold;
+        if (!greedy.Type2 || *greedy.Type2 > state->MinError2 - 1e-9) continue;
+        ++compared;
+        ASSERT_TRUE(report.Best[0]) << where;
+        EXPECT_LE(report.Best[0]->Type1, *greedy.Type1 + 1e-12) << where;
+      }
+    }
+  }
+  EXPECT_GT(compared, 40);
+}
+
+TEST(BestRectangle, TheSameWhateverTheThreadsAndTheHints) {
+  FieldForm form(QLocale::c());
+  form.Edit[3] = "2000";
+  form.Edit[4] = "0.05";
+  form.Edit[5] = "0.03";
+  const auto state = RunOf(form);
+  const auto polygon = ContourPolygonOf(*state);
+  const Box start{state->DataXMin, state->DataXMax, state->DataYMin, state->DataYMax};
+  const std::vector<double> thresholds{0.01, 0.03, 0.2};
+  const OptimumReport alone = FindOptima(polygon, start, state->Step, thresholds, {}, Threads(1));
+  const OptimumReport hinted = FindOptima(polygon, start, state->Step, thresholds,
+                                          RecordBoxes(*state, state->StepCount), Threads(7));
+  for (std::size_t t = 0; t < thresholds.size(); ++t) {
+    ASSERT_TRUE(alone.Best[t]);
+    ASSERT_TRUE(hinted.Best[t]);
+    EXPECT_EQ(alone.Best[t]->Moves, hinted.Best[t]->Moves) << thresholds[t];
+    EXPECT_NEAR(alone.Best[t]->Type1, hinted.Best[t]->Type1, 1e-14) << thresholds[t];
+  }
+}
+
+TEST(BestRectangle, TiesGoToTheLeastTypeTwoThenTheFewestMoves) {
+  // In the L the rectangles [0, 1] × [0, 3] and [0, 4] × [0, 1] both lie inside and cut off
+  // the same area; the one with fewer moves of the left, then the right edge wins.
+  const auto polygon = MakeContourPolygon(LShape);
+  const OptimumReport report = FindOptima(polygon, polygon->Bounds, 1, {0.0}, {}, Threads(2));
+  ASSERT_TRUE(report.Best[0]);
+  EXPECT_EQ(report.Best[0]->Moves, (LatticeMoves{0, 0, 0, 2}));
+  EXPECT_EQ(report.Best[0]->Type2, 0);
+}
+
+TEST(BestRectangle, NoneWithoutPolygonOrWithinNoThreshold) {
+  const Shape bowtie{{0, 0}, {4, 4}, {4, 0}, {0, 2}};
+  const Box start{0, 4, 0, 4};
+  EXPECT_FALSE(FindOptima(MakeContourPolygon(bowtie), start, 0.5, {0.1}, {}, {}).Best[0]);
+  const auto diamond = MakeContourPolygon(Diamond());
+  const OptimumReport report =
+      FindOptima(diamond, diamond->Bounds, 0.25, {-0.01, 1.0}, {}, Threads(2));
+  EXPECT_FALSE(report.Best[0]);
+  ASSERT_TRUE(report.Best[1]);
+  EXPECT_EQ(report.Best[1]->Moves, (LatticeMoves{0, 0, 0, 0}));
+  EXPECT_EQ(report.Best[1]->Type1, 0);
+}
+
+TEST(LatticeAreas, ALatticeTooLargeNamesTheLimitAndACoarserStep) {
+  const auto polygon = MakeContourPolygon(Star(3, 3));
+  OptimumOptions options;
+  options.MaxTableBytes = std::size_t{1} << 20;
+  try {
+    FindOptima(polygon, polygon->Bounds, 0.001, {0.1}, {}, options);
+    FAIL() << "no error";
+  } catch (const Fault& fault) {
+    const std::string message = fault.what();
+    EXPECT_NE(message.find("the limit is 1 MiB"), std::string::npos) << message;
+    EXPECT_NE(message.find("coarser --optimum-step"), std::string::npos) << message;
+  }
+}
+
+TEST(Lattice, CountsThePlacesOfEachEdgeWithTheCoordinatesOwnArithmetic) {
+  struct Case {
+    Box Start;
+    double Step;
+    std::int64_t Left, Right, Bottom, Top;
+  };
+  const std::vector<Case> cases{
+      {{-5, 5, -3, 3}, 0.25, 40, 40, 24, 24},
+      {{0, 1, 0, 0.3}, 0.1, 10, 10, 3, 3},  // 0.1 × 3 rounds above 0.3, 0.3 − 3 × 0.1 below 0
+      {{0, 1, 0, 1}, 2, 1, 1, 1, 1},
+      {{0, 0, 0, 1}, 0.5, 0, 0, 2, 2},
+  };
+  for (const Case& c : cases) {
+    const Lattice lattice(c.Start, c.Step);
+    EXPECT_EQ(lattice.LeftCount(), c.Left) << c.Step;
+    EXPECT_EQ(lattice.RightCount(), c.Right) << c.Step;
+    EXPECT_EQ(lattice.BottomCount(), c.Bottom) << c.Step;
+    EXPECT_EQ(lattice.TopCount(), c.Top) << c.Step;
+    if (c.Left > 0) {
+      EXPECT_LT(lattice.Left(c.Left - 1), c.Start.XMax);
+    }
+  }
+  EXPECT_THROW(Lattice({0, 1, 0, 1}, 0), Fault);
+  EXPECT_THROW(Lattice({0, 1, 0, 1}, -0.5), Fault);
+}
+
+}  // namespace
+}  // namespace rectfit
