@@ -1,8 +1,11 @@
 #include "app/mainwindow.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QColor>
 #include <QEvent>
 #include <QFont>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QResizeEvent>
@@ -14,6 +17,8 @@
 
 #include "calculate/fieldconversion.h"
 #include "contour/contourfile.h"
+#include "core/realformat.h"
+#include "engine/exact.h"
 #include "ui/placement.h"
 
 namespace rectfit {
@@ -140,6 +145,7 @@ TForm1::TForm1(State& state, Dialogs& dialogs, QLocale locale)
   BuildResultPanel();
   SetTabOrder();
   ConnectHandlers();
+  OfferResults();
 }
 
 void TForm1::BuildForm() {
@@ -269,9 +275,37 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::Button1Click() {
   try {
     Calculate(state_, *this);
+    ShowExactErrors();
   } catch (const std::exception& error) {
     ReportError(dialogs_, error);
   }
+}
+
+void TForm1::OfferResults() {
+  // The result fields are disabled, so their clicks reach the panel and its menu.
+  QAction* copy = addAction(tr("Копировать результаты"), QKeySequence(QKeySequence::Copy));
+  copy->setShortcutContext(Qt::WindowShortcut);
+  connect(copy, &QAction::triggered, this, [this] { CopyResults(); });
+  Panel3.addAction(copy);
+  Panel3.setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QString TForm1::ResultsText() const {
+  return Edit6.text() + '\t' + Edit7.text() + '\t' + Edit8.text();
+}
+
+void TForm1::CopyResults() {
+  QGuiApplication::clipboard()->setText(ResultsText());
+}
+
+void TForm1::ShowExactErrors() {
+  const ExactErrors exact = ExactErrorsOf(ContourPolygonOf(state_), CurrentBox(state_));
+  const std::string separator = DecimalSeparator(locale_);
+  const auto text = [&](const std::optional<double>& value) {
+    return value ? QString::fromStdString(FormatGeneral(*value, separator)) : QStringLiteral("—");
+  };
+  Edit6.setToolTip(tr("Оценка: %1    Точно: %2").arg(Edit6.text(), text(exact.Type1)));
+  Edit7.setToolTip(tr("Оценка: %1    Точно: %2").arg(Edit7.text(), text(exact.Type2)));
 }
 
 void TForm1::Button2Click() {

@@ -52,6 +52,12 @@ class TForm1 : public QWidget, public CalculateForm {
   void Button5Click();
   /// Graph: shows the graph window.
   void Button6Click();
+  /// Copies the three results, as shown and in full, tab-separated (Ctrl+C and the result
+  /// panel's context menu).
+  void CopyResults();
+  /// The text that CopyResults puts on the clipboard.
+  QString ResultsText() const;
+
   /// Switches to ellipse mode when RadioButton1 is selected.
   void RadioButton1Click();
   /// Switches to file mode when RadioButton2 is selected.
@@ -82,6 +88,9 @@ class TForm1 : public QWidget, public CalculateForm {
   /// Sets the nine controls that differ between the modes, in their fixed order.
   void ShowMode(bool ellipse);
   QLineEdit& EditField(int edit) const;
+  void OfferResults();
+  /// Puts the exact errors of the final rectangle beside the estimates in the results' tooltips.
+  void ShowExactErrors();
   /// Places the panels and the buttons for the client size, scrolled by the scroll bars.
   void LayOut(QSize client);
 

@@ -12,6 +12,7 @@ namespace {
 
 const QString Title = "rectfit";
 const QString TextFilter = "*.txt";
+const QString ImageFilter = "*.png";
 
 // The questions that the windows ask, as the translations know them.
 [[maybe_unused]] constexpr const char* Questions[] = {
@@ -45,6 +46,13 @@ std::optional<std::string> QtDialogs::SaveFile() {
       QFileDialog::getSaveFileName(Owner(), {}, QString::fromStdString(lastSaved_), TextFilter,
                                    nullptr, QFileDialog::DontConfirmOverwrite);
   return Confirmed(name, lastSaved_);
+}
+
+std::optional<std::string> QtDialogs::SaveImageFile() {
+  const QString name =
+      QFileDialog::getSaveFileName(Owner(), {}, QString::fromStdString(lastImage_), ImageFilter,
+                                   nullptr, QFileDialog::DontConfirmOverwrite);
+  return Confirmed(name, lastImage_);
 }
 
 bool QtDialogs::AskYesNo(const std::string& text) {

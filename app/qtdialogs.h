@@ -25,6 +25,8 @@ class QtDialogs : public Dialogs {
   /// The file-save dialog: one filter "*.txt", no default extension, no question before
   /// replacing a file.
   std::optional<std::string> SaveFile() override;
+  /// The drawing's save dialog: one filter "*.png", no question before replacing a file.
+  std::optional<std::string> SaveImageFile() override;
   bool AskYesNo(const std::string& text) override;
   void Message(const std::string& text) override;
   void Error(const std::string& text) override;
@@ -35,6 +37,7 @@ class QtDialogs : public Dialogs {
   QPointer<QWidget> window_;
   std::string lastOpened_;
   std::string lastSaved_;
+  std::string lastImage_;
 };
 
 }  // namespace rectfit

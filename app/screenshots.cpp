@@ -1,8 +1,9 @@
 // Takes the documentation's pictures of the main window from the running window:
 //   rectfit-screenshots ellipse OUT.png          Calculate on the defaults
 //   rectfit-screenshots file CONTOUR OUT.png     file mode, CONTOUR opened and calculated
-// The window uses the Russian locale, so the fields carry a decimal comma. Exits with 1 when a
-// step reports an error, so that no picture of a failure is taken.
+//   rectfit-screenshots english OUT.png          Calculate on the defaults, in English
+// The window uses the Russian locale, so the fields carry a decimal comma; in English the US one.
+// Exits with 1 when a step reports an error, so that no picture of a failure is taken.
 #include <QApplication>
 #include <QLocale>
 #include <QPixmap>
@@ -17,6 +18,7 @@
 #include "app/mainwindow.h"
 #include "core/dialogs.h"
 #include "core/state.h"
+#include "ui/translations.h"
 
 namespace {
 
@@ -54,7 +56,8 @@ void Click(rectfit::TForm1& form, const char* name) {
 int Usage() {
   std::fprintf(stderr,
                "usage: rectfit-screenshots ellipse OUT.png\n"
-               "       rectfit-screenshots file CONTOUR OUT.png\n");
+               "       rectfit-screenshots file CONTOUR OUT.png\n"
+               "       rectfit-screenshots english OUT.png\n");
   return 2;
 }
 
@@ -64,12 +67,16 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const QStringList args = QApplication::arguments();
   const bool fileMode = args.size() == 4 && args[1] == "file";
-  if (!fileMode && !(args.size() == 3 && args[1] == "ellipse")) return Usage();
+  const bool english = args.size() == 3 && args[1] == "english";
+  if (!fileMode && !english && !(args.size() == 3 && args[1] == "ellipse")) return Usage();
   const QString output = args.last();
 
   auto state = std::make_unique<rectfit::State>();
   AnsweringDialogs dialogs(fileMode ? args[2].toStdString() : std::string());
-  rectfit::TForm1 form(*state, dialogs, QLocale(QLocale::Russian, QLocale::Russia));
+  const QLocale locale = english ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                 : QLocale(QLocale::Russian, QLocale::Russia);
+  const rectfit::Translations translations(locale);
+  rectfit::TForm1 form(*state, dialogs, locale);
   form.show();
   QApplication::processEvents();
 

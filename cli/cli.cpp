@@ -16,7 +16,6 @@
 #include "cli/messages.h"
 #include "cli/optimumoutput.h"
 #include "cli/outputs.h"
-#include "cli/pngfile.h"
 #include "cli/records.h"
 #include "cli/results.h"
 #include "contour/contourformat.h"
@@ -24,6 +23,7 @@
 #include "core/dialogs.h"
 #include "core/fault.h"
 #include "core/version.h"
+#include "draw/pngfile.h"
 #include "graph/drawgraph.h"
 #include "picture/drawpicture.h"
 

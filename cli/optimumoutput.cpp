@@ -7,9 +7,9 @@
 
 #include "calculate/fieldconversion.h"
 #include "cli/json.h"
-#include "cli/pngfile.h"
 #include "core/realformat.h"
 #include "draw/frontierplot.h"
+#include "draw/pngfile.h"
 #include "engine/engine.h"
 #include "picture/drawpicture.h"
 

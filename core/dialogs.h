@@ -16,6 +16,9 @@ class Dialogs {
   virtual std::optional<std::string> OpenFile() = 0;
   /// The file-save dialog (filter "*.txt", no question before replacing a file).
   virtual std::optional<std::string> SaveFile() = 0;
+  /// The save dialog of a drawing (filter "*.png"): the chosen path, or nothing on cancel. A
+  /// front end that cannot ask answers Cancel.
+  virtual std::optional<std::string> SaveImageFile() { return std::nullopt; }
   /// A confirmation box with Yes (the default) and No (also Escape and closing): true for Yes.
   virtual bool AskYesNo(const std::string& text) = 0;
   /// A plain box with OK.

@@ -1,5 +1,7 @@
 #include "drawingwindow/drawingwindow.h"
 
+#include "drawingwindow/imageexport.h"
+
 #include <QPixmap>
 #include <QShowEvent>
 #include <QStyle>
@@ -25,6 +27,8 @@ DrawingWindow::DrawingWindow(State& state, const FormInputs& form, Dialogs& dial
   bitBtn1_.setObjectName(QStringLiteral("BitBtn1"));
   bitBtn1_.setAutoDefault(false);
   connect(&bitBtn1_, &QPushButton::clicked, this, [this] { close(); });
+  OfferImage(
+      *this, image1_, [this] { return bitmap_.Image(); }, dialogs_);
 }
 
 void DrawingWindow::FormActivate() {

@@ -15,7 +15,8 @@
 namespace rectfit {
 
 /// A modal window that draws on every showing: Image1 shows the bitmap inside Panel1, BitBtn1
-/// closes the window. The picture and the graph windows are made of it; each says what it draws
+/// closes the window, Ctrl+C copies the bitmap and Ctrl+S saves it as PNG (both also in the
+/// image's context menu). The picture and the graph windows are made of it; each says what it draws
 /// and where its controls stand.
 class DrawingWindow : public QDialog {
  public:

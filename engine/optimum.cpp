@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -108,13 +109,13 @@ struct Outline {
 /// it its width times the row's height, to the rows above it its whole trapezoid, and to the rows
 /// that cut it its clipped term. The columns are summed on several threads, each a run of
 /// columns; the runs' totals are carried over afterwards.
-std::vector<double> PrefixTable(const Outline& outline, const std::vector<double>& xs,
-                                const std::vector<double>& ys, int threads) {
+std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<double>& xs,
+                                      const std::vector<double>& ys, int threads) {
   const std::vector<double>& x = *outline.X;
   const std::vector<double>& y = *outline.Y;
   const std::size_t columns = xs.size(), rows = ys.size();
   const std::size_t edges = x.size() - 1;
-  if (columns == 0 || rows == 0) return {};
+  if (columns == 0 || rows == 0) return nullptr;
 
   // The columns that each corner lies in or at the edge of, walked from the corner before (the
   // walk is as long as the columns that the edge crosses).
@@ -164,7 +165,9 @@ std::vector<double> PrefixTable(const Outline& outline, const std::vector<double
     }
   }
 
-  std::vector<double> table(columns * rows);
+  // Not cleared first: every entry is written once, by the thread of its column, which also
+  // takes the page faults of its part.
+  auto table = std::make_unique_for_overwrite<double[]>(columns * rows);
   const int runs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
                                                           std::max<std::size_t>(1, columns / 64)));
   std::vector<CarriedSums> runTotals(static_cast<std::size_t>(runs), CarriedSums(0));
@@ -273,7 +276,9 @@ Outline Sideways(const ContourPolygon& polygon) {
 std::vector<double> AreaBelow(const Outline& outline, std::vector<double> lines, int threads) {
   const bool descending = lines.size() > 1 && lines.front() > lines.back();
   if (descending) std::reverse(lines.begin(), lines.end());
-  std::vector<double> areas = PrefixTable(outline, lines, {outline.YCeiling}, threads);
+  const std::unique_ptr<double[]> table = PrefixTable(outline, lines, {outline.YCeiling}, threads);
+  if (!table) return {};
+  std::vector<double> areas(table.get(), table.get() + lines.size());
   if (descending) std::reverse(areas.begin(), areas.end());
   return areas;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -105,7 +106,7 @@ class LatticeAreas {
   Lattice lattice_;
   LatticeMoves limits_;
   std::size_t columns_ = 0, rows_ = 0;
-  std::vector<double> table_;  // columns_ × rows_, column after column
+  std::unique_ptr<double[]> table_;  // columns_ × rows_, column after column
   std::vector<std::size_t> columnOfLeft_, columnOfRight_, rowOfBottom_, rowOfTop_;
   double areaError_ = 0;
 };

@@ -2,6 +2,7 @@
 # Takes the main window's pictures from the running window on the offscreen platform:
 #   docs/main-ellipse.png  Calculate on the defaults (Russian locale, decimal comma)
 #   docs/main-file.png     file mode with tests/data/diamond.txt opened and calculated
+#   docs/main-english.png  Calculate on the defaults under an English locale
 # Expects a build in $BUILD (default build); `make screenshots` builds first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +21,8 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p docs
 "$shooter" ellipse docs/main-ellipse.png
 echo "docs/main-ellipse.png"
+"$shooter" english docs/main-english.png
+echo "docs/main-english.png"
 if "$shooter" file "$folder/contours/diamond.txt" docs/main-file.png; then
   echo "docs/main-file.png"
 else

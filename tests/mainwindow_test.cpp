@@ -310,9 +310,10 @@ TEST(MainWindow, CalculateShowsTheThreeResults) {
     EXPECT_EQ(w.Text("Edit6"), row.type1);
     EXPECT_EQ(w.Text("Edit7"), row.type2);
     EXPECT_EQ(w.Text("Edit8"), row.moves);
-    // A long result shows its beginning in the narrow field, and whole in its tooltip.
+    // A long result shows its beginning in the narrow field, and whole in its tooltip (beside
+    // the exact figure).
     EXPECT_EQ(w.Find<QLineEdit>("Edit6").cursorPosition(), 0);
-    EXPECT_EQ(w.Find("Edit7").toolTip().toStdString(), row.type2);
+    EXPECT_NE(w.Find("Edit7").toolTip().toStdString().find(row.type2), std::string::npos);
     EXPECT_TRUE(w.Shown("Button4"));
     EXPECT_TRUE(w.dialogs.Log.empty());
   }

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>OfferImage</name>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Сохранить…</source>
+        <translation>Save…</translation>
+    </message>
+</context>
+<context>
     <name>QtDialogs</name>
     <message>
         <source>Выводить промежуточный шаг?</source>
@@ -93,6 +104,14 @@
     <message>
         <source>Результат</source>
         <translation>Result</translation>
+    </message>
+    <message>
+        <source>Копировать результаты</source>
+        <translation>Copy the results</translation>
+    </message>
+    <message>
+        <source>Оценка: %1    Точно: %2</source>
+        <translation>Estimate: %1    Exact: %2</translation>
     </message>
 </context>
 <context>

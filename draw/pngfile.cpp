@@ -1,4 +1,4 @@
-#include "cli/pngfile.h"
+#include "draw/pngfile.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,0 +1,68 @@
+#include "drawingwindow/imageexport.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <exception>
+#include <utility>
+
+#include "contour/atomicfile.h"
+#include "draw/pngfile.h"
+
+namespace rectfit {
+
+namespace {
+
+bool EndsInPng(std::string_view name) {
+  constexpr std::string_view suffix = ".png";
+  if (name.size() < suffix.size()) return false;
+  const std::string_view tail = name.substr(name.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    const char c = tail[i];
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != suffix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PictureSaveName(std::string_view chosen) {
+  std::string name(chosen);
+  if (!EndsInPng(name)) name += ".png";
+  return name;
+}
+
+void SaveImage(const QImage& image, Dialogs& dialogs) {
+  try {
+    // The same bytes and the same replacement as rectfit-cli's --picture and --graph.
+    if (const auto chosen = dialogs.SaveImageFile())
+      WriteFileAtomically(PictureSaveName(*chosen), PngBytes(image));
+  } catch (const std::exception& error) {
+    ReportError(dialogs, error);
+  }
+}
+
+void CopyImage(const QImage& image) {
+  QGuiApplication::clipboard()->setImage(image);
+}
+
+void OfferImage(QWidget& window, QWidget& image, std::function<QImage()> bitmap, Dialogs& dialogs) {
+  // The window owns the actions; the image shows them as its context menu.
+  QAction* copy = window.addAction(QCoreApplication::translate("OfferImage", "Копировать"),
+                                   QKeySequence(QKeySequence::Copy));
+  QAction* save = window.addAction(QCoreApplication::translate("OfferImage", "Сохранить…"),
+                                   QKeySequence(QKeySequence::Save));
+  for (QAction* action : {copy, save}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    image.addAction(action);
+  }
+  image.setContextMenuPolicy(Qt::ActionsContextMenu);
+  QObject::connect(copy, &QAction::triggered, &window, [bitmap] { CopyImage(bitmap()); });
+  QObject::connect(save, &QAction::triggered, &window,
+                   [bitmap, &dialogs] { SaveImage(bitmap(), dialogs); });
+}
+
+}  // namespace rectfit
