@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "calculate/fieldconversion.h"
@@ -272,13 +273,55 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// What Calculate works on off the GUI thread: a copy of the state and of the inputs, and the
+// exact errors of its result.
+struct CalculateJob {
+  CalculateJob(const State& state, FieldForm inputs)
+      : Copy(std::make_unique<State>(state)), Form(std::move(inputs)) {}
+
+  void Run() {
+    Calculate(*Copy, Form);
+    Exact = ExactErrorsOf(ContourPolygonOf(*Copy), CurrentBox(*Copy));
+  }
+
+  std::unique_ptr<State> Copy;
+  FieldForm Form;
+  ExactErrors Exact;
+};
+
+}  // namespace
+
 void TForm1::Button1Click() {
+  auto job = std::make_shared<CalculateJob>(state_, Inputs());
+  std::exception_ptr failure;
   try {
-    Calculate(state_, *this);
-    ShowExactErrors();
+    // Cancelled: nothing changes, as if Calculate had not been pressed.
+    if (!background_.Run([job](Dialogs&) { job->Run(); })) return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // What the run did stays done, in its order: the Save button, then the results or the error.
+  state_ = *job->Copy;
+  if (job->Form.Button4Visible) ShowSaveButton();
+  try {
+    if (failure) std::rethrow_exception(failure);
+    for (const int edit : {Type1Edit, Type2Edit, MovesEdit})
+      SetResultText(edit, job->Form.Edit.at(static_cast<std::size_t>(edit)));
+    ShowExactErrors(job->Exact);
   } catch (const std::exception& error) {
     ReportError(dialogs_, error);
   }
+}
+
+FieldForm TForm1::Inputs() const {
+  FieldForm inputs(locale_);
+  for (const int edit : {SemiAxisAEdit, SemiAxisBEdit, PointsEdit, StepEdit, ThresholdEdit})
+    inputs.Edit.at(static_cast<std::size_t>(edit)) = FieldText(edit);
+  inputs.RadioButton1 = EllipseSelected();
+  inputs.OpenDialogFileName = OpenFileName();
+  return inputs;
 }
 
 void TForm1::OfferResults() {
@@ -298,8 +341,7 @@ void TForm1::CopyResults() {
   QGuiApplication::clipboard()->setText(ResultsText());
 }
 
-void TForm1::ShowExactErrors() {
-  const ExactErrors exact = ExactErrorsOf(ContourPolygonOf(state_), CurrentBox(state_));
+void TForm1::ShowExactErrors(const ExactErrors& exact) {
   const std::string separator = DecimalSeparator(locale_);
   const auto text = [&](const std::optional<double>& value) {
     return value ? QString::fromStdString(FormatGeneral(*value, separator)) : QStringLiteral("—");

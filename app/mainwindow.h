@@ -17,6 +17,8 @@
 #include "calculate/calculate.h"
 #include "core/dialogs.h"
 #include "core/state.h"
+#include "engine/exact.h"
+#include "ui/background.h"
 
 namespace rectfit {
 
@@ -90,7 +92,9 @@ class TForm1 : public QWidget, public CalculateForm {
   QLineEdit& EditField(int edit) const;
   void OfferResults();
   /// Puts the exact errors of the final rectangle beside the estimates in the results' tooltips.
-  void ShowExactErrors();
+  void ShowExactErrors(const ExactErrors& exact);
+  /// The inputs as they are now, for a run off the GUI thread.
+  FieldForm Inputs() const;
   /// Places the panels and the buttons for the client size, scrolled by the scroll bars.
   void LayOut(QSize client);
 
@@ -141,6 +145,8 @@ class TForm1 : public QWidget, public CalculateForm {
   QScrollBar verticalScroll_;
 
   std::array<QLineEdit*, 10> edits_{};  // Edit1..Edit9 by number; element 0 unused
+  // Last, so that work still going on ends before anything it was started from goes.
+  BackgroundWork background_{*this, dialogs_};
 };
 
 }  // namespace rectfit

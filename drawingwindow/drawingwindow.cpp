@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <exception>
+#include <memory>
 
 namespace rectfit {
 
@@ -31,16 +32,44 @@ DrawingWindow::DrawingWindow(State& state, const FormInputs& form, Dialogs& dial
       *this, image1_, [this] { return bitmap_.Image(); }, dialogs_);
 }
 
+namespace {
+
+// What a drawing works on off the GUI thread: copies of the state, the inputs and the bitmap.
+struct DrawingJob {
+  DrawingJob(const State& state, const FormInputs& form, const DrawingSurface& bitmap)
+      : Copy(std::make_unique<State>(state)), Form(form), Bitmap(bitmap) {}
+
+  std::unique_ptr<State> Copy;
+  FormSnapshot Form;
+  DrawingSurface Bitmap;
+};
+
+}  // namespace
+
 void DrawingWindow::FormActivate() {
   activationPending_ = false;
+  const DrawingWork work = Draw();
+  auto job = std::make_shared<DrawingJob>(state_, form_, bitmap_);
+  std::exception_ptr failure;
   try {
-    Draw();
-  } catch (const std::exception& error) {
-    ShowBitmap();
-    ReportError(dialogs_, error);
-    return;
+    const auto draw = [job, draw = work.Draw](Dialogs& dialogs) {
+      draw(*job->Copy, job->Form, dialogs, job->Bitmap);
+    };
+    // Cancelled: the window goes on showing what it showed.
+    if (!background_.Run(draw)) return;
+  } catch (...) {
+    failure = std::current_exception();
   }
+  // What the drawing did stays done, and the bitmap shows as far as it was drawn.
+  state_ = *job->Copy;
+  bitmap_ = job->Bitmap;
+  if (work.Keep) work.Keep();
   ShowBitmap();
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    ReportError(dialogs_, error);
+  }
 }
 
 void DrawingWindow::showEvent(QShowEvent* event) {

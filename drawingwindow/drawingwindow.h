@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 #include "core/dialogs.h"
 #include "core/forminputs.h"
 #include "core/state.h"
 #include "draw/surface.h"
+#include "ui/background.h"
 
 namespace rectfit {
 
@@ -33,8 +35,16 @@ class DrawingWindow : public QDialog {
   DrawingWindow(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent,
                 const QString& closeText, QSize bitmapSize);
 
-  /// The drawing itself, on bitmap_; raises the errors that end the activation.
-  virtual void Draw() = 0;
+  /// One activation's drawing as work off the GUI thread: `Draw` draws with copies of the
+  /// state, the inputs and the bitmap that it is given, raising the errors that end it; `Keep`
+  /// (if any) takes over on the GUI thread what else it changed, once it has ended.
+  struct DrawingWork {
+    std::function<void(State&, const FormInputs&, Dialogs&, DrawingSurface&)> Draw;
+    std::function<void()> Keep;
+  };
+
+  /// The drawing itself.
+  virtual DrawingWork Draw() = 0;
 
   void showEvent(QShowEvent* event) override;
   /// Puts the bitmap into Image1.
@@ -51,6 +61,8 @@ class DrawingWindow : public QDialog {
 
  private:
   bool activationPending_ = false;
+  // Last, so that work still going on ends before anything it was started from goes.
+  BackgroundWork background_{*this, dialogs_};
 };
 
 }  // namespace rectfit

@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 #include <QSize>
 #include <QString>
+#include <memory>
 
 #include "ui/placement.h"
 
@@ -33,10 +34,16 @@ TForm3::TForm3(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* 
   FollowSize();
 }
 
-void TForm3::Draw() {
-  // A fresh white bitmap exactly as large as the image is now.
-  bitmap_ = DrawingSurface(image1_.width(), image1_.height());
-  DrawGraph(state_, graph_, form_, dialogs_, bitmap_);
+DrawingWindow::DrawingWork TForm3::Draw() {
+  auto graph = std::make_shared<GraphState>(graph_);
+  const QSize size = image1_.size();
+  return {[graph, size](State& state, const FormInputs& form, Dialogs& dialogs,
+                        DrawingSurface& bitmap) {
+            // A fresh white bitmap exactly as large as the image is now.
+            bitmap = DrawingSurface(size.width(), size.height());
+            DrawGraph(state, *graph, form, dialogs, bitmap);
+          },
+          [this, graph] { graph_ = *graph; }};
 }
 
 void TForm3::resizeEvent(QResizeEvent* event) {

@@ -23,7 +23,7 @@ class TForm3 : public DrawingWindow {
   const GraphState& Graph() const { return graph_; }
 
  protected:
-  void Draw() override;
+  DrawingWork Draw() override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

@@ -40,8 +40,11 @@ void TForm2::FollowSize() {
   bitBtn1_.setGeometry(KeptInside(CloseGeometry, size()));
 }
 
-void TForm2::Draw() {
-  DrawPicture(state_, form_, dialogs_, bitmap_);
+DrawingWindow::DrawingWork TForm2::Draw() {
+  return {[](State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& bitmap) {
+            DrawPicture(state, form, dialogs, bitmap);
+          },
+          {}};
 }
 
 void TForm2::FormClose() {

@@ -22,7 +22,7 @@ class TForm2 : public DrawingWindow {
   void FormClose();
 
  protected:
-  void Draw() override;
+  DrawingWork Draw() override;
   /// Every way of closing (the button, the close box, Escape) ends here.
   void done(int result) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>BackgroundWork</name>
+    <message>
+        <source>Выполняется…</source>
+        <translation>Working…</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>OfferImage</name>
     <message>
         <source>Копировать</source>
