@@ -30,9 +30,6 @@ constexpr double HintMargin = 1e-9;
 /// A lattice whose table has fewer entries than this is searched on one thread.
 constexpr double SmallTableEntries = 1 << 16;
 
-/// A table up to this size is made for the whole lattice without looking at the hints first.
-constexpr double WholeTableBytes = 16 << 20;
-
 int ThreadCount(const OptimumOptions& options) {
   if (options.Threads > 0) return options.Threads;
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
@@ -731,7 +728,7 @@ OptimumReport FindOptima(const std::optional<ContourPolygon>& polygon, const Box
   const double wholeBytes = static_cast<double>(lattice.LeftCount() + lattice.RightCount()) *
                             static_cast<double>(lattice.BottomCount() + lattice.TopCount()) *
                             sizeof(double);
-  if (wholeBytes > WholeTableBytes) {
+  if (wholeBytes > static_cast<double>(options.WholeTableBytes)) {
     const std::vector<ExactErrors> hintErrors = ExactErrorsOfRecords(polygon, hintRectangles);
     leastArea = Infinity;
     for (const double threshold : thresholds) {
@@ -744,6 +741,8 @@ OptimumReport FindOptima(const std::optional<ContourPolygon>& polygon, const Box
     }
   }
   const LatticeAreas areas(*polygon, lattice, leastArea, options);
+  report.TableColumns = areas.Columns();
+  report.TableRows = areas.Rows();
   for (std::size_t t = 0; t < thresholds.size(); ++t)
     report.Best[t] = BestRectangle(areas, thresholds[t], hints, options);
   return report;

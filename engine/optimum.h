@@ -58,6 +58,9 @@ struct OptimumOptions {
   int Threads = 0;
   /// The most memory the area table may take.
   std::size_t MaxTableBytes = std::size_t{1536} << 20;
+  /// A lattice whose whole table takes at most this is tabled whole without looking at the
+  /// hints; a larger one only where the hints show the optimum can be.
+  std::size_t WholeTableBytes = std::size_t{16} << 20;
 };
 
 /// The contour's exact area inside every rectangle of a lattice, read in constant time: a
@@ -135,6 +138,7 @@ LatticeMoves InnerMoves(const Lattice& lattice, const Box& box);
 struct OptimumReport {
   std::optional<Lattice> Grid;
   std::vector<std::optional<LatticeRectangle>> Best;  // one per threshold
+  std::size_t TableColumns = 0, TableRows = 0;        // the lines the area table kept
 };
 OptimumReport FindOptima(const std::optional<ContourPolygon>& polygon, const Box& start,
                          double step, const std::vector<double>& thresholds,

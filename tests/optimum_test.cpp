@@ -217,6 +217,14 @@ TEST(BestRectangle, FindsWhatClippingEveryRectangleFinds) {
       EXPECT_NEAR(found->Type2, 1 - inside / boxArea, Margin) << where;
       EXPECT_LE(found->Type2, threshold) << where;
       EXPECT_EQ(box, LatticeBox(lattice, found->Moves)) << where;
+      // With the answer itself as the hint the table keeps only the lines it can have, at the
+      // least area possible: the same answer.
+      OptimumOptions bounded = Threads(2);
+      bounded.WholeTableBytes = 0;
+      const OptimumReport tight =
+          FindOptima(polygon, polygon->Bounds, c.Step, {threshold}, {box}, bounded);
+      ASSERT_TRUE(tight.Best[0]) << where;
+      EXPECT_EQ(tight.Best[0]->Moves, found->Moves) << where;
     }
   }
 }
@@ -268,8 +276,11 @@ TEST(BestRectangle, TheGreedyRectangleIsNeverBetter) {
         const auto polygon = ContourPolygonOf(*state);
         const ExactErrors greedy = ExactErrorsOf(polygon, CurrentBox(*state));
         const Box start{state->DataXMin, state->DataXMax, state->DataYMin, state->DataYMax};
+        // The table bound by the greedy's own records, however small the lattice.
+        OptimumOptions bounded = Threads(2);
+        bounded.WholeTableBytes = 0;
         const OptimumReport report = FindOptima(polygon, start, state->Step, {state->MinError2},
-                                                RecordBoxes(*state, state->StepCount), Threads(2));
+                                                RecordBoxes(*state, state->StepCount), bounded);
         const std::string where = std::string(e.A) + " " + e.B + " " + e.N + ", step " + step +
                                   ", threshold " + threshold;
         if (!greedy.Type2 || *greedy.Type2 > state->MinError2 - 1e-9) continue;
@@ -299,6 +310,41 @@ TEST(BestRectangle, TheSameWhateverTheThreadsAndTheHints) {
     ASSERT_TRUE(hinted.Best[t]);
     EXPECT_EQ(alone.Best[t]->Moves, hinted.Best[t]->Moves) << thresholds[t];
     EXPECT_NEAR(alone.Best[t]->Type1, hinted.Best[t]->Type1, 1e-14) << thresholds[t];
+  }
+}
+
+TEST(BestRectangle, TheTableBoundByTheHintsKeepsTheBest) {
+  // The hints bound the table to the lines where the optimum can be; the answer is the one the
+  // whole table gives, for every threshold, and the table is smaller.
+  struct Case {
+    const char* A;
+    const char* N;
+    const char* Step;
+    const char* Threshold;
+  };
+  for (const Case& c : {Case{"5", "2000", "0.02", "0.02"}, Case{"5", "40", "0.1", "0.05"},
+                        Case{"2", "500", "0.01", "0.2"}}) {
+    FieldForm form(QLocale::c());
+    form.Edit[1] = c.A;
+    form.Edit[3] = c.N;
+    form.Edit[4] = c.Step;
+    form.Edit[5] = c.Threshold;
+    const auto state = RunOf(form);
+    const auto polygon = ContourPolygonOf(*state);
+    const Box start{state->DataXMin, state->DataXMax, state->DataYMin, state->DataYMax};
+    const std::vector<Box> hints = RecordBoxes(*state, state->StepCount);
+    const std::vector<double> thresholds{state->MinError2, 0.3};
+    OptimumOptions bounded = Threads(4);
+    bounded.WholeTableBytes = 0;
+    const OptimumReport whole = FindOptima(polygon, start, state->Step, thresholds, hints, {});
+    const OptimumReport part = FindOptima(polygon, start, state->Step, thresholds, hints, bounded);
+    for (std::size_t t = 0; t < thresholds.size(); ++t) {
+      ASSERT_TRUE(whole.Best[t]) << c.N;
+      ASSERT_TRUE(part.Best[t]) << c.N;
+      EXPECT_EQ(whole.Best[t]->Moves, part.Best[t]->Moves) << c.N << " " << thresholds[t];
+      EXPECT_NEAR(whole.Best[t]->Type1, part.Best[t]->Type1, 1e-13) << c.N;
+    }
+    EXPECT_LT(part.TableColumns * part.TableRows, whole.TableColumns * whole.TableRows) << c.N;
   }
 }
 
