@@ -1,12 +1,31 @@
 #include "calculate/calculate.h"
 
 #include "calculate/fieldconversion.h"
+#include "calculate/runhints.h"
 #include "contour/contourfile.h"
 #include "contour/ellipse.h"
+#include "core/fault.h"
 #include "core/realformat.h"
 #include "engine/engine.h"
 
 namespace rectfit {
+
+namespace {
+
+/// The run of the approximation; its faults carry what a person needs to act where the cause is
+/// certain.
+Results RunApproximation(State& state) {
+  RunContext run = CalculateRun(state);
+  try {
+    StartRun(state, run);
+    IterateMoves(state, run);
+    return ShowResults(state, run);
+  } catch (const Fault& fault) {
+    RaiseFault(RunFaultMessage(fault.what(), state));
+  }
+}
+
+}  // namespace
 
 Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& readOptions) {
   // The Save button comes first, so it is offered in ellipse mode even when a step below fails.
@@ -16,10 +35,7 @@ Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& r
   state.SourceKind = ContourSource(form);
   RebuildContour(state, form, state.LoopIndex, readOptions);
 
-  RunContext run = CalculateRun(state);
-  StartRun(state, run);
-  IterateMoves(state, run);
-  const Results results = ShowResults(state, run);
+  const Results results = RunApproximation(state);
 
   const std::string separator = DecimalSeparator(form.Locale());
   form.SetResultText(Type1Edit, FormatGeneral(results.Type1, separator));

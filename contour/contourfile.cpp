@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -31,7 +32,8 @@ constexpr double MinimumSeed = 1e20;
 constexpr double MaximumSeed = -1e20;
 
 /// The file's bytes one at a time, taken from the source a chunk at a time. Ctrl+Z ends the
-/// file wherever it stands.
+/// file wherever it stands. A source that holds more than a contour file may is refused once
+/// that much has been read, however the bytes arrive.
 class ByteCursor {
  public:
   explicit ByteCursor(ByteSource& source)
@@ -56,6 +58,8 @@ class ByteCursor {
     end_ = source_.Read({buffer_.get(), ChunkSize});
     next_ = 0;
     ended_ = end_ == 0;
+    read_ += end_;
+    if (read_ > MaxContourFileBytes) RaiseFileFault(ContourFileTooLargeText);
     return !ended_;
   }
 
@@ -63,6 +67,7 @@ class ByteCursor {
   std::unique_ptr<char[]> buffer_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
+  std::size_t read_ = 0;
   bool ended_ = false;
   int line_ = 1;
 };
@@ -165,7 +170,8 @@ void SetExtremesAndRectangle(State& state, const Extremes& extremes) {
 }
 
 /// A contour file opened for reading. Only regular files are read: a FIFO or a device could
-/// block or never end, so they are refused like a directory.
+/// block or never end, so they are refused like a directory. A file larger than a contour file
+/// may be is refused before anything is read, so that a huge or sparse file fails at once.
 class FileSource : public ByteSource {
  public:
   explicit FileSource(const std::string& fileName) : fileName_(fileName) {
@@ -182,6 +188,10 @@ class FileSource : public ByteSource {
       close(fd_);
       // The code says which kind of file it was, for callers that report it.
       throw FileFault(FileAccessDeniedText, S_ISDIR(info.st_mode) ? EISDIR : EACCES, 0);
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > MaxContourFileBytes) {
+      close(fd_);
+      RaiseFileFault(ContourFileTooLargeText);
     }
   }
   FileSource(const FileSource&) = delete;

@@ -12,6 +12,16 @@ namespace rectfit {
 
 inline constexpr const char* InvalidNumericInputText = "Invalid numeric input";
 
+/// The most bytes a contour file may hold: room for 100000 points with numbers of any sensible
+/// length (a saved point takes 19 bytes) and lines that carry notes after y, with some to spare.
+/// A larger file cannot be a contour the arrays hold; refusing it bounds a read's time.
+inline constexpr std::size_t MaxBytesPerPoint = 1000;
+inline constexpr std::size_t ContourFileSlack = 1000000;
+inline constexpr std::size_t MaxContourFileBytes = MaxPoints * MaxBytesPerPoint + ContourFileSlack;
+inline constexpr const char* ContourFileTooLargeText =
+    "Contour file too large (more than 101000000 bytes).";
+static_assert(MaxContourFileBytes == 101000000, "the message names the bound");
+
 /// Where the reader takes a contour file's bytes from, a chunk at a time.
 class ByteSource {
  public:

@@ -20,6 +20,10 @@ std::string ErrorMessage(const std::exception& error) {
   return error.what();
 }
 
+std::string WithHint(std::string_view message, std::string_view hint) {
+  return DisplayText(message) + " " + std::string(hint);
+}
+
 void RaiseFault(std::string_view message) {
   throw Fault(std::string(message));
 }

@@ -32,6 +32,10 @@ std::string ErrorMessage(const std::exception& error);
 
 [[noreturn]] void RaiseFault(std::string_view message);
 
+/// The system's message followed by what a person needs to act on it, where its cause is known
+/// for certain: "Too many moves (more than 10000). The step must be above 0."
+std::string WithHint(std::string_view message, std::string_view hint);
+
 /// Reals never become infinite or NaN: every operation that would produce one is a fault.
 /// These helpers make the faults explicit where the arithmetic can raise them.
 

@@ -639,6 +639,9 @@ double SumStripBlock(double sum, const BlockContext& c, int b) {
 /// units.
 int AddStretch(double& sum, const BandBlocks& band, int b, int blocks, BinadeUnits& stretch) {
   SumInUnits at = InUnits(sum);
+  // Blocks without units have binade 0, which is also a zero or subnormal sum's: such a sum
+  // would pass over them without their terms.
+  if (!UnitsUsable(at.Binade)) return b;
   std::int64_t low = 0, high = 0;
   int end = b;
   for (; end < blocks && band.Changed[end] == 0; ++end) {

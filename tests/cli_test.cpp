@@ -279,9 +279,14 @@ TEST(Cli, HostileFieldsEndWithAResultOrTheSystemsError) {
       {"step 0 never collapses",
        {"--ellipse", "5", "3", "10", "--step", "0"},
        1,
-       "rectfit-cli: Too many moves (more than 10000).\n"},
+       "rectfit-cli: Too many moves (more than 10000). The step must be above 0.\n"},
       {"a negative step grows the rectangle",
        {"--ellipse", "5", "3", "10", "--step", "-0.25"},
+       1,
+       "rectfit-cli: Too many moves (more than 10000). The step must be above 0.\n"},
+      // A positive step that is too small for the contour is not told from one that fits.
+      {"a step too small for the records",
+       {"--ellipse", "5", "3", "10", "--step", "0.0001", "--threshold", "-1"},
        1,
        "rectfit-cli: Too many moves (more than 10000).\n"},
   };
@@ -348,6 +353,58 @@ TEST(Cli, FileModeAndSave) {
     }
   }
   EXPECT_EQ(testing::FileBytes(saved).substr(0, 18), " -5.0000  0.0000\r\n");
+}
+
+/// A diamond 20 by 12 at the scale 1`exponent`, with points along its sides so that its run
+/// needs moves.
+std::string DiamondAtScale(const std::string& exponent) {
+  constexpr int Corners[5][2] = {{10, 0}, {0, 6}, {-10, 0}, {0, -6}, {10, 0}};
+  constexpr int PointsPerSide = 10;
+  std::string text;
+  for (int side = 0; side < 4; ++side) {
+    for (int along = 0; along < PointsPerSide; ++along) {
+      const auto at = [&](int axis) {
+        return Corners[side][axis] +
+               (Corners[side + 1][axis] - Corners[side][axis]) * along / double{PointsPerSide};
+      };
+      text += std::to_string(at(0)) + exponent + " " + std::to_string(at(1)) + exponent + "\n";
+    }
+  }
+  return text;
+}
+
+TEST(Cli, AContourTooSmallToMeasureSaysSo) {
+  struct Case {
+    const char* name;
+    std::string contour;
+    const char* step;
+    int code;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a diamond at 1e-150, areas near 1e-298: runs as at scale 1", DiamondAtScale("e-150"),
+       "0.25e-150", 0, ""},
+      {"at 1e-155 the areas fall among the subnormal doubles: a quotient overflows",
+       DiamondAtScale("e-155"), "0.25e-155", 1,
+       "rectfit-cli: Floating point overflow. The contour is too small to measure: scale its "
+       "coordinates "
+       "up.\n"},
+      {"at 1e-165 the areas are 0: 0 is divided by 0", DiamondAtScale("e-165"), "0.25e-165", 1,
+       "rectfit-cli: Invalid floating point operation. The contour is too small to measure: scale "
+       "its "
+       "coordinates up.\n"},
+      // A bow tie has no area at any scale: the size is not the cause.
+      {"a bow tie at 1e-160", "0 0\n1e-160 1e-160\n1e-160 0\n0 1e-160\n0 0\n", "0.25e-160", 1,
+       "rectfit-cli: Floating point overflow.\n"},
+  };
+  const testing::TempFolder folder;
+  for (const auto& c : cases) {
+    const std::string file = folder.Write("tiny.txt", c.contour);
+    const CliRun run =
+        RunWith({"--locale", "C", "--file", file, "--step", c.step, "--threshold", "0.1"});
+    EXPECT_EQ(run.code, c.code) << c.name << ": " << run.err;
+    EXPECT_EQ(run.err, c.err) << c.name;
+  }
 }
 
 TEST(Cli, SaveOnAFullDiskKeepsTheEarlierFile) {

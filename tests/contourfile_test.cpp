@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -203,6 +206,59 @@ TEST(ReadContourFile, HostileInputsEndWithAResultOrAnError) {
     EXPECT_EQ(ReadOutcome(*s, folder.Write("hostile.txt", c.bytes())), c.error) << c.name;
     EXPECT_EQ(s->PointCount, c.points) << c.name;
   }
+}
+
+/// A file of `bytes` followed by NUL bytes up to `size`: sparse, so it takes no room on disk.
+std::string SparseFile(const TempFolder& folder, const std::string& bytes, std::uintmax_t size) {
+  const std::string file = folder.Write("sparse.txt", bytes);
+  std::filesystem::resize_file(file, size);
+  return file;
+}
+
+constexpr std::uintmax_t GiB = std::uintmax_t{1} << 30;
+const std::string Square = "0 0\n4 0\n4 3\n0 3\n";
+
+TEST(ReadContourFile, FilesBeyondTheSizeBoundFailBeforeTheyAreRead) {
+  struct Case {
+    const char* name;
+    std::uintmax_t size;
+    int points;  // PointCount afterwards; an oversized file is refused as it opens
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a sparse 10 GiB file", 10 * GiB, 99, ContourFileTooLargeText},
+      {"a square, then NUL bytes to 2 GiB", 2 * GiB, 99, ContourFileTooLargeText},
+      {"a square, then NUL bytes to one byte beyond the bound", MaxContourFileBytes + 1, 99,
+       ContourFileTooLargeText},
+      // NUL bytes separate numbers like blanks, so the square is all there is.
+      {"a square, then NUL bytes up to the bound", MaxContourFileBytes, 4, ""},
+  };
+  for (const auto& c : cases) {
+    const TempFolder folder;
+    auto s = MarkedState();
+    EXPECT_EQ(ReadOutcome(*s, SparseFile(folder, Square, c.size)), c.error) << c.name;
+    EXPECT_EQ(s->PointCount, c.points) << c.name;
+  }
+}
+
+/// Blanks without end, as a pipe could deliver them; counts what was taken.
+class EndlessBlanks : public ByteSource {
+ public:
+  std::size_t Read(std::span<char> buffer) override {
+    std::fill(buffer.begin(), buffer.end(), ' ');
+    taken += buffer.size();
+    return buffer.size();
+  }
+  std::uintmax_t taken = 0;
+};
+
+TEST(ReadContour, ASourceWithoutEndIsRefusedOnceItExceedsTheBound) {
+  auto s = MarkedState();
+  EndlessBlanks source;
+  EXPECT_EQ(FaultText([&] { ReadContour(*s, source, s->LoopIndex); }), ContourFileTooLargeText);
+  EXPECT_GT(source.taken, MaxContourFileBytes);
+  EXPECT_LE(source.taken, MaxContourFileBytes + 1024 * 1024);
+  EXPECT_EQ(s->PointCount, 0);
 }
 
 /// Runs `action` in a child process and returns the text it returned: for changes (the user,

@@ -84,7 +84,15 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
       // No point: the run divides the cut area 0 by the contour area 0.
       {"a million blanks",
        [](const TempFolder& f) { return f.Write("blanks.txt", std::string(1000000, ' ')); }, 1, "",
-       "rectfit-cli: Invalid floating point operation.\n"},
+       "rectfit-cli: Invalid floating point operation. The file holds no points.\n"},
+      {"an empty file", [](const TempFolder& f) { return f.Write("empty.txt", ""); }, 1, "",
+       "rectfit-cli: Invalid floating point operation. The file holds no points.\n"},
+      {"line ends without lines, CR only",
+       [](const TempFolder& f) { return f.Write("cr.txt", std::string(1000, '\r')); }, 1, "",
+       "rectfit-cli: Invalid floating point operation. The file holds no points.\n"},
+      {"NUL bytes only",
+       [](const TempFolder& f) { return f.Write("nul-only.txt", std::string(1000, '\0')); }, 1, "",
+       "rectfit-cli: Invalid floating point operation. The file holds no points.\n"},
       {"a 10 MB run of digits",
        [](const TempFolder& f) { return f.Write("digits.txt", std::string(10000000, '7')); }, 1, "",
        "rectfit-cli: FILE:1: Floating point overflow.\n"},
@@ -104,6 +112,21 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
       {"a number beyond the double range",
        [](const TempFolder& f) { return f.Write("big.txt", "0 0\n1e400 1\n"); }, 1, "",
        "rectfit-cli: FILE:2: Floating point overflow.\n"},
+      // Sparse: the bytes read as NUL without taking room on disk.
+      {"a sparse 10 GiB file",
+       [](const TempFolder& f) {
+         const std::string file = f.Write("huge.txt", "");
+         std::filesystem::resize_file(file, std::uintmax_t{10} << 30);
+         return file;
+       },
+       1, "", "rectfit-cli: FILE: Contour file too large (more than 101000000 bytes).\n"},
+      {"a valid square, then 2 GiB of NUL bytes",
+       [](const TempFolder& f) {
+         const std::string file = f.Write("padded.txt", "0 0\n4 0\n4 3\n0 3\n0 0\n");
+         std::filesystem::resize_file(file, std::uintmax_t{2} << 30);
+         return file;
+       },
+       1, "", "rectfit-cli: FILE: Contour file too large (more than 101000000 bytes).\n"},
       {"a directory", [](const TempFolder& f) { return f.Path().string(); }, 1, "",
        "rectfit-cli: FILE: File access denied.\n"},
       // Opened without waiting for a writer, it reads as empty at once: no point.
@@ -113,10 +136,10 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
          mkfifo(fifo.c_str(), 0644);
          return fifo;
        },
-       1, "", "rectfit-cli: Invalid floating point operation.\n"},
+       1, "", "rectfit-cli: Invalid floating point operation. The file holds no points.\n"},
       // A device that never ends is read up to the bound of a stream's bytes, all NULs.
       {"a device without an end", [](const TempFolder&) { return std::string("/dev/zero"); }, 1, "",
-       "rectfit-cli: Invalid floating point operation.\n"},
+       "rectfit-cli: Invalid floating point operation. The file holds no points.\n"},
       {"a file that vanished",
        [](const TempFolder& f) {
          const std::string file = f.Write("gone.txt", "0 0\n1 1\n");
@@ -262,6 +285,73 @@ TEST(FailedSaves, ASaveThroughASymbolicLinkReplacesItsFileAndKeepsTheLink) {
     ASSERT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), "../data/out");
     EXPECT_EQ(Snapshot(folder.Path()).size(), 4u);  // two folders, the file, the link
+  }
+}
+
+/// `text` with each ' in it closed, escaped and reopened, for a shell's single quotes.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+TEST(SavesToTheProgramsOwnOutputs, AShellRedirectKeepsWhatTheFileHeld) {
+  struct Row {
+    const char* target;    // the path given to the option; LOG stands for the log file
+    const char* redirect;  // how the shell opens the log file for rectfit-cli
+    bool resultsInLog;     // the results printed after the save go to the log too
+  };
+  const Row rows[] = {
+      {"/dev/stdout", ">>", true},
+      {"/dev/stderr", "2>>", false},
+      {"/dev/fd/3", "3>>", false},
+      {"/proc/self/fd/1", ">>", true},
+      // The log file named as itself, while it is the program's standard output.
+      {"LOG", ">>", true},
+  };
+  struct Output {
+    const char* option;
+    const char* start;   // how what it writes begins
+    bool beforeResults;  // written before the results are printed, else after them
+  };
+  const Output outputs[] = {
+      {"--save", " -5.0000  0.0000\r\n", true},
+      {"--records", "record,edge,", true},
+      {"--picture", "\x89PNG", false},
+      {"--graph", "\x89PNG", false},
+  };
+  const std::string results =
+      "Type I error: 0.39375\n"
+      "Type II error: 0.0571909584179366\n"
+      "Moves: 24\n"
+      "Exact type I error: 0.516732954907797\n"
+      "Exact type II error: 0.270994336621479\n";
+  const std::string kept = "keep me\n";
+  for (const Row& row : rows) {
+    for (const Output& output : outputs) {
+      SCOPED_TRACE(std::string(output.option) + " " + row.target + " " + row.redirect);
+      const TempFolder folder;
+      const std::string log = folder.Write("log.txt", kept);
+      const std::string target = row.target == std::string("LOG") ? log : row.target;
+      const std::string command = "exec " + Quoted(RECTFIT_CLI) + " --locale C --ellipse 5 3 3 " +
+                                  output.option + " " + Quoted(target) + " " + row.redirect + " " +
+                                  Quoted(log);
+      const ProgramRun run = RunProgram("/bin/sh", {"-c", command});
+      EXPECT_TRUE(EndedCleanly(run));
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      const std::string bytes = FileBytes(log);
+      EXPECT_EQ(bytes.rfind(kept, 0), 0u);
+      const bool resultsFirst = row.resultsInLog && !output.beforeResults;
+      EXPECT_EQ(bytes.find(output.start), kept.size() + (resultsFirst ? results.size() : 0));
+      if (row.resultsInLog) {
+        EXPECT_EQ(bytes.find(results),
+                  output.beforeResults ? bytes.size() - results.size() : kept.size());
+      } else {
+        EXPECT_EQ(run.out, results);
+      }
+      EXPECT_EQ(Snapshot(folder.Path()).size(), 1u);  // the log, and no temporary file
+    }
   }
 }
 
