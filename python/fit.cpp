@@ -11,6 +11,7 @@
 #include "contour/ellipse.h"
 #include "core/fault.h"
 #include "core/forminputs.h"
+#include "engine/runhints.h"
 
 namespace rectfit {
 
@@ -65,12 +66,18 @@ Box Unshifted(const Box& box, double shiftX, double shiftY) {
   return Box{box.XMin + shiftX, box.XMax + shiftX, box.YMin + shiftY, box.YMax + shiftY};
 }
 
-/// The approximation and its results, as Calculate runs them once the contour is in place.
+/// The approximation and its results, as Calculate runs them once the contour is in place, with
+/// the same hints on its faults.
 void RunAndTake(FitRun& fit, State& state) {
   RunContext run = CalculateRun(state);
-  StartRun(state, run);
-  IterateMoves(state, run);
-  const Results shown = ShowResults(state, run);
+  Results shown;
+  try {
+    StartRun(state, run);
+    IterateMoves(state, run);
+    shown = ShowResults(state, run);
+  } catch (const Fault& fault) {
+    RaiseFault(RunFaultMessage(fault.what(), state));
+  }
   fit.TakeFrom(state, shown, state.StepCount);
 }
 

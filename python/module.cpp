@@ -47,10 +47,12 @@ int OsErrorCode(const FileFault& fault) {
   return 0;
 }
 
-/// Python's exception type for one of the system's faults, by its message.
+/// Python's exception type for one of the system's faults, by its message (which may go on with
+/// a hint after the system's text).
 PyObject* ExceptionType(std::string_view message) {
-  if (message == DivisionByZeroText) return PyExc_ZeroDivisionError;
-  if (IsOneOf(message, {InvalidOperationText, OverflowText})) return PyExc_FloatingPointError;
+  const auto is = [message](std::string_view text) { return message.starts_with(text); };
+  if (is(DivisionByZeroText)) return PyExc_ZeroDivisionError;
+  if (is(InvalidOperationText) || is(OverflowText)) return PyExc_FloatingPointError;
   return PyExc_ValueError;  // the numbers and the capacities
 }
 
