@@ -348,6 +348,27 @@ TEST(BestRectangle, TheTableBoundByTheHintsKeepsTheBest) {
   }
 }
 
+TEST(BestRectangle, WithoutAHintWithinTheThresholdACoarserLatticeBoundsTheTable) {
+  // No hint meets the threshold: the best rectangles of a coarser lattice, snapped onto this
+  // one, bound the table instead, and the answer stays the whole table's.
+  for (const Shape& shape : {Diamond(), Star(3, 3), EllipseShape("5", "3", "10")}) {
+    const auto polygon = MakeContourPolygon(shape);
+    const double step = (polygon->Bounds.XMax - polygon->Bounds.XMin) / 300;
+    const std::vector<double> thresholds{0.05, 0.12};
+    OptimumOptions whole = Threads(3), bounded = Threads(3);
+    whole.WholeTableBytes = std::size_t{1} << 40;
+    bounded.WholeTableBytes = 0;
+    const OptimumReport all = FindOptima(polygon, polygon->Bounds, step, thresholds, {}, whole);
+    const OptimumReport part = FindOptima(polygon, polygon->Bounds, step, thresholds, {}, bounded);
+    for (std::size_t t = 0; t < thresholds.size(); ++t) {
+      ASSERT_TRUE(all.Best[t]);
+      ASSERT_TRUE(part.Best[t]);
+      EXPECT_EQ(all.Best[t]->Moves, part.Best[t]->Moves) << thresholds[t];
+    }
+    EXPECT_LT(part.TableColumns * part.TableRows, all.TableColumns * all.TableRows);
+  }
+}
+
 TEST(BestRectangle, TiesGoToTheLeastTypeTwoThenTheFewestMoves) {
   // In the L the rectangles [0, 1] × [0, 3] and [0, 4] × [0, 1] both lie inside and cut off
   // the same area; the one with fewer moves of the left, then the right edge wins.
