@@ -75,7 +75,7 @@ install: build
 # A release build of the two programs alone, packaged for Debian, with Debian's hardening flags.
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRECTFIT_TESTS=OFF \
-	      -DRECTFIT_BENCH=OFF -DCMAKE_CXX_FLAGS="$(HARDENING_CFLAGS)" \
+	      -DRECTFIT_BENCH=OFF -DRECTFIT_PYTHON=OFF -DCMAKE_CXX_FLAGS="$(HARDENING_CFLAGS)" \
 	      -DCMAKE_EXE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB

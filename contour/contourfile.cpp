@@ -127,7 +127,7 @@ struct Extremes {
 
 /// Reads points until only white space is left; returns how many were read. A bad number
 /// ends the reading once its line has been skipped, with the points before it stored.
-int ReadPoints(State& state, ByteCursor& in, int& k, Extremes& extremes) {
+int ReadPoints(State& state, ByteCursor& in, int& k) {
   k = 1;
   while (SkipWhiteSpace(in)) {
     if (k > MaxPoints) RaiseFileFault(std::string(TooManyPointsText), in.Line());
@@ -141,7 +141,6 @@ int ReadPoints(State& state, ByteCursor& in, int& k, Extremes& extremes) {
     }
     SkipLine(in);
     if (!valid) RaiseFileFault(InvalidNumericInputText, line);
-    extremes.Take(x, y);
     ++k;
   }
   return k - 1;
@@ -187,7 +186,8 @@ class FileSource : public ByteSource {
     }
     if (!S_ISREG(info.st_mode)) {
       close(fd_);
-      RaiseFileFault(FileAccessDeniedText);
+      // The code says which kind of file it was, for callers that report it.
+      throw FileFault(FileAccessDeniedText, S_ISDIR(info.st_mode) ? EISDIR : EACCES, 0);
     }
     if (static_cast<std::uintmax_t>(info.st_size) > MaxContourFileBytes) {
       close(fd_);
@@ -251,12 +251,17 @@ std::size_t MemorySource::Read(std::span<char> buffer) {
 void ReadContour(State& state, ByteSource& source, int& counter,
                  const ContourReadOptions& options) {
   ByteCursor in(source);
-  Extremes extremes;
   state.PointCount = 0;
-  const int count = ReadPoints(state, in, counter, extremes);
-  state.PointCount = count;
+  state.PointCount = ReadPoints(state, in, counter);
+  if (!options.AsRead) PlaceFileContour(state, options);
+}
 
-  const auto points = static_cast<std::size_t>(count);
+void PlaceFileContour(State& state, const ContourReadOptions& options) {
+  Extremes extremes;
+  for (int i = 1; i <= state.PointCount; ++i)
+    extremes.Take(state.PointX[i], state.PointY[i]);
+
+  const auto points = static_cast<std::size_t>(state.PointCount);
   const double shiftY =
       ShiftOntoAxis(std::span(state.PointY).subspan(1, points), extremes.YMin, extremes.YMax);
   if (shiftY != 0 && options.ShiftY != nullptr) *options.ShiftY = shiftY;

@@ -13,6 +13,8 @@ struct ContourReadOptions {
   std::function<void()> OnOpened;
   double* ShiftX = nullptr;  // set to the smallest x when it was negative and subtracted
   double* ShiftY = nullptr;
+  /// Only the points, as they stand in the file: no shift, no extremes, no rectangle.
+  bool AsRead = false;
 };
 
 /// Reads a contour text file into the contour arrays, shifts it onto the axes where a minimum is
@@ -22,6 +24,11 @@ struct ContourReadOptions {
 /// capacity carry the line of the file they stand on.
 void ReadContourFile(State& state, const std::string& fileName, int& counter,
                      const ContourReadOptions& options = {});
+
+/// What the reader does after the points: shifts points 1 to PointCount onto the axes where a
+/// minimum is negative (y first, then x) and sets the extremes and the starting rectangle, so a
+/// contour that comes from elsewhere runs as a file's does.
+void PlaceFileContour(State& state, const ContourReadOptions& options = {});
 
 /// Writes points 1 to PointCount in the fixed layout (four decimals, right-aligned in 8, CR LF),
 /// replacing `fileName` only once the new contents are complete and on disk.

@@ -7,7 +7,7 @@
 //
 // The contour is either a few points given one by one, or a small polygon expanded to thousands
 // of points, so that the fast engine's blocks of segments, their seams and the block sums are
-// all reached.
+// all reached, with either set of kernels.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +20,7 @@
 
 #include "core/fault.h"
 #include "engine/engine.h"
+#include "engine/kernels.h"
 #include "engine/reference/reference_engine.h"
 
 namespace {
@@ -304,6 +305,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t head = bytes.Byte();
   const int sourceKind = head & 1;
   const bool expanded = (head & 2) != 0;
+  // The portable kernels stand in where the processor lacks AVX2; both sets must give the sums.
+  rectfit::SelectKernels((head & 4) != 0 ? rectfit::KernelSet::Portable : rectfit::KernelSet::Avx2);
   RunInputs first = DecodeRun(bytes);
   RunInputs second = DecodeRun(bytes);
   if (expanded) {

@@ -25,6 +25,7 @@ declare -A allowed=(
   [graph]="core contour engine calculate draw ui drawingwindow graph"
   [app]="core contour engine calculate draw ui drawingwindow picture graph app"
   [cli]="core contour engine calculate draw drawingwindow picture graph cli"
+  [python]="core contour engine python"
 )
 for folder in "${!allowed[@]}"; do
   for file in $(git ls-files "$folder/*.cpp" "$folder/*.h"); do

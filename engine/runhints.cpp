@@ -1,4 +1,4 @@
-#include "calculate/runhints.h"
+#include "engine/runhints.h"
 
 #include <cmath>
 #include <limits>

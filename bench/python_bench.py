@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""Times the Python module against the engine it wraps (not part of the tests).
+
+    PYTHONPATH=build/python bench/python_bench.py [build]
+
+- the long run (ellipse 5 3 9999, step 0.001, threshold 0.02) through rectfit.fit_ellipse,
+  against BM_LongRunCalculate, the same Calculate in C++ (build/bench/rectfit_bench);
+- converting 100000 points of several layouts into the run's state;
+- a batch of runs on 1, 2, 4 and 8 threads.
+Each figure is the least of its repetitions, taken in turns so that a busy machine weighs on
+both sides of a comparison alike.
+"""
+
+import hashlib
+import json
+import os
+import subprocess
+import sys
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+
+import rectfit
+
+BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
+LONG_RUN = (5, 3, 9999, 0.001, 0.02)
+
+
+def least(call, repetitions):
+    best = float("inf")
+    for _ in range(repetitions):
+        start = time.perf_counter()
+        call()
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def engine_long_run():
+    """BM_LongRunCalculate's least time of 5 repetitions, in seconds."""
+    done = subprocess.run(
+        [os.path.join(BUILD, "bench", "rectfit_bench"), "--benchmark_filter=BM_LongRunCalculate$",
+         "--benchmark_repetitions=5", "--benchmark_format=json"],
+        capture_output=True, text=True, check=True)
+    rows = json.loads(done.stdout)["benchmarks"]
+    return min(r["real_time"] for r in rows if r.get("run_type") == "iteration") / 1e3
+
+
+def long_run():
+    module, engine = float("inf"), float("inf")
+    for _ in range(4):
+        engine = min(engine, engine_long_run())
+        module = min(module, least(lambda: rectfit.fit_ellipse(*LONG_RUN), 5))
+    fit = rectfit.fit_ellipse(*LONG_RUN)
+    exact, records = float("inf"), float("inf")
+    for _ in range(5):
+        fresh = rectfit.fit_ellipse(*LONG_RUN)
+        exact = min(exact, least(lambda: fresh.exact_type1, 1))
+        records = min(records, least(lambda: fresh.records.exact_type1, 1))
+    print(f"long run ({fit.points} points, {fit.moves} moves):")
+    print(f"  rectfit.fit_ellipse            {module * 1e3:8.2f} ms")
+    print(f"  BM_LongRunCalculate (C++)      {engine * 1e3:8.2f} ms")
+    print(f"  overhead                       {(module / engine - 1) * 100:+8.1f} %")
+    print(f"  + exact figures, final         {exact * 1e3:8.2f} ms (on first access)")
+    print(f"  + exact figures, every record  {records * 1e3:8.2f} ms (on first access)")
+
+
+def conversion():
+    points = rectfit.ellipse(5, 3, 49999)[:100000]
+    assert len(points) == rectfit.MAX_POINTS
+    layouts = {
+        "float64, C order": points,
+        "float64, Fortran order": np.asfortranarray(points),
+        "float64, every other row": np.repeat(points, 2, axis=0)[::2],
+        "float32": points.astype(np.float32),
+        "int32": (points * 1000).astype(np.int32),
+    }
+    print(f"converting {len(points)} points:")
+    for name, layout in layouts.items():
+        seconds = least(lambda: rectfit._convert_points(layout), 50)
+        print(f"  {name:29}  {seconds * 1e3:8.3f} ms")
+
+
+def batch():
+    """32 runs of 20000 points, 12 to 30 ms each."""
+    return [(rectfit.ellipse(a, 3, 9999), 0.004) for a in np.linspace(4, 6, 32)]
+
+
+def on_threads(title, task, items):
+    single = None
+    print(title)
+    for workers in (1, 2, 4, 8):
+        best, busy = float("inf"), 0.0
+        with ThreadPoolExecutor(max_workers=workers) as pool:
+            for _ in range(3):
+                cpu, start = time.process_time(), time.perf_counter()
+                list(pool.map(task, items))
+                seconds = time.perf_counter() - start
+                if seconds < best:
+                    # How many CPUs the process kept busy: the threads that ran at once.
+                    best, busy = seconds, (time.process_time() - cpu) / seconds
+        single = single or best
+        print(f"  {workers} thread(s)  {best * 1e3:8.1f} ms  speed-up {single / best:5.2f}"
+              f"  CPUs busy {busy:4.2f}")
+
+
+def threads():
+    runs = batch()
+    on_threads(f"a batch of {len(runs)} runs on threads ({os.cpu_count()} CPUs, load "
+               f"{os.getloadavg()[0]:.1f}):", lambda r: rectfit.fit(r[0], r[1], 0.02), runs)
+    # What the machine gives threads that never hold the interpreter, for comparison.
+    data = b"x" * (16 << 20)
+    on_threads("the same for SHA-256 of 16 MiB (hashlib lets go of the interpreter):",
+               lambda _: hashlib.sha256(data).digest(), range(len(runs)))
+
+
+if __name__ == "__main__":
+    long_run()
+    conversion()
+    threads()

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "engine/engine.h"
+#include "engine/exact.h"
+
+namespace rectfit {
+
+/// The ellipse's inputs, as the main window's fields a, b and n hold them.
+struct EllipseInputs {
+  double A = 0;
+  double B = 0;
+  double N = 0;
+};
+
+/// A contour handed in by a caller as a table of doubles in memory, one row per point (x, y),
+/// with the rows and columns any number of bytes apart (a view of a NumPy array).
+struct PointView {
+  const char* Data = nullptr;
+  std::ptrdiff_t RowStride = 0;
+  std::ptrdiff_t ColumnStride = 0;
+  int Count = 0;
+
+  double X(int row) const { return At(row, 0); }
+  double Y(int row) const { return At(row, 1); }
+
+ private:
+  double At(int row, int column) const {
+    double value;
+    std::memcpy(&value, Data + row * RowStride + column * ColumnStride, sizeof value);
+    return value;
+  }
+};
+
+/// The first row of `points` that holds a NaN or an infinity, or -1 when all are finite.
+int FirstNonFiniteRow(const PointView& points);
+
+/// The points of a contour as the system samples or reads them, in order.
+std::vector<Vertex> EllipsePoints(const EllipseInputs& ellipse);
+std::vector<Vertex> ContourFilePoints(const std::string& fileName);
+
+/// Everything one run leaves behind: the results, the final rectangle and the records, with the
+/// contour it ran on for the exact figures, which are worked out on first demand (they take a
+/// third of a long run's time, and many callers never look at them).
+class FitRun {
+ public:
+  int Points = 0;
+  double ContourArea = 0;
+  double StartError2 = 0;
+  Results Shown;
+  /// The final rectangle in the frame the run worked in (after the shift onto the axes).
+  Box Final;
+  /// What the reader's shift subtracted from x and y (0 where nothing moved, and for an ellipse).
+  double ShiftX = 0;
+  double ShiftY = 0;
+  /// ChosenEdge of records 2 .. StepCount.
+  std::vector<std::int64_t> Edges;
+
+  /// Per record 1 .. StepCount: the rectangle after its move, the type I error of the moves so
+  /// far, the chosen candidate's type II entry, and the record's four StepError2 and StepCutArea.
+  std::vector<Box> RecordBoxes;
+  /// The same rectangles moved back by the shift, into the coordinates of the points given.
+  std::vector<Box> RecordInputBoxes;
+  std::vector<double> RecordType1, RecordType2;
+  std::vector<std::array<double, 4>> RecordError2, RecordCutArea;
+
+  /// The exact errors of the final rectangle; both absent without a simple polygon.
+  const ExactErrors& FinalExact();
+  /// The exact errors of each record's rectangle, NaN where a figure is absent.
+  const std::vector<double>& RecordExactType1();
+  const std::vector<double>& RecordExactType2();
+
+  /// The final rectangle moved back by the shift.
+  Box FinalInInput() const;
+
+  /// Takes what a finished run left in `state` (after the shift is known).
+  void TakeFrom(const State& state, const Results& shown, int stepCount);
+
+ private:
+  const std::optional<ContourPolygon>& Polygon();
+
+  std::vector<Vertex> contour_;
+  std::once_flag polygonDone_, finalDone_, recordsDone_;
+  std::optional<ContourPolygon> polygon_;
+  ExactErrors finalExact_;
+  std::vector<double> recordExact1_, recordExact2_;
+};
+
+/// The main window's Calculate in ellipse mode on these numbers.
+void FitEllipse(FitRun& run, const EllipseInputs& ellipse, double step, double threshold);
+
+/// Calculate in file mode on a contour given as points, exactly as if a contour file had held
+/// them: the shift onto the axes, the extremes and the sign rule of a file contour.
+void FitPoints(FitRun& run, const PointView& points, double step, double threshold);
+
+/// The exact errors of `box` for the closed contour through `points`, taken as they are.
+ExactErrors ExactErrorsOfPoints(const PointView& points, const Box& box);
+
+}  // namespace rectfit

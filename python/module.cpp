@@ -1,0 +1,469 @@
+// The Python module rectfit: the approximation, the exact errors and the records as NumPy arrays.
+// Every call runs on a state of its own with the interpreter released, so threads run at once.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "contour/fileerror.h"
+#include "core/fault.h"
+#include "core/state.h"
+#include "python/fit.h"
+
+namespace py = pybind11;
+
+namespace rectfit {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The system's errors as Python's.
+
+bool IsOneOf(std::string_view message, std::initializer_list<std::string_view> texts) {
+  for (const std::string_view text : texts) {
+    if (message == text) return true;
+  }
+  return false;
+}
+
+/// The operating system's error code of a fault in reaching a file, or 0 for a fault in its
+/// text (a bad number, too many points). The system's messages of the first kind stand for the
+/// codes they are made from.
+int OsErrorCode(const FileFault& fault) {
+  if (fault.ErrorCode() != 0) return fault.ErrorCode();
+  const std::string_view message = fault.what();
+  if (IsOneOf(message, {FileNotFoundText, InvalidFilenameText})) return ENOENT;
+  if (message == FileAccessDeniedText) return EACCES;
+  if (message == TooManyOpenFilesText) return EMFILE;
+  return 0;
+}
+
+/// Python's exception type for one of the system's faults, by its message (which may go on with
+/// a hint after the system's text).
+PyObject* ExceptionType(std::string_view message) {
+  const auto is = [message](std::string_view text) { return message.starts_with(text); };
+  if (is(DivisionByZeroText)) return PyExc_ZeroDivisionError;
+  if (is(InvalidOperationText) || is(OverflowText)) return PyExc_FloatingPointError;
+  return PyExc_ValueError;  // the numbers and the capacities
+}
+
+/// OSError(errno, message[, filename]); Python picks the subclass from errno (FileNotFoundError
+/// and so on).
+void SetOSError(const FileFault& fault, int code, const std::optional<std::string>& path) {
+  py::tuple arguments = py::make_tuple(code, DisplayText(fault.what()));
+  if (path) {
+    const py::object filename = py::reinterpret_steal<py::object>(
+        PyUnicode_DecodeFSDefaultAndSize(path->data(), py::ssize_t(path->size())));
+    arguments = py::make_tuple(code, DisplayText(fault.what()), filename);
+  }
+  PyErr_SetObject(PyExc_OSError, arguments.ptr());
+}
+
+void TranslateErrors(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const FileFault& fault) {
+    if (const int code = OsErrorCode(fault); code != 0) {
+      SetOSError(fault, code, std::nullopt);
+    } else {
+      PyErr_SetString(ExceptionType(fault.what()), DisplayText(fault.what()).c_str());
+    }
+  } catch (const Fault& fault) {
+    PyErr_SetString(ExceptionType(fault.what()), DisplayText(fault.what()).c_str());
+  } catch (const std::bad_alloc&) {
+    PyErr_SetString(PyExc_MemoryError, DisplayText(OutOfMemoryText).c_str());
+  }
+}
+
+/// A fault of the contour file `path` as Python's exception: an OSError with the file name for
+/// a file that could not be read, else the fault's own type with `filename` and, where the
+/// fault has one, `lineno` (as a SyntaxError has them).
+[[noreturn]] void RaiseFileFault(const FileFault& fault, const std::string& path) {
+  if (const int code = OsErrorCode(fault); code != 0) {
+    SetOSError(fault, code, path);
+    throw py::error_already_set();
+  }
+  const py::object type = py::reinterpret_borrow<py::object>(ExceptionType(fault.what()));
+  py::object raised = type(DisplayText(fault.what()));
+  raised.attr("filename") = py::reinterpret_steal<py::object>(
+      PyUnicode_DecodeFSDefaultAndSize(path.data(), py::ssize_t(path.size())));
+  raised.attr("lineno") = fault.Line() > 0 ? py::object(py::int_(fault.Line())) : py::none();
+  PyErr_SetObject(type.ptr(), raised.ptr());
+  throw py::error_already_set();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inputs.
+
+double FiniteNumber(double value, const char* name) {
+  if (!std::isfinite(value))
+    throw py::value_error(std::string(name) + " must be a finite number, not " +
+                          std::string(py::repr(py::float_(value))));
+  return value;
+}
+
+/// An (N, 2) array-like of reals as a float64 array, converted by NumPy when it is not one
+/// already; strided views are used as they are.
+struct PointArray {
+  py::array Values;
+  PointView View;
+};
+
+PointArray ToPoints(const py::handle& points) {
+  const py::module_ numpy = py::module_::import("numpy");
+  const py::array raw = numpy.attr("asarray")(points);
+  const char kind = raw.dtype().kind();
+  // Integers, floats and objects that NumPy turns into floats; complex numbers, booleans and
+  // texts are not coordinates.
+  if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'O')
+    throw py::type_error("points must be real numbers, not of dtype " +
+                         std::string(py::str(raw.dtype())));
+  PointArray out;
+  out.Values = numpy.attr("asarray")(raw, "float64");
+  const py::array& values = out.Values;
+  if (values.ndim() != 2 || values.shape(1) != 2)
+    throw py::value_error("points must be an (N, 2) array of x and y, not of shape " +
+                          std::string(py::str(py::tuple(raw.attr("shape")))));
+  if (values.shape(0) == 0) throw py::value_error("points must hold at least one point");
+  if (values.shape(0) > MaxPoints) throw Fault(std::string(TooManyPointsText));
+  out.View.Data = static_cast<const char*>(values.data());
+  out.View.RowStride = values.strides(0);
+  out.View.ColumnStride = values.strides(1);
+  out.View.Count = static_cast<int>(values.shape(0));
+  return out;
+}
+
+std::string ShortestText(double value) {
+  char text[64];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+/// Refuses NaN and infinities, which no contour of the system holds.
+void CheckFinite(const PointView& points) {
+  const int row = FirstNonFiniteRow(points);
+  if (row >= 0)
+    throw py::value_error("points must be finite: row " + std::to_string(row) + " is (" +
+                          ShortestText(points.X(row)) + ", " + ShortestText(points.Y(row)) + ")");
+}
+
+/// A rectangle as any sequence (xmin, xmax, ymin, ymax) of finite reals.
+Box ToBox(const py::handle& rectangle) {
+  if (!py::isinstance<py::sequence>(rectangle) || py::len(rectangle) != 4)
+    throw py::value_error("rectangle must be a sequence (xmin, xmax, ymin, ymax)");
+  const auto items = py::reinterpret_borrow<py::sequence>(rectangle);
+  const auto at = [&](std::size_t i, const char* name) {
+    return FiniteNumber(py::float_(items[i]).cast<double>(), name);
+  };
+  return Box{at(0, "xmin"), at(1, "xmax"), at(2, "ymin"), at(3, "ymax")};
+}
+
+std::string FileNameOf(const py::handle& path) {
+  const py::object name = py::module_::import("os").attr("fspath")(path);
+  if (py::isinstance<py::bytes>(name)) return name.cast<std::string>();
+  const py::object encoded =
+      py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(name.ptr()));
+  if (!encoded) throw py::error_already_set();
+  return encoded.cast<std::string>();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outputs.
+
+py::array_t<double> PointsArray(const std::vector<Vertex>& points) {
+  py::array_t<double> out({py::ssize_t(points.size()), py::ssize_t(2)});
+  if (!points.empty())
+    std::memcpy(out.mutable_data(), points.data(), points.size() * sizeof(Vertex));
+  return out;
+}
+
+/// A read-only array over memory that `owner` keeps alive and never changes.
+template <typename T>
+py::array View(const T* data, std::vector<py::ssize_t> shape, std::vector<py::ssize_t> strides,
+               const py::handle& owner) {
+  py::array view(py::dtype::of<T>(), std::move(shape), std::move(strides), data, owner);
+  view.attr("setflags")(py::arg("write") = false);
+  return view;
+}
+
+py::array VectorView(const std::vector<double>& values, const py::handle& owner) {
+  return View(values.data(), {py::ssize_t(values.size())}, {sizeof(double)}, owner);
+}
+
+/// Rows of four doubles (a Box or a record's four entries) as an (M, 4) array.
+template <typename Row>
+py::array TableView(const std::vector<Row>& rows, const py::handle& owner) {
+  static_assert(sizeof(Row) == 4 * sizeof(double));
+  return View(reinterpret_cast<const double*>(rows.data()), {py::ssize_t(rows.size()), 4},
+              {sizeof(Row), sizeof(double)}, owner);
+}
+
+py::object Optional(const std::optional<double>& value) {
+  return value ? py::object(py::float_(*value)) : py::object(py::none());
+}
+
+/// The module's Rectangle(xmin, xmax, ymin, ymax), a named tuple.
+py::object MakeRectangle(const Box& box) {
+  const py::object rectangle = py::module_::import("rectfit").attr("Rectangle");
+  return rectangle(box.XMin, box.XMax, box.YMin, box.YMax);
+}
+
+/// The records of a run, sharing the run's memory.
+struct Records {
+  std::shared_ptr<FitRun> Run;
+};
+
+using RunPtr = std::shared_ptr<FitRun>;
+
+FitRun& RunOf(const py::handle& self) {
+  return *self.cast<RunPtr>();
+}
+FitRun& RunOfRecords(const py::handle& self) {
+  return *self.cast<Records&>().Run;
+}
+
+/// The exact figures, worked out on first demand without holding the interpreter.
+const ExactErrors& FinalExact(FitRun& run) {
+  const py::gil_scoped_release release;
+  return run.FinalExact();
+}
+const std::vector<double>& RecordExact(FitRun& run, int type) {
+  const py::gil_scoped_release release;
+  return type == 1 ? run.RecordExactType1() : run.RecordExactType2();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The module's functions.
+
+RunPtr Fit(const py::handle& points, double step, double threshold) {
+  FiniteNumber(step, "step");
+  FiniteNumber(threshold, "threshold");
+  const PointArray input = ToPoints(points);
+  auto run = std::make_shared<FitRun>();
+  const py::gil_scoped_release release;
+  CheckFinite(input.View);
+  FitPoints(*run, input.View, step, threshold);
+  return run;
+}
+
+EllipseInputs ToEllipse(double a, double b, double n) {
+  return EllipseInputs{FiniteNumber(a, "a"), FiniteNumber(b, "b"), FiniteNumber(n, "n")};
+}
+
+RunPtr FitEllipseRun(double a, double b, double n, double step, double threshold) {
+  const EllipseInputs ellipse = ToEllipse(a, b, n);
+  FiniteNumber(step, "step");
+  FiniteNumber(threshold, "threshold");
+  auto run = std::make_shared<FitRun>();
+  const py::gil_scoped_release release;
+  FitEllipse(*run, ellipse, step, threshold);
+  return run;
+}
+
+py::array_t<double> Ellipse(double a, double b, double n) {
+  const EllipseInputs ellipse = ToEllipse(a, b, n);
+  std::vector<Vertex> points;
+  {
+    const py::gil_scoped_release release;
+    points = EllipsePoints(ellipse);
+  }
+  return PointsArray(points);
+}
+
+py::array_t<double> ReadContour(const py::handle& path) {
+  const std::string fileName = FileNameOf(path);
+  std::vector<Vertex> points;
+  std::optional<FileFault> failed;
+  {
+    const py::gil_scoped_release release;
+    try {
+      points = ContourFilePoints(fileName);
+    } catch (const FileFault& fault) {
+      failed = fault;
+    }
+  }
+  if (failed) RaiseFileFault(*failed, fileName);
+  return PointsArray(points);
+}
+
+py::object ExactErrorsFor(const py::handle& points, const py::handle& rectangle) {
+  const PointArray input = ToPoints(points);
+  const Box box = ToBox(rectangle);
+  ExactErrors exact;
+  {
+    const py::gil_scoped_release release;
+    CheckFinite(input.View);
+    exact = ExactErrorsOfPoints(input.View, box);
+  }
+  if (!exact.Type1) return py::none();
+  return py::make_tuple(*exact.Type1, Optional(exact.Type2));
+}
+
+/// Converts like fit does and returns the point count; for timing the conversion alone.
+int ConvertPoints(const py::handle& points) {
+  const PointArray input = ToPoints(points);
+  auto state = std::make_unique<State>();
+  const py::gil_scoped_release release;
+  CheckFinite(input.View);
+  for (int i = 0; i < input.View.Count; ++i) {
+    state->PointX[i + 1] = input.View.X(i);
+    state->PointY[i + 1] = input.View.Y(i);
+  }
+  state->PointCount = input.View.Count;
+  return state->PointCount;
+}
+
+std::string FitRepr(const py::handle& self) {
+  FitRun& run = RunOf(self);
+  const ExactErrors& exact = FinalExact(run);
+  return std::string(py::str("rectfit.Fit(points={}, moves={}, type1={!r}, type2={!r}, "
+                             "exact_type1={!r}, exact_type2={!r}, rectangle={!r})")
+                         .format(run.Points, run.Shown.Moves, run.Shown.Type1, run.Shown.Type2,
+                                 Optional(exact.Type1), Optional(exact.Type2),
+                                 MakeRectangle(run.FinalInInput())));
+}
+
+void DefineFit(py::module_& m) {
+  py::class_<FitRun, RunPtr>(m, "Fit",
+                             "The results of one run: the figures rectfit-cli prints with --json, "
+                             "and the records it writes with --records.")
+      .def_property_readonly(
+          "points", [](const FitRun& r) { return r.Points; }, "the number of contour points")
+      .def_property_readonly(
+          "contour_area", [](const FitRun& r) { return r.ContourArea; },
+          "the contour's area as the run sums it")
+      .def_property_readonly(
+          "start_error2", [](const FitRun& r) { return r.StartError2; },
+          "the starting rectangle's type II error")
+      .def_property_readonly(
+          "moves", [](const FitRun& r) { return r.Shown.Moves; }, "the number of moves")
+      .def_property_readonly(
+          "type1", [](const FitRun& r) { return r.Shown.Type1; }, "the estimated type I error")
+      .def_property_readonly(
+          "type2", [](const FitRun& r) { return r.Shown.Type2; },
+          "the estimated type II error as shown (0 for a negative one)")
+      .def_property_readonly(
+          "exact_type1", [](FitRun& r) { return Optional(FinalExact(r).Type1); },
+          "the share of the contour's area outside the final rectangle; None without a simple "
+          "polygon")
+      .def_property_readonly(
+          "exact_type2", [](FitRun& r) { return Optional(FinalExact(r).Type2); },
+          "the share of the final rectangle's area outside the contour; None without a simple "
+          "polygon or for a rectangle without area")
+      .def_property_readonly(
+          "rectangle", [](const FitRun& r) { return MakeRectangle(r.FinalInInput()); },
+          "the final rectangle in the coordinates of the points given")
+      .def_property_readonly(
+          "shifted_rectangle", [](const FitRun& r) { return MakeRectangle(r.Final); },
+          "the final rectangle in the frame the run worked in, after the shift onto the axes")
+      .def_property_readonly(
+          "shift", [](const FitRun& r) { return py::make_tuple(r.ShiftX, r.ShiftY); },
+          "(x, y) that the shift onto the axes subtracted; (0.0, 0.0) where nothing moved")
+      .def_property_readonly(
+          "edges",
+          [](const py::object& self) {
+            const FitRun& r = RunOf(self);
+            return View(r.Edges.data(), {py::ssize_t(r.Edges.size())}, {sizeof(std::int64_t)},
+                        self);
+          },
+          "the edge moved by each move: 1 right, 2 left, 3 top, 4 bottom")
+      .def_property_readonly(
+          "records", [](const RunPtr& r) { return Records{r}; },
+          "the run record by record, as arrays")
+      .def("__repr__", &FitRepr);
+}
+
+void DefineRecords(py::module_& m) {
+  py::class_<Records>(m, "Records",
+                      "A run record by record: row 0 is record 1, the starting rectangle; row r "
+                      "is the state after move r.")
+      .def("__len__", [](const Records& r) { return r.Run->RecordBoxes.size(); })
+      .def_property_readonly(
+          "rectangles",
+          [](const py::object& self) {
+            return TableView(RunOfRecords(self).RecordInputBoxes, self);
+          },
+          "(M, 4): xmin, xmax, ymin, ymax of each record's rectangle, in the coordinates of the "
+          "points given")
+      .def_property_readonly(
+          "shifted_rectangles",
+          [](const py::object& self) { return TableView(RunOfRecords(self).RecordBoxes, self); },
+          "(M, 4): the same in the frame the run worked in, after the shift onto the axes")
+      .def_property_readonly(
+          "type1",
+          [](const py::object& self) { return VectorView(RunOfRecords(self).RecordType1, self); },
+          "(M,): the estimated type I error of the moves so far")
+      .def_property_readonly(
+          "type2",
+          [](const py::object& self) { return VectorView(RunOfRecords(self).RecordType2, self); },
+          "(M,): the chosen candidate's type II error")
+      .def_property_readonly(
+          "exact_type1",
+          [](const py::object& self) {
+            return VectorView(RecordExact(RunOfRecords(self), 1), self);
+          },
+          "(M,): the exact type I error of each rectangle, NaN where absent")
+      .def_property_readonly(
+          "exact_type2",
+          [](const py::object& self) {
+            return VectorView(RecordExact(RunOfRecords(self), 2), self);
+          },
+          "(M,): the exact type II error of each rectangle, NaN where absent")
+      .def_property_readonly(
+          "error2",
+          [](const py::object& self) { return TableView(RunOfRecords(self).RecordError2, self); },
+          "(M, 4): the type II error of each of the four candidate moves")
+      .def_property_readonly(
+          "cut_area",
+          [](const py::object& self) { return TableView(RunOfRecords(self).RecordCutArea, self); },
+          "(M, 4): the contour's area that each of the four candidate moves cuts off")
+      .def("__repr__", [](const Records& r) {
+        return "<rectfit.Records: " + std::to_string(r.Run->RecordBoxes.size()) + " records>";
+      });
+}
+
+}  // namespace
+
+}  // namespace rectfit
+
+PYBIND11_MODULE(rectfit, m) {
+  using namespace rectfit;
+  m.doc() =
+      "rectfit: approximates a closed plane contour by an axis-parallel rectangle. Every call "
+      "runs on its own state without holding the interpreter, so threads run side by side.";
+  py::register_exception_translator(&TranslateErrors);
+  m.attr("Rectangle") =
+      py::module_::import("collections")
+          .attr("namedtuple")("Rectangle", "xmin xmax ymin ymax", py::arg("module") = "rectfit");
+  m.attr("MAX_POINTS") = MaxPoints;
+  DefineFit(m);
+  DefineRecords(m);
+
+  m.def("ellipse", &Ellipse, py::arg("a"), py::arg("b"), py::arg("n"),
+        "The system's sampled ellipse x²/a² + y²/b² = 1 with point parameter n, as an (N, 2) "
+        "array: the upper half from x = -a rightwards, then the lower half back.");
+  m.def("read_contour", &ReadContour, py::arg("path"),
+        "The points of a contour text file as they stand in it, as an (N, 2) array. Raises "
+        "OSError (with errno and the file name) or ValueError with the system's messages.");
+  m.def("fit", &Fit, py::arg("points"), py::arg("step"), py::arg("threshold"),
+        "Approximates the closed contour through points, an (N, 2) array-like of reals, as a "
+        "contour file is approximated: shifted onto the axes where a minimum is negative. "
+        "Returns a Fit.");
+  m.def("fit_ellipse", &FitEllipseRun, py::arg("a"), py::arg("b"), py::arg("n"), py::arg("step"),
+        py::arg("threshold"),
+        "Approximates the sampled ellipse, as ellipse mode does. Returns a Fit.");
+  m.def("exact_errors", &ExactErrorsFor, py::arg("points"), py::arg("rectangle"),
+        "(type I, type II) of rectangle (xmin, xmax, ymin, ymax) for the closed polygon through "
+        "points, taken as they are; type II is None for a rectangle without area; None when the "
+        "points make no simple polygon.");
+  m.def("_convert_points", &ConvertPoints, py::arg("points"),
+        "Converts points as fit does and returns their number (for timing the conversion).");
+}
