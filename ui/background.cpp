@@ -3,10 +3,12 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,27 +24,68 @@ struct BackgroundWork::Job : Dialogs, std::enable_shared_from_this<Job> {
   std::atomic<bool> cancelled = false;
   std::atomic<bool> done = false;
   std::exception_ptr error;      // written by the thread before `done`
-  QPointer<QEventLoop> waiting;  // the GUI thread's loop that waits for the end
+  QPointer<QEventLoop> waiting;  // the GUI thread's loop that waits for the end, once it runs
   std::mutex mutex;
-  std::condition_variable answered;
+  std::condition_variable changed;             // a request, an answer, the end or a cancel
+  std::deque<std::function<void()>> requests;  // boxes for the GUI thread to show, in order
+
+  /// Shows the boxes asked for so far, on the GUI thread; none after a cancel.
+  void Serve() {
+    for (;;) {
+      std::function<void()> request;
+      {
+        const std::lock_guard lock(mutex);
+        if (requests.empty() || cancelled) return;
+        request = std::move(requests.front());
+        requests.pop_front();
+      }
+      request();
+    }
+  }
 
   /// Asks `ask` of the GUI thread's dialogs and waits for the answer, or answers `ifCancelled`.
+  /// The GUI thread serves the request while it waits for the work, or from its event loop.
   template <class Answer, class Ask>
   Answer OnGuiThread(Ask ask, Answer ifCancelled) {
     auto answer = std::make_shared<std::optional<Answer>>();
+    {
+      const std::lock_guard lock(mutex);
+      requests.push_back([this, ask, answer] {
+        Answer given = ask(gui);
+        const std::lock_guard answered(mutex);
+        *answer = std::move(given);
+        changed.notify_all();
+      });
+      changed.notify_all();
+    }
     QMetaObject::invokeMethod(
-        qApp,
-        [self = shared_from_this(), ask, answer] {
-          if (self->cancelled) return;
-          Answer given = ask(self->gui);
-          const std::lock_guard lock(self->mutex);
-          *answer = std::move(given);
-          self->answered.notify_all();
-        },
-        Qt::QueuedConnection);
+        qApp, [self = shared_from_this()] { self->Serve(); }, Qt::QueuedConnection);
     std::unique_lock lock(mutex);
-    answered.wait(lock, [&] { return answer->has_value() || cancelled; });
+    changed.wait(lock, [&] { return answer->has_value() || cancelled; });
     return answer->has_value() ? std::move(**answer) : ifCancelled;
+  }
+
+  /// Waits on the GUI thread, without running its event loop, until the work ends or `delay`
+  /// passes with no box up, showing the boxes that the work asks for meanwhile. True once ended.
+  bool AwaitEnd(std::chrono::milliseconds delay) {
+    auto deadline = std::chrono::steady_clock::now() + delay;
+    for (;;) {
+      {
+        std::unique_lock lock(mutex);
+        changed.wait_until(lock, deadline, [&] { return done || !requests.empty(); });
+        if (done) return true;
+        if (requests.empty()) return false;
+      }
+      Serve();
+      // The time a box was up is the person's, not the work's.
+      deadline = std::chrono::steady_clock::now() + delay;
+    }
+  }
+
+  void Finish() {
+    const std::lock_guard lock(mutex);
+    done = true;
+    changed.notify_all();
   }
 
   std::optional<std::string> OpenFile() override {
@@ -77,7 +120,7 @@ struct BackgroundWork::Job : Dialogs, std::enable_shared_from_this<Job> {
   void Cancel() {
     const std::lock_guard lock(mutex);
     cancelled = true;
-    answered.notify_all();
+    changed.notify_all();
   }
 };
 
@@ -105,7 +148,7 @@ bool BackgroundWork::Run(const std::function<void(Dialogs&)>& work) {
     } catch (...) {
       job->error = std::current_exception();
     }
-    job->done = true;
+    job->Finish();
     QMetaObject::invokeMethod(
         qApp,
         [job] {
@@ -114,12 +157,11 @@ bool BackgroundWork::Run(const std::function<void(Dialogs&)>& work) {
         Qt::QueuedConnection);
   });
 
-  QEventLoop loop;
-  job->waiting = &loop;
-  // First the windows repaint but take no input, as while a handler runs; what is typed waits.
-  QTimer::singleShot(ProgressDelayMs, &loop, [&loop] { loop.quit(); });
-  if (!job->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  if (!job->done) {
+  // A short run goes as a handler always went: no event is handled until it ends.
+  if (!job->AwaitEnd(std::chrono::milliseconds(ProgressDelayMs))) {
+    // A long one: the windows repaint, and only the progress box takes input.
+    QEventLoop loop;
+    job->waiting = &loop;
     QProgressDialog progress(tr("Выполняется…"), tr("Отмена"), 0, 0, &owner_);
     progress.setWindowTitle(QStringLiteral("rectfit"));
     progress.setWindowModality(Qt::ApplicationModal);
@@ -127,8 +169,8 @@ bool BackgroundWork::Run(const std::function<void(Dialogs&)>& work) {
     QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&loop] { loop.quit(); });
     progress.show();
     if (!job->done) loop.exec();
+    job->waiting = nullptr;
   }
-  job->waiting = nullptr;
 
   if (!job->done) {
     job->Cancel();
@@ -136,6 +178,7 @@ bool BackgroundWork::Run(const std::function<void(Dialogs&)>& work) {
     return false;
   }
   thread.join();
+  // Boxes asked for just before the end were shown before it, in order.
   if (job->error) std::rethrow_exception(job->error);
   return true;
 }

@@ -18,9 +18,10 @@ namespace rectfit {
 /// How long work may take before its progress box comes up.
 inline constexpr int ProgressDelayMs = 400;
 
-/// Work of a window's handler run off the GUI thread, so that the windows repaint and a long read
-/// or run can be cancelled. Until the work ends the windows take no input, as while any handler
-/// runs (what is typed waits); after ProgressDelayMs a progress box with Cancel comes up.
+/// Work of a window's handler run off the GUI thread, so that a long read or run can be
+/// cancelled. For ProgressDelayMs the GUI thread only waits, as it does for any handler (it shows
+/// the boxes that the work asks for, nothing else happens); a longer run shows a progress box
+/// with Cancel, and the windows repaint while only that box takes input.
 class BackgroundWork {
   Q_DECLARE_TR_FUNCTIONS(BackgroundWork)
 
