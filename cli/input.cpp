@@ -106,7 +106,7 @@ int HoldStream(int fd, const std::string& name) {
   const int held = memfd_create("contour", MFD_CLOEXEC);
   if (held < 0) RaiseFileError(errno, name);
   try {
-    ReadStream(fd, StreamByteLimit + 1, name,
+    ReadStream(fd, MaxContourFileBytes + 1, name,
                [&](std::string_view bytes) { WriteAll(held, bytes, name); });
   } catch (...) {
     close(held);
@@ -151,7 +151,7 @@ std::string ReadWholeText(const std::string& given) {
   std::string text;
   const auto take = [&text](std::string_view bytes) { text += bytes; };
   if (given == StandardStreamName) {
-    ReadStream(STDIN_FILENO, StreamByteLimit, ShownInputName(given), take);
+    ReadStream(STDIN_FILENO, ListByteLimit, ShownInputName(given), take);
     return text;
   }
   int fd = OpenIfStream(given);
@@ -160,7 +160,7 @@ std::string ReadWholeText(const std::string& given) {
   const OwnDescriptor file(fd);
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) RaiseFileError(EISDIR, given);
-  ReadStream(fd, StreamByteLimit, given, take);
+  ReadStream(fd, ListByteLimit, given, take);
   return text;
 }
 

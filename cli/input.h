@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "contour/contourformat.h"
+
 namespace rectfit {
 
 /// The name that stands for standard input (and standard output) on the command line.
@@ -15,8 +17,8 @@ inline constexpr std::string_view StandardStreamName = "-";
 /// waiting, so that a FIFO that no program writes to reads as empty at once instead of waiting
 /// for a writer, and a stream with a writer is read until the writer closes it. The bytes are
 /// held in an anonymous memory file that the reader opens as a regular file. Every other path
-/// goes to the reader as given. A stream is read up to StreamByteLimit bytes and a byte more, so
-/// that an endless one ends too and the reader refuses it by its size.
+/// goes to the reader as given. A stream is read up to the most bytes a contour file may hold and
+/// a byte more, so that an endless one ends too and the reader refuses it by its size.
 class ContourInput {
  public:
   /// Opens `given` as above; raises the file errors (FileFault) of opening and reading it.
@@ -42,11 +44,11 @@ class ContourInput {
 /// How messages show the contour file `given` on the command line.
 std::string ShownInputName(const std::string& given);
 
-/// The most bytes read from a stream.
-inline constexpr std::size_t StreamByteLimit = std::size_t{64} << 20;
+/// The most bytes of a list of files read from a stream.
+inline constexpr std::size_t ListByteLimit = MaxContourFileBytes;
 
 /// The whole text of `given` ("-" for standard input), a file or a stream read as ContourInput
-/// reads one, at most StreamByteLimit bytes. Raises the file errors of opening and reading it.
+/// reads one, at most ListByteLimit bytes. Raises the file errors of opening and reading it.
 std::string ReadWholeText(const std::string& given);
 
 }  // namespace rectfit

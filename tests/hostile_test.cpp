@@ -137,9 +137,9 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
          return fifo;
        },
        1, "", "rectfit-cli: Invalid floating point operation. The file holds no points.\n"},
-      // A device that never ends is read up to the bound of a stream's bytes, all NULs.
+      // A device that never ends is read as a stream to a byte beyond the size bound.
       {"a device without an end", [](const TempFolder&) { return std::string("/dev/zero"); }, 1, "",
-       "rectfit-cli: Invalid floating point operation. The file holds no points.\n"},
+       "rectfit-cli: FILE: Contour file too large (more than 101000000 bytes).\n"},
       {"a file that vanished",
        [](const TempFolder& f) {
          const std::string file = f.Write("gone.txt", "0 0\n1 1\n");
