@@ -202,10 +202,24 @@ class ContourRun {
     exact_ = ExactErrorsOf(polygon_, CurrentBox(*state_));
   }
 
-  /// The line that tells `error` of this run: an error of the contour file names the file.
+  /// The line that tells `error` of this run: an error of the contour file names the file, with
+  /// the line of a fault in its text, and so does a fault of the run on its contour.
   std::string MessageOf(const std::exception& error) const {
-    if (!inputs_.File || !IsFileError(error)) return ErrorLineText(error, std::nullopt);
+    if (!inputs_.File || !(IsFileError(error) || FieldsConvert()))
+      return ErrorLineText(error, std::nullopt);
     return ErrorLineText(error, input_ ? input_->Shown() : ShownInputName(*inputs_.File));
+  }
+
+  /// Whether the step and the threshold convert: then a fault that is not the file's arose in
+  /// the run on its contour, and names the file too; otherwise it is a field's.
+  bool FieldsConvert() const {
+    try {
+      form_.ToReal(inputs_.Step);
+      form_.ToReal(inputs_.Threshold);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
   }
 
   RunOutcome Outcome() const { return {*state_, form_, figures_, exact_, shift_}; }

@@ -395,6 +395,14 @@ TEST(CliBatch, OneLinePerContourInTheOrderGiven) {
   EXPECT_EQ(run.err, "rectfit-cli: " + bad + ":3: Invalid numeric input.\nrectfit-cli: " + missing +
                          ": File not found.\n");
 
+  // A fault of a contour's run names its file too; a field's error names none.
+  const std::string empty = folder.Write("empty.txt", "");
+  const std::string hint = ": Invalid floating point operation. The file holds no points.\n";
+  const CliRun empties = RunWith({"--jsonl", "--file", empty, "--file", square, "--file", empty});
+  EXPECT_EQ(empties.err, "rectfit-cli: " + empty + hint + "rectfit-cli: " + empty + hint);
+  const CliRun field = RunWith({"--jsonl", "--locale", "C", "--step", "x", "--file", square});
+  EXPECT_EQ(field.err, "rectfit-cli: 'x' is not a valid floating point value.\n");
+
   const CliRun good = RunWith({"--jsonl", "--locale", "C", "--file", diamond});
   EXPECT_EQ(good.code, 0) << good.err;
   EXPECT_EQ(good.out, diamondLine);

@@ -379,23 +379,23 @@ TEST(Cli, AContourTooSmallToMeasureSaysSo) {
     std::string contour;
     const char* step;
     int code;
-    const char* err;
+    const char* err;  // after "rectfit-cli: FILE: "
   };
   const Case cases[] = {
       {"a diamond at 1e-150, areas near 1e-298: runs as at scale 1", DiamondAtScale("e-150"),
        "0.25e-150", 0, ""},
       {"at 1e-155 the areas fall among the subnormal doubles: a quotient overflows",
        DiamondAtScale("e-155"), "0.25e-155", 1,
-       "rectfit-cli: Floating point overflow. The contour is too small to measure: scale its "
+       "Floating point overflow. The contour is too small to measure: scale its "
        "coordinates "
        "up.\n"},
       {"at 1e-165 the areas are 0: 0 is divided by 0", DiamondAtScale("e-165"), "0.25e-165", 1,
-       "rectfit-cli: Invalid floating point operation. The contour is too small to measure: scale "
+       "Invalid floating point operation. The contour is too small to measure: scale "
        "its "
        "coordinates up.\n"},
       // A bow tie has no area at any scale: the size is not the cause.
       {"a bow tie at 1e-160", "0 0\n1e-160 1e-160\n1e-160 0\n0 1e-160\n0 0\n", "0.25e-160", 1,
-       "rectfit-cli: Floating point overflow.\n"},
+       "Floating point overflow.\n"},
   };
   const testing::TempFolder folder;
   for (const auto& c : cases) {
@@ -403,7 +403,7 @@ TEST(Cli, AContourTooSmallToMeasureSaysSo) {
     const CliRun run =
         RunWith({"--locale", "C", "--file", file, "--step", c.step, "--threshold", "0.1"});
     EXPECT_EQ(run.code, c.code) << c.name << ": " << run.err;
-    EXPECT_EQ(run.err, c.err) << c.name;
+    EXPECT_EQ(run.err, c.code == 0 ? "" : "rectfit-cli: " + file + ": " + c.err) << c.name;
   }
 }
 

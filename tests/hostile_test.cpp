@@ -84,15 +84,15 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
       // No point: the run divides the cut area 0 by the contour area 0.
       {"a million blanks",
        [](const TempFolder& f) { return f.Write("blanks.txt", std::string(1000000, ' ')); }, 1, "",
-       "rectfit-cli: Invalid floating point operation. The file holds no points.\n"},
+       "rectfit-cli: FILE: Invalid floating point operation. The file holds no points.\n"},
       {"an empty file", [](const TempFolder& f) { return f.Write("empty.txt", ""); }, 1, "",
-       "rectfit-cli: Invalid floating point operation. The file holds no points.\n"},
+       "rectfit-cli: FILE: Invalid floating point operation. The file holds no points.\n"},
       {"line ends without lines, CR only",
        [](const TempFolder& f) { return f.Write("cr.txt", std::string(1000, '\r')); }, 1, "",
-       "rectfit-cli: Invalid floating point operation. The file holds no points.\n"},
+       "rectfit-cli: FILE: Invalid floating point operation. The file holds no points.\n"},
       {"NUL bytes only",
        [](const TempFolder& f) { return f.Write("nul-only.txt", std::string(1000, '\0')); }, 1, "",
-       "rectfit-cli: Invalid floating point operation. The file holds no points.\n"},
+       "rectfit-cli: FILE: Invalid floating point operation. The file holds no points.\n"},
       {"a 10 MB run of digits",
        [](const TempFolder& f) { return f.Write("digits.txt", std::string(10000000, '7')); }, 1, "",
        "rectfit-cli: FILE:1: Floating point overflow.\n"},
@@ -136,7 +136,7 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
          mkfifo(fifo.c_str(), 0644);
          return fifo;
        },
-       1, "", "rectfit-cli: Invalid floating point operation. The file holds no points.\n"},
+       1, "", "rectfit-cli: FILE: Invalid floating point operation. The file holds no points.\n"},
       // A device that never ends is read as a stream to a byte beyond the size bound.
       {"a device without an end", [](const TempFolder&) { return std::string("/dev/zero"); }, 1, "",
        "rectfit-cli: FILE: Contour file too large (more than 101000000 bytes).\n"},
