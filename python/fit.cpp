@@ -108,6 +108,9 @@ void FitRun::TakeFrom(const State& state, const Results& shown, int stepCount) {
   Points = state.PointCount;
   ContourArea = state.ContourArea;
   StartError2 = state.StepError2[1][1];
+  Step = state.Step;
+  Threshold = state.MinError2;
+  Start = Box{state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
   Shown = shown;
   Final = CurrentBox(state);
   contour_ = PointsOf(state);
@@ -141,6 +144,12 @@ void FitRun::TakeFrom(const State& state, const Results& shown, int stepCount) {
 
 Box FitRun::FinalInInput() const {
   return Unshifted(Final, ShiftX, ShiftY);
+}
+
+FitOptimum FitRun::Optimum(std::optional<double> step) {
+  const OptimumReport report =
+      FindOptima(Polygon(), Start, step.value_or(Step), {Threshold}, RecordBoxes, {});
+  return FitOptimum{report.Grid, report.Best.front()};
 }
 
 const std::optional<ContourPolygon>& FitRun::Polygon() {

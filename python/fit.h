@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "engine/engine.h"
 #include "engine/exact.h"
+#include "engine/optimum.h"
 
 namespace rectfit {
 
@@ -47,6 +48,13 @@ int FirstNonFiniteRow(const PointView& points);
 std::vector<Vertex> EllipsePoints(const EllipseInputs& ellipse);
 std::vector<Vertex> ContourFilePoints(const std::string& fileName);
 
+/// The best rectangle of a lattice within the run's threshold, with the lattice searched; Best
+/// is absent where no lattice rectangle meets the threshold or the contour is no simple polygon.
+struct FitOptimum {
+  std::optional<Lattice> Grid;
+  std::optional<LatticeRectangle> Best;
+};
+
 /// Everything one run leaves behind: the results, the final rectangle and the records, with the
 /// contour it ran on for the exact figures, which are worked out on first demand (they take a
 /// third of a long run's time, and many callers never look at them).
@@ -58,6 +66,11 @@ class FitRun {
   Results Shown;
   /// The final rectangle in the frame the run worked in (after the shift onto the axes).
   Box Final;
+  /// The run's step and threshold, and its starting rectangle (the contour's extremes as the
+  /// run saw them, in its own frame).
+  double Step = 0;
+  double Threshold = 0;
+  Box Start;
   /// What the reader's shift subtracted from x and y (0 where nothing moved, and for an ellipse).
   double ShiftX = 0;
   double ShiftY = 0;
@@ -80,6 +93,12 @@ class FitRun {
 
   /// The final rectangle moved back by the shift.
   Box FinalInInput() const;
+
+  /// The rectangle with the least exact type I error among those that moves of `step` (the
+  /// run's own step when absent) reach from the run's starting rectangle, within the run's
+  /// threshold by its exact type II error; the run's records start the search, as in
+  /// rectfit-cli --optimum.
+  FitOptimum Optimum(std::optional<double> step);
 
   /// Takes what a finished run left in `state` (after the shift is known).
   void TakeFrom(const State& state, const Results& shown, int stepCount);

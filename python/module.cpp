@@ -321,6 +321,30 @@ int ConvertPoints(const py::handle& points) {
   return state->PointCount;
 }
 
+/// A run's optimum, with the shift that takes it back into the coordinates of the points given.
+struct OptimumResult {
+  LatticeRectangle Best;
+  Lattice Grid;
+  double ShiftX = 0;
+  double ShiftY = 0;
+
+  Box InInput() const {
+    const Box& b = Best.Rectangle;
+    return Box{b.XMin + ShiftX, b.XMax + ShiftX, b.YMin + ShiftY, b.YMax + ShiftY};
+  }
+};
+
+py::object OptimumOf(const RunPtr& run, std::optional<double> step) {
+  if (step) FiniteNumber(*step, "step");
+  FitOptimum found;
+  {
+    const py::gil_scoped_release release;
+    found = run->Optimum(step);
+  }
+  if (!found.Best) return py::none();
+  return py::cast(OptimumResult{*found.Best, *found.Grid, run->ShiftX, run->ShiftY});
+}
+
 std::string FitRepr(const py::handle& self) {
   FitRun& run = RunOf(self);
   const ExactErrors& exact = FinalExact(run);
@@ -378,7 +402,50 @@ void DefineFit(py::module_& m) {
       .def_property_readonly(
           "records", [](const RunPtr& r) { return Records{r}; },
           "the run record by record, as arrays")
+      .def("optimum", &OptimumOf, py::arg("step") = py::none(),
+           "The best rectangle the moves could reach (see rectfit.optimum), or None.")
       .def("__repr__", &FitRepr);
+}
+
+void DefineOptimum(py::module_& m) {
+  py::class_<OptimumResult>(
+      m, "Optimum",
+      "The rectangle with the least exact type I error among those that moves of the step reach "
+      "from the run's starting rectangle, within the threshold by its exact type II error.")
+      .def_property_readonly(
+          "rectangle", [](const OptimumResult& o) { return MakeRectangle(o.InInput()); },
+          "the rectangle in the coordinates of the points given")
+      .def_property_readonly(
+          "shifted_rectangle",
+          [](const OptimumResult& o) { return MakeRectangle(o.Best.Rectangle); },
+          "the rectangle in the frame the run worked in, after the shift onto the axes")
+      .def_property_readonly(
+          "exact_type1", [](const OptimumResult& o) { return o.Best.Type1; },
+          "the rectangle's exact type I error")
+      .def_property_readonly(
+          "exact_type2", [](const OptimumResult& o) { return o.Best.Type2; },
+          "the rectangle's exact type II error")
+      .def_property_readonly(
+          "moves",
+          [](const OptimumResult& o) {
+            const LatticeMoves& v = o.Best.Moves;
+            return py::module_::import("rectfit").attr("Moves")(v.I, v.J, v.K, v.L);
+          },
+          "moves of the step from the left, right, bottom and top edges of the start")
+      .def_property_readonly(
+          "lattice",
+          [](const OptimumResult& o) {
+            return py::dict(py::arg("step") = o.Grid.Step(), py::arg("left") = o.Grid.LeftCount(),
+                            py::arg("right") = o.Grid.RightCount(),
+                            py::arg("bottom") = o.Grid.BottomCount(),
+                            py::arg("top") = o.Grid.TopCount());
+          },
+          "the lattice searched: its step and how many places each edge can take")
+      .def("__repr__", [](const OptimumResult& o) {
+        return std::string(py::str("rectfit.Optimum(exact_type1={!r}, exact_type2={!r}, "
+                                   "rectangle={!r})")
+                               .format(o.Best.Type1, o.Best.Type2, MakeRectangle(o.InInput())));
+      });
 }
 
 void DefineRecords(py::module_& m) {
@@ -444,8 +511,12 @@ PYBIND11_MODULE(rectfit, m) {
       py::module_::import("collections")
           .attr("namedtuple")("Rectangle", "xmin xmax ymin ymax", py::arg("module") = "rectfit");
   m.attr("MAX_POINTS") = MaxPoints;
+  m.attr("Moves") =
+      py::module_::import("collections")
+          .attr("namedtuple")("Moves", "left right bottom top", py::arg("module") = "rectfit");
   DefineFit(m);
   DefineRecords(m);
+  DefineOptimum(m);
 
   m.def("ellipse", &Ellipse, py::arg("a"), py::arg("b"), py::arg("n"),
         "The system's sampled ellipse x²/a² + y²/b² = 1 with point parameter n, as an (N, 2) "
@@ -464,6 +535,14 @@ PYBIND11_MODULE(rectfit, m) {
         "(type I, type II) of rectangle (xmin, xmax, ymin, ymax) for the closed polygon through "
         "points, taken as they are; type II is None for a rectangle without area; None when the "
         "points make no simple polygon.");
+  m.def(
+      "optimum", [](const RunPtr& run, std::optional<double> step) { return OptimumOf(run, step); },
+      py::arg("fit"), py::arg("step") = py::none(),
+      "The best rectangle that moves of step (the fit's own step when None) could reach from the "
+      "fit's starting rectangle: of those within the fit's threshold by their exact type II "
+      "error, the one with the least exact type I error (ties: the least type II, then the "
+      "fewest moves left, right, bottom, top). The same as rectfit-cli --optimum "
+      "[--optimum-step]. Returns an Optimum, or None.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
 }
