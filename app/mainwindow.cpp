@@ -19,6 +19,7 @@
 #include "calculate/fieldconversion.h"
 #include "contour/contourfile.h"
 #include "core/realformat.h"
+#include "core/savename.h"
 #include "engine/exact.h"
 #include "ui/placement.h"
 
@@ -80,25 +81,10 @@ void SetFieldText(QLineEdit& edit, const QString& text) {
   edit.setCursorPosition(0);
 }
 
-bool EndsInTxt(std::string_view name) {
-  constexpr std::string_view suffix = ".txt";
-  if (name.size() < suffix.size()) return false;
-  const std::string_view tail = name.substr(name.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    const char c = tail[i];
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != suffix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string ContourSaveName(std::string_view chosen) {
-  std::string name(chosen);
-  // A name chosen from the list already carries the suffix: pts.txt stays pts.txt.
-  if (!EndsInTxt(name)) name += ".txt";
-  return name;
+  return WithSuffix(chosen, ".txt");
 }
 
 TForm1::TForm1(State& state, Dialogs& dialogs, QLocale locale)

@@ -9,30 +9,13 @@
 #include <utility>
 
 #include "contour/atomicfile.h"
+#include "core/savename.h"
 #include "draw/pngfile.h"
 
 namespace rectfit {
 
-namespace {
-
-bool EndsInPng(std::string_view name) {
-  constexpr std::string_view suffix = ".png";
-  if (name.size() < suffix.size()) return false;
-  const std::string_view tail = name.substr(name.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    const char c = tail[i];
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != suffix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string PictureSaveName(std::string_view chosen) {
-  std::string name(chosen);
-  if (!EndsInPng(name)) name += ".png";
-  return name;
+  return WithSuffix(chosen, ".png");
 }
 
 void SaveImage(const QImage& image, Dialogs& dialogs) {
