@@ -21,6 +21,7 @@
 
 #include "core/fault.h"
 #include "tempfolder.h"
+#include "testing.h"
 
 namespace rectfit {
 namespace {
@@ -32,15 +33,7 @@ using testing::TempFolder;
 constexpr uid_t Nobody = 65534;
 constexpr gid_t NoGroup = 65534;
 
-/// The fault's text, or "" when `action` succeeds.
-std::string FaultText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Fault& fault) {
-    return fault.what();
-  }
-  return "";
-}
+using testing::FaultText;
 
 /// Everything that can be read from `fd` without waiting.
 std::string Drain(int fd) {

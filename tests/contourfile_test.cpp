@@ -36,15 +36,7 @@ std::string DataFile(const std::string& name) {
   return std::string(RECTFIT_TEST_DATA) + "/" + name;
 }
 
-/// The fault's text, or "" when `action` succeeds.
-std::string FaultText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Fault& fault) {
-    return fault.what();
-  }
-  return "";
-}
+using testing::FaultText;
 
 /// Equal, and of the same sign: tells -0.0 from 0.0.
 bool Same(double a, double b) {

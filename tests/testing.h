@@ -1,12 +1,25 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/fault.h"
 #include "core/state.h"
 
 namespace rectfit::testing {
+
+/// The fault's text, or "" when `action` succeeds.
+inline std::string FaultText(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Fault& fault) {
+    return fault.what();
+  }
+  return "";
+}
 
 /// A fresh zero state, as at program start.
 inline std::unique_ptr<State> FreshState() {
