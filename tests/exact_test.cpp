@@ -12,66 +12,25 @@
 #include "calculate/calculate.h"
 #include "contour/ellipse.h"
 #include "engine/engine.h"
+#include "judgedshapes.h"
 #include "testing.h"
 
 namespace rectfit {
 namespace {
 
 namespace bg = boost::geometry;
-using JudgePoint = bg::model::d2::point_xy<double>;
-using JudgePolygon = bg::model::polygon<JudgePoint>;
-using JudgeShapes = bg::model::multi_polygon<JudgePolygon>;
+using testing::EllipseShape;
+using testing::FromPoints;
+using testing::JudgeOf;
+using testing::JudgePoint;
+using testing::JudgePolygon;
+using testing::JudgeShapes;
+using testing::Reversed;
+using testing::Shape;
+using testing::Star;
 using JudgeSegment = bg::model::segment<JudgePoint>;
 
-using Shape = std::vector<Vertex>;
-
-Shape FromPoints(const testing::Points& points) {
-  Shape shape;
-  for (const auto& [x, y] : points)
-    shape.push_back({x, y});
-  return shape;
-}
-
-Shape Reversed(Shape shape) {
-  std::reverse(shape.begin(), shape.end());
-  return shape;
-}
-
-Shape EllipseShape(const char* a, const char* b, const char* n) {
-  FieldForm form(QLocale::c());
-  form.Edit[SemiAxisAEdit] = a;
-  form.Edit[SemiAxisBEdit] = b;
-  form.Edit[PointsEdit] = n;
-  auto s = testing::FreshState();
-  int k = 0;
-  GenerateEllipse(*s, form, k);
-  Shape shape;
-  for (int i = 1; i <= s->PointCount; ++i)
-    shape.push_back({s->PointX[i], s->PointY[i]});
-  return shape;
-}
-
-/// A five-pointed star as a simple polygon of ten corners, counter-clockwise.
-Shape Star(double cx, double cy) {
-  Shape shape;
-  for (int i = 0; i < 10; ++i) {
-    const double radius = i % 2 == 0 ? 3.0 : 1.2;
-    const double angle = std::numbers::pi / 2 + i * std::numbers::pi / 5;
-    shape.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
-  }
-  return shape;
-}
-
 // ---- The judge: Boost.Geometry on the same polygon ----
-
-JudgePolygon JudgeOf(const Shape& shape) {
-  JudgePolygon polygon;
-  for (const Vertex& v : shape)
-    bg::append(polygon.outer(), JudgePoint(v.X, v.Y));
-  bg::unique(polygon);
-  bg::correct(polygon);
-  return polygon;
-}
 
 JudgePolygon JudgeOf(const Box& box) {
   return JudgeOf(Shape{

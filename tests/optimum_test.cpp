@@ -12,41 +12,21 @@
 #include "calculate/calculate.h"
 #include "contour/ellipse.h"
 #include "core/fault.h"
+#include "judgedshapes.h"
 #include "testing.h"
 
 namespace rectfit {
 namespace {
 
 namespace bg = boost::geometry;
-using JudgePoint = bg::model::d2::point_xy<double>;
-using JudgePolygon = bg::model::polygon<JudgePoint>;
-using JudgeShapes = bg::model::multi_polygon<JudgePolygon>;
-
-using Shape = std::vector<Vertex>;
-
-Shape EllipseShape(const char* a, const char* b, const char* n) {
-  FieldForm form(QLocale::c());
-  form.Edit[1] = a;
-  form.Edit[2] = b;
-  form.Edit[3] = n;
-  auto s = testing::FreshState();
-  int k = 0;
-  GenerateEllipse(*s, form, k);
-  Shape shape;
-  for (int i = 1; i <= s->PointCount; ++i)
-    shape.push_back({s->PointX[i], s->PointY[i]});
-  return shape;
-}
-
-Shape Star(double cx, double cy) {
-  Shape shape;
-  for (int i = 0; i < 10; ++i) {
-    const double radius = i % 2 == 0 ? 3.0 : 1.2;
-    const double angle = std::numbers::pi / 2 + i * std::numbers::pi / 5;
-    shape.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
-  }
-  return shape;
-}
+using testing::EllipseShape;
+using testing::JudgeOf;
+using testing::JudgePoint;
+using testing::JudgePolygon;
+using testing::JudgeShapes;
+using testing::Reversed;
+using testing::Shape;
+using testing::Star;
 
 Shape Diamond() {
   Shape shape;
@@ -57,20 +37,6 @@ Shape Diamond() {
 
 const Shape LShape{{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}};
 const Shape UShape{{0, 0}, {5, 0}, {5, 4}, {4, 4}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
-
-Shape Reversed(Shape shape) {
-  std::reverse(shape.begin(), shape.end());
-  return shape;
-}
-
-JudgePolygon JudgeOf(const Shape& shape) {
-  JudgePolygon polygon;
-  for (const Vertex& v : shape)
-    bg::append(polygon.outer(), JudgePoint(v.X, v.Y));
-  bg::unique(polygon);
-  bg::correct(polygon);
-  return polygon;
-}
 
 /// The judge's area of the contour inside `box`.
 double JudgeArea(const JudgePolygon& contour, const Box& box) {
