@@ -279,6 +279,21 @@ void ReadContourFile(State& state, const std::string& fileName, int& counter,
   ReadContour(state, file, counter, options);
 }
 
+std::string ReadContourFileBytes(const std::string& fileName) {
+  if (fileName.empty()) RaiseFileFault(InvalidFilenameText);
+  FileSource file(fileName);
+  std::string bytes;
+  for (std::size_t count = 1; count > 0;) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + ChunkSize);
+    count = file.Read({bytes.data() + had, ChunkSize});
+    bytes.resize(had + count);
+    // The size was checked on opening; a file that grows since is refused as the reader does.
+    if (bytes.size() > MaxContourFileBytes) RaiseFileFault(ContourFileTooLargeText);
+  }
+  return bytes;
+}
+
 std::string FixedField(double value) {
   // The sign bit decides, so -0.0 and values that round to zero from below keep their "-".
   std::string text = (std::signbit(value) ? "-" : "") + FourDecimals(std::fabs(value));

@@ -45,6 +45,10 @@ class MemorySource : public ByteSource {
 void ReadContour(State& state, ByteSource& source, int& counter,
                  const ContourReadOptions& options = {});
 
+/// The bytes of the contour file `fileName`, with the reader's bounds: a regular file of at most
+/// MaxContourFileBytes. Raises the reader's file errors.
+std::string ReadContourFileBytes(const std::string& fileName);
+
 /// `value` with four decimals, right-aligned in 8 characters (longer texts are kept whole).
 std::string FixedField(double value);
 

@@ -7,11 +7,13 @@ packages=(
   # build, tests, benchmarks, fuzzing
   g++ clang clang-format cmake ninja-build make git
   libgtest-dev libbenchmark-dev
-  qt6-base-dev libcli11-dev libboost-dev
+  qt6-base-dev libcli11-dev libboost-dev nlohmann-json3-dev
   libclang-rt-14-dev
   python3 fonts-dejavu-core xvfb xauth
   # the Python module and its tests and example
   pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib python3-shapely
+  # the JSON contract's check
+  python3-jsonschema bash-completion
   # the windows' translations
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   # installing and packaging, and their validators
