@@ -8,10 +8,10 @@
 #include <optional>
 #include <set>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "cli/batch.h"
+#include "cli/help.h"
 #include "cli/input.h"
 #include "cli/messages.h"
 #include "cli/optimumoutput.h"
@@ -22,6 +22,7 @@
 #include "contour/fileerror.h"
 #include "core/dialogs.h"
 #include "core/fault.h"
+#include "core/processors.h"
 #include "core/version.h"
 #include "draw/pngfile.h"
 #include "graph/drawgraph.h"
@@ -34,8 +35,10 @@ namespace {
 struct CliOptions {
   std::vector<std::string> ellipse;
   std::string step, threshold, locale;
-  std::vector<std::string> files;
+  std::vector<std::string> files, positionalFiles;
   std::string filesFrom;
+  std::string format = "auto";
+  std::optional<std::size_t> feature, part;
   std::string save, records, picture, graph;
   bool json = false, jsonl = false, moves = false, listLocales = false;
   int jobs = 1;
@@ -143,10 +146,11 @@ void ListLocales(std::ostream& out) {
     out << name << '\n';
 }
 
-/// The contour files to run, in the order given: every --file, then the paths listed in
-/// --files-from's file, one per line (empty lines are skipped).
+/// The contour files to run, in the order given: every --file, then the files named without an
+/// option, then the paths listed in --files-from's file, one per line (empty lines are skipped).
 std::vector<std::string> InputFiles(const CliOptions& options) {
   std::vector<std::string> files = options.files;
+  files.insert(files.end(), options.positionalFiles.begin(), options.positionalFiles.end());
   if (!options.filesFrom.empty()) {
     std::istringstream list(ReadWholeText(options.filesFrom));
     for (std::string line; std::getline(list, line);)
@@ -191,7 +195,7 @@ class ContourRun {
 
   void Run() {
     if (inputs_.File) {
-      input_.emplace(*inputs_.File);
+      input_.emplace(*inputs_.File, inputs_.Layout);
       form_.OpenDialogFileName = input_->ReaderPath();
     }
     ContourReadOptions read;
@@ -332,6 +336,32 @@ int RunLines(const QLocale& locale, const std::vector<RunInputs>& runs, int jobs
   return failed ? 1 : 0;
 }
 
+/// How the contour files are read: --format (checked by its option), --feature and --part.
+ContourLayout LayoutOf(const CliOptions& options) {
+  ContourLayout layout;
+  layout.Format = FormatNamed(options.format).value_or(ContourFormat::Auto);
+  layout.Feature = options.feature;
+  layout.Part = options.part;
+  return layout;
+}
+
+/// The numbers typed for options are converted before any run, so that a text that is not one
+/// is a mistake of the command line that names its option.
+void CheckNumberOptions(const CLI::App& app, const CliOptions& options, const OptionForm& form) {
+  const auto check = [&](const char* option, const std::string& text) {
+    try {
+      form.ToReal(text);
+    } catch (const std::exception& error) {
+      throw UsageError(std::string(option) + ": " + ErrorText(error));
+    }
+  };
+  if (app.count("--step") > 0) check("--step", options.step);
+  if (app.count("--threshold") > 0) check("--threshold", options.threshold);
+  for (const std::string& value : options.ellipse)
+    check("--ellipse", value);
+  if (app.count("--optimum-step") > 0) check("--optimum-step", options.optimum.Step);
+}
+
 int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, std::ostream& err) {
   const QLocale locale = ChosenLocale(app, options.locale);
   const std::vector<OutputTarget> targets = OutputTargets(app, options);
@@ -339,6 +369,10 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
     if (target.Path.empty())
       throw ReportedError(ErrorLineText(FileFault(InvalidFilenameText, 0, 0), target.Shown()));
   const std::vector<std::string> files = InputFiles(options);
+  if (!files.empty() && !options.ellipse.empty())
+    throw UsageError("--ellipse takes no contour file");
+  if (files.empty() && (options.format != "auto" || options.feature || options.part))
+    throw UsageError("--format, --feature and --part take a contour file");
   if (files.size() > 1 && !options.jsonl)
     throw UsageError("several contours need --jsonl (one JSON line per contour)");
   if (files.size() > 1 && !targets.empty())
@@ -354,6 +388,8 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (!options.ellipse.empty()) std::copy_n(options.ellipse.begin(), 3, base.Ellipse.begin());
   base.Step = app.count("--step") > 0 ? options.step : defaults.Edit[StepEdit];
   base.Threshold = app.count("--threshold") > 0 ? options.threshold : defaults.Edit[ThresholdEdit];
+  base.Layout = LayoutOf(options);
+  CheckNumberOptions(app, options, defaults);
   std::vector<RunInputs> runs;
   for (const std::string& file : files) {
     runs.push_back(base);
@@ -362,80 +398,153 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (runs.empty()) runs.push_back(base);
 
   if (options.jsonl && targets.empty()) {
-    const int jobs =
-        options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
+    const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());
     return RunLines(locale, runs, jobs, out, err);
   }
   return RunSingle(locale, runs.front(), options, targets, out, err);
 }
 
-void AddOptions(CLI::App& app, CliOptions& options) {
-  app.add_option("--ellipse", options.ellipse, "semi-axes a, b and the point parameter n")
-      ->expected(3)
-      ->type_name("A B N");
-  app.add_option("--step", options.step,
-                 "the step h (default 0,25 in the locale's separator; '.' is always accepted)");
-  app.add_option("--threshold", options.threshold,
-                 "the type II error threshold (default 0,1 likewise)");
-  app.add_option("--locale", options.locale, "locale of the results, e.g. ru_RU");
-  app.add_flag("--list-locales", options.listLocales, "list the locale names --locale knows");
+void AddInputOptions(CLI::App& app, CliOptions& options) {
+  app.add_option("FILE", options.positionalFiles,
+                 "contour files, as --file each ('-': standard input)")
+      ->group(InputGroup);
   auto* file = app.add_option("--file", options.files,
-                              "read the contour from this contour file ('-': standard input); "
-                              "may be given several times, with --jsonl")
+                              "read the contour from this file ('-': standard input); may be "
+                              "given several times, with --jsonl")
                    ->allow_extra_args(false)
-                   ->type_name("PATH");
+                   ->type_name("PATH")
+                   ->group(InputGroup);
   auto* filesFrom =
       app.add_option("--files-from", options.filesFrom,
                      "read the contour files' names from LIST, one per line ('-': standard input)")
-          ->type_name("LIST");
-  app.get_option("--ellipse")->excludes(file)->excludes(filesFrom);
+          ->type_name("LIST")
+          ->group(InputGroup);
+  app.add_option("--format", options.format,
+                 "the contour files' format: xy (x y pairs), csv, wkt, geojson, or auto (the "
+                 "default: .csv, .wkt, .geojson and .json by their suffix, xy otherwise)")
+      ->type_name("FORMAT")
+      ->group(InputGroup)
+      ->check([](const std::string& name) {
+        return FormatNamed(name) ? std::string()
+                                 : "'" + name + "' is not one of " + std::string(FormatNames);
+      });
+  app.add_option("--feature", options.feature,
+                 "GeoJSON: read the feature at index N of a FeatureCollection (from 0) instead "
+                 "of the first Polygon")
+      ->type_name("N")
+      ->group(InputGroup);
+  app.add_option("--part", options.part, "GeoJSON: read part P of a MultiPolygon (from 0)")
+      ->type_name("P")
+      ->group(InputGroup);
+  app.add_option("--ellipse", options.ellipse,
+                 "the sampled ellipse of semi-axes a, b and point parameter n (default 5 3 "
+                 "10000)")
+      ->expected(3)
+      ->type_name("A B N")
+      ->group(InputGroup)
+      ->excludes(file)
+      ->excludes(filesFrom);
+}
+
+void AddRunOptions(CLI::App& app, CliOptions& options) {
+  app.add_option("-s,--step", options.step,
+                 "the step h (default 0,25 in the locale's separator; '.' is always accepted)")
+      ->type_name("H")
+      ->group(RunGroup);
+  app.add_option("-t,--threshold", options.threshold,
+                 "the type II error threshold (default 0,1 likewise)")
+      ->type_name("T")
+      ->group(RunGroup);
+  app.add_option("--locale", options.locale, "locale of the results, e.g. ru_RU")
+      ->type_name("NAME")
+      ->group(RunGroup);
+  app.add_flag("--list-locales", options.listLocales, "list the locale names --locale knows")
+      ->group(RunGroup);
+}
+
+void AddOutputOptions(CLI::App& app, CliOptions& options) {
+  app.add_flag("--json", options.json, "print the results as one JSON object")->group(OutputGroup);
   app.add_option("--save", options.save,
                  "after the run, write the contour to exactly this file in the contour file "
-                 "layout ('-': standard output)");
-  auto* json = app.add_flag("--json", options.json, "print the results as one JSON object");
-  app.add_flag("--jsonl", options.jsonl, "print one JSON object per line, one per contour")
-      ->excludes(json);
-  app.add_option("--jobs", options.jobs,
-                 "with --jsonl: run the contours on N threads (0: one "
-                 "per processor)")
-      ->check(CLI::NonNegativeNumber)
-      ->needs("--jsonl")
-      ->type_name("N");
+                 "layout ('-': standard output)")
+      ->type_name("FILE")
+      ->group(OutputGroup);
+  app.add_option("--records", options.records,
+                 "write the run record by record to this CSV file ('-': standard output)")
+      ->type_name("CSV")
+      ->group(OutputGroup);
   app.add_option("--picture", options.picture,
                  "after the run, draw the picture window's 850 x 850 bitmap into a PNG file "
                  "('-': standard output)")
-      ->type_name("PNG");
+      ->type_name("PNG")
+      ->group(OutputGroup);
   app.add_flag("--moves", options.moves, "answer Yes to the picture's question: draw every move")
-      ->needs("--picture");
+      ->needs("--picture")
+      ->group(OutputGroup);
   app.add_option("--graph", options.graph,
                  "after the run, draw the graph window's 851 x 857 bitmap into a PNG file "
                  "('-': standard output)")
-      ->type_name("PNG");
-  AddOptimumOptions(app, options.optimum);
-  app.add_option("--records", options.records,
-                 "write the run record by record to this CSV file ('-': standard output)")
-      ->type_name("FILE.csv");
+      ->type_name("PNG")
+      ->group(OutputGroup);
 }
 
-void PrintUsageError(std::ostream& err, std::string_view message) {
+void AddBatchOptions(CLI::App& app, CliOptions& options) {
+  auto* json = app.get_option("--json");
+  app.add_flag("--jsonl", options.jsonl, "print one JSON object per line, one per contour")
+      ->excludes(json)
+      ->group(BatchGroup);
+  app.add_option("-j,--jobs", options.jobs,
+                 "with --jsonl: run the contours on N threads (0: one per processor this "
+                 "process may run on)")
+      ->check(CLI::NonNegativeNumber)
+      ->needs("--jsonl")
+      ->type_name("N")
+      ->group(BatchGroup);
+}
+
+void AddOptions(CLI::App& app, CliOptions& options) {
+  AddInputOptions(app, options);
+  AddRunOptions(app, options);
+  AddOutputOptions(app, options);
+  AddOptimumOptions(app, options.optimum, OptimumGroup);
+  AddBatchOptions(app, options);
+  app.set_help_flag("-h,--help", "print this help and exit")->group(OtherGroup);
+  app.set_version_flag("--version", std::string(VersionText), "print the version and exit")
+      ->group(OtherGroup);
+}
+
+/// A mistake in the command line goes to stderr, and with --json or --jsonl also to standard
+/// output as an error object, so that a program reading the objects learns why none came.
+void PrintUsageError(std::ostream& out, std::ostream& err, std::string_view message, bool asJson) {
   err << ProgramName << ": " << message << '\n' << UsageHint << '\n';
+  if (asJson) out << JsonUsageErrorText(std::string(message));
+}
+
+/// Whether the command line asks for JSON, read from the words alone (for a line that did not
+/// parse).
+bool AsksForJson(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--") return false;
+    if (word == "--json" || word == "--jsonl") return true;
+  }
+  return false;
 }
 
 int ParseAndExecute(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"rectfit-cli: approximates a contour by an axis-parallel rectangle"};
   CliOptions options;
   AddOptions(app, options);
-  app.set_version_flag("--version", std::string(VersionText));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
-    out << app.help();
+    out << HelpText(app);
     return 0;
   } catch (const CLI::CallForVersion& version) {
     out << version.what() << '\n';
     return 0;
   } catch (const CLI::ParseError& error) {
-    PrintUsageError(err, error.what());
+    PrintUsageError(out, err, error.what(), AsksForJson(argc, argv));
     return 2;
   }
   if (options.listLocales) {
@@ -446,7 +555,7 @@ int ParseAndExecute(int argc, const char* const* argv, std::ostream& out, std::o
   try {
     return Execute(app, options, out, err);
   } catch (const UsageError& error) {
-    PrintUsageError(err, error.what());
+    PrintUsageError(out, err, error.what(), options.json || options.jsonl);
     return 2;
   }
 }

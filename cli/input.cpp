@@ -12,6 +12,7 @@
 #include <functional>
 #include <string_view>
 
+#include "cli/json.h"
 #include "cli/messages.h"
 #include "contour/fileerror.h"
 
@@ -121,16 +122,37 @@ std::string ShownInputName(const std::string& given) {
   return given == StandardStreamName ? std::string(StandardInputName) : given;
 }
 
-ContourInput::ContourInput(std::string given)
+ContourInput::ContourInput(std::string given, const ContourLayout& layout)
     : given_(std::move(given)), shown_(ShownInputName(given_)), readerPath_(given_) {
   if (given_.empty()) RaiseFileFault(InvalidFilenameText);
+  const ContourFormat format =
+      FormatFor(given_ == StandardStreamName ? std::string() : given_, layout.Format);
   if (given_ == StandardStreamName) {
     held_ = HoldStream(STDIN_FILENO, shown_);
   } else {
     const OwnDescriptor stream(OpenIfStream(given_));
-    if (stream.Get() < 0) return;
-    held_ = HoldStream(stream.Get(), given_);
+    if (stream.Get() >= 0) held_ = HoldStream(stream.Get(), given_);
   }
+  if (held_ >= 0) readerPath_ = "/proc/self/fd/" + std::to_string(held_);
+  if (format != ContourFormat::Xy) HoldAsContourFile(layout, format);
+}
+
+void ContourInput::HoldAsContourFile(const ContourLayout& layout, ContourFormat format) {
+  ContourLayout settled = layout;
+  settled.Format = format;
+  std::string text;
+  for (const PlanePoint& point : ReadContourPoints(readerPath_, settled))
+    text += JsonNumber(point.X) + ' ' + JsonNumber(point.Y) + '\n';
+  const int held = memfd_create("contour", MFD_CLOEXEC);
+  if (held < 0) RaiseFileError(errno, shown_);
+  try {
+    WriteAll(held, text, shown_);
+  } catch (...) {
+    close(held);
+    throw;
+  }
+  if (held_ >= 0) close(held_);
+  held_ = held;
   readerPath_ = "/proc/self/fd/" + std::to_string(held_);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "contour/contourformat.h"
+#include "contour/contourformats.h"
 
 namespace rectfit {
 
@@ -19,10 +20,16 @@ inline constexpr std::string_view StandardStreamName = "-";
 /// held in an anonymous memory file that the reader opens as a regular file. Every other path
 /// goes to the reader as given. A stream is read up to the most bytes a contour file may hold and
 /// a byte more, so that an endless one ends too and the reader refuses it by its size.
+///
+/// A file in another format than the contour file's (CSV, WKT, GeoJSON, by `layout` or by the
+/// name's suffix) is read by its reader, and its points are held in the contour file's layout,
+/// each number in the shortest text that reads back as the same double, so that the run and the
+/// windows' replays read exactly those points.
 class ContourInput {
  public:
-  /// Opens `given` as above; raises the file errors (FileFault) of opening and reading it.
-  explicit ContourInput(std::string given);
+  /// Opens `given` as above; raises the file errors (FileFault) of opening and reading it, and
+  /// the faults of its text for a file in another format.
+  explicit ContourInput(std::string given, const ContourLayout& layout = {});
   ContourInput(ContourInput&& other) noexcept;
   ContourInput& operator=(ContourInput&&) = delete;
   ContourInput(const ContourInput&) = delete;
@@ -37,8 +44,11 @@ class ContourInput {
   const std::string& ReaderPath() const { return readerPath_; }
 
  private:
+  /// Reads the file at the reader's path in `format` and holds its points as a contour file.
+  void HoldAsContourFile(const ContourLayout& layout, ContourFormat format);
+
   std::string given_, shown_, readerPath_;
-  int held_ = -1;  // the memory file that holds a stream's bytes
+  int held_ = -1;  // the memory file that holds a stream's bytes, or the points of a format
 };
 
 /// How messages show the contour file `given` on the command line.

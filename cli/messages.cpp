@@ -2,6 +2,11 @@
 
 #include <string.h>
 
+#include <new>
+
+#include "cli/outputs.h"
+#include "contour/contourformat.h"
+#include "contour/contourformats.h"
 #include "contour/fileerror.h"
 #include "core/fault.h"
 
@@ -10,8 +15,31 @@ namespace rectfit {
 namespace {
 
 constexpr std::string_view IoErrorPrefix = "I/O error ";
+constexpr std::string_view NotARealText = "is not a valid floating point value";
+constexpr std::string_view LatticeTooLargeText = "Lattice too large";
+
+bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view> prefixes) {
+  for (const std::string_view prefix : prefixes)
+    if (text.starts_with(prefix)) return true;
+  return false;
+}
 
 }  // namespace
+
+std::string_view ErrorKind(const std::exception& error) {
+  if (dynamic_cast<const UsageError*>(&error) != nullptr) return "usage";
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "memory";
+  const std::string_view text = error.what();
+  if (text.starts_with(InvalidNumericInputText) || text.find(NotARealText) != text.npos)
+    return "number";
+  if (StartsWithAny(text, {DivisionByZeroText, InvalidOperationText, OverflowText}))
+    return "floating-point";
+  if (StartsWithAny(text, {TooManyPointsText, TooManyMovesText, LatticeTooLargeText}))
+    return "capacity";
+  if (dynamic_cast<const LayoutFault*>(&error) != nullptr) return "layout";
+  if (IsFileError(error)) return "file";
+  return "run";
+}
 
 std::string ErrorText(const std::exception& error) {
   std::string text = ErrorMessage(error);

@@ -20,6 +20,14 @@ std::string ErrorText(const std::exception& error);
 /// The line of a file's text that `error` arose on, 0 when it has none.
 int ErrorLine(const std::exception& error);
 
+/// What kind of error `error` is, for programs that read the JSON error lines; one of "file"
+/// (a file could not be opened, read or written), "layout" (a file's text does not fit its
+/// format), "number" (a text that is to be a number is not one), "floating-point" (a
+/// division by zero, an invalid operation or an overflow), "capacity" (more points, moves or
+/// lattice lines than the system holds), "memory", "usage" and "run" (any other fault of the
+/// run). The names stay as they are across versions.
+std::string_view ErrorKind(const std::exception& error);
+
 /// Whether `error` is an error of a file (opening, reading or writing one, or its text).
 bool IsFileError(const std::exception& error);
 

@@ -7,6 +7,7 @@
 
 #include "calculate/fieldconversion.h"
 #include "cli/json.h"
+#include "core/processors.h"
 #include "core/realformat.h"
 #include "draw/frontierplot.h"
 #include "draw/pngfile.h"
@@ -143,21 +144,25 @@ std::vector<double> ParseBounds(const std::string& text) {
   return bounds;
 }
 
-void AddOptimumOptions(CLI::App& app, OptimumRequest& request) {
+void AddOptimumOptions(CLI::App& app, OptimumRequest& request, const std::string& group) {
   app.add_flag("--optimum", request.Optimum,
                "also find the best rectangle that moves of the step can reach: the least exact "
-               "type I error with the exact type II error within the threshold");
+               "type I error with the exact type II error within the threshold")
+      ->group(group);
   app.add_option("--optimum-step", request.Step,
                  "search the lattice of this step instead (in the locale's separator)")
-      ->type_name("H");
+      ->type_name("H")
+      ->group(group);
   app.add_option("--frontier", request.Frontier,
                  "write the least exact type I error for each type II bound, and the greedy "
                  "run's exact errors record by record to the collapse, to this CSV file")
-      ->type_name("CSV");
+      ->type_name("CSV")
+      ->group(group);
   app.add_option("--bounds", request.Bounds,
                  "the type II bounds of the frontier: FROM:TO:BY or a comma-separated list "
                  "(default 0.01:0.5:0.01)")
       ->type_name("LIST")
+      ->group(group)
       ->check([](const std::string& text) {
         try {
           ParseBounds(text);
@@ -168,7 +173,14 @@ void AddOptimumOptions(CLI::App& app, OptimumRequest& request) {
       });
   app.add_option("--frontier-plot", request.FrontierPlot,
                  "draw the frontier and the greedy run's records into a PNG file")
-      ->type_name("PNG");
+      ->type_name("PNG")
+      ->group(group);
+  app.add_option("--threads", request.Threads,
+                 "search the optimum and the frontier on N threads (default 0: one per "
+                 "processor this process may run on)")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("N")
+      ->group(group);
 }
 
 std::string WithMember(std::string json, const std::string& member) {
@@ -196,7 +208,9 @@ OptimumOutput::OptimumOutput(const OptimumRequest& request, const State& state,
   } else {
     hints = RecordBoxes(state, state.StepCount);
   }
-  OptimumReport report = FindOptima(polygon, StartOf(state), step, thresholds, hints, {});
+  OptimumOptions options;
+  options.Threads = request.Threads > 0 ? request.Threads : static_cast<int>(UsableProcessors());
+  OptimumReport report = FindOptima(polygon, StartOf(state), step, thresholds, hints, options);
   lattice_ = report.Grid;
   best_ = report.Best[0];
   frontier_.assign(report.Best.begin() + 1, report.Best.end());

@@ -25,11 +25,13 @@ struct OptimumRequest {
   std::string Frontier;      // --frontier CSV
   std::string Bounds;        // --bounds
   std::string FrontierPlot;  // --frontier-plot PNG
+  int Threads = 0;           // --threads, 0: one per processor this process may run on
   bool Asked() const { return Optimum || !Frontier.empty() || !FrontierPlot.empty(); }
 };
 
-/// Adds --optimum, --optimum-step, --frontier, --bounds and --frontier-plot to `app`.
-void AddOptimumOptions(CLI::App& app, OptimumRequest& request);
+/// Adds --optimum, --optimum-step, --frontier, --bounds, --frontier-plot and --threads to `app`,
+/// in `group` of its help.
+void AddOptimumOptions(CLI::App& app, OptimumRequest& request, const std::string& group);
 
 /// The type II bounds of --bounds: "FROM:TO:BY" (each FROM + m·BY up to TO) or a list separated
 /// by commas, numbers with a decimal point; the default 0.01 to 0.50 by 0.01 when empty. Raises

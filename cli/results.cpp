@@ -48,7 +48,7 @@ std::string ConvertedJson(const FieldForm& form, const std::string& text) {
 std::string InputsJson(const FieldForm& form, const RunInputs& inputs) {
   std::string json = "{\"source\": ";
   if (inputs.File) {
-    json += "\"file\", \"file\": " + JsonString(*inputs.File);
+    json += "\"file\", \"file\": " + JsonName(*inputs.File);
   } else {
     json += "\"ellipse\", \"a\": " + ConvertedJson(form, inputs.Ellipse[0]) +
             ", \"b\": " + ConvertedJson(form, inputs.Ellipse[1]) +
@@ -62,7 +62,8 @@ std::string InputsJson(const FieldForm& form, const RunInputs& inputs) {
 }
 
 std::string VersionJson() {
-  return "\"version\": " + JsonString(RECTFIT_VERSION);
+  return "\"schema\": " + std::to_string(JsonSchemaVersion) +
+         ", \"version\": " + JsonString(RECTFIT_VERSION);
 }
 
 }  // namespace
@@ -126,9 +127,14 @@ std::string JsonText(const RunOutcome& outcome, const RunInputs& inputs) {
   return json;
 }
 
+std::string JsonUsageErrorText(const std::string& message) {
+  return "{" + VersionJson() + ", \"error\": " + JsonString(message) + ", \"kind\": \"usage\"}\n";
+}
+
 std::string JsonErrorText(const std::exception& error, const OptionForm& form,
                           const RunInputs& inputs) {
-  std::string json = "{" + VersionJson() + ", \"error\": " + JsonString(ErrorText(error));
+  std::string json = "{" + VersionJson() + ", \"error\": " + JsonString(ErrorText(error)) +
+                     ", \"kind\": " + JsonString(ErrorKind(error));
   if (const int line = ErrorLine(error); line > 0) json += ", \"line\": " + std::to_string(line);
   return json + ", \"inputs\": " + InputsJson(form, inputs) + "}\n";
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calculate/calculate.h"
+#include "contour/contourformats.h"
 #include "core/state.h"
 #include "engine/engine.h"
 #include "engine/exact.h"
@@ -25,6 +26,7 @@ struct RunInputs {
   std::optional<std::string> File;     // file mode: the name as given
   std::array<std::string, 3> Ellipse;  // a, b and n
   std::string Step, Threshold;
+  ContourLayout Layout;  // how the file is read
 };
 
 /// rectfit-cli's form: the main window's fields, with "." always accepted as the decimal point
@@ -54,8 +56,11 @@ std::string PlainText(const RunOutcome& outcome);
 /// rectangle in the file's own coordinates, and its inputs.
 std::string JsonText(const RunOutcome& outcome, const RunInputs& inputs);
 
-/// The JSON object of a run that failed: version, inputs and the error's message (and the line
-/// of the file it arose on, when it has one).
+/// The JSON object of a mistake in the command line: version, its message and the kind "usage".
+std::string JsonUsageErrorText(const std::string& message);
+
+/// The JSON object of a run that failed: version, inputs, the error's message and kind (and the
+/// line of the file it arose on, when it has one).
 std::string JsonErrorText(const std::exception& error, const OptionForm& form,
                           const RunInputs& inputs);
 

@@ -11,6 +11,7 @@
 #include "contour/ellipse.h"
 #include "core/fault.h"
 #include "core/forminputs.h"
+#include "core/processors.h"
 #include "engine/runhints.h"
 
 namespace rectfit {
@@ -96,12 +97,11 @@ std::vector<Vertex> EllipsePoints(const EllipseInputs& ellipse) {
   return PointsOf(*state);
 }
 
-std::vector<Vertex> ContourFilePoints(const std::string& fileName) {
-  auto state = std::make_unique<State>();
-  ContourReadOptions asRead;
-  asRead.AsRead = true;
-  ReadContourFile(*state, fileName, state->LoopIndex, asRead);
-  return PointsOf(*state);
+std::vector<Vertex> ContourFilePoints(const std::string& fileName, const ContourLayout& layout) {
+  std::vector<Vertex> points;
+  for (const PlanePoint& point : ReadContourPoints(fileName, layout))
+    points.push_back({point.X, point.Y});
+  return points;
 }
 
 void FitRun::TakeFrom(const State& state, const Results& shown, int stepCount) {
@@ -146,9 +146,11 @@ Box FitRun::FinalInInput() const {
   return Unshifted(Final, ShiftX, ShiftY);
 }
 
-FitOptimum FitRun::Optimum(std::optional<double> step) {
+FitOptimum FitRun::Optimum(std::optional<double> step, int threads) {
+  OptimumOptions options;
+  options.Threads = threads > 0 ? threads : static_cast<int>(UsableProcessors());
   const OptimumReport report =
-      FindOptima(Polygon(), Start, step.value_or(Step), {Threshold}, RecordBoxes, {});
+      FindOptima(Polygon(), Start, step.value_or(Step), {Threshold}, RecordBoxes, options);
   return FitOptimum{report.Grid, report.Best.front()};
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contour/contourformats.h"
 #include "core/state.h"
 #include "engine/engine.h"
 #include "engine/exact.h"
@@ -46,7 +47,8 @@ int FirstNonFiniteRow(const PointView& points);
 
 /// The points of a contour as the system samples or reads them, in order.
 std::vector<Vertex> EllipsePoints(const EllipseInputs& ellipse);
-std::vector<Vertex> ContourFilePoints(const std::string& fileName);
+/// A contour file's points in `layout` (its format settled by the name's suffix when Auto).
+std::vector<Vertex> ContourFilePoints(const std::string& fileName, const ContourLayout& layout);
 
 /// The best rectangle of a lattice within the run's threshold, with the lattice searched; Best
 /// is absent where no lattice rectangle meets the threshold or the contour is no simple polygon.
@@ -98,7 +100,8 @@ class FitRun {
   /// run's own step when absent) reach from the run's starting rectangle, within the run's
   /// threshold by its exact type II error; the run's records start the search, as in
   /// rectfit-cli --optimum.
-  FitOptimum Optimum(std::optional<double> step);
+  /// On `threads` threads, 0: one per processor this process may run on.
+  FitOptimum Optimum(std::optional<double> step, int threads = 0);
 
   /// Takes what a finished run left in `state` (after the shift is known).
   void TakeFrom(const State& state, const Results& shown, int stepCount);

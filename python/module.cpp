@@ -278,16 +278,45 @@ py::array_t<double> Ellipse(double a, double b, double n) {
   return PointsArray(points);
 }
 
-py::array_t<double> ReadContour(const py::handle& path) {
+/// The layout read_contour's arguments ask for; an unknown format is a ValueError.
+ContourLayout LayoutOf(const std::string& format, std::optional<std::size_t> feature,
+                       std::optional<std::size_t> part) {
+  ContourLayout layout;
+  const std::optional<ContourFormat> named = FormatNamed(format);
+  if (!named)
+    throw py::value_error("format must be one of " + std::string(FormatNames) + ", not " +
+                          std::string(py::repr(py::str(format))));
+  layout.Format = *named;
+  layout.Feature = feature;
+  layout.Part = part;
+  return layout;
+}
+
+/// A fault of a GeoJSON choice names the command line's options; here they are arguments.
+FileFault WithArgumentNames(const FileFault& fault) {
+  std::string text = fault.what();
+  for (const auto& [option, argument] :
+       {std::pair{"--part P", "part=P"}, std::pair{"--feature N", "feature=N"},
+        std::pair{"--part", "part"}, std::pair{"--feature", "feature"}}) {
+    for (std::size_t at = text.find(option); at != std::string::npos; at = text.find(option, at))
+      text.replace(at, std::string_view(option).size(), argument);
+  }
+  return FileFault(text, fault.ErrorCode(), fault.Line());
+}
+
+py::array_t<double> ReadContour(const py::handle& path, const std::string& format,
+                                std::optional<std::size_t> feature,
+                                std::optional<std::size_t> part) {
   const std::string fileName = FileNameOf(path);
+  const ContourLayout layout = LayoutOf(format, feature, part);
   std::vector<Vertex> points;
   std::optional<FileFault> failed;
   {
     const py::gil_scoped_release release;
     try {
-      points = ContourFilePoints(fileName);
+      points = ContourFilePoints(fileName, layout);
     } catch (const FileFault& fault) {
-      failed = fault;
+      failed = WithArgumentNames(fault);
     }
   }
   if (failed) RaiseFileFault(*failed, fileName);
@@ -334,12 +363,14 @@ struct OptimumResult {
   }
 };
 
-py::object OptimumOf(const RunPtr& run, std::optional<double> step) {
+py::object OptimumOf(const RunPtr& run, std::optional<double> step, std::optional<int> threads) {
   if (step) FiniteNumber(*step, "step");
+  if (threads && *threads < 1)
+    throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
   FitOptimum found;
   {
     const py::gil_scoped_release release;
-    found = run->Optimum(step);
+    found = run->Optimum(step, threads.value_or(0));
   }
   if (!found.Best) return py::none();
   return py::cast(OptimumResult{*found.Best, *found.Grid, run->ShiftX, run->ShiftY});
@@ -402,7 +433,7 @@ void DefineFit(py::module_& m) {
       .def_property_readonly(
           "records", [](const RunPtr& r) { return Records{r}; },
           "the run record by record, as arrays")
-      .def("optimum", &OptimumOf, py::arg("step") = py::none(),
+      .def("optimum", &OptimumOf, py::arg("step") = py::none(), py::arg("threads") = py::none(),
            "The best rectangle the moves could reach (see rectfit.optimum), or None.")
       .def("__repr__", &FitRepr);
 }
@@ -521,9 +552,15 @@ PYBIND11_MODULE(rectfit, m) {
   m.def("ellipse", &Ellipse, py::arg("a"), py::arg("b"), py::arg("n"),
         "The system's sampled ellipse x²/a² + y²/b² = 1 with point parameter n, as an (N, 2) "
         "array: the upper half from x = -a rightwards, then the lower half back.");
-  m.def("read_contour", &ReadContour, py::arg("path"),
-        "The points of a contour text file as they stand in it, as an (N, 2) array. Raises "
-        "OSError (with errno and the file name) or ValueError with the system's messages.");
+  m.def("read_contour", &ReadContour, py::arg("path"), py::arg("format") = "auto",
+        py::arg("feature") = py::none(), py::arg("part") = py::none(),
+        "The points of a contour file as they stand in it, as an (N, 2) array. format: 'xy' "
+        "(x y pairs, the contour file's own layout), 'csv', 'wkt', 'geojson', or 'auto' (by "
+        "the suffix: .csv, .wkt, .geojson and .json; xy otherwise). feature picks a feature of "
+        "a GeoJSON FeatureCollection and part a part of a MultiPolygon (both from 0). A ring's "
+        "closing point, its first again, is left out. Raises OSError (with errno and the file "
+        "name) or ValueError with the system's messages, the line or JSON path and the layout "
+        "expected.");
   m.def("fit", &Fit, py::arg("points"), py::arg("step"), py::arg("threshold"),
         "Approximates the closed contour through points, an (N, 2) array-like of reals, as a "
         "contour file is approximated: shifted onto the axes where a minimum is negative. "
@@ -536,13 +573,17 @@ PYBIND11_MODULE(rectfit, m) {
         "points, taken as they are; type II is None for a rectangle without area; None when the "
         "points make no simple polygon.");
   m.def(
-      "optimum", [](const RunPtr& run, std::optional<double> step) { return OptimumOf(run, step); },
-      py::arg("fit"), py::arg("step") = py::none(),
+      "optimum",
+      [](const RunPtr& run, std::optional<double> step, std::optional<int> threads) {
+        return OptimumOf(run, step, threads);
+      },
+      py::arg("fit"), py::arg("step") = py::none(), py::arg("threads") = py::none(),
       "The best rectangle that moves of step (the fit's own step when None) could reach from the "
       "fit's starting rectangle: of those within the fit's threshold by their exact type II "
       "error, the one with the least exact type I error (ties: the least type II, then the "
       "fewest moves left, right, bottom, top). The same as rectfit-cli --optimum "
-      "[--optimum-step]. Returns an Optimum, or None.");
+      "[--optimum-step]; threads as --threads (None: one per processor this process may run "
+      "on). Returns an Optimum, or None.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
 }

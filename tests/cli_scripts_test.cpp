@@ -70,18 +70,23 @@ TEST(CliNumbers, APointIsADecimalPointInEveryLocale) {
       {"ru_RU", {"--ellipse", "5.5", "3,5", "1e2"}, "b", "3.5"},
       {"C", {"--step", " -0.25e0 "}, "step", "-0.25"},
       // The locale's own separator is the only other one, and a number has one point at most.
-      {"C", {"--step", "0,5"}, "", "rectfit-cli: '0,5' is not a valid floating point value.\n"},
+      {"C",
+       {"--step", "0,5"},
+       "",
+       "rectfit-cli: --step: '0,5' is not a valid floating point value.\nRun with --help for more "
+       "information.\n"},
       {"de_DE",
        {"--step", "1.000,5"},
        "",
-       "rectfit-cli: '1.000,5' is not a valid floating point value.\n"},
+       "rectfit-cli: --step: '1.000,5' is not a valid floating point value.\nRun with --help for "
+       "more information.\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"--json", "--locale", c.locale, "--threshold", "0.5"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CliRun run = RunWith(args);
     if (std::string_view(c.field).empty()) {
-      EXPECT_EQ(run.code, 1) << c.locale << " " << c.args[1];
+      EXPECT_EQ(run.code, 2) << c.locale << " " << c.args[1];
       EXPECT_EQ(run.err, c.value) << c.locale << " " << c.args[1];
     } else {
       ASSERT_EQ(run.code, 0) << c.locale << " " << c.args[1] << ": " << run.err;
@@ -285,7 +290,16 @@ TEST(CliUsage, ClashingOptionsAreUsageErrors) {
     EXPECT_EQ(run.err.rfind(std::string("rectfit-cli: ") + c.message, 0), 0u)
         << c.name << ": " << run.err;
     EXPECT_NE(run.err.find("\nRun with --help"), std::string::npos) << c.name;
-    EXPECT_EQ(run.out, "") << c.name;
+    // With JSON asked for, the mistake is also the one error object on standard output.
+    const bool json = std::find_if(args.begin(), args.end(), [](const std::string& a) {
+                        return a == "--json" || a == "--jsonl";
+                      }) != args.end();
+    if (json) {
+      EXPECT_EQ(Lines(run.out).size(), 1u) << c.name << ": " << run.out;
+      EXPECT_EQ(JsonField(run.out, "kind"), "\"usage\"") << c.name << ": " << run.out;
+    } else {
+      EXPECT_EQ(run.out, "") << c.name;
+    }
     EXPECT_EQ(testing::Snapshot(folder.Path()), before) << c.name;
   }
 }
@@ -395,13 +409,18 @@ TEST(CliBatch, OneLinePerContourInTheOrderGiven) {
   EXPECT_EQ(run.err, "rectfit-cli: " + bad + ":3: Invalid numeric input.\nrectfit-cli: " + missing +
                          ": File not found.\n");
 
-  // A fault of a contour's run names its file too; a field's error names none.
+  // A fault of a contour's run names its file too; an option's text that is not a number is a
+  // mistake of the command line, told before any run (and as an error line, for the reader).
   const std::string empty = folder.Write("empty.txt", "");
   const std::string hint = ": Invalid floating point operation. The file holds no points.\n";
   const CliRun empties = RunWith({"--jsonl", "--file", empty, "--file", square, "--file", empty});
   EXPECT_EQ(empties.err, "rectfit-cli: " + empty + hint + "rectfit-cli: " + empty + hint);
   const CliRun field = RunWith({"--jsonl", "--locale", "C", "--step", "x", "--file", square});
-  EXPECT_EQ(field.err, "rectfit-cli: 'x' is not a valid floating point value.\n");
+  EXPECT_EQ(field.code, 2);
+  EXPECT_EQ(field.err,
+            "rectfit-cli: --step: 'x' is not a valid floating point value.\nRun with --help for "
+            "more information.\n");
+  EXPECT_EQ(JsonField(field.out, "kind"), "\"usage\"");
 
   const CliRun good = RunWith({"--jsonl", "--locale", "C", "--file", diamond});
   EXPECT_EQ(good.code, 0) << good.err;

@@ -200,8 +200,9 @@ TEST(Cli, ExitCodes) {
   const Case cases[] = {
       {"bad step",
        {"--locale", "C", "--step", "0,25"},
-       1,
-       "rectfit-cli: '0,25' is not a valid floating point value.\n"},
+       2,
+       "rectfit-cli: --step: '0,25' is not a valid floating point value.\nRun with --help for more "
+       "information.\n"},
       {"bad a",
        {"--locale", "C", "--ellipse", "0", "3", "10"},
        1,
@@ -237,19 +238,26 @@ TEST(Cli, HostileFieldsEndWithAResultOrTheSystemsError) {
     std::string piece;  // in stdout when the run succeeds, else all of stderr
   };
   const Case cases[] = {
-      {"empty step", {"--step", ""}, 1, "rectfit-cli: '' is not a valid floating point value.\n"},
+      // A text that does not convert is a mistake of the command line, told with its option.
+      {"empty step",
+       {"--step", ""},
+       2,
+       "rectfit-cli: --step: '' is not a valid floating point value.\nRun with --help for more "
+       "information.\n"},
       {"empty threshold",
        {"--threshold", ""},
-       1,
-       "rectfit-cli: '' is not a valid floating point value.\n"},
+       2,
+       "rectfit-cli: --threshold: '' is not a valid floating point value.\nRun with --help for "
+       "more information.\n"},
       {"a thousand letters",
        {"--step", thousandLetters},
-       1,
-       "rectfit-cli: '" + thousandLetters + "' is not a valid floating point value.\n"},
+       2,
+       "rectfit-cli: --step: '" + thousandLetters +
+           "' is not a valid floating point value.\nRun with --help for more information.\n"},
       {"a thousand-digit n",
        {"--ellipse", "5", "3", thousandDigitN},
-       1,
-       "rectfit-cli: Floating point overflow.\n"},
+       2,
+       "rectfit-cli: --ellipse: Floating point overflow.\nRun with --help for more information.\n"},
       {"a thousand-digit threshold", {"--threshold", thousandDigitThreshold}, 0, defaults},
       {"blanks around the numbers", {"--step", " 0.25 ", "--threshold", "  0.1"}, 0, defaults},
       {"a and b near the double range",

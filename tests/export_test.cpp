@@ -127,8 +127,9 @@ TEST(CliExport, FileErrorsEndWithTheSystemsMessage) {
       {"moves without a picture", {"--moves"}, 2, ""},
       {"an input error",
        {"--step", "x", "--picture", base + "/p.png"},
-       1,
-       "rectfit-cli: 'x' is not a valid floating point value.\n"},
+       2,
+       "rectfit-cli: --step: 'x' is not a valid floating point value.\nRun with --help for more "
+       "information.\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--locale", "C"};

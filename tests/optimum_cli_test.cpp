@@ -95,7 +95,7 @@ TEST(OptimumCli, BadRequestsAreRefused) {
   };
   const std::vector<Case> cases{
       {{"--optimum", "--optimum-step", "0"}, 1, "The lattice step must be a positive number.\n"},
-      {{"--optimum", "--optimum-step", "x", "--locale", "C"}, 1, ""},
+      {{"--optimum", "--optimum-step", "x", "--locale", "C"}, 2, "--optimum-step: 'x'"},
       {{"--frontier", "f.csv", "--bounds", "0.1,x"}, 2, ""},
       {{"--frontier", "f.csv", "--bounds", "0.2,0.1"}, 2, ""},
       {{"--frontier", "f.csv", "--bounds", "0.1:0.2:0"}, 2, ""},
