@@ -17,6 +17,7 @@ expected=(
   share/icons/hicolor/scalable/apps/$id.svg
   share/man/man1/rectfit.1.gz share/man/man1/rectfit-cli.1.gz
   share/doc/rectfit/copyright share/doc/rectfit/changelog.gz
+  share/bash-completion/completions/rectfit-cli
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x$size/apps/$id.png")
@@ -42,6 +43,23 @@ done
 "$prefix/bin/rectfit-cli" --locale C --json >"$stage/out.json" ||
   { echo "the installed rectfit-cli failed"; status=1; }
 grep -q '"moves": 8' "$stage/out.json" || { echo "the installed rectfit-cli gave other results"; status=1; }
+
+# The completion offers every long option of --help, and the formats after --format.
+completion=$prefix/share/bash-completion/completions/rectfit-cli
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+  complete_words() {  # complete_words WORDS...: what the completion offers for the last word
+    bash -c 'source /usr/share/bash-completion/bash_completion; source "$1"; shift
+             COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+             _rectfit_cli rectfit-cli "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"
+             printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
+  }
+  offered=$(complete_words rectfit-cli --)
+  for option in $("$prefix/bin/rectfit-cli" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+    grep -qx -- "$option" <<<"$offered" || { echo "the completion lacks $option"; status=1; }
+  done
+  [ "$(complete_words rectfit-cli --format g)" = geojson ] ||
+    { echo "the completion offers no formats after --format"; status=1; }
+fi
 
 [ $status -eq 0 ] && echo "install tree checked: ${#expected[@]} files"
 exit $status

@@ -1,0 +1,296 @@
+#include "contour/contourformats.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "contour/contourfile.h"
+#include "contour/contourformat.h"
+#include "core/fault.h"
+#include "tempfolder.h"
+#include "testing.h"
+
+namespace rectfit {
+namespace {
+
+using testing::TempFolder;
+
+using Points = std::vector<std::pair<double, double>>;
+
+Points PairsOf(const std::vector<PlanePoint>& points) {
+  Points pairs;
+  for (const PlanePoint& p : points)
+    pairs.emplace_back(p.X, p.Y);
+  return pairs;
+}
+
+const Points Square{{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+
+/// One file of a format: the points it holds, or the line (0: none) and a piece of the message
+/// of its fault.
+struct Case {
+  const char* name;
+  ContourFormat format;
+  std::string text;
+  Points points;
+  int faultLine = 0;
+  const char* fault = nullptr;
+  std::optional<std::size_t> feature = std::nullopt, part = std::nullopt;
+};
+
+void Check(const Case& c) {
+  ContourLayout layout;
+  layout.Feature = c.feature;
+  layout.Part = c.part;
+  if (c.fault == nullptr) {
+    try {
+      EXPECT_EQ(PairsOf(ParseContourText(c.text, layout, c.format)), c.points) << c.name;
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << c.name << ": " << error.what();
+    }
+    return;
+  }
+  try {
+    ParseContourText(c.text, layout, c.format);
+    ADD_FAILURE() << c.name << ": no fault";
+  } catch (const FileFault& fault) {
+    EXPECT_EQ(fault.Line(), c.faultLine) << c.name << ": " << fault.what();
+    EXPECT_NE(std::string(fault.what()).find(c.fault), std::string::npos)
+        << c.name << ": " << fault.what();
+  }
+}
+
+constexpr const char* CsvExpected = "expected CSV: rows of x and y";
+constexpr const char* WktExpected = "expected WKT: POLYGON ((x y, x y, ...))";
+constexpr const char* JsonExpected = "expected GeoJSON: a Polygon, a Feature";
+
+TEST(ContourFormats, Csv) {
+  const ContourFormat csv = ContourFormat::Csv;
+  const Case cases[] = {
+      {"a header", csv, "x,y\n0,0\n4,0\n4,3\n0,3\n", Square},
+      {"no header, CR LF", csv, "0,0\r\n4,0\r\n4,3\r\n0,3\r\n", Square},
+      {"columns in another order among others, quoted", csv,
+       "\"id\";\"Y\";\"X\"\n1;0;0\n2;0;4\n3;3;4\n4;3;0\n", Square},
+      {"a byte-order mark, comments, blank lines and tabs", csv,
+       "\xEF\xBB\xBF# traced by hand\nx\ty\n\n0\t0\n# the corner\n4\t0\n4\t3\n0\t3\n", Square},
+      {"spaces, as the contour file", csv, "0 0\n  4   0\n4 3\n0 3\n", Square},
+      {"a decimal comma with ';'", csv, "x;y\n0,5;1,25\n", {{0.5, 1.25}}},
+      {"an empty file", csv, "", {}},
+      {"the shortest text of a double", csv, "0.1,-0\n", {{0.1, -0.0}}},
+      {"a word in y", csv, "x,y\n0,0\n4,abc\n", {}, 3, "Invalid numeric input: 'abc' in column y"},
+      // With ',' between the fields a comma is never a decimal one: other columns follow.
+      {"a comma with ','", csv, "0,5,1\n1.5,2,5\n", {{0, 5}, {1.5, 2}}},
+      {"no x and y in the header", csv, "a,b\n0,0\n", {}, 1, "a header naming the columns x"},
+      {"a short row", csv, "x,y\n0,0\n\n4\n", {}, 4, "a row of 1 field where 2 are needed"},
+      {"a short row under a header far right", csv, "a,b,x,y\n1,2,3\n", {}, 2, "4 are needed"},
+      {"beyond the double range", csv, "0,0\n1e400,0\n", {}, 2, "Floating point overflow"},
+  };
+  for (const Case& c : cases)
+    Check(c);
+  // Every fault tells the layout expected.
+  try {
+    ParseContourText("x,y\n1,z\n", {}, csv);
+  } catch (const LayoutFault& fault) {
+    EXPECT_NE(std::string(fault.what()).find(CsvExpected), std::string::npos) << fault.what();
+  }
+}
+
+TEST(ContourFormats, Wkt) {
+  const ContourFormat wkt = ContourFormat::Wkt;
+  const Case cases[] = {
+      {"closed, as WKT has it", wkt, "POLYGON ((0 0, 4 0, 4 3, 0 3, 0 0))", Square},
+      {"lower case, a hole, lines", wkt,
+       "polygon(\n  (0 0,4 0,4 3,0 3,0 0),\n  (1 1, 2 1, 2 2, 1 1)\n)\n", Square},
+      {"z and m, a reference system", wkt,
+       "SRID=4326;POLYGON ZM ((0 0 9 1, 4 0 9 1, 4 3 9 1, 0 3 9 1))", Square},
+      {"another geometry", wkt, "POINT (1 2)", {}, 1, "the text begins with 'POINT'"},
+      {"empty", wkt, "POLYGON EMPTY", {}, 1, "POLYGON EMPTY has no points"},
+      {"a word for a number",
+       wkt,
+       "POLYGON ((0 0, 4 0,\n 4 x, 0 3))",
+       {},
+       2,
+       "Invalid numeric input: 'x'"},
+      {"one number", wkt, "POLYGON ((0 0, 4))", {}, 1, "a position of x and y expected"},
+      {"unclosed", wkt, "POLYGON ((0 0, 4 0, 4 3)\n", {}, 2, "')' expected after the last ring"},
+      {"text after it", wkt, "POLYGON ((0 0, 4 0, 4 3)) x", {}, 1, "more text after the polygon"},
+      {"nothing", wkt, "", {}, 1, "the text begins with the end of the text"},
+  };
+  for (const Case& c : cases)
+    Check(c);
+  try {
+    ParseContourText("LINESTRING (0 0)", {}, wkt);
+  } catch (const LayoutFault& fault) {
+    EXPECT_NE(std::string(fault.what()).find(WktExpected), std::string::npos) << fault.what();
+  }
+}
+
+TEST(ContourFormats, GeoJson) {
+  const ContourFormat json = ContourFormat::GeoJson;
+  const std::string ring = "[[[0,0],[4,0],[4,3],[0,3],[0,0]]]";
+  const std::string other = "[[[0,0],[1,0],[1,1],[0,0]]]";
+  const std::string polygon = R"({"type":"Polygon","coordinates":)" + ring + "}";
+  const std::string multi = R"({"type":"MultiPolygon","coordinates":[)" + other + "," + ring + "]}";
+  const auto feature = [](const std::string& geometry) {
+    return R"({"type":"Feature","properties":{},"geometry":)" + geometry + "}";
+  };
+  const std::string point = R"({"type":"Point","coordinates":[1,2]})";
+  const std::string collection = R"({"type":"FeatureCollection","features":[)" + feature(point) +
+                                 "," + feature(polygon) + "," + feature(multi) + "]}";
+  const Case cases[] = {
+      {"a Polygon", json, polygon, Square},
+      {"a Feature", json, feature(polygon), Square},
+      {"a collection's first Polygon", json, collection, Square},
+      {"a feature picked", json, collection, Square, 0, nullptr, 1},
+      {"a part of a MultiPolygon picked", json, multi, Square, 0, nullptr, std::nullopt, 1},
+      {"the part of a picked feature",
+       json,
+       collection,
+       {{0, 0}, {1, 0}, {1, 1}},
+       0,
+       nullptr,
+       2,
+       0},
+      {"a MultiPolygon names its parts",
+       json,
+       multi,
+       {},
+       0,
+       "$: a MultiPolygon of 2 parts: pick one with --part P (0 to 1)"},
+      {"and in a collection also --feature",
+       json,
+       collection,
+       {},
+       0,
+       "$.features[2].geometry: a MultiPolygon of 2 parts: pick one with --part P (0 to 1) or "
+       "another feature with --feature N",
+       2},
+      {"a part beyond",
+       json,
+       multi,
+       {},
+       0,
+       "--part 2 of a MultiPolygon of 2 parts",
+       std::nullopt,
+       2},
+      {"a feature beyond", json, collection, {}, 0, "$.features: --feature 3 of 3 features", 3},
+      {"a feature that is no Polygon",
+       json,
+       collection,
+       {},
+       0,
+       "$.features[0].geometry: a Point geometry",
+       0},
+      {"--feature outside a collection",
+       json,
+       polygon,
+       {},
+       0,
+       "--feature picks a feature of a FeatureCollection",
+       0},
+      {"no Polygon in a collection",
+       json,
+       R"({"type":"FeatureCollection","features":[)" + feature(point) + "]}",
+       {},
+       0,
+       "$.features: no Polygon among 1 features"},
+      {"a position that is no pair",
+       json,
+       "{\"type\":\"Polygon\",\n\"coordinates\":[[[0,0],[4,\"a\"]]]}",
+       {},
+       0,
+       "$.coordinates[0][1]: a position [x, y] of numbers expected, found [4,\"a\"]"},
+      {"no coordinates", json, R"({"type":"Polygon"})", {}, 0, "$: no \"coordinates\" member"},
+      {"no type", json, R"({"coordinates":[]})", {}, 0, "$: an object without a \"type\""},
+      {"no object", json, "[1, 2]", {}, 0, "$: an object expected, found array"},
+      {"a null geometry", json, feature("null"), {}, 0, "$.geometry: a feature without a geometry"},
+      {"not JSON, on its line",
+       json,
+       "{\"type\": \"Polygon\",\n \"coordinates\": [[[0,0],]]}",
+       {},
+       2,
+       "not JSON: syntax error"},
+      {"a number beyond the double range",
+       json,
+       R"({"type":"Polygon","coordinates":[[[1e400,0]]]})",
+       {},
+       0,
+       "Floating point overflow"},
+  };
+  for (const Case& c : cases)
+    Check(c);
+  try {
+    ParseContourText("{}", {}, json);
+  } catch (const LayoutFault& fault) {
+    EXPECT_NE(std::string(fault.what()).find(JsonExpected), std::string::npos) << fault.what();
+  }
+}
+
+TEST(ContourFormats, AutoGoesBySuffixAndReadsEveryOtherFileAsBefore) {
+  for (const auto& [name, format] :
+       std::vector<std::pair<std::string, ContourFormat>>{{"a.csv", ContourFormat::Csv},
+                                                          {"A.CSV", ContourFormat::Csv},
+                                                          {"a.wkt", ContourFormat::Wkt},
+                                                          {"a.geojson", ContourFormat::GeoJson},
+                                                          {"a.json", ContourFormat::GeoJson},
+                                                          {"a.txt", ContourFormat::Xy},
+                                                          {"csv", ContourFormat::Xy},
+                                                          {"", ContourFormat::Xy}})
+    EXPECT_EQ(FormatFor(name, ContourFormat::Auto), format) << name;
+  EXPECT_EQ(FormatFor("a.csv", ContourFormat::Xy), ContourFormat::Xy);
+
+  // A contour file of any other name reads through the contour file's own reader, quirks and
+  // all: a lone x at the end has y = 0, and a line's notes after y are passed over.
+  const TempFolder folder;
+  const std::string text = "0 0 note\r\n4.00005 0\n4 3\n0";
+  const std::string file = folder.Write("pts.txt", text);
+  auto state = std::make_unique<State>();
+  ContourReadOptions asRead;
+  asRead.AsRead = true;
+  ReadContourFile(*state, file, state->LoopIndex, asRead);
+  const std::vector<PlanePoint> points = ReadContourPoints(file, {});
+  ASSERT_EQ(points.size(), static_cast<std::size_t>(state->PointCount));
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i].X, state->PointX[i + 1]);
+    EXPECT_EQ(points[i].Y, state->PointY[i + 1]);
+  }
+}
+
+TEST(ContourFormats, TheContourFilesBoundsHoldForEveryFormat) {
+  const TempFolder folder;
+  // More points than a contour may have, with the line of the first one too many.
+  std::string rows = "x,y\n";
+  for (int i = 0; i <= MaxPoints; ++i)
+    rows += "1,2\n";
+  try {
+    ReadContourPoints(folder.Write("many.csv", rows), {});
+    ADD_FAILURE() << "no fault";
+  } catch (const FileFault& fault) {
+    EXPECT_EQ(std::string(fault.what()), TooManyPointsText);
+    EXPECT_EQ(fault.Line(), MaxPoints + 2);
+  }
+  // A file larger than a contour file may be is refused before it is read.
+  const std::string large = folder.Write("large.geojson", "");
+  ASSERT_EQ(truncate(large.c_str(), static_cast<off_t>(MaxContourFileBytes + 1)), 0);
+  try {
+    ReadContourPoints(large, {});
+    ADD_FAILURE() << "no fault";
+  } catch (const FileFault& fault) {
+    EXPECT_EQ(std::string(fault.what()), ContourFileTooLargeText);
+  }
+  // Only regular files, as the contour file's reader: a folder is refused.
+  try {
+    ContourLayout wkt;
+    wkt.Format = ContourFormat::Wkt;
+    ReadContourPoints(folder.Path().string() + "/.", wkt);
+    ADD_FAILURE() << "no fault";
+  } catch (const FileFault& fault) {
+    EXPECT_EQ(std::string(fault.what()), FileAccessDeniedText);
+  }
+}
+
+}  // namespace
+}  // namespace rectfit
