@@ -15,6 +15,7 @@
 #include "cli/input.h"
 #include "cli/messages.h"
 #include "cli/optimumoutput.h"
+#include "cli/optionchecks.h"
 #include "cli/outputs.h"
 #include "cli/records.h"
 #include "cli/results.h"
@@ -431,9 +432,11 @@ void AddInputOptions(CLI::App& app, CliOptions& options) {
   app.add_option("--feature", options.feature,
                  "GeoJSON: read the feature at index N of a FeatureCollection (from 0) instead "
                  "of the first Polygon")
+      ->check(WholeNumber())
       ->type_name("N")
       ->group(InputGroup);
   app.add_option("--part", options.part, "GeoJSON: read part P of a MultiPolygon (from 0)")
+      ->check(WholeNumber())
       ->type_name("P")
       ->group(InputGroup);
   app.add_option("--ellipse", options.ellipse,

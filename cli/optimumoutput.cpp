@@ -7,6 +7,7 @@
 
 #include "calculate/fieldconversion.h"
 #include "cli/json.h"
+#include "cli/optionchecks.h"
 #include "core/processors.h"
 #include "core/realformat.h"
 #include "draw/frontierplot.h"
@@ -178,7 +179,7 @@ void AddOptimumOptions(CLI::App& app, OptimumRequest& request, const std::string
   app.add_option("--threads", request.Threads,
                  "search the optimum and the frontier on N threads (default 0: one per "
                  "processor this process may run on)")
-      ->check(CLI::NonNegativeNumber)
+      ->check(WholeNumber())
       ->type_name("N")
       ->group(group);
 }
