@@ -238,11 +238,14 @@ class WktScanner {
     SkipSpace();
     return at_ == text_.size();
   }
+  /// What comes next, for a message: the next word or character, without taking it.
   std::string Next() {
     SkipSpace();
     if (at_ == text_.size()) return "the end of the text";
-    const std::string_view word = text_.substr(at_, std::max<std::size_t>(Word().size(), 1));
-    return "'" + std::string(word) + "'";
+    std::size_t end = at_;
+    while (end < text_.size() && IsWordChar(text_[end]))
+      ++end;
+    return "'" + std::string(text_.substr(at_, std::max<std::size_t>(end - at_, 1))) + "'";
   }
   [[noreturn]] void Fail(const std::string& what) {
     const int line = Line();

@@ -116,7 +116,12 @@ TEST(ContourFormats, Wkt) {
        "Invalid numeric input: 'x'"},
       {"one number", wkt, "POLYGON ((0 0, 4))", {}, 1, "a position of x and y expected"},
       {"unclosed", wkt, "POLYGON ((0 0, 4 0, 4 3)\n", {}, 2, "')' expected after the last ring"},
-      {"text after it", wkt, "POLYGON ((0 0, 4 0, 4 3)) x", {}, 1, "more text after the polygon"},
+      {"text after it",
+       wkt,
+       "POLYGON ((0 0, 4 0, 4 3)) x",
+       {},
+       1,
+       "more text after the polygon: 'x'"},
       {"nothing", wkt, "", {}, 1, "the text begins with the end of the text"},
   };
   for (const Case& c : cases)
