@@ -43,6 +43,21 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
+/// A piece of the file's text as a message shows it: in quotes, and cut short when long, since
+/// a field or a word may run to the file's whole size.
+constexpr std::size_t MaxShownBytes = 40;
+std::string Cut(std::string_view text) {
+  if (text.size() <= MaxShownBytes) return std::string(text);
+  std::size_t cut = MaxShownBytes;
+  // Not inside a UTF-8 character.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    --cut;
+  return std::string(text.substr(0, cut)) + "...";
+}
+std::string Shown(std::string_view text) {
+  return "'" + Cut(text) + "'";
+}
+
 [[noreturn]] void RaiseLayoutFault(const std::string& what, std::string_view layout, int line) {
   throw LayoutFault(what + "; " + std::string(layout), line);
 }
@@ -170,8 +185,8 @@ double CsvNumber(std::string_view field, char separator, std::string_view column
     std::replace(text.begin(), text.end(), ',', '.');
   double value = 0;
   if (!NumberOf(text, value, line))
-    RaiseLayoutFault(std::string(InvalidNumericInputText) + ": '" + std::string(field) +
-                         "' in column " + std::string(column),
+    RaiseLayoutFault(std::string(InvalidNumericInputText) + ": " + Shown(field) + " in column " +
+                         std::string(column),
                      CsvLayout, line);
   return value;
 }
@@ -245,7 +260,7 @@ class WktScanner {
     std::size_t end = at_;
     while (end < text_.size() && IsWordChar(text_[end]))
       ++end;
-    return "'" + std::string(text_.substr(at_, std::max<std::size_t>(end - at_, 1))) + "'";
+    return Shown(text_.substr(at_, std::max<std::size_t>(end - at_, 1)));
   }
   [[noreturn]] void Fail(const std::string& what) {
     const int line = Line();
@@ -280,7 +295,7 @@ std::vector<PlanePoint> WktRing(WktScanner& in) {
     for (std::string_view word = in.Word(); !word.empty(); word = in.Word()) {
       if (count == values.size()) in.Fail("a position of more than 4 numbers");
       if (!NumberOf(word, values[count], line))
-        in.Fail(std::string(InvalidNumericInputText) + ": '" + std::string(word) + "'");
+        in.Fail(std::string(InvalidNumericInputText) + ": " + Shown(word));
       ++count;
     }
     if (count < 2) in.Fail("a position of x and y expected, found " + in.Next());
@@ -300,11 +315,11 @@ std::vector<PlanePoint> ParseWkt(std::string_view text) {
     word = in.Word();
   }
   if (Lower(word) != "polygon")
-    in.Fail("the text begins with " + (word.empty() ? in.Next() : "'" + std::string(word) + "'"));
+    in.Fail("the text begins with " + (word.empty() ? in.Next() : Shown(word)));
   const std::string dimensions = Lower(in.Word());
   if (dimensions == "empty") in.Fail("POLYGON EMPTY has no points");
   if (!dimensions.empty() && dimensions != "z" && dimensions != "m" && dimensions != "zm")
-    in.Fail("'" + dimensions + "' after POLYGON");
+    in.Fail(Shown(dimensions) + " after POLYGON");
   in.Expect('(', "after POLYGON");
   std::vector<PlanePoint> exterior = WktRing(in);
   // The holes are checked for their syntax only.
@@ -383,7 +398,7 @@ std::vector<PlanePoint> JsonRing(const Json& rings, const std::string& path) {
     const Json& position = ring[p];
     if (!position.is_array() || position.size() < 2 || !position[0].is_number() ||
         !position[1].is_number())
-      RaiseJsonFault(at, "a position [x, y] of numbers expected, found " + position.dump());
+      RaiseJsonFault(at, "a position [x, y] of numbers expected, found " + Cut(position.dump()));
     Take(points, {position[0].get<double>(), position[1].get<double>()}, 0);
   }
   DropClosingPoint(points);

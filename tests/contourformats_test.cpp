@@ -87,6 +87,12 @@ TEST(ContourFormats, Csv) {
       {"a short row", csv, "x,y\n0,0\n\n4\n", {}, 4, "a row of 1 field where 2 are needed"},
       {"a short row under a header far right", csv, "a,b,x,y\n1,2,3\n", {}, 2, "4 are needed"},
       {"beyond the double range", csv, "0,0\n1e400,0\n", {}, 2, "Floating point overflow"},
+      {"a long field is cut short",
+       csv,
+       "x,y\n0," + std::string(100000, '7') + "z\n",
+       {},
+       2,
+       "Invalid numeric input: '7777777777777777777777777777777777777777...' in column y"},
   };
   for (const Case& c : cases)
     Check(c);
