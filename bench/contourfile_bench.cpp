@@ -1,10 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <memory>
 
 #include "calculate/calculate.h"
 #include "contour/contourfile.h"
 #include "contour/contourformat.h"
+#include "contour/contourformats.h"
 #include "contour/ellipse.h"
 #include "tests/tempfolder.h"
 
@@ -32,6 +34,51 @@ void BM_ReadFullContourFile(benchmark::State& bench) {
   bench.counters["points"] = state->PointCount;
 }
 BENCHMARK(BM_ReadFullContourFile)->Unit(benchmark::kMillisecond);
+
+std::string Shortest(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+/// The full ellipse in one of the formats, each number in its shortest text (17 digits or so),
+/// as programs that write CSV, WKT or GeoJSON write doubles.
+std::string FullContourAs(ContourFormat format) {
+  const auto state = FullEllipse();
+  std::string text = format == ContourFormat::Csv       ? "x,y\n"
+                     : format == ContourFormat::Wkt     ? "POLYGON (("
+                     : format == ContourFormat::GeoJson ? R"({"type": "Polygon", "coordinates": [[)"
+                                                        : "";
+  for (int i = 1; i <= state->PointCount; ++i) {
+    const std::string x = Shortest(state->PointX[i]), y = Shortest(state->PointY[i]);
+    const bool last = i == state->PointCount;
+    if (format == ContourFormat::Csv) text += x + "," + y + "\n";
+    if (format == ContourFormat::Xy) text += x + " " + y + "\n";
+    if (format == ContourFormat::Wkt) text += x + " " + y + (last ? "))" : ", ");
+    if (format == ContourFormat::GeoJson) text += "[" + x + ", " + y + (last ? "]]]}" : "], ");
+  }
+  return text;
+}
+
+/// Reading 100000 points through ReadContourPoints, the contour file's reader (xy) beside the
+/// other formats' on the same numbers.
+void BM_ReadFullContourAs(benchmark::State& bench) {
+  const auto format = static_cast<ContourFormat>(bench.range(0));
+  const testing::TempFolder folder;
+  const std::string file = folder.Write("full", FullContourAs(format));
+  ContourLayout layout;
+  layout.Format = format;
+  std::size_t points = 0;
+  for (auto _ : bench)
+    points = ReadContourPoints(file, layout).size();
+  bench.counters["points"] = static_cast<double>(points);
+  bench.SetLabel(std::string(NameOf(format)));
+}
+BENCHMARK(BM_ReadFullContourAs)
+    ->Arg(static_cast<int>(ContourFormat::Xy))
+    ->Arg(static_cast<int>(ContourFormat::Csv))
+    ->Arg(static_cast<int>(ContourFormat::Wkt))
+    ->Arg(static_cast<int>(ContourFormat::GeoJson))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FormatFullContour(benchmark::State& bench) {
   const auto state = FullEllipse();
