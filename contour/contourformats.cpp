@@ -62,18 +62,24 @@ std::string Shown(std::string_view text) {
   throw LayoutFault(what + "; " + std::string(layout), line);
 }
 
-/// The points so far, refused beyond the contour's capacity at `line`.
-void Take(std::vector<PlanePoint>& points, PlanePoint point, int line) {
-  if (points.size() >= static_cast<std::size_t>(MaxPoints))
-    RaiseFileFault(std::string(TooManyPointsText), line);
+/// A ring holds the contour's capacity and its closing point.
+constexpr std::size_t MaxRingPositions = MaxPoints + 1;
+
+/// The points so far, refused beyond `limit` at `line`.
+void Take(std::vector<PlanePoint>& points, PlanePoint point, int line,
+          std::size_t limit = MaxPoints) {
+  if (points.size() >= limit) RaiseFileFault(std::string(TooManyPointsText), line);
   points.push_back(point);
 }
 
-/// A ring's closing point repeats its first; the contour closes itself.
-void DropClosingPoint(std::vector<PlanePoint>& points) {
+/// A ring's closing point repeats its first; the contour closes itself. The ring that is left
+/// must fit the contour's capacity; its fault stands at `line`, the ring's last.
+void DropClosingPoint(std::vector<PlanePoint>& points, int line) {
   if (points.size() >= 2 && points.front().X == points.back().X &&
       points.front().Y == points.back().Y)
     points.pop_back();
+  if (points.size() > static_cast<std::size_t>(MaxPoints))
+    RaiseFileFault(std::string(TooManyPointsText), line);
 }
 
 /// The number of `text` as the contour file's reader converts one; false when it is not one. A
@@ -288,8 +294,9 @@ class WktScanner {
 std::vector<PlanePoint> WktRing(WktScanner& in) {
   in.Expect('(', "before a ring's first position");
   std::vector<PlanePoint> points;
+  int line = 0;
   do {
-    const int line = in.Line();
+    line = in.Line();
     std::array<double, 4> values{};
     std::size_t count = 0;
     for (std::string_view word = in.Word(); !word.empty(); word = in.Word()) {
@@ -299,10 +306,10 @@ std::vector<PlanePoint> WktRing(WktScanner& in) {
       ++count;
     }
     if (count < 2) in.Fail("a position of x and y expected, found " + in.Next());
-    Take(points, {values[0], values[1]}, line);
+    Take(points, {values[0], values[1]}, line, MaxRingPositions);
   } while (in.Accept(','));
   in.Expect(')', "after a ring's last position, found " + in.Next());
-  DropClosingPoint(points);
+  DropClosingPoint(points, line);
   return points;
 }
 
@@ -399,9 +406,9 @@ std::vector<PlanePoint> JsonRing(const Json& rings, const std::string& path) {
     if (!position.is_array() || position.size() < 2 || !position[0].is_number() ||
         !position[1].is_number())
       RaiseJsonFault(at, "a position [x, y] of numbers expected, found " + Cut(position.dump()));
-    Take(points, {position[0].get<double>(), position[1].get<double>()}, 0);
+    Take(points, {position[0].get<double>(), position[1].get<double>()}, 0, MaxRingPositions);
   }
-  DropClosingPoint(points);
+  DropClosingPoint(points, 0);
   return points;
 }
 

@@ -283,6 +283,24 @@ TEST(ContourFormats, TheContourFilesBoundsHoldForEveryFormat) {
     EXPECT_EQ(std::string(fault.what()), TooManyPointsText);
     EXPECT_EQ(fault.Line(), MaxPoints + 2);
   }
+  // A ring may hold the capacity and its closing point, and not a point more.
+  for (const int extra : {0, 1}) {
+    std::string ring = "POLYGON ((";
+    for (int i = 0; i < MaxPoints + extra; ++i)
+      ring += std::to_string(i) + " " + std::to_string(i % 7) + ",\n";
+    const std::string file = folder.Write("ring.wkt", ring + "0 0))");
+    if (extra == 0) {
+      EXPECT_EQ(ReadContourPoints(file, {}).size(), static_cast<std::size_t>(MaxPoints));
+      continue;
+    }
+    try {
+      ReadContourPoints(file, {});
+      ADD_FAILURE() << "no fault";
+    } catch (const FileFault& fault) {
+      EXPECT_EQ(std::string(fault.what()), TooManyPointsText);
+      EXPECT_EQ(fault.Line(), MaxPoints + 2);
+    }
+  }
   // A file larger than a contour file may be is refused before it is read.
   const std::string large = folder.Write("large.geojson", "");
   ASSERT_EQ(truncate(large.c_str(), static_cast<off_t>(MaxContourFileBytes + 1)), 0);
