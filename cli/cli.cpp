@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -38,6 +39,7 @@ struct CliOptions {
   std::string filesFrom;
   std::string save, records, picture, graph;
   bool json = false, jsonl = false, moves = false, listLocales = false;
+  bool strict = false, shiftToAxes = false;
   int jobs = 1;
   OptimumRequest optimum;
 };
@@ -45,6 +47,8 @@ struct CliOptions {
 /// What an exception that is not an error of the system or of the library reports.
 constexpr std::string_view UnknownErrorText = "Unknown error";
 constexpr std::string_view UsageHint = "Run with --help for more information.";
+/// The exit code of a run that --strict fails for its warnings.
+constexpr int WarningExitCode = 3;
 
 /// The bitmap sizes of the picture window's and the graph window's images.
 constexpr int PictureSize = 850;
@@ -197,9 +201,11 @@ class ContourRun {
     ContourReadOptions read;
     read.ShiftX = &shift_.X;
     read.ShiftY = &shift_.Y;
+    read.ShiftToAxes = inputs_.ShiftToAxes;
     figures_ = Calculate(*state_, form_, read);
     polygon_ = ContourPolygonOf(*state_);
     exact_ = ExactErrorsOf(polygon_, CurrentBox(*state_));
+    warnings_ = CheckRun({*state_, figures_, exact_, polygon_.has_value()});
   }
 
   /// The line that tells `error` of this run: an error of the contour file names the file, with
@@ -222,7 +228,8 @@ class ContourRun {
     }
   }
 
-  RunOutcome Outcome() const { return {*state_, form_, figures_, exact_, shift_}; }
+  RunOutcome Outcome() const { return {*state_, form_, figures_, exact_, shift_, warnings_}; }
+  bool Warned() const { return !warnings_.empty(); }
   State& Computed() { return *state_; }
   const OptionForm& Form() const { return form_; }
   const std::optional<ContourPolygon>& Polygon() const { return polygon_; }
@@ -238,6 +245,7 @@ class ContourRun {
   ExactErrors exact_;
   std::optional<ContourPolygon> polygon_;
   Shift shift_;
+  std::vector<RunWarning> warnings_;
 };
 
 /// The line printed for an error that ended the program.
@@ -274,15 +282,18 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
     results << WithMember(JsonText(run.Outcome(), inputs), optimum.JsonMember(run.Moved()));
   } else {
     results << PlainText(run.Outcome()) << optimum.PlainLines();
+    FinishOutput(results);
+    err << WarningLines(run.Outcome().Warnings);
   }
   FinishOutput(results);
+  const int exitCode = options.strict && run.Warned() ? WarningExitCode : 0;
 
   const OutputTarget* picture = Find(targets, "--picture");
   const OutputTarget* graph = Find(targets, "--graph");
   const OutputTarget* plot = Find(targets, "--frontier-plot");
   if (picture == nullptr && graph == nullptr && plot == nullptr) {
     FinishOutput(out);
-    return 0;
+    return exitCode;
   }
   const DrawingApplication application;
   if (plot != nullptr) Write(*plot, optimum.FrontierPlotPng(), out);
@@ -303,18 +314,21 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
     Write(*graph, PngBytes(surface.Image()), out);
   }
   FinishOutput(out);
-  return 0;
+  return exitCode;
 }
 
 /// One JSON line per contour, in the order given, on `jobs` threads; a contour that fails has
-/// its error in its line and on stderr, and the others go on. Exit code 1 when any failed.
-int RunLines(const QLocale& locale, const std::vector<RunInputs>& runs, int jobs, std::ostream& out,
-             std::ostream& err) {
+/// its error in its line and on stderr, and the others go on. Exit code 1 when any failed, else
+/// 3 with `strict` when any warned.
+int RunLines(const QLocale& locale, const std::vector<RunInputs>& runs, int jobs, bool strict,
+             std::ostream& out, std::ostream& err) {
   bool failed = false;
+  std::atomic<bool> warned = false;
   const auto job = [&](std::size_t i) -> JobText {
     ContourRun run(locale, runs[i]);
     try {
       run.Run();
+      if (run.Warned()) warned = true;
       return {JsonText(run.Outcome(), runs[i]), {}};
     } catch (const std::exception& error) {
       return {JsonErrorText(error, run.Form(), runs[i]), run.MessageOf(error) + '\n'};
@@ -329,7 +343,8 @@ int RunLines(const QLocale& locale, const std::vector<RunInputs>& runs, int jobs
     FinishOutput(out);
   };
   RunInOrder(runs.size(), jobs, job, print);
-  return failed ? 1 : 0;
+  if (failed) return 1;
+  return strict && warned ? WarningExitCode : 0;
 }
 
 int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, std::ostream& err) {
@@ -354,6 +369,7 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (!options.ellipse.empty()) std::copy_n(options.ellipse.begin(), 3, base.Ellipse.begin());
   base.Step = app.count("--step") > 0 ? options.step : defaults.Edit[StepEdit];
   base.Threshold = app.count("--threshold") > 0 ? options.threshold : defaults.Edit[ThresholdEdit];
+  base.ShiftToAxes = options.shiftToAxes;
   std::vector<RunInputs> runs;
   for (const std::string& file : files) {
     runs.push_back(base);
@@ -364,7 +380,7 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (options.jsonl && targets.empty()) {
     const int jobs =
         options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
-    return RunLines(locale, runs, jobs, out, err);
+    return RunLines(locale, runs, jobs, options.strict, out, err);
   }
   return RunSingle(locale, runs.front(), options, targets, out, err);
 }
@@ -412,6 +428,11 @@ void AddOptions(CLI::App& app, CliOptions& options) {
                  "('-': standard output)")
       ->type_name("PNG");
   AddOptimumOptions(app, options.optimum);
+  app.add_flag("--shift-to-axes", options.shiftToAxes,
+               "move the contour's lower-left corner to the origin before the run, so that the "
+               "figures do not depend on where it lies (rectangles are still reported in the "
+               "file's coordinates too)");
+  app.add_flag("--strict", options.strict, "exit with 3 when the run gives any warning");
   app.add_option("--records", options.records,
                  "write the run record by record to this CSV file ('-': standard output)")
       ->type_name("FILE.csv");

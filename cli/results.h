@@ -4,11 +4,13 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calculate/calculate.h"
 #include "core/state.h"
 #include "engine/engine.h"
 #include "engine/exact.h"
+#include "engine/runwarnings.h"
 
 namespace rectfit {
 
@@ -25,6 +27,8 @@ struct RunInputs {
   std::optional<std::string> File;     // file mode: the name as given
   std::array<std::string, 3> Ellipse;  // a, b and n
   std::string Step, Threshold;
+  /// --shift-to-axes: the contour's lower-left corner moved to the origin before the run.
+  bool ShiftToAxes = false;
 };
 
 /// rectfit-cli's form: the main window's fields, with "." always accepted as the decimal point
@@ -45,13 +49,17 @@ struct RunOutcome {
   Results Figures;
   ExactErrors Exact;
   Shift Moved;
+  std::vector<RunWarning> Warnings;
 };
 
 /// The plain results, with Russian labels under a Russian locale and English ones otherwise.
 std::string PlainText(const RunOutcome& outcome);
 
+/// The lines "rectfit-cli: warning: SENTENCE" of the run's warnings, for standard error.
+std::string WarningLines(const std::vector<RunWarning>& warnings);
+
 /// The results as one JSON object on one line: version, the run's figures, its shift and final
-/// rectangle in the file's own coordinates, and its inputs.
+/// rectangle in the file's own coordinates, its warnings and its inputs.
 std::string JsonText(const RunOutcome& outcome, const RunInputs& inputs);
 
 /// The JSON object of a run that failed: version, inputs and the error's message (and the line
