@@ -301,7 +301,7 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
     // The picture window's activation on the same inputs.
     CliDialogs dialogs(options.moves, err);
     DrawingSurface surface(PictureSize, PictureSize);
-    DrawPicture(state, run.Form(), dialogs, surface);
+    DrawPicture(state, run.Form(), dialogs, surface, inputs.ShiftToAxes);
     optimum.DrawOverPicture(state, surface);
     Write(*picture, PngBytes(surface.Image()), out);
   }
@@ -310,7 +310,7 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
     CliDialogs dialogs(false, err);
     DrawingSurface surface(GraphWidth, GraphHeight);
     GraphState graphState;
-    DrawGraph(state, graphState, run.Form(), dialogs, surface);
+    DrawGraph(state, graphState, run.Form(), dialogs, surface, inputs.ShiftToAxes);
     Write(*graph, PngBytes(surface.Image()), out);
   }
   FinishOutput(out);

@@ -13,6 +13,7 @@ namespace {
 // Errors read well with four significant digits, coordinates with six.
 constexpr int ErrorDigits = 4;
 constexpr int CoordinateDigits = 6;
+constexpr int FullDigits = 15;
 
 /// The English sentence of a warning, "%1", "%2" … standing for its figures in order.
 std::string_view Template(WarningKind kind, Estimate of) {
@@ -43,6 +44,8 @@ std::string_view Template(WarningKind kind, Estimate of) {
 
 /// The digits a figure of `kind` is rounded to.
 int DigitsOf(WarningKind kind) {
+  // An estimate just beyond 1 must not read as 1.
+  if (kind == WarningKind::EstimateOutOfRange) return FullDigits;
   const bool coordinates = kind == WarningKind::Collapsed || kind == WarningKind::AwayFromAxes ||
                            kind == WarningKind::NotClosed;
   return coordinates ? CoordinateDigits : ErrorDigits;
