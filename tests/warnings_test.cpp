@@ -215,6 +215,12 @@ TEST(Warnings, TheWindowSpeaksRussianWithTheLocalesSeparator) {
   EXPECT_TRUE(lines[1].startsWith("Счёт закончился прямоугольником без площади"));
   EXPECT_EQ(w.Find<QPushButton>("BestRectangleButton").text().toStdString(),
             "лучший прямоугольник");
+  // A run whose figures can be trusted takes the line away again.
+  w.Type("Edit3", "10000");
+  w.Type("Edit4", "0,25");
+  w.Click("Button1");
+  EXPECT_FALSE(w.Shown("WarningLine"));
+  EXPECT_TRUE(w.form.WarningLines().isEmpty());
 }
 
 TEST(Warnings, TheLinesOffersGiveTheBestRectangleAndTheRunFromTheAxes) {
