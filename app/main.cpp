@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/bestpicture.h"
 #include "app/mainwindow.h"
 #include "app/qtdialogs.h"
 #include "core/state.h"
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
   dialogs3.SetWindow(&form3);
   form1.ShowPicture = [&form2] { form2.exec(); };
   form1.ShowGraph = [&form3] { form3.exec(); };
+  form1.ShowBest = [&form1, &dialogs1](const rectfit::State& run, bool shiftToAxes) {
+    ShowBestPicture(form1, BestRectanglePicture(run, shiftToAxes, form1, dialogs1));
+  };
 
   form1.show();
   return application.exec();

@@ -38,6 +38,8 @@ constexpr int Button1Left = 72, Button2Left = 400, Button3Left = 169, Button6Lef
 const QPoint DesignPosition(191, 108);
 const QSize ClientSize(ClientWidth, ClientHeight);
 const QColor ResultTextColor(0x6d, 0x6d, 0x6d);
+// The warning line under the results, inside Panel3.
+constexpr int WarningLineTop = 112;
 
 // The design font, "MS Sans Serif", where it exists; the system's sans serif face otherwise.
 QFont DesignFont(int characterHeight) {
@@ -123,6 +125,7 @@ TForm1::TForm1(State& state, Dialogs& dialogs, QLocale locale)
       Edit6(&Panel3),
       Edit7(&Panel3),
       Edit8(&Panel3),
+      warningLine_(&Panel3, WarningLineTop, ClientWidth),
       horizontalScroll_(Qt::Horizontal, this),
       verticalScroll_(Qt::Vertical, this),
       edits_{nullptr, &Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9} {
@@ -234,6 +237,8 @@ void TForm1::ConnectHandlers() {
   connect(&Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
   connect(&Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
   connect(&Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+  warningLine_.OnBestRectangle = [this] { ShowBestRectangle(); };
+  warningLine_.OnRunFromAxes = [this] { RunFromAxes(); };
   // A radio button's handler runs when the button becomes selected, by mouse or by keyboard.
   connect(&RadioButton1, &QRadioButton::toggled, this, [this] { RadioButton1Click(); });
   connect(&RadioButton2, &QRadioButton::toggled, this, [this] { RadioButton2Click(); });
@@ -262,25 +267,39 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 namespace {
 
 // What Calculate works on off the GUI thread: a copy of the state and of the inputs, and the
-// exact errors of its result.
+// exact errors and the warnings of its result.
 struct CalculateJob {
-  CalculateJob(const State& state, FieldForm inputs)
-      : Copy(std::make_unique<State>(state)), Form(std::move(inputs)) {}
+  CalculateJob(const State& state, FieldForm inputs, bool shiftToAxes)
+      : Copy(std::make_unique<State>(state)), Form(std::move(inputs)), ShiftToAxes(shiftToAxes) {}
 
   void Run() {
-    Calculate(*Copy, Form);
-    Exact = ExactErrorsOf(ContourPolygonOf(*Copy), CurrentBox(*Copy));
+    ContourReadOptions read;
+    read.ShiftToAxes = ShiftToAxes;
+    const Results shown = Calculate(*Copy, Form, read);
+    const std::optional<ContourPolygon> polygon = ContourPolygonOf(*Copy);
+    Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
+    Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value()});
   }
 
   std::unique_ptr<State> Copy;
   FieldForm Form;
+  bool ShiftToAxes = false;
   ExactErrors Exact;
+  std::vector<RunWarning> Warnings;
 };
 
 }  // namespace
 
 void TForm1::Button1Click() {
-  auto job = std::make_shared<CalculateJob>(state_, Inputs());
+  RunCalculate(false);
+}
+
+void TForm1::RunFromAxes() {
+  RunCalculate(true);
+}
+
+void TForm1::RunCalculate(bool shiftToAxes) {
+  auto job = std::make_shared<CalculateJob>(state_, Inputs(), shiftToAxes);
   std::exception_ptr failure;
   try {
     // Cancelled: nothing changes, as if Calculate had not been pressed.
@@ -296,6 +315,9 @@ void TForm1::Button1Click() {
     for (const int edit : {Type1Edit, Type2Edit, MovesEdit})
       SetResultText(edit, job->Form.Edit.at(static_cast<std::size_t>(edit)));
     ShowExactErrors(job->Exact);
+    warnings_ = job->Warnings;
+    ranFromAxes_ = job->ShiftToAxes;
+    warningLine_.Show(warnings_, locale_);
   } catch (const std::exception& error) {
     ReportError(dialogs_, error);
   }
@@ -320,7 +342,25 @@ void TForm1::OfferResults() {
 }
 
 QString TForm1::ResultsText() const {
-  return Edit6.text() + '\t' + Edit7.text() + '\t' + Edit8.text();
+  QString text = Edit6.text() + '\t' + Edit7.text() + '\t' + Edit8.text();
+  if (!exact_) return text;
+  text += '\t' + ExactText(exact_->Type1) + '\t' + ExactText(exact_->Type2);
+  for (const QString& line : WarningLines())
+    text += '\n' + line;
+  return text;
+}
+
+QString TForm1::ExactText(const std::optional<double>& value) const {
+  return value ? QString::fromStdString(FormatGeneral(*value, DecimalSeparator(locale_)))
+               : QStringLiteral("—");
+}
+
+void TForm1::ShowBestRectangle() {
+  try {
+    if (ShowBest) ShowBest(state_, ranFromAxes_);
+  } catch (const std::exception& error) {
+    ReportError(dialogs_, error);
+  }
 }
 
 void TForm1::CopyResults() {
@@ -328,12 +368,9 @@ void TForm1::CopyResults() {
 }
 
 void TForm1::ShowExactErrors(const ExactErrors& exact) {
-  const std::string separator = DecimalSeparator(locale_);
-  const auto text = [&](const std::optional<double>& value) {
-    return value ? QString::fromStdString(FormatGeneral(*value, separator)) : QStringLiteral("—");
-  };
-  Edit6.setToolTip(tr("Оценка: %1    Точно: %2").arg(Edit6.text(), text(exact.Type1)));
-  Edit7.setToolTip(tr("Оценка: %1    Точно: %2").arg(Edit7.text(), text(exact.Type2)));
+  exact_ = exact;
+  Edit6.setToolTip(tr("Оценка: %1    Точно: %2").arg(Edit6.text(), ExactText(exact.Type1)));
+  Edit7.setToolTip(tr("Оценка: %1    Точно: %2").arg(Edit7.text(), ExactText(exact.Type2)));
 }
 
 void TForm1::Button2Click() {

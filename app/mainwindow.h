@@ -14,10 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/warningline.h"
 #include "calculate/calculate.h"
 #include "core/dialogs.h"
 #include "core/state.h"
 #include "engine/exact.h"
+#include "engine/runwarnings.h"
 #include "ui/background.h"
 
 namespace rectfit {
@@ -41,9 +43,17 @@ class TForm1 : public QWidget, public CalculateForm {
   std::function<void()> ShowPicture;
   /// Shows the graph window modally (Graph) and returns when it is closed.
   std::function<void()> ShowGraph;
+  /// Shows the picture of the run that `state` holds (a run from the axes with `shiftToAxes`)
+  /// with the best reachable rectangle in green ("the best rectangle" of the warning line).
+  std::function<void(const State& state, bool shiftToAxes)> ShowBest;
 
   /// Calculate: converts the inputs, runs the approximation and shows the results.
   void Button1Click();
+  /// Calculate with the contour file's lower-left corner moved to the origin ("run from the
+  /// axes"), so that the figures do not depend on where the contour lies.
+  void RunFromAxes();
+  /// Shows the picture of the last run with the best reachable rectangle in green.
+  void ShowBestRectangle();
   /// Exit: closes the window, which ends the program.
   void Button2Click();
   /// Draw: shows the picture window.
@@ -54,11 +64,15 @@ class TForm1 : public QWidget, public CalculateForm {
   void Button5Click();
   /// Graph: shows the graph window.
   void Button6Click();
-  /// Copies the three results, as shown and in full, tab-separated (Ctrl+C and the result
-  /// panel's context menu).
+  /// Copies the three results, as shown and in full, tab-separated, then the exact errors and
+  /// the warnings' sentences, one a line (Ctrl+C and the result panel's context menu).
   void CopyResults();
   /// The text that CopyResults puts on the clipboard.
   QString ResultsText() const;
+
+  /// What the check after the last run found, and its sentences as the window shows them.
+  const std::vector<RunWarning>& Warnings() const { return warnings_; }
+  QStringList WarningLines() const { return WarningTexts(warnings_, locale_); }
 
   /// Switches to ellipse mode when RadioButton1 is selected.
   void RadioButton1Click();
@@ -87,12 +101,16 @@ class TForm1 : public QWidget, public CalculateForm {
   void BuildResultPanel();
   void SetTabOrder();
   void ConnectHandlers();
+  /// Button1Click's body, from the axes or with the usual shift.
+  void RunCalculate(bool shiftToAxes);
   /// Sets the nine controls that differ between the modes, in their fixed order.
   void ShowMode(bool ellipse);
   QLineEdit& EditField(int edit) const;
   void OfferResults();
   /// Puts the exact errors of the final rectangle beside the estimates in the results' tooltips.
   void ShowExactErrors(const ExactErrors& exact);
+  /// An exact figure as the tooltips and the copy write it, a dash when it does not exist.
+  QString ExactText(const std::optional<double>& value) const;
   /// The inputs as they are now, for a run off the GUI thread.
   FieldForm Inputs() const;
   /// Places the panels and the buttons for the client size, scrolled by the scroll bars.
@@ -102,6 +120,11 @@ class TForm1 : public QWidget, public CalculateForm {
   Dialogs& dialogs_;
   const QLocale locale_;
   std::string openFileName_;  // what the Open dialog holds: the name last confirmed, or empty
+  // What the last run left besides its fields: its exact errors, its warnings, and whether it
+  // ran from the axes.
+  std::optional<ExactErrors> exact_;
+  std::vector<RunWarning> warnings_;
+  bool ranFromAxes_ = false;
 
   // Members are destroyed in reverse order, so every control goes before its panel.
   QFrame Panel1;
@@ -139,6 +162,7 @@ class TForm1 : public QWidget, public CalculateForm {
   QLineEdit Edit6;
   QLineEdit Edit7;
   QLineEdit Edit8;
+  WarningLine warningLine_;
 
   // Shown only while the client area is smaller than the design.
   QScrollBar horizontalScroll_;

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -42,6 +43,7 @@ struct CliOptions {
   std::optional<std::size_t> feature, part;
   std::string save, records, picture, graph;
   bool json = false, jsonl = false, moves = false, listLocales = false;
+  bool strict = false, shiftToAxes = false;
   int jobs = 1;
   OptimumRequest optimum;
 };
@@ -49,6 +51,8 @@ struct CliOptions {
 /// What an exception that is not an error of the system or of the library reports.
 constexpr std::string_view UnknownErrorText = "Unknown error";
 constexpr std::string_view UsageHint = "Run with --help for more information.";
+/// The exit code of a run that --strict fails for its warnings.
+constexpr int WarningExitCode = 3;
 
 /// The bitmap sizes of the picture window's and the graph window's images.
 constexpr int PictureSize = 850;
@@ -202,9 +206,11 @@ class ContourRun {
     ContourReadOptions read;
     read.ShiftX = &shift_.X;
     read.ShiftY = &shift_.Y;
+    read.ShiftToAxes = inputs_.ShiftToAxes;
     figures_ = Calculate(*state_, form_, read);
     polygon_ = ContourPolygonOf(*state_);
     exact_ = ExactErrorsOf(polygon_, CurrentBox(*state_));
+    warnings_ = CheckRun({*state_, figures_, exact_, polygon_.has_value()});
   }
 
   /// The line that tells `error` of this run: an error of the contour file names the file, with
@@ -227,7 +233,8 @@ class ContourRun {
     }
   }
 
-  RunOutcome Outcome() const { return {*state_, form_, figures_, exact_, shift_}; }
+  RunOutcome Outcome() const { return {*state_, form_, figures_, exact_, shift_, warnings_}; }
+  bool Warned() const { return !warnings_.empty(); }
   State& Computed() { return *state_; }
   const OptionForm& Form() const { return form_; }
   const std::optional<ContourPolygon>& Polygon() const { return polygon_; }
@@ -243,6 +250,7 @@ class ContourRun {
   ExactErrors exact_;
   std::optional<ContourPolygon> polygon_;
   Shift shift_;
+  std::vector<RunWarning> warnings_;
 };
 
 /// The line printed for an error that ended the program.
@@ -279,15 +287,18 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
     results << WithMember(JsonText(run.Outcome(), inputs), optimum.JsonMember(run.Moved()));
   } else {
     results << PlainText(run.Outcome()) << optimum.PlainLines();
+    FinishOutput(results);
+    err << WarningLines(run.Outcome().Warnings);
   }
   FinishOutput(results);
+  const int exitCode = options.strict && run.Warned() ? WarningExitCode : 0;
 
   const OutputTarget* picture = Find(targets, "--picture");
   const OutputTarget* graph = Find(targets, "--graph");
   const OutputTarget* plot = Find(targets, "--frontier-plot");
   if (picture == nullptr && graph == nullptr && plot == nullptr) {
     FinishOutput(out);
-    return 0;
+    return exitCode;
   }
   const DrawingApplication application;
   if (plot != nullptr) Write(*plot, optimum.FrontierPlotPng(), out);
@@ -295,7 +306,7 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
     // The picture window's activation on the same inputs.
     CliDialogs dialogs(options.moves, err);
     DrawingSurface surface(PictureSize, PictureSize);
-    DrawPicture(state, run.Form(), dialogs, surface);
+    DrawPicture(state, run.Form(), dialogs, surface, inputs.ShiftToAxes);
     optimum.DrawOverPicture(state, surface);
     Write(*picture, PngBytes(surface.Image()), out);
   }
@@ -304,22 +315,25 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
     CliDialogs dialogs(false, err);
     DrawingSurface surface(GraphWidth, GraphHeight);
     GraphState graphState;
-    DrawGraph(state, graphState, run.Form(), dialogs, surface);
+    DrawGraph(state, graphState, run.Form(), dialogs, surface, inputs.ShiftToAxes);
     Write(*graph, PngBytes(surface.Image()), out);
   }
   FinishOutput(out);
-  return 0;
+  return exitCode;
 }
 
 /// One JSON line per contour, in the order given, on `jobs` threads; a contour that fails has
-/// its error in its line and on stderr, and the others go on. Exit code 1 when any failed.
-int RunLines(const QLocale& locale, const std::vector<RunInputs>& runs, int jobs, std::ostream& out,
-             std::ostream& err) {
+/// its error in its line and on stderr, and the others go on. Exit code 1 when any failed, else
+/// 3 with `strict` when any warned.
+int RunLines(const QLocale& locale, const std::vector<RunInputs>& runs, int jobs, bool strict,
+             std::ostream& out, std::ostream& err) {
   bool failed = false;
+  std::atomic<bool> warned = false;
   const auto job = [&](std::size_t i) -> JobText {
     ContourRun run(locale, runs[i]);
     try {
       run.Run();
+      if (run.Warned()) warned = true;
       return {JsonText(run.Outcome(), runs[i]), {}};
     } catch (const std::exception& error) {
       return {JsonErrorText(error, run.Form(), runs[i]), run.MessageOf(error) + '\n'};
@@ -334,7 +348,8 @@ int RunLines(const QLocale& locale, const std::vector<RunInputs>& runs, int jobs
     FinishOutput(out);
   };
   RunInOrder(runs.size(), jobs, job, print);
-  return failed ? 1 : 0;
+  if (failed) return 1;
+  return strict && warned ? WarningExitCode : 0;
 }
 
 /// How the contour files are read: --format (checked by its option), --feature and --part.
@@ -391,6 +406,7 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   base.Threshold = app.count("--threshold") > 0 ? options.threshold : defaults.Edit[ThresholdEdit];
   base.Layout = LayoutOf(options);
   CheckNumberOptions(app, options, defaults);
+  base.ShiftToAxes = options.shiftToAxes;
   std::vector<RunInputs> runs;
   for (const std::string& file : files) {
     runs.push_back(base);
@@ -400,7 +416,7 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
 
   if (options.jsonl && targets.empty()) {
     const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());
-    return RunLines(locale, runs, jobs, out, err);
+    return RunLines(locale, runs, jobs, options.strict, out, err);
   }
   return RunSingle(locale, runs.front(), options, targets, out, err);
 }
@@ -450,6 +466,13 @@ void AddInputOptions(CLI::App& app, CliOptions& options) {
 }
 
 void AddRunOptions(CLI::App& app, CliOptions& options) {
+  app.add_flag("--shift-to-axes", options.shiftToAxes,
+               "move the contour's lower-left corner to the origin before the run, so that the "
+               "figures do not depend on where it lies (rectangles are still reported in the "
+               "file's coordinates too)")
+      ->group(RunGroup);
+  app.add_flag("--strict", options.strict, "exit with 3 when the run gives any warning")
+      ->group(RunGroup);
   app.add_option("-s,--step", options.step,
                  "the step h (default 0,25 in the locale's separator; '.' is always accepted)")
       ->type_name("H")

@@ -61,6 +61,15 @@ std::string InputsJson(const FieldForm& form, const RunInputs& inputs) {
          ", \"locale\": " + JsonString(form.Locale().name().toStdString()) + "}";
 }
 
+/// The warnings as a JSON list of {"code", "message"} objects.
+std::string WarningsJson(const std::vector<RunWarning>& warnings) {
+  std::string json = "[";
+  for (const RunWarning& warning : warnings)
+    json += (json.size() > 1 ? ", " : "") + std::string("{\"code\": ") +
+            JsonString(warning.Code()) + ", \"message\": " + JsonString(warning.Message()) + "}";
+  return json + "]";
+}
+
 std::string VersionJson() {
   return "\"schema\": " + std::to_string(JsonSchemaVersion) +
          ", \"version\": " + JsonString(RECTFIT_VERSION);
@@ -123,12 +132,21 @@ std::string JsonText(const RunOutcome& outcome, const RunInputs& inputs) {
           "}, \"input_rectangle\": " +
           BoxJson(state.BoxXMin + shift.X, state.BoxXMax + shift.X, state.BoxYMin + shift.Y,
                   state.BoxYMax + shift.Y) +
+          ", \"warnings\": " + WarningsJson(outcome.Warnings) +
           ", \"inputs\": " + InputsJson(outcome.Form, inputs) + "}\n";
   return json;
 }
 
 std::string JsonUsageErrorText(const std::string& message) {
-  return "{" + VersionJson() + ", \"error\": " + JsonString(message) + ", \"kind\": \"usage\"}\n";
+  return "{" + VersionJson() + ", \"error\": " + JsonString(message) +
+         ", \"kind\": \"usage\", \"warnings\": []}\n";
+}
+
+std::string WarningLines(const std::vector<RunWarning>& warnings) {
+  std::string text;
+  for (const RunWarning& warning : warnings)
+    text += std::string(ProgramName) + ": warning: " + warning.Message() + '\n';
+  return text;
 }
 
 std::string JsonErrorText(const std::exception& error, const OptionForm& form,
@@ -136,7 +154,8 @@ std::string JsonErrorText(const std::exception& error, const OptionForm& form,
   std::string json = "{" + VersionJson() + ", \"error\": " + JsonString(ErrorText(error)) +
                      ", \"kind\": " + JsonString(ErrorKind(error));
   if (const int line = ErrorLine(error); line > 0) json += ", \"line\": " + std::to_string(line);
-  return json + ", \"inputs\": " + InputsJson(form, inputs) + "}\n";
+  // A failed run has no figures to warn of; the member is there for readers of every line.
+  return json + ", \"warnings\": [], \"inputs\": " + InputsJson(form, inputs) + "}\n";
 }
 
 }  // namespace rectfit

@@ -4,12 +4,14 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calculate/calculate.h"
 #include "contour/contourformats.h"
 #include "core/state.h"
 #include "engine/engine.h"
 #include "engine/exact.h"
+#include "engine/runwarnings.h"
 
 namespace rectfit {
 
@@ -27,6 +29,8 @@ struct RunInputs {
   std::array<std::string, 3> Ellipse;  // a, b and n
   std::string Step, Threshold;
   ContourLayout Layout;  // how the file is read
+  /// --shift-to-axes: the contour's lower-left corner moved to the origin before the run.
+  bool ShiftToAxes = false;
 };
 
 /// rectfit-cli's form: the main window's fields, with "." always accepted as the decimal point
@@ -47,13 +51,17 @@ struct RunOutcome {
   Results Figures;
   ExactErrors Exact;
   Shift Moved;
+  std::vector<RunWarning> Warnings;
 };
 
 /// The plain results, with Russian labels under a Russian locale and English ones otherwise.
 std::string PlainText(const RunOutcome& outcome);
 
+/// The lines "rectfit-cli: warning: SENTENCE" of the run's warnings, for standard error.
+std::string WarningLines(const std::vector<RunWarning>& warnings);
+
 /// The results as one JSON object on one line: version, the run's figures, its shift and final
-/// rectangle in the file's own coordinates, and its inputs.
+/// rectangle in the file's own coordinates, its warnings and its inputs.
 std::string JsonText(const RunOutcome& outcome, const RunInputs& inputs);
 
 /// The JSON object of a mistake in the command line: version, its message and the kind "usage".

@@ -146,10 +146,11 @@ int ReadPoints(State& state, ByteCursor& in, int& k) {
   return k - 1;
 }
 
-/// Moves the coordinates onto the axis when their minimum is negative; returns the amount
-/// subtracted, 0 when nothing moved (a minimum of -0.0 moves nothing).
-double ShiftOntoAxis(std::span<double> values, double& minimum, double& maximum) {
-  if (!(minimum < 0)) return 0;
+/// Moves the coordinates onto the axis when their minimum is negative, or whenever it is not 0
+/// with `always`; returns the amount subtracted, 0 when nothing moved (a minimum of -0.0 moves
+/// nothing).
+double ShiftOntoAxis(std::span<double> values, double& minimum, double& maximum, bool always) {
+  if (!(minimum < 0) && !(always && minimum != 0)) return 0;
   const double shift = minimum;
   for (double& value : values)
     value = Stored(value - shift);
@@ -262,11 +263,11 @@ void PlaceFileContour(State& state, const ContourReadOptions& options) {
     extremes.Take(state.PointX[i], state.PointY[i]);
 
   const auto points = static_cast<std::size_t>(state.PointCount);
-  const double shiftY =
-      ShiftOntoAxis(std::span(state.PointY).subspan(1, points), extremes.YMin, extremes.YMax);
+  const double shiftY = ShiftOntoAxis(std::span(state.PointY).subspan(1, points), extremes.YMin,
+                                      extremes.YMax, options.ShiftToAxes);
   if (shiftY != 0 && options.ShiftY != nullptr) *options.ShiftY = shiftY;
-  const double shiftX =
-      ShiftOntoAxis(std::span(state.PointX).subspan(1, points), extremes.XMin, extremes.XMax);
+  const double shiftX = ShiftOntoAxis(std::span(state.PointX).subspan(1, points), extremes.XMin,
+                                      extremes.XMax, options.ShiftToAxes);
   if (shiftX != 0 && options.ShiftX != nullptr) *options.ShiftX = shiftX;
   SetExtremesAndRectangle(state, extremes);
 }

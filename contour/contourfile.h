@@ -15,6 +15,9 @@ struct ContourReadOptions {
   double* ShiftY = nullptr;
   /// Only the points, as they stand in the file: no shift, no extremes, no rectangle.
   bool AsRead = false;
+  /// Shifts the contour so that its bounding box's lower-left corner is the origin, whatever
+  /// the signs of its minima, so that the run does not depend on where the contour lies.
+  bool ShiftToAxes = false;
 };
 
 /// Reads a contour text file into the contour arrays, shifts it onto the axes where a minimum is

@@ -94,14 +94,16 @@ void PlotRecords(State& state, GraphState& graph, Dialogs& dialogs, DrawingSurfa
 }
 
 void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs& dialogs,
-               DrawingSurface& surface) {
+               DrawingSurface& surface, bool shiftToAxes) {
   surface.Reset();
   ViewportPresets(state, surface.Width(), surface.Height());
   state.MinError2 = form.FieldValue(ThresholdEdit);
   state.Step = form.FieldValue(StepEdit);
   // The graph's replay takes a file as its source before it opens it.
   state.ReplaySourceKind = ContourSource(form);
-  RebuildContour(state, form, graph.Counter);
+  ContourReadOptions read;
+  read.ShiftToAxes = shiftToAxes;
+  RebuildContour(state, form, graph.Counter, read);
   RunContext run = ReplayRun(state, graph.Counter);
   run.GraphContourArea = &graph.GraphContourArea;
   StartRun(state, run);

@@ -35,8 +35,9 @@ void PlotRecords(State& state, GraphState& graph, Dialogs& dialogs, DrawingSurfa
 
 /// The graph window's activation: a fresh `surface`, the contour rebuilt from the main window's
 /// inputs, the approximation replayed without drawing, then the two series plotted. Raises the
-/// errors that end it; what was drawn by then stays on the surface.
+/// errors that end it; what was drawn by then stays on the surface. With `shiftToAxes` a contour
+/// file is read as a run from the axes reads it.
 void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs& dialogs,
-               DrawingSurface& surface);
+               DrawingSurface& surface, bool shiftToAxes = false);
 
 }  // namespace rectfit

@@ -15,8 +15,9 @@ namespace rectfit {
 namespace {
 
 /// A file is the replay's source once it is open, and its shifts are recorded for the axes.
-ContourReadOptions ReplayReadOptions(State& state) {
+ContourReadOptions ReplayReadOptions(State& state, bool shiftToAxes) {
   ContourReadOptions options;
+  options.ShiftToAxes = shiftToAxes;
   options.OnOpened = [&state] { state.ReplaySourceKind = FileContour; };
   options.ShiftX = &state.ContourShiftX;
   options.ShiftY = &state.ContourShiftY;
@@ -102,7 +103,8 @@ void DrawAxes(const State& state, DrawingSurface& surface, Color color) {
   surface.TextOut(frame.X0 - 20, y1 - 10, "1");
 }
 
-void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface) {
+void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface,
+                 bool shiftToAxes) {
   state.DrawSteps = dialogs.AskYesNo(std::string(StepQuestion)) ? 1 : 0;
   surface.Reset();
   ViewportPresets(state, surface.Width(), surface.Height());
@@ -113,7 +115,7 @@ void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, Drawing
   state.ContourShiftY = 0;
   state.ReplaySourceKind = EllipseContour;
   int counter = 0;
-  RebuildContour(state, form, counter, ReplayReadOptions(state));
+  RebuildContour(state, form, counter, ReplayReadOptions(state, shiftToAxes));
   FitContour(state, dialogs);
   DrawContour(state, surface);
   DrawRectangle(state, surface, clBlack);

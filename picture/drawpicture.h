@@ -28,7 +28,9 @@ void DrawAxes(const State& state, DrawingSurface& surface, Color color);
 
 /// The picture window's activation: asks whether to draw the moves, rebuilds the contour from
 /// the main window's inputs, replays the approximation and draws it on a fresh `surface`.
-/// Raises the errors that end it; what was drawn by then stays on the surface.
-void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface);
+/// Raises the errors that end it; what was drawn by then stays on the surface. With
+/// `shiftToAxes` a contour file is read as a run from the axes reads it.
+void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface,
+                 bool shiftToAxes = false);
 
 }  // namespace rectfit

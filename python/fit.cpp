@@ -80,6 +80,7 @@ void RunAndTake(FitRun& fit, State& state) {
     RaiseFault(RunFaultMessage(fault.what(), state));
   }
   fit.TakeFrom(state, shown, state.StepCount);
+  fit.Warnings = CheckRun({state, shown, fit.FinalExact(), fit.FinalExact().Type1.has_value()});
 }
 
 }  // namespace
@@ -191,7 +192,8 @@ void FitEllipse(FitRun& fit, const EllipseInputs& ellipse, double step, double t
   RunAndTake(fit, *state);
 }
 
-void FitPoints(FitRun& fit, const PointView& points, double step, double threshold) {
+void FitPoints(FitRun& fit, const PointView& points, double step, double threshold,
+               bool shiftToAxes) {
   auto state = std::make_unique<State>();
   state->MinError2 = threshold;
   state->Step = step;
@@ -200,6 +202,7 @@ void FitPoints(FitRun& fit, const PointView& points, double step, double thresho
   ContourReadOptions shifts;
   shifts.ShiftX = &fit.ShiftX;
   shifts.ShiftY = &fit.ShiftY;
+  shifts.ShiftToAxes = shiftToAxes;
   PlaceFileContour(*state, shifts);
   RunAndTake(fit, *state);
 }

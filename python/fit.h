@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/exact.h"
 #include "engine/optimum.h"
+#include "engine/runwarnings.h"
 
 namespace rectfit {
 
@@ -76,6 +77,8 @@ class FitRun {
   /// What the reader's shift subtracted from x and y (0 where nothing moved, and for an ellipse).
   double ShiftX = 0;
   double ShiftY = 0;
+  /// What the check after the run found, in the order of WarningKind.
+  std::vector<RunWarning> Warnings;
   /// ChosenEdge of records 2 .. StepCount.
   std::vector<std::int64_t> Edges;
 
@@ -120,8 +123,10 @@ class FitRun {
 void FitEllipse(FitRun& run, const EllipseInputs& ellipse, double step, double threshold);
 
 /// Calculate in file mode on a contour given as points, exactly as if a contour file had held
-/// them: the shift onto the axes, the extremes and the sign rule of a file contour.
-void FitPoints(FitRun& run, const PointView& points, double step, double threshold);
+/// them: the shift onto the axes, the extremes and the sign rule of a file contour. With
+/// `shiftToAxes` the contour's lower-left corner goes to the origin whatever its signs.
+void FitPoints(FitRun& run, const PointView& points, double step, double threshold,
+               bool shiftToAxes = false);
 
 /// The exact errors of `box` for the closed contour through `points`, taken as they are.
 ExactErrors ExactErrorsOfPoints(const PointView& points, const Box& box);

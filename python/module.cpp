@@ -18,6 +18,7 @@
 #include "core/fault.h"
 #include "core/state.h"
 #include "python/fit.h"
+#include "python/pywarnings.h"
 
 namespace py = pybind11;
 
@@ -243,14 +244,17 @@ const std::vector<double>& RecordExact(FitRun& run, int type) {
 // ---------------------------------------------------------------------------------------------
 // The module's functions.
 
-RunPtr Fit(const py::handle& points, double step, double threshold) {
+RunPtr Fit(const py::handle& points, double step, double threshold, bool shiftToAxes) {
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
   const PointArray input = ToPoints(points);
   auto run = std::make_shared<FitRun>();
-  const py::gil_scoped_release release;
-  CheckFinite(input.View);
-  FitPoints(*run, input.View, step, threshold);
+  {
+    const py::gil_scoped_release release;
+    CheckFinite(input.View);
+    FitPoints(*run, input.View, step, threshold, shiftToAxes);
+  }
+  IssueWarnings(*run);
   return run;
 }
 
@@ -263,8 +267,11 @@ RunPtr FitEllipseRun(double a, double b, double n, double step, double threshold
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
   auto run = std::make_shared<FitRun>();
-  const py::gil_scoped_release release;
-  FitEllipse(*run, ellipse, step, threshold);
+  {
+    const py::gil_scoped_release release;
+    FitEllipse(*run, ellipse, step, threshold);
+  }
+  IssueWarnings(*run);
   return run;
 }
 
@@ -433,6 +440,10 @@ void DefineFit(py::module_& m) {
       .def_property_readonly(
           "records", [](const RunPtr& r) { return Records{r}; },
           "the run record by record, as arrays")
+      .def_property_readonly(
+          "warnings", [](const FitRun& r) { return WarningsOf(r); },
+          "what the check after the run found that makes its figures misleading: a tuple of "
+          "RunWarning (code, message), empty when the figures can be trusted")
       .def("optimum", &OptimumOf, py::arg("step") = py::none(), py::arg("threads") = py::none(),
            "The best rectangle the moves could reach (see rectfit.optimum), or None.")
       .def("__repr__", &FitRepr);
@@ -545,6 +556,7 @@ PYBIND11_MODULE(rectfit, m) {
   m.attr("Moves") =
       py::module_::import("collections")
           .attr("namedtuple")("Moves", "left right bottom top", py::arg("module") = "rectfit");
+  DefineWarnings(m);
   DefineFit(m);
   DefineRecords(m);
   DefineOptimum(m);
@@ -562,12 +574,16 @@ PYBIND11_MODULE(rectfit, m) {
         "name) or ValueError with the system's messages, the line or JSON path and the layout "
         "expected.");
   m.def("fit", &Fit, py::arg("points"), py::arg("step"), py::arg("threshold"),
+        py::arg("shift_to_axes") = false,
         "Approximates the closed contour through points, an (N, 2) array-like of reals, as a "
-        "contour file is approximated: shifted onto the axes where a minimum is negative. "
-        "Returns a Fit.");
+        "contour file is approximated: shifted onto the axes where a minimum is negative, or "
+        "with shift_to_axes so that its lower-left corner is the origin (then the figures do not "
+        "depend on where it lies). Returns a Fit; each of its warnings is issued once as a "
+        "rectfit.FitWarning.");
   m.def("fit_ellipse", &FitEllipseRun, py::arg("a"), py::arg("b"), py::arg("n"), py::arg("step"),
         py::arg("threshold"),
-        "Approximates the sampled ellipse, as ellipse mode does. Returns a Fit.");
+        "Approximates the sampled ellipse, as ellipse mode does. Returns a Fit; each of its "
+        "warnings is issued once as a rectfit.FitWarning.");
   m.def("exact_errors", &ExactErrorsFor, py::arg("points"), py::arg("rectangle"),
         "(type I, type II) of rectangle (xmin, xmax, ymin, ymax) for the closed polygon through "
         "points, taken as they are; type II is None for a rectangle without area; None when the "

@@ -20,6 +20,7 @@ namespace {
 using testing::CliRun;
 using testing::RunWith;
 using testing::TempFolder;
+using testing::WithoutWarnings;
 
 TEST(Cli, PlainOutputShowsTheThreeResults) {
   const CliRun run = RunWith({"--locale", "ru_RU"});
@@ -305,7 +306,7 @@ TEST(Cli, HostileFieldsEndWithAResultOrTheSystemsError) {
     EXPECT_EQ(run.code, c.code) << c.name << ": " << run.err;
     if (c.code == 0) {
       EXPECT_NE(run.out.find(c.piece), std::string::npos) << c.name << ": " << run.out;
-      EXPECT_EQ(run.err, "") << c.name;
+      EXPECT_EQ(WithoutWarnings(run.err), "") << c.name;
     } else {
       EXPECT_EQ(run.err, c.piece) << c.name;
       EXPECT_TRUE(run.out.empty()) << c.name;
@@ -411,7 +412,8 @@ TEST(Cli, AContourTooSmallToMeasureSaysSo) {
     const CliRun run =
         RunWith({"--locale", "C", "--file", file, "--step", c.step, "--threshold", "0.1"});
     EXPECT_EQ(run.code, c.code) << c.name << ": " << run.err;
-    EXPECT_EQ(run.err, c.code == 0 ? "" : "rectfit-cli: " + file + ": " + c.err) << c.name;
+    EXPECT_EQ(WithoutWarnings(run.err), c.code == 0 ? "" : "rectfit-cli: " + file + ": " + c.err)
+        << c.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "warninglines.h"
 
 namespace rectfit::testing {
 

@@ -11,6 +11,7 @@
 
 #include "process.h"
 #include "tempfolder.h"
+#include "warninglines.h"
 
 namespace rectfit::testing {
 namespace {
@@ -173,7 +174,7 @@ TEST(HostileFiles, EveryFileEndsWithAResultOrTheSystemsError) {
     EXPECT_LE(run.peakMemoryKb, memoryBoundKb);
     EXPECT_EQ(run.exitCode, row.code);
     EXPECT_EQ(run.out, row.out);
-    EXPECT_EQ(run.err, Named(row.err, file));
+    EXPECT_EQ(WithoutWarnings(run.err), Named(row.err, file));
   }
   if (!skipped.empty()) GTEST_SKIP() << "not run (" << bound.Unavailable() << "): " << skipped;
 }
@@ -327,6 +328,14 @@ TEST(SavesToTheProgramsOwnOutputs, AShellRedirectKeepsWhatTheFileHeld) {
       "Moves: 24\n"
       "Exact type I error: 0.516732954907797\n"
       "Exact type II error: 0.270994336621479\n";
+  // The coarse ellipse's figures mislead, and its warnings follow the results on stderr.
+  const std::string warnings =
+      "rectfit-cli: warning: The exact type II error of the final rectangle is 0.271, above the "
+      "threshold 0.1.\n"
+      "rectfit-cli: warning: The estimated type I error 0.3937 differs from the exact 0.5167 by "
+      "more than 0.01.\n"
+      "rectfit-cli: warning: The estimated type II error 0.05719 differs from the exact 0.271 by "
+      "more than 0.01.\n";
   const std::string kept = "keep me\n";
   for (const Row& row : rows) {
     for (const Output& output : outputs) {
@@ -343,7 +352,9 @@ TEST(SavesToTheProgramsOwnOutputs, AShellRedirectKeepsWhatTheFileHeld) {
       const std::string bytes = FileBytes(log);
       EXPECT_EQ(bytes.rfind(kept, 0), 0u);
       const bool resultsFirst = row.resultsInLog && !output.beforeResults;
-      EXPECT_EQ(bytes.find(output.start), kept.size() + (resultsFirst ? results.size() : 0));
+      const bool warningsFirst = row.redirect == std::string("2>>") && !output.beforeResults;
+      EXPECT_EQ(bytes.find(output.start), kept.size() + (resultsFirst ? results.size() : 0) +
+                                              (warningsFirst ? warnings.size() : 0));
       if (row.resultsInLog) {
         EXPECT_EQ(bytes.find(results),
                   output.beforeResults ? bytes.size() - results.size() : kept.size());

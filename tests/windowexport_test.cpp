@@ -168,7 +168,7 @@ TEST(DrawingWindows, AFailedOrCancelledSaveKeepsWhatWasThere) {
   }
 }
 
-TEST(MainWindow, CopiesTheThreeResultsInFull) {
+TEST(MainWindow, CopiesTheResultsInFullWithTheExactErrors) {
   struct Row {
     const char* name;
     QLocale locale;
@@ -182,22 +182,22 @@ TEST(MainWindow, CopiesTheThreeResultsInFull) {
        Russian,
        {ClickCalculate},
        false,
-       "0,0966033375332495\t0,0949016772324343\t8"},
+       "0,0966033375332495\t0,0949016772324343\t8\t0,0966604469192698\t0,0894368238488769"},
       {"the defaults from the menu",
        Russian,
        {ClickCalculate},
        true,
-       "0,0966033375332495\t0,0949016772324343\t8"},
+       "0,0966033375332495\t0,0949016772324343\t8\t0,0966604469192698\t0,0894368238488769"},
       {"under a point locale",
        English,
        {ClickCalculate},
        true,
-       "0.0966033375332495\t0.0949016772324343\t8"},
+       "0.0966033375332495\t0.0949016772324343\t8\t0.0966604469192698\t0.0894368238488769"},
       {"a failed Calculate keeps the last results",
        Russian,
        {ClickCalculate, Type("Edit4", "x"), ClickCalculate},
        false,
-       "0,0966033375332495\t0,0949016772324343\t8"},
+       "0,0966033375332495\t0,0949016772324343\t8\t0,0966604469192698\t0,0894368238488769"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

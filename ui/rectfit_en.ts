@@ -147,4 +147,51 @@
         <translation>Form3</translation>
     </message>
 </context>
+<context>
+    <name>WarningLine</name>
+    <message>
+        <source>Точная ошибка 2-го рода итогового прямоугольника %1 выше порога %2.</source>
+        <translation>The exact type II error of the final rectangle is %1, above the threshold %2.</translation>
+    </message>
+    <message>
+        <source>Оценка ошибки 1-го рода %1 отличается от точной %2 больше чем на %3.</source>
+        <translation>The estimated type I error %1 differs from the exact %2 by more than %3.</translation>
+    </message>
+    <message>
+        <source>Оценка ошибки 2-го рода %1 отличается от точной %2 больше чем на %3.</source>
+        <translation>The estimated type II error %1 differs from the exact %2 by more than %3.</translation>
+    </message>
+    <message>
+        <source>Оценка ошибки 1-го рода %1 лежит вне [0; 1].</source>
+        <translation>The estimated type I error %1 lies outside [0, 1].</translation>
+    </message>
+    <message>
+        <source>Оценка ошибки 2-го рода %1 лежит вне [0; 1].</source>
+        <translation>The estimated type II error %1 lies outside [0, 1].</translation>
+    </message>
+    <message>
+        <source>Счёт закончился прямоугольником без площади: ширина %1, высота %2.</source>
+        <translation>The run ended with a rectangle of width %1 and height %2, which has no area.</translation>
+    </message>
+    <message>
+        <source>Контур лежит вдали от осей (наименьший x %1, наименьший y %2), и результаты зависят от его положения.</source>
+        <translation>The contour lies off the axes (least x %1, least y %2), so its figures depend on where it lies.</translation>
+    </message>
+    <message>
+        <source>Последняя точка (%1; %2) не совпадает с первой (%3; %4): оценки не учитывают замыкающий отрезок.</source>
+        <translation>The last point (%1, %2) is not the first (%3, %4), so the estimates leave out the closing segment.</translation>
+    </message>
+    <message>
+        <source>Контур пересекает сам себя или не ограничивает площади: точных ошибок и лучшего прямоугольника нет.</source>
+        <translation>The contour crosses itself or encloses no area, so there are no exact figures and no best rectangle.</translation>
+    </message>
+    <message>
+        <source>лучший прямоугольник</source>
+        <translation>the best rectangle</translation>
+    </message>
+    <message>
+        <source>счёт от осей</source>
+        <translation>run from the axes</translation>
+    </message>
+</context>
 </TS>

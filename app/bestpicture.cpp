@@ -1,0 +1,72 @@
+#include "app/bestpicture.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPixmap>
+#include <memory>
+#include <optional>
+
+#include "draw/surface.h"
+#include "engine/exact.h"
+#include "engine/optimum.h"
+#include "picture/drawpicture.h"
+
+namespace rectfit {
+
+namespace {
+
+/// The picture window's bitmap size.
+constexpr int PictureSize = 850;
+
+/// The dialogs of a picture that asks nothing: No to the moves, the rest as the window's.
+class NoQuestionDialogs : public Dialogs {
+ public:
+  explicit NoQuestionDialogs(Dialogs& shown) : shown_(shown) {}
+  std::optional<std::string> OpenFile() override { return shown_.OpenFile(); }
+  std::optional<std::string> SaveFile() override { return shown_.SaveFile(); }
+  bool AskYesNo(const std::string&) override { return false; }
+  void Message(const std::string& text) override { shown_.Message(text); }
+  void Error(const std::string& text) override { shown_.Error(text); }
+
+ private:
+  Dialogs& shown_;
+};
+
+/// The best rectangle of the run's lattice within its threshold, in the run's frame.
+std::optional<Box> BestOf(const State& run) {
+  const Box start{run.DataXMin, run.DataXMax, run.DataYMin, run.DataYMax};
+  const OptimumReport report = FindOptima(ContourPolygonOf(run), start, run.Step, {run.MinError2},
+                                          RecordBoxes(run, run.StepCount), {});
+  if (!report.Best.front()) return std::nullopt;
+  return report.Best.front()->Rectangle;
+}
+
+}  // namespace
+
+QImage BestRectanglePicture(const State& run, bool shiftToAxes, const FormInputs& form,
+                            Dialogs& dialogs) {
+  const std::optional<Box> best = BestOf(run);
+  // The replay works on a copy, so the window's state stays as the run left it.
+  auto picture = std::make_unique<State>(run);
+  NoQuestionDialogs quiet(dialogs);
+  DrawingSurface surface(PictureSize, PictureSize);
+  DrawPicture(*picture, form, quiet, surface, shiftToAxes);
+  // The replay works in the run's frame, so the rectangle is drawn as found.
+  if (best) DrawBox(*picture, surface, clGreen, *best);
+  return surface.Image();
+}
+
+void ShowBestPicture(QWidget& parent, const QImage& image) {
+  QDialog window(&parent);
+  window.setObjectName("BestPicture");
+  window.setWindowTitle(QCoreApplication::translate("WarningLine", "лучший прямоугольник"));
+  // Escape and the close box close it, as the picture window.
+  QLabel picture(&window);
+  picture.setObjectName("BestPictureImage");
+  picture.setPixmap(QPixmap::fromImage(image));
+  picture.setGeometry(0, 0, image.width(), image.height());
+  window.setFixedSize(image.size());
+  window.exec();
+}
+
+}  // namespace rectfit

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+#include "core/dialogs.h"
+#include "core/forminputs.h"
+#include "core/state.h"
+
+namespace rectfit {
+
+/// The picture window's drawing of the run in `run` (the contour, the greedy's red rectangle)
+/// with the best rectangle that its moves could reach in green, as rectfit-cli --picture
+/// --optimum draws it: of the rectangles within the threshold by their exact type II error, the
+/// one with the least exact type I error. Nothing green when none meets the threshold or the
+/// contour is no simple polygon. The picture asks no question (no moves are drawn); `dialogs`
+/// shows what else it says. `shiftToAxes` tells that the run was a run from the axes, so that the
+/// picture's replay reads the contour as it did. Raises the errors of the drawing and of the
+/// search.
+QImage BestRectanglePicture(const State& run, bool shiftToAxes, const FormInputs& form,
+                            Dialogs& dialogs);
+
+/// Shows `image` in a modal window over `parent`, titled "the best rectangle".
+void ShowBestPicture(QWidget& parent, const QImage& image);
+
+}  // namespace rectfit
