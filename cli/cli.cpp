@@ -16,7 +16,6 @@
 #include "cli/messages.h"
 #include "cli/optimumoutput.h"
 #include "cli/outputs.h"
-#include "cli/records.h"
 #include "cli/results.h"
 #include "contour/contourformat.h"
 #include "contour/fileerror.h"
@@ -26,6 +25,7 @@
 #include "draw/pngfile.h"
 #include "graph/drawgraph.h"
 #include "picture/drawpicture.h"
+#include "report/records.h"
 
 namespace rectfit {
 

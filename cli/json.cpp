@@ -1,14 +1,14 @@
 #include "cli/json.h"
 
+#include "core/realformat.h"
+
 #include <charconv>
 #include <cstdio>
 
 namespace rectfit {
 
 std::string JsonNumber(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  return ShortestText(value);
 }
 
 std::string JsonString(std::string_view text) {
