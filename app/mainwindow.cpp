@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -133,6 +134,9 @@ TForm1::TForm1(State& state, Dialogs& dialogs, QLocale locale)
   SetTabOrder();
   ConnectHandlers();
   OfferResults();
+  OfferMore();
+  // The window starts on the first control of its tab order (its frame shown on activation).
+  RadioButton1.setFocus();
 }
 
 void TForm1::BuildForm() {
@@ -239,6 +243,9 @@ void TForm1::ConnectHandlers() {
   connect(&RadioButton2, &QRadioButton::toggled, this, [this] { RadioButton2Click(); });
   for (QPushButton* button : {&Button1, &Button2, &Button3, &Button4, &Button5, &Button6})
     button->installEventFilter(this);
+  for (QWidget* control : std::initializer_list<QWidget*>{&Edit1, &Edit2, &Edit3, &Edit4, &Edit5,
+                                                          &Edit9, &RadioButton1, &RadioButton2})
+    control->installEventFilter(this);
   for (QScrollBar* scroll : {&horizontalScroll_, &verticalScroll_}) {
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->hide();
@@ -247,6 +254,17 @@ void TForm1::ConnectHandlers() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // A click hides the focus frame until a key moves the focus again.
+  if (event->type() == QEvent::MouseButtonPress) setAttribute(Qt::WA_KeyboardFocusChange, false);
+  if (event->type() == QEvent::ShortcutOverride) {
+    // A field copies its selection; without one, Ctrl+C goes on to copy the results.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit != nullptr && key->matches(QKeySequence::Copy) && !edit->hasSelectedText()) {
+      event->ignore();
+      return true;
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     auto* button = qobject_cast<QPushButton*>(watched);
@@ -268,13 +286,17 @@ struct CalculateJob {
       : Copy(std::make_unique<State>(state)), Form(std::move(inputs)) {}
 
   void Run() {
-    Calculate(*Copy, Form);
+    ContourReadOptions read;
+    read.ShiftX = &ShiftX;
+    read.ShiftY = &ShiftY;
+    Calculate(*Copy, Form, read);
     Exact = ExactErrorsOf(ContourPolygonOf(*Copy), CurrentBox(*Copy));
   }
 
   std::unique_ptr<State> Copy;
   FieldForm Form;
   ExactErrors Exact;
+  double ShiftX = 0, ShiftY = 0;
 };
 
 }  // namespace
@@ -296,6 +318,8 @@ void TForm1::Button1Click() {
     for (const int edit : {Type1Edit, Type2Edit, MovesEdit})
       SetResultText(edit, job->Form.Edit.at(static_cast<std::size_t>(edit)));
     ShowExactErrors(job->Exact);
+    details_ = {
+        std::make_shared<const State>(*job->Copy), job->Exact, job->ShiftX, job->ShiftY, {}};
   } catch (const std::exception& error) {
     ReportError(dialogs_, error);
   }
@@ -320,7 +344,13 @@ void TForm1::OfferResults() {
 }
 
 QString TForm1::ResultsText() const {
-  return Edit6.text() + '\t' + Edit7.text() + '\t' + Edit8.text();
+  QString text = Edit6.text() + '\t' + Edit7.text() + '\t' + Edit8.text();
+  if (!details_.Run) return text;
+  // The exact errors follow, empty where they do not exist.
+  const std::string separator = DecimalSeparator(locale_);
+  for (const auto& exact : {details_.Exact.Type1, details_.Exact.Type2})
+    text += '\t' + (exact ? QString::fromStdString(FormatGeneral(*exact, separator)) : QString());
+  return text;
 }
 
 void TForm1::CopyResults() {

@@ -120,6 +120,8 @@ std::optional<DrawingSurface> DrawingWindow::DrawAside(const DrawingWork& work, 
 void DrawingWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
+  // Each showing starts on Close, where Enter closes the window as a person expects.
+  bitBtn1_.setFocus();
   // The activation runs once the window is up, as the platform's activation event does.
   activationPending_ = true;
   QMetaObject::invokeMethod(

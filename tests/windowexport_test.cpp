@@ -115,7 +115,10 @@ TEST(DrawingWindows, SaveThePngThatRectfitCliWritesAndCopyTheImage) {
     w.dialogs.SaveImageAnswers.push_back(folder.File(row.chosen));
     auto* image = window->findChild<QLabel*>("Image1");
     if (row.byMenu) {
-      EXPECT_EQ(ContextMenu(*image, 1),
+      // Copy and Save come first; each window adds its own items after them.
+      const std::vector<std::string> items = ContextMenu(*image, 1);
+      ASSERT_GE(items.size(), 2U);
+      EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 2),
                 (std::vector<std::string>{"Копировать Ctrl+C", "Сохранить… Ctrl+S"}));
     } else {
       QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
@@ -182,22 +185,22 @@ TEST(MainWindow, CopiesTheThreeResultsInFull) {
        Russian,
        {ClickCalculate},
        false,
-       "0,0966033375332495\t0,0949016772324343\t8"},
+       "0,0966033375332495\t0,0949016772324343\t8\t0,0966604469192698\t0,0894368238488769"},
       {"the defaults from the menu",
        Russian,
        {ClickCalculate},
        true,
-       "0,0966033375332495\t0,0949016772324343\t8"},
+       "0,0966033375332495\t0,0949016772324343\t8\t0,0966604469192698\t0,0894368238488769"},
       {"under a point locale",
        English,
        {ClickCalculate},
        true,
-       "0.0966033375332495\t0.0949016772324343\t8"},
+       "0.0966033375332495\t0.0949016772324343\t8\t0.0966604469192698\t0.0894368238488769"},
       {"a failed Calculate keeps the last results",
        Russian,
        {ClickCalculate, Type("Edit4", "x"), ClickCalculate},
        false,
-       "0,0966033375332495\t0,0949016772324343\t8"},
+       "0,0966033375332495\t0,0949016772324343\t8\t0,0966604469192698\t0,0894368238488769"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
