@@ -39,6 +39,7 @@ constexpr int Button1Left = 72, Button2Left = 400, Button3Left = 169, Button6Lef
 const QPoint DesignPosition(191, 108);
 const QSize ClientSize(ClientWidth, ClientHeight);
 const QColor ResultTextColor(0x6d, 0x6d, 0x6d);
+constexpr int ScrollStep = 20;
 
 // The design font, "MS Sans Serif", where it exists; the system's sans serif face otherwise.
 QFont DesignFont(int characterHeight) {
@@ -248,6 +249,8 @@ void TForm1::ConnectHandlers() {
     control->installEventFilter(this);
   for (QScrollBar* scroll : {&horizontalScroll_, &verticalScroll_}) {
     scroll->setFocusPolicy(Qt::NoFocus);
+    // A wheel notch or an arrow moves by a row of controls' height rather than a pixel.
+    scroll->setSingleStep(ScrollStep);
     scroll->hide();
     connect(scroll, &QScrollBar::valueChanged, this, [this] { LayOut(size()); });
   }

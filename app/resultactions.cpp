@@ -99,6 +99,8 @@ void TForm1::ShowAbout() {
 
 void TForm1::StartWithFile(const std::string& name) {
   RadioButton2.setChecked(true);
+  // The first control of file mode's tab order, as the keyboard reaches the selected radio.
+  RadioButton2.setFocus();
   // The Open dialog confirms a full path; the name is read only when a run asks for it.
   const QString path = QFileInfo(QString::fromStdString(name)).absoluteFilePath();
   Edit9.setText(path);

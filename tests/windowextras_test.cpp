@@ -284,7 +284,9 @@ TEST(FileArgument, CalculateGivesTheCliFiguresForTheFile) {
   const std::string file = RECTFIT_TEST_DATA "/shifted_square.txt";
   Window w(Russian);
   w.form.StartWithFile(file);
+  ShowActive(w.form);
   EXPECT_TRUE(w.Find<QRadioButton>("RadioButton2").isChecked());
+  EXPECT_EQ(QApplication::focusWidget(), &w.Find("RadioButton2"));
   EXPECT_TRUE(w.Shown("Edit9"));
   EXPECT_EQ(w.Text("Edit9"), file);
   EXPECT_TRUE(w.dialogs.Log.empty()) << "nothing is read before Calculate";
