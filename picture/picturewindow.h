@@ -21,8 +21,8 @@ class TForm2 : public DrawingWindow {
   /// Replaces the picture by a blank white bitmap of the image's size.
   void FormClose();
 
-  /// Draws the best rectangle of the run that the picture shows over it; while set, Ctrl+B and
-  /// the image's context menu offer it.
+  /// Draws the best rectangle of the run that the picture shows over it, for Ctrl+B and the
+  /// image's context menu (which do nothing while it is unset); the program sets it.
   std::function<void(const State&, DrawingSurface&)> DrawBest;
   /// The best rectangle drawn over the picture, in green, as rectfit-cli's --picture --optimum.
   void ShowBest();

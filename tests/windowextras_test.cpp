@@ -177,6 +177,23 @@ TEST(Scrolling, ADrawingWindowSmallerThanItsBitmapScrollsTheWholeOfIt) {
   }
 }
 
+TEST(Scrolling, AtTheDesignSizeTheViewShowsNoBarAndThePanelAroundTheBitmap) {
+  Window w(Russian);
+  w.dialogs.YesNoAnswers = {false};
+  TForm2 picture(*w.state, w.form, w.dialogs);
+  ShowActive(picture);
+  QTest::qWait(0);
+  const auto [across, down] = BarsOf(picture.View());
+  EXPECT_FALSE(across->isVisible());
+  EXPECT_FALSE(down->isVisible());
+  // Right of and below the 850 x 850 bitmap, inside the bevel, the window's own colour shows.
+  const QImage shown = picture.grab().toImage();
+  const QRgb panel = picture.palette().color(QPalette::Window).rgb();
+  EXPECT_EQ(shown.pixel(851, 400), panel);
+  EXPECT_EQ(shown.pixel(400, 855), panel);
+  picture.close();
+}
+
 TEST(Scrolling, TheWheelScrollsAMainWindowSmallerThanTheDesign) {
   Window w(Russian);
   w.form.setMinimumSize(1, 1);
