@@ -1,10 +1,13 @@
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
+#include <QStringList>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "app/bestpicture.h"
+#include "app/frontierwindow.h"
 #include "app/mainwindow.h"
 #include "app/qtdialogs.h"
 #include "core/state.h"
@@ -15,22 +18,55 @@
 
 namespace {
 
-/// Whether the program was asked only for its version. Answered before any window or display is
+/// The desktop entry's id, by which docks match the windows to their launcher.
+constexpr const char* DesktopEntryId = "org.rectfit.rectfit";
+
+constexpr const char* UsageText =
+    "usage: rectfit [FILE]\n"
+    "       rectfit --help | --version\n"
+    "\n"
+    "Approximates a closed contour by an axis-parallel rectangle, in a window.\n"
+    "FILE: start in file mode with FILE chosen, as if confirmed in the Open dialog;\n"
+    "      it is read when Calculate, Draw or Graph asks for it.\n"
+    "Without a display, use rectfit-cli.\n";
+
+/// Whether the program was asked only for `option`. Answered before any window or display is
 /// needed, so that it works on a machine without one.
-bool AskedForVersion(int argc, char** argv) {
-  return argc == 2 && std::strcmp(argv[1], "--version") == 0;
+bool AskedOnlyFor(int argc, char** argv, const char* option) {
+  return argc == 2 && std::strcmp(argv[1], option) == 0;
+}
+
+/// The icon at each size it was drawn for, so that no size is scaled from another.
+QIcon ProgramIcon() {
+  QIcon icon = QIcon::fromTheme(QString::fromLatin1(DesktopEntryId));
+  if (!icon.isNull()) return icon;
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/org.rectfit.rectfit-%1.png").arg(size), QSize(size, size));
+  return icon;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (AskedForVersion(argc, argv)) {
+  if (AskedOnlyFor(argc, argv, "--version")) {
     std::printf("%.*s\n", static_cast<int>(rectfit::VersionText.size()),
                 rectfit::VersionText.data());
     return 0;
   }
+  if (AskedOnlyFor(argc, argv, "--help") || AskedOnlyFor(argc, argv, "-h")) {
+    std::fputs(UsageText, stdout);
+    return 0;
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName("rectfit");
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryId));
+  QApplication::setWindowIcon(ProgramIcon());
+  // What is left once Qt has taken its own options: at most the contour file.
+  const QStringList arguments = QApplication::arguments().mid(1);
+  if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0].startsWith('-'))) {
+    std::fputs(UsageText, stderr);
+    return 2;
+  }
   const rectfit::Translations translations(QLocale::system());
 
   auto state = std::make_unique<rectfit::State>();
@@ -38,19 +74,25 @@ int main(int argc, char** argv) {
   rectfit::QtDialogs dialogs1;
   rectfit::QtDialogs dialogs2;
   rectfit::QtDialogs dialogs3;
+  rectfit::QtDialogs dialogs4;
 
   // Created in this order: the main window first, then the picture and the graph windows.
   rectfit::TForm1 form1(*state, dialogs1);
   rectfit::TForm2 form2(*state, form1, dialogs2);
   rectfit::TForm3 form3(*state, form1, dialogs3);
+  rectfit::FrontierWindow frontier(*state, form1, dialogs4);
   dialogs1.SetWindow(&form1);
   dialogs2.SetWindow(&form2);
   dialogs3.SetWindow(&form3);
+  dialogs4.SetWindow(&frontier);
   form1.ShowPicture = [&form2] { form2.exec(); };
   form1.ShowGraph = [&form3] { form3.exec(); };
   form1.ShowBest = [&form1, &dialogs1](const rectfit::State& run, bool shiftToAxes) {
     ShowBestPicture(form1, BestRectanglePicture(run, shiftToAxes, form1, dialogs1));
   };
+  form1.ShowFrontier = [&frontier] { frontier.exec(); };
+  form2.DrawBest = rectfit::DrawBestRectangle;
+  if (arguments.size() == 1) form1.StartWithFile(arguments[0].toStdString());
 
   form1.show();
   return application.exec();

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -40,6 +41,7 @@ const QSize ClientSize(ClientWidth, ClientHeight);
 const QColor ResultTextColor(0x6d, 0x6d, 0x6d);
 // The warning line under the results, inside Panel3.
 constexpr int WarningLineTop = 112;
+constexpr int ScrollStep = 20;
 
 // The design font, "MS Sans Serif", where it exists; the system's sans serif face otherwise.
 QFont DesignFont(int characterHeight) {
@@ -136,6 +138,9 @@ TForm1::TForm1(State& state, Dialogs& dialogs, QLocale locale)
   SetTabOrder();
   ConnectHandlers();
   OfferResults();
+  OfferMore();
+  // The window starts on the first control of its tab order (its frame shown on activation).
+  RadioButton1.setFocus();
 }
 
 void TForm1::BuildForm() {
@@ -244,14 +249,30 @@ void TForm1::ConnectHandlers() {
   connect(&RadioButton2, &QRadioButton::toggled, this, [this] { RadioButton2Click(); });
   for (QPushButton* button : {&Button1, &Button2, &Button3, &Button4, &Button5, &Button6})
     button->installEventFilter(this);
+  for (QWidget* control : std::initializer_list<QWidget*>{&Edit1, &Edit2, &Edit3, &Edit4, &Edit5,
+                                                          &Edit9, &RadioButton1, &RadioButton2})
+    control->installEventFilter(this);
   for (QScrollBar* scroll : {&horizontalScroll_, &verticalScroll_}) {
     scroll->setFocusPolicy(Qt::NoFocus);
+    // A wheel notch or an arrow moves by a row of controls' height rather than a pixel.
+    scroll->setSingleStep(ScrollStep);
     scroll->hide();
     connect(scroll, &QScrollBar::valueChanged, this, [this] { LayOut(size()); });
   }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // A click hides the focus frame until a key moves the focus again.
+  if (event->type() == QEvent::MouseButtonPress) setAttribute(Qt::WA_KeyboardFocusChange, false);
+  if (event->type() == QEvent::ShortcutOverride) {
+    // A field copies its selection; without one, Ctrl+C goes on to copy the results.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit != nullptr && key->matches(QKeySequence::Copy) && !edit->hasSelectedText()) {
+      event->ignore();
+      return true;
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     auto* button = qobject_cast<QPushButton*>(watched);
@@ -275,6 +296,8 @@ struct CalculateJob {
   void Run() {
     ContourReadOptions read;
     read.ShiftToAxes = ShiftToAxes;
+    read.ShiftX = &ShiftX;
+    read.ShiftY = &ShiftY;
     const Results shown = Calculate(*Copy, Form, read);
     const std::optional<ContourPolygon> polygon = ContourPolygonOf(*Copy);
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
@@ -286,6 +309,7 @@ struct CalculateJob {
   bool ShiftToAxes = false;
   ExactErrors Exact;
   std::vector<RunWarning> Warnings;
+  double ShiftX = 0, ShiftY = 0;
 };
 
 }  // namespace
@@ -318,6 +342,11 @@ void TForm1::RunCalculate(bool shiftToAxes) {
     warnings_ = job->Warnings;
     ranFromAxes_ = job->ShiftToAxes;
     warningLine_.Show(warnings_, locale_);
+    std::vector<std::string> warningLines;
+    for (const QString& line : WarningLines())
+      warningLines.push_back(line.toStdString());
+    details_ = {std::make_shared<const State>(*job->Copy), job->Exact, job->ShiftX, job->ShiftY,
+                warningLines};
   } catch (const std::exception& error) {
     ReportError(dialogs_, error);
   }
@@ -343,8 +372,11 @@ void TForm1::OfferResults() {
 
 QString TForm1::ResultsText() const {
   QString text = Edit6.text() + '\t' + Edit7.text() + '\t' + Edit8.text();
-  if (!exact_) return text;
-  text += '\t' + ExactText(exact_->Type1) + '\t' + ExactText(exact_->Type2);
+  if (!details_.Run) return text;
+  // The exact errors follow, empty where they do not exist.
+  const std::string separator = DecimalSeparator(locale_);
+  for (const auto& exact : {details_.Exact.Type1, details_.Exact.Type2})
+    text += '\t' + (exact ? QString::fromStdString(FormatGeneral(*exact, separator)) : QString());
   for (const QString& line : WarningLines())
     text += '\n' + line;
   return text;
@@ -368,7 +400,6 @@ void TForm1::CopyResults() {
 }
 
 void TForm1::ShowExactErrors(const ExactErrors& exact) {
-  exact_ = exact;
   Edit6.setToolTip(tr("Оценка: %1    Точно: %2").arg(Edit6.text(), ExactText(exact.Type1)));
   Edit7.setToolTip(tr("Оценка: %1    Точно: %2").arg(Edit7.text(), ExactText(exact.Type2)));
 }

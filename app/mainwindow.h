@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -8,12 +9,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "app/resultdetails.h"
 #include "app/warningline.h"
 #include "calculate/calculate.h"
 #include "core/dialogs.h"
@@ -47,6 +50,13 @@ class TForm1 : public QWidget, public CalculateForm {
   /// with the best reachable rectangle in green ("the best rectangle" of the warning line).
   std::function<void(const State& state, bool shiftToAxes)> ShowBest;
 
+  /// Shows the frontier plot's window modally and returns when it is closed.
+  std::function<void()> ShowFrontier;
+
+  /// File mode with `name` chosen, as if it had been confirmed in the Open dialog; nothing is
+  /// read until a run asks.
+  void StartWithFile(const std::string& name);
+
   /// Calculate: converts the inputs, runs the approximation and shows the results.
   void Button1Click();
   /// Calculate with the contour file's lower-left corner moved to the origin ("run from the
@@ -69,6 +79,15 @@ class TForm1 : public QWidget, public CalculateForm {
   void CopyResults();
   /// The text that CopyResults puts on the clipboard.
   QString ResultsText() const;
+  /// The details box ("Подробно…"): the estimates beside the exact errors, the final rectangle
+  /// and the warnings of the last Calculate.
+  void ShowDetails();
+  /// Saves the last Calculate's records table as CSV, the same file as rectfit-cli's --records.
+  void SaveRecords();
+  /// The About box (F1): the program, its version and its licence.
+  void ShowAbout();
+  /// What the last Calculate found beyond the three results.
+  const ResultDetails& Details() const { return details_; }
 
   /// What the check after the last run found, and its sentences as the window shows them.
   const std::vector<RunWarning>& Warnings() const { return warnings_; }
@@ -91,8 +110,13 @@ class TForm1 : public QWidget, public CalculateForm {
   /// Keeps Panel1 and Panel2 along the top and Panel3 along the bottom of the client area; on a
   /// screen too small for the design, scroll bars show the rest.
   void resizeEvent(QResizeEvent* event) override;
-  /// Enter and Return on a focused button press it, as Space does.
+  /// Enter and Return on a focused button press it, as Space does; Ctrl+C in a field without a
+  /// selection copies the results.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  /// The mouse wheel scrolls a window smaller than the design, as its scroll bars do.
+  void wheelEvent(QWheelEvent* event) override;
+  /// The first activation shows the focus frame on the control the window starts on.
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildForm();
@@ -107,6 +131,10 @@ class TForm1 : public QWidget, public CalculateForm {
   void ShowMode(bool ellipse);
   QLineEdit& EditField(int edit) const;
   void OfferResults();
+  /// The result panel's further actions: the details, the records, the frontier, About.
+  void OfferMore();
+  void AddPanelAction(const QString& text, const QKeySequence& key,
+                      const std::function<void()>& handler);
   /// Puts the exact errors of the final rectangle beside the estimates in the results' tooltips.
   void ShowExactErrors(const ExactErrors& exact);
   /// An exact figure as the tooltips and the copy write it, a dash when it does not exist.
@@ -120,11 +148,12 @@ class TForm1 : public QWidget, public CalculateForm {
   Dialogs& dialogs_;
   const QLocale locale_;
   std::string openFileName_;  // what the Open dialog holds: the name last confirmed, or empty
-  // What the last run left besides its fields: its exact errors, its warnings, and whether it
-  // ran from the axes.
-  std::optional<ExactErrors> exact_;
+  // What the last run left besides its fields and details: its warnings, and whether it ran
+  // from the axes.
   std::vector<RunWarning> warnings_;
   bool ranFromAxes_ = false;
+  ResultDetails details_;  // of the last Calculate that ended with results
+  bool startFocusShown_ = false;
 
   // Members are destroyed in reverse order, so every control goes before its panel.
   QFrame Panel1;

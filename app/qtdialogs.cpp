@@ -13,6 +13,7 @@ namespace {
 const QString Title = "rectfit";
 const QString TextFilter = "*.txt";
 const QString ImageFilter = "*.png";
+const QString TableFilter = "*.csv";
 
 // The questions that the windows ask, as the translations know them.
 [[maybe_unused]] constexpr const char* Questions[] = {
@@ -53,6 +54,13 @@ std::optional<std::string> QtDialogs::SaveImageFile() {
       QFileDialog::getSaveFileName(Owner(), {}, QString::fromStdString(lastImage_), ImageFilter,
                                    nullptr, QFileDialog::DontConfirmOverwrite);
   return Confirmed(name, lastImage_);
+}
+
+std::optional<std::string> QtDialogs::SaveTableFile() {
+  const QString name =
+      QFileDialog::getSaveFileName(Owner(), {}, QString::fromStdString(lastTable_), TableFilter,
+                                   nullptr, QFileDialog::DontConfirmOverwrite);
+  return Confirmed(name, lastTable_);
 }
 
 bool QtDialogs::AskYesNo(const std::string& text) {

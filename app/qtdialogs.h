@@ -27,6 +27,8 @@ class QtDialogs : public Dialogs {
   std::optional<std::string> SaveFile() override;
   /// The drawing's save dialog: one filter "*.png", no question before replacing a file.
   std::optional<std::string> SaveImageFile() override;
+  /// The table's save dialog: one filter "*.csv", no question before replacing a file.
+  std::optional<std::string> SaveTableFile() override;
   bool AskYesNo(const std::string& text) override;
   void Message(const std::string& text) override;
   void Error(const std::string& text) override;
@@ -38,6 +40,7 @@ class QtDialogs : public Dialogs {
   std::string lastOpened_;
   std::string lastSaved_;
   std::string lastImage_;
+  std::string lastTable_;
 };
 
 }  // namespace rectfit

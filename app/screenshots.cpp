@@ -6,6 +6,7 @@
 // Exits with 1 when a step reports an error, so that no picture of a failure is taken.
 #include <QApplication>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,9 +49,20 @@ class AnsweringDialogs : public rectfit::Dialogs {
   bool anyShown_ = false;
 };
 
+/// Clicks a control as the mouse does, so that the focus and its frame go as they do for a person:
+/// a radio button on its circle, a button in its middle.
 template <class Control>
 void Click(rectfit::TForm1& form, const char* name) {
-  form.findChild<Control*>(name)->click();
+  auto* control = form.findChild<Control*>(name);
+  const bool radio = qobject_cast<QRadioButton*>(control) != nullptr;
+  const QPointF at = radio ? QPointF(6, control->height() / 2) : QRectF(control->rect()).center();
+  const QPointF global = control->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(control, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(control, &release);
 }
 
 int Usage() {

@@ -18,7 +18,6 @@
 #include "cli/optimumoutput.h"
 #include "cli/optionchecks.h"
 #include "cli/outputs.h"
-#include "cli/records.h"
 #include "cli/results.h"
 #include "contour/contourformat.h"
 #include "contour/fileerror.h"
@@ -29,6 +28,7 @@
 #include "draw/pngfile.h"
 #include "graph/drawgraph.h"
 #include "picture/drawpicture.h"
+#include "report/records.h"
 
 namespace rectfit {
 

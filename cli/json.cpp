@@ -1,5 +1,7 @@
 #include "cli/json.h"
 
+#include "core/realformat.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -70,9 +72,7 @@ std::string JsonName(std::string_view name) {
 }
 
 std::string JsonNumber(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  return ShortestText(value);
 }
 
 std::string JsonString(std::string_view text) {

@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
-#include <memory>
 #include <stdexcept>
 
 #include "calculate/fieldconversion.h"
@@ -10,22 +9,11 @@
 #include "cli/optionchecks.h"
 #include "core/processors.h"
 #include "core/realformat.h"
-#include "draw/frontierplot.h"
 #include "draw/pngfile.h"
-#include "engine/engine.h"
-#include "picture/drawpicture.h"
 
 namespace rectfit {
 
 namespace {
-
-/// The frontier plot's bitmap.
-constexpr int PlotWidth = 850;
-constexpr int PlotHeight = 600;
-
-/// The default bounds: 0.01 to 0.50 by 0.01.
-constexpr int DefaultBoundCount = 50;
-constexpr double DefaultBoundUnit = 100;
 
 /// A bound list longer than this is refused: each bound is a search of its own.
 constexpr std::size_t MaxBounds = 10000;
@@ -39,9 +27,6 @@ constexpr OptimumLabels RussianOptimumLabels{
 constexpr OptimumLabels EnglishOptimumLabels{
     "Optimum", "Optimum, exact type I error", "Optimum, exact type II error",
     "Optimum, moves from the left, right, bottom, top", "Optimum lattice"};
-
-inline constexpr std::string_view FrontierHeader =
-    "series,bound,record,exact_type1,exact_type2,xmin,xmax,ymin,ymax,left,right,bottom,top";
 
 double BoundNumber(std::string_view text) {
   double value = 0;
@@ -62,25 +47,6 @@ std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
   }
 }
 
-Box StartOf(const State& state) {
-  return {state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
-}
-
-/// The run again from its start, with no threshold, until the rectangle collapses or the
-/// records are full.
-std::unique_ptr<State> RunToCollapse(const State& state) {
-  auto run = std::make_unique<State>(state);
-  run->MinError2 = -std::numeric_limits<double>::infinity();
-  RunContext context = CalculateRun(*run);
-  StartRun(*run, context);
-  while (run->StepCount < MaxRecords) {
-    EvaluateCandidates(*run, context);
-    ChooseEdge(*run, context);
-    if (run->BoxYMin > run->BoxYMax || run->BoxXMin > run->BoxXMax) break;
-  }
-  return run;
-}
-
 std::string Text(double value, const QLocale& locale) {
   return FormatGeneral(value, DecimalSeparator(locale));
 }
@@ -95,33 +61,11 @@ std::string BoxJson(const Box& b) {
          ", \"ymin\": " + JsonNumber(b.YMin) + ", \"ymax\": " + JsonNumber(b.YMax) + "}";
 }
 
-/// One row of the frontier's table.
-std::string Row(std::string_view series, const std::string& bound, const std::string& record,
-                const std::optional<double>& type1, const std::optional<double>& type2,
-                const std::optional<Box>& box, const std::optional<LatticeMoves>& moves) {
-  auto number = [](const std::optional<double>& v) { return v ? JsonNumber(*v) : std::string(); };
-  std::string row =
-      std::string(series) + ',' + bound + ',' + record + ',' + number(type1) + ',' + number(type2);
-  for (const double v :
-       {box ? box->XMin : 0, box ? box->XMax : 0, box ? box->YMin : 0, box ? box->YMax : 0}) {
-    row += ',' + (box ? JsonNumber(v) : std::string());
-  }
-  for (const std::int64_t v :
-       {moves ? moves->I : 0, moves ? moves->J : 0, moves ? moves->K : 0, moves ? moves->L : 0}) {
-    row += ',' + (moves ? std::to_string(v) : std::string());
-  }
-  return row + '\n';
-}
-
 }  // namespace
 
 std::vector<double> ParseBounds(const std::string& text) {
   std::vector<double> bounds;
-  if (text.empty()) {
-    for (int m = 1; m <= DefaultBoundCount; ++m)
-      bounds.push_back(m / DefaultBoundUnit);
-    return bounds;
-  }
+  if (text.empty()) return DefaultBounds();
   const std::vector<std::string_view> range = SplitAt(text, ':');
   if (range.size() == 3) {
     const double from = BoundNumber(range[0]), to = BoundNumber(range[1]),
@@ -196,38 +140,24 @@ OptimumOutput::OptimumOutput(const OptimumRequest& request, const State& state,
   if (!request.Asked()) return;
   const double step = request.Step.empty() ? state.Step : form.ToReal(request.Step);
   const bool frontier = !request.Frontier.empty() || !request.FrontierPlot.empty();
-  std::vector<double> thresholds{state.MinError2};
-  std::vector<Box> hints;
-  if (frontier) {
-    bounds_ = ParseBounds(request.Bounds);
-    thresholds.insert(thresholds.end(), bounds_.begin(), bounds_.end());
-    const std::unique_ptr<State> collapse = RunToCollapse(state);
-    hints = RecordBoxes(*collapse, collapse->StepCount);
-    const std::vector<ExactErrors> errors = ExactErrorsOfRecords(polygon, hints);
-    for (std::size_t r = 0; r < hints.size(); ++r)
-      greedy_.push_back({hints[r], errors[r]});
-  } else {
-    hints = RecordBoxes(state, state.StepCount);
-  }
   OptimumOptions options;
   options.Threads = request.Threads > 0 ? request.Threads : static_cast<int>(UsableProcessors());
-  OptimumReport report = FindOptima(polygon, StartOf(state), step, thresholds, hints, options);
-  lattice_ = report.Grid;
-  best_ = report.Best[0];
-  frontier_.assign(report.Best.begin() + 1, report.Best.end());
+  study_.emplace(state, polygon, step,
+                 frontier ? ParseBounds(request.Bounds) : std::vector<double>(), options);
 }
 
 std::string OptimumOutput::JsonMember(const Shift& shift) const {
   if (!request_.Optimum) return {};
   std::string json = ", \"optimum\": ";
-  if (!best_) return json + "null";
-  const Lattice& l = *lattice_;
-  const Box& b = best_->Rectangle;
+  const std::optional<LatticeRectangle>& best = study_->Best();
+  if (!best) return json + "null";
+  const Lattice& l = *study_->Grid();
+  const Box& b = best->Rectangle;
   const Box input{b.XMin + shift.X, b.XMax + shift.X, b.YMin + shift.Y, b.YMax + shift.Y};
   return json + "{\"rectangle\": " + BoxJson(b) + ", \"input_rectangle\": " + BoxJson(input) +
-         ", \"exact_type1\": " + JsonNumber(best_->Type1) +
-         ", \"exact_type2\": " + JsonNumber(best_->Type2) +
-         ", \"moves\": " + MovesJson(best_->Moves) +
+         ", \"exact_type1\": " + JsonNumber(best->Type1) +
+         ", \"exact_type2\": " + JsonNumber(best->Type2) +
+         ", \"moves\": " + MovesJson(best->Moves) +
          ", \"lattice\": {\"step\": " + JsonNumber(l.Step()) +
          ", \"left\": " + std::to_string(l.LeftCount()) +
          ", \"right\": " + std::to_string(l.RightCount()) +
@@ -239,62 +169,37 @@ std::string OptimumOutput::PlainLines() const {
   if (!request_.Optimum) return {};
   const std::string dash = "—";
   std::string rectangle = dash, type1 = dash, type2 = dash, moves = dash;
-  if (best_) {
-    const Box& b = best_->Rectangle;
+  const std::optional<LatticeRectangle>& best = study_->Best();
+  if (best) {
+    const Box& b = best->Rectangle;
     rectangle = "[" + Text(b.XMin, locale_) + "; " + Text(b.XMax, locale_) + "] × [" +
                 Text(b.YMin, locale_) + "; " + Text(b.YMax, locale_) + "]";
-    type1 = Text(best_->Type1, locale_);
-    type2 = Text(best_->Type2, locale_);
-    const LatticeMoves& m = best_->Moves;
+    type1 = Text(best->Type1, locale_);
+    type2 = Text(best->Type2, locale_);
+    const LatticeMoves& m = best->Moves;
     moves = std::to_string(m.I) + " " + std::to_string(m.J) + " " + std::to_string(m.K) + " " +
             std::to_string(m.L);
   }
   const OptimumLabels& labels =
       locale_.language() == QLocale::Russian ? RussianOptimumLabels : EnglishOptimumLabels;
-  const std::string lattice =
-      std::to_string(lattice_->LeftCount()) + " × " + std::to_string(lattice_->BottomCount());
+  const std::string lattice = std::to_string(study_->Grid()->LeftCount()) + " × " +
+                              std::to_string(study_->Grid()->BottomCount());
   return std::string(labels.Rectangle) + ": " + rectangle + '\n' + labels.Type1 + ": " + type1 +
          '\n' + labels.Type2 + ": " + type2 + '\n' + labels.Moves + ": " + moves + '\n' +
          labels.Lattice + ": " + lattice + '\n';
 }
 
 std::string OptimumOutput::FrontierCsv() const {
-  std::string csv(FrontierHeader);
-  csv += '\n';
-  for (std::size_t b = 0; b < bounds_.size(); ++b) {
-    const auto& best = frontier_[b];
-    csv +=
-        Row("optimum", JsonNumber(bounds_[b]), "", best ? std::optional(best->Type1) : std::nullopt,
-            best ? std::optional(best->Type2) : std::nullopt,
-            best ? std::optional(best->Rectangle) : std::nullopt,
-            best ? std::optional(best->Moves) : std::nullopt);
-  }
-  for (std::size_t r = 0; r < greedy_.size(); ++r) {
-    const GreedyRecord& g = greedy_[r];
-    csv += Row("greedy", "", std::to_string(r + 1), g.Errors.Type1, g.Errors.Type2, g.Rectangle,
-               std::nullopt);
-  }
-  return csv;
+  return study_->FrontierCsv();
 }
 
 void OptimumOutput::DrawOverPicture(const State& pictureState, DrawingSurface& surface) const {
-  if (request_.Optimum && best_) DrawBox(pictureState, surface, clGreen, best_->Rectangle);
+  if (request_.Optimum) study_->DrawBest(pictureState, surface);
 }
 
 std::string OptimumOutput::FrontierPlotPng() const {
-  FrontierPlotData data;
-  for (std::size_t b = 0; b < bounds_.size(); ++b) {
-    if (frontier_[b]) {
-      data.Optimum.push_back(ErrorPoint{bounds_[b], frontier_[b]->Type1});
-    } else {
-      data.Optimum.push_back(std::nullopt);
-    }
-  }
-  for (const GreedyRecord& g : greedy_) {
-    if (g.Errors.Type1 && g.Errors.Type2) data.Greedy.push_back({*g.Errors.Type2, *g.Errors.Type1});
-  }
-  DrawingSurface surface(PlotWidth, PlotHeight);
-  DrawFrontierPlot(data, surface);
+  DrawingSurface surface(FrontierPlotWidth, FrontierPlotHeight);
+  study_->DrawFrontier(surface);
   return PngBytes(surface.Image());
 }
 

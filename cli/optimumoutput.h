@@ -11,6 +11,7 @@
 #include "draw/surface.h"
 #include "engine/exact.h"
 #include "engine/optimum.h"
+#include "report/latticestudy.h"
 
 namespace CLI {
 class App;
@@ -63,18 +64,9 @@ class OptimumOutput {
   std::string FrontierPlotPng() const;
 
  private:
-  struct GreedyRecord {
-    Box Rectangle;
-    ExactErrors Errors;
-  };
-
   OptimumRequest request_;
   QLocale locale_;
-  std::optional<Lattice> lattice_;
-  std::optional<LatticeRectangle> best_;
-  std::vector<double> bounds_;
-  std::vector<std::optional<LatticeRectangle>> frontier_;
-  std::vector<GreedyRecord> greedy_;
+  std::optional<LatticeStudy> study_;
 };
 
 }  // namespace rectfit

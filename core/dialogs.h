@@ -19,6 +19,8 @@ class Dialogs {
   /// The save dialog of a drawing (filter "*.png"): the chosen path, or nothing on cancel. A
   /// front end that cannot ask answers Cancel.
   virtual std::optional<std::string> SaveImageFile() { return std::nullopt; }
+  /// The save dialog of a table (filter "*.csv"), answered as SaveImageFile is.
+  virtual std::optional<std::string> SaveTableFile() { return std::nullopt; }
   /// A confirmation box with Yes (the default) and No (also Escape and closing): true for Yes.
   virtual bool AskYesNo(const std::string& text) = 0;
   /// A plain box with OK.

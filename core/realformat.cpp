@@ -1,5 +1,6 @@
 #include "core/realformat.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,6 +47,12 @@ std::string FormatGeneral(double value, std::string_view separator) {
     result += "E" + std::to_string(exponent);
   }
   return result;
+}
+
+std::string ShortestText(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
 }
 
 }  // namespace rectfit

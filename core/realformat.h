@@ -11,4 +11,8 @@ namespace rectfit {
 /// exponent's sign only when negative ("1E20", "1.5E-7"). Zero of either sign is "0".
 std::string FormatGeneral(double value, std::string_view separator);
 
+/// The shortest text with a decimal point that reads back as the same double, as the CSV and
+/// JSON outputs write their numbers.
+std::string ShortestText(double value);
+
 }  // namespace rectfit

@@ -163,6 +163,9 @@ QFont LabelFont(int points) {
   font.setPointSize(points);
   // Plain black glyphs: the picture holds only its own colours.
   font.setStyleStrategy(QFont::NoAntialias);
+  // The hinting is named rather than left to the platform, which drops it under a scale factor
+  // (QT_SCALE_FACTOR=2) and would move pixels of the labels.
+  font.setHintingPreference(QFont::PreferVerticalHinting);
   return font;
 }
 

@@ -1,10 +1,12 @@
 #include "graph/graphwindow.h"
 
-#include <QResizeEvent>
+#include <QAction>
+#include <QKeySequence>
 #include <QSize>
 #include <QString>
 #include <memory>
 
+#include "drawingwindow/imageexport.h"
 #include "ui/placement.h"
 
 namespace rectfit {
@@ -24,38 +26,44 @@ const QRect CloseGeometry(768, 8, 75, 25);
 
 TForm3::TForm3(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent)
     : DrawingWindow(state, form, dialogs, parent, tr("&Close"),
-                    QSize(ClientWidth - 2 * Bevel, ClientHeight - 2 * Bevel)) {
+                    QSize(ClientWidth - 2 * Bevel, ClientHeight - 2 * Bevel), CloseGeometry) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(tr("Form3"));
   setSizeGripEnabled(false);
   panel1_.setLineWidth(Bevel);
-  bitBtn1_.raise();
   PlaceOnScreen(*this, DesignPosition, QSize(ClientWidth, ClientHeight));
-  FollowSize();
+  LayOutView();
+  OfferDesignSize();
 }
 
 DrawingWindow::DrawingWork TForm3::Draw() {
+  // The bitmap takes the size of the window's view as it is now; a resize does not redraw.
+  return DrawAt(ViewSize());
+}
+
+DrawingWindow::DrawingWork TForm3::DrawAt(QSize size) {
   auto graph = std::make_shared<GraphState>(graph_);
-  const QSize size = image1_.size();
   return {[graph, size](State& state, const FormInputs& form, Dialogs& dialogs,
                         DrawingSurface& bitmap) {
-            // A fresh white bitmap exactly as large as the image is now.
+            // A fresh white bitmap exactly as large as asked.
             bitmap = DrawingSurface(size.width(), size.height());
             DrawGraph(state, *graph, form, dialogs, bitmap);
           },
           [this, graph] { graph_ = *graph; }};
 }
 
-void TForm3::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  FollowSize();
+void TForm3::OfferDesignSize() {
+  QAction* save = addAction(tr("Сохранить в размере rectfit-cli…"),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  save->setShortcutContext(Qt::WindowShortcut);
+  connect(save, &QAction::triggered, this, [this] { SaveDesignSize(); });
+  image1_.addAction(save);
 }
 
-void TForm3::FollowSize() {
-  // The panel fills the client area and the image the panel; the graph is not redrawn.
-  panel1_.setGeometry(rect());
-  image1_.setGeometry(panel1_.rect().adjusted(Bevel, Bevel, -Bevel, -Bevel));
-  bitBtn1_.setGeometry(KeptInside(CloseGeometry, size()));
+void TForm3::SaveDesignSize() {
+  // Drawn aside: the window's plot buffer and its bitmap stay as they are.
+  const QSize design(ClientWidth - 2 * Bevel, ClientHeight - 2 * Bevel);
+  if (const auto bitmap = DrawAside(DrawAt(design), design)) SaveImage(bitmap->Image(), dialogs_);
 }
 
 }  // namespace rectfit

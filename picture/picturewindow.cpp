@@ -1,5 +1,7 @@
 #include "picture/picturewindow.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QSize>
 #include <QString>
 
@@ -21,23 +23,34 @@ const QRect CloseGeometry(776, 833, 75, 25);
 }  // namespace
 
 TForm2::TForm2(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent)
-    : DrawingWindow(state, form, dialogs, parent, tr("Close"), QSize(ImageSize, ImageSize)) {
+    : DrawingWindow(state, form, dialogs, parent, tr("Close"), QSize(ImageSize, ImageSize),
+                    CloseGeometry) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(tr("Image"));
-  image1_.setGeometry(1, 1, ImageSize, ImageSize);
-  // On a screen smaller than the design the window is smaller and Close stays within reach.
+  // On a screen smaller than the design the window is smaller, the picture scrolls and Close
+  // stays within reach.
   PlaceOnScreen(*this, DesignPosition, QSize(ClientWidth, ClientHeight));
-  FollowSize();
+  LayOutView();
+  OfferCloseKey();
+  OfferBest();
 }
 
-void TForm2::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  FollowSize();
+void TForm2::OfferBest() {
+  QAction* best = addAction(tr("Лучший прямоугольник"), QKeySequence(Qt::CTRL | Qt::Key_B));
+  best->setShortcutContext(Qt::WindowShortcut);
+  connect(best, &QAction::triggered, this, [this] { ShowBest(); });
+  image1_.addAction(best);
 }
 
-void TForm2::FollowSize() {
-  panel1_.setGeometry(rect());
-  bitBtn1_.setGeometry(KeptInside(CloseGeometry, size()));
+void TForm2::ShowBest() {
+  if (DrawBest) DrawOver(DrawBest);
+}
+
+void TForm2::OfferCloseKey() {
+  // The graph window's Close carries Alt+C in its label; this one's label is the design's.
+  QAction* close = addAction(tr("Close"), QKeySequence(Qt::ALT | Qt::Key_C));
+  close->setShortcutContext(Qt::WindowShortcut);
+  connect(close, &QAction::triggered, this, [this] { this->close(); });
 }
 
 DrawingWindow::DrawingWork TForm2::Draw() {

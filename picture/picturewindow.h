@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QResizeEvent>
+#include <functional>
 
 #include "core/dialogs.h"
 #include "core/forminputs.h"
@@ -21,14 +21,21 @@ class TForm2 : public DrawingWindow {
   /// Replaces the picture by a blank white bitmap of the image's size.
   void FormClose();
 
+  /// Draws the best rectangle of the run that the picture shows over it, for Ctrl+B and the
+  /// image's context menu (which do nothing while it is unset); the program sets it.
+  std::function<void(const State&, DrawingSurface&)> DrawBest;
+  /// The best rectangle drawn over the picture, in green, as rectfit-cli's --picture --optimum.
+  void ShowBest();
+
  protected:
   DrawingWork Draw() override;
   /// Every way of closing (the button, the close box, Escape) ends here.
   void done(int result) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void FollowSize();
+  /// Alt+C closes the window, as it closes the graph window.
+  void OfferCloseKey();
+  void OfferBest();
 };
 
 }  // namespace rectfit

@@ -23,8 +23,9 @@ declare -A allowed=(
   [drawingwindow]="core contour draw ui drawingwindow"
   [picture]="core contour engine calculate draw ui drawingwindow picture"
   [graph]="core contour engine calculate draw ui drawingwindow graph"
-  [app]="core contour engine calculate draw ui drawingwindow picture graph app"
-  [cli]="core contour engine calculate draw drawingwindow picture graph cli"
+  [report]="core contour engine calculate draw picture report"
+  [app]="core contour engine calculate draw ui drawingwindow picture graph report app"
+  [cli]="core contour engine calculate draw drawingwindow picture graph report cli"
   [python]="core contour engine python"
 )
 for folder in "${!allowed[@]}"; do

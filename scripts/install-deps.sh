@@ -20,6 +20,8 @@ packages=(
   dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin man-db
   # driving the real windows for screenshots
   openbox xdotool x11-utils imagemagick
+  # the README's picture of the libraries (scripts/dependency-graph.sh)
+  graphviz
 )
 
 missing=()

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "cli/records.h"
 #include "clirun.h"
 #include "engine/engine.h"
+#include "report/records.h"
 #include "tempfolder.h"
 #include "testing.h"
 

@@ -297,7 +297,8 @@ TEST(TForm3, DesignedControlsAndTheImageFollowingTheSize) {
   EXPECT_EQ(form.windowTitle(), "Form3");
   auto* image = form.findChild<QLabel*>("Image1");
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->geometry(), QRect(1, 1, 851, 857));
+  EXPECT_EQ(form.View().geometry(), QRect(1, 1, 851, 857));
+  EXPECT_EQ(image->geometry(), QRect(0, 0, 851, 857));
   const auto* close = form.findChild<QPushButton*>("BitBtn1");
   ASSERT_NE(close, nullptr);
   EXPECT_EQ(close->text(), "&Close");
@@ -306,12 +307,15 @@ TEST(TForm3, DesignedControlsAndTheImageFollowingTheSize) {
   form.show();
   QTRY_COMPARE(ShownImage(form).size(), QSize(851, 857));
   form.resize(600, 500);
-  EXPECT_EQ(image->geometry(), QRect(1, 1, 598, 498));
+  // The view follows the window and scrolls the graph, which is not redrawn.
+  EXPECT_EQ(form.View().geometry(), QRect(1, 1, 598, 498));
+  EXPECT_EQ(image->size(), QSize(851, 857));
   EXPECT_EQ(ShownImage(form).size(), QSize(851, 857)) << "resizing does not redraw";
   form.close();
   EXPECT_EQ(ShownImage(form).size(), QSize(851, 857)) << "closing keeps the graph";
   form.show();
   QTRY_COMPARE(ShownImage(form).size(), QSize(598, 498));
+  EXPECT_EQ(image->size(), QSize(598, 498)) << "the next showing draws for the view";
   EXPECT_GT(CountColour(ShownImage(form), Red), 0);
   form.close();
 }

@@ -485,12 +485,14 @@ TEST(TForm2, DesignedControls) {
   EXPECT_EQ(form.windowTitle(), "Image");
   const auto* image = form.findChild<QLabel*>("Image1");
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->geometry(), QRect(1, 1, 850, 850));
+  // The image lies in the view inside Panel1's bevel, Close over it in Panel1.
+  EXPECT_EQ(form.View().geometry(), QRect(1, 1, 851, 857));
+  EXPECT_EQ(image->geometry(), QRect(0, 0, 850, 850));
   const auto* close = form.findChild<QPushButton*>("BitBtn1");
   ASSERT_NE(close, nullptr);
   EXPECT_EQ(close->text(), "Close");
   EXPECT_EQ(close->geometry(), QRect(776, 833, 75, 25));
-  EXPECT_EQ(close->parentWidget(), image->parentWidget());
+  EXPECT_EQ(close->parentWidget(), form.findChild<QFrame*>("Panel1"));
 }
 
 TEST(TForm2, EachShowingAsksAndDrawsAfresh) {

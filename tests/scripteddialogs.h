@@ -13,13 +13,14 @@
 namespace rectfit::testing {
 
 /// Dialogs that answer from queues and log what they were asked, in order: "Open", "Save",
-/// "SaveImage", "AskYesNo: text", "Message: text", "Error: text". A dialog without a scripted
-/// answer fails the test and answers Cancel or No.
+/// "SaveImage", "SaveTable", "AskYesNo: text", "Message: text", "Error: text". A dialog without a
+/// scripted answer fails the test and answers Cancel or No.
 class ScriptedDialogs : public Dialogs {
  public:
   std::deque<std::optional<std::string>> OpenAnswers;
   std::deque<std::optional<std::string>> SaveAnswers;
   std::deque<std::optional<std::string>> SaveImageAnswers;
+  std::deque<std::optional<std::string>> SaveTableAnswers;
   std::deque<bool> YesNoAnswers;
   std::function<void()> WhileAsking;  // runs while the question is up
   std::vector<std::string> Log;
@@ -40,6 +41,10 @@ class ScriptedDialogs : public Dialogs {
   std::optional<std::string> SaveImageFile() override {
     Log.push_back("SaveImage");
     return Next(SaveImageAnswers, std::optional<std::string>());
+  }
+  std::optional<std::string> SaveTableFile() override {
+    Log.push_back("SaveTable");
+    return Next(SaveTableAnswers, std::optional<std::string>());
   }
   bool AskYesNo(const std::string& text) override {
     Log.push_back("AskYesNo: " + text);

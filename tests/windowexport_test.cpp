@@ -115,7 +115,10 @@ TEST(DrawingWindows, SaveThePngThatRectfitCliWritesAndCopyTheImage) {
     w.dialogs.SaveImageAnswers.push_back(folder.File(row.chosen));
     auto* image = window->findChild<QLabel*>("Image1");
     if (row.byMenu) {
-      EXPECT_EQ(ContextMenu(*image, 1),
+      // Copy and Save come first; each window adds its own items after them.
+      const std::vector<std::string> items = ContextMenu(*image, 1);
+      ASSERT_GE(items.size(), 2U);
+      EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 2),
                 (std::vector<std::string>{"Копировать Ctrl+C", "Сохранить… Ctrl+S"}));
     } else {
       QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);

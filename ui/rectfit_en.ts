@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>FrontierWindow</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Граница ошибок</source>
+        <translation>Error frontier</translation>
+    </message>
+    <message>
+        <source>Результатов ещё нет: нажмите «Считать».</source>
+        <translation>No results yet: press Calculate.</translation>
+    </message>
+</context>
+<context>
     <name>OfferImage</name>
     <message>
         <source>Копировать</source>
@@ -124,6 +139,54 @@
         <source>Оценка: %1    Точно: %2</source>
         <translation>Estimate: %1    Exact: %2</translation>
     </message>
+    <message>
+        <source>Подробно…</source>
+        <translation>Details…</translation>
+    </message>
+    <message>
+        <source>Сохранить записи (CSV)…</source>
+        <translation>Save the records (CSV)…</translation>
+    </message>
+    <message>
+        <source>Граница ошибок…</source>
+        <translation>Error frontier…</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Результатов ещё нет: нажмите «Считать».</source>
+        <translation>No results yet: press Calculate.</translation>
+    </message>
+    <message>
+        <source>Ошибка 1-го рода: оценка %1, точно %2</source>
+        <translation>Type I error: estimate %1, exact %2</translation>
+    </message>
+    <message>
+        <source>Ошибка 2-го рода: оценка %1, точно %2</source>
+        <translation>Type II error: estimate %1, exact %2</translation>
+    </message>
+    <message>
+        <source>Количество шагов: %1</source>
+        <translation>Number of moves: %1</translation>
+    </message>
+    <message>
+        <source>Прямоугольник: %1</source>
+        <translation>Rectangle: %1</translation>
+    </message>
+    <message>
+        <source>В координатах файла: %1</source>
+        <translation>In the file's coordinates: %1</translation>
+    </message>
+    <message>
+        <source>Аппроксимация замкнутого контура прямоугольником</source>
+        <translation>Approximates a closed contour by a rectangle</translation>
+    </message>
+    <message>
+        <source>Лицензия: %1</source>
+        <translation>Licence: %1</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -135,6 +198,10 @@
         <source>Image</source>
         <translation>Image</translation>
     </message>
+    <message>
+        <source>Лучший прямоугольник</source>
+        <translation>The best rectangle</translation>
+    </message>
 </context>
 <context>
     <name>TForm3</name>
@@ -145,6 +212,10 @@
     <message>
         <source>Form3</source>
         <translation>Form3</translation>
+    </message>
+    <message>
+        <source>Сохранить в размере rectfit-cli…</source>
+        <translation>Save at the size rectfit-cli draws…</translation>
     </message>
 </context>
 <context>

@@ -1,9 +1,9 @@
-#include "cli/records.h"
+#include "report/records.h"
 
 #include <vector>
 
-#include "cli/json.h"
 #include "core/fault.h"
+#include "core/realformat.h"
 
 namespace rectfit {
 
@@ -21,9 +21,9 @@ class CsvRow {
     line_ += text;
     return *this;
   }
-  CsvRow& Number(double value) { return Text(JsonNumber(value)); }
+  CsvRow& Number(double value) { return Text(ShortestText(value)); }
   CsvRow& Optional(const std::optional<double>& value) {
-    return Text(value ? JsonNumber(*value) : std::string());
+    return Text(value ? ShortestText(*value) : std::string());
   }
   std::string Line() const { return line_ + '\n'; }
 

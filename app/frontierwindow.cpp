@@ -1,0 +1,48 @@
+#include "app/frontierwindow.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "engine/exact.h"
+#include "report/latticestudy.h"
+
+namespace rectfit {
+
+namespace {
+
+// The plot inside the panel's bevel, with a row below it for Close.
+constexpr int Bevel = 1;
+constexpr int CloseRow = 38;
+const QSize ClientSize(FrontierPlotWidth + 2 * Bevel, FrontierPlotHeight + 2 * Bevel + CloseRow);
+const QRect CloseGeometry(ClientSize.width() - 83, ClientSize.height() - 33, 75, 25);
+
+}  // namespace
+
+void DrawBestRectangle(const State& run, DrawingSurface& bitmap) {
+  const LatticeStudy study(run, ContourPolygonOf(run), run.Step);
+  study.DrawBest(run, bitmap);
+}
+
+FrontierWindow::FrontierWindow(State& state, const TForm1& form1, Dialogs& dialogs, QWidget* parent)
+    : DrawingWindow(state, form1, dialogs, parent, tr("&Close"),
+                    QSize(FrontierPlotWidth, FrontierPlotHeight), CloseGeometry),
+      form1_(form1) {
+  setObjectName(QStringLiteral("FrontierWindow"));
+  setWindowTitle(tr("Граница ошибок"));
+  resize(ClientSize);
+  LayOutView();
+}
+
+DrawingWindow::DrawingWork FrontierWindow::Draw() {
+  const std::shared_ptr<const State> run = form1_.Details().Run;
+  return {[run](State&, const FormInputs&, Dialogs&, DrawingSurface& bitmap) {
+            if (!run)
+              throw std::runtime_error(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
+            const LatticeStudy study(*run, ContourPolygonOf(*run), run->Step, DefaultBounds());
+            bitmap = DrawingSurface(FrontierPlotWidth, FrontierPlotHeight);
+            study.DrawFrontier(bitmap);
+          },
+          {}};
+}
+
+}  // namespace rectfit
