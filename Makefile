@@ -1,8 +1,10 @@
-# make run: install what is missing, build, start rectfit.
-# make test: install, build, run every test; then build again with AddressSanitizer and
-#   UndefinedBehaviorSanitizer (in build-asan) and run every test there too.
-#   Warnings are errors in these builds (-DRECTFIT_WERROR=ON); a build that only make run
-#   configured keeps them warnings.
+# make run: install what is missing, build the two programs (and only them), start rectfit.
+# make test: install, build everything in the same folder, run every test; then build again with
+#   AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan) and run every test there too.
+#   Warnings are errors in these builds (-DRECTFIT_WERROR=ON), an object make run compiled with a
+#   warning included; a build that only make run configured keeps them warnings. The option
+#   changes no compile command (scripts/compile.sh), so make test compiles only what make run
+#   did not.
 # make fuzz: build the libFuzzer targets with clang (in build-fuzz) and run each for
 #   FUZZ_SECONDS seconds on a scratch copy of its seed corpus.
 # make screenshots: retake the main window's pictures in docs/.
@@ -26,7 +28,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 FUZZ_TARGETS = contourfile_fuzz numbers_fuzz engine_fuzz
 
-.PHONY: all deps build run test bench fuzz screenshots install package clean
+.PHONY: all deps build programs run test bench fuzz screenshots install package clean
 
 all: build
 
@@ -39,9 +41,13 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The programs that make run starts, with their libraries; no test, benchmark or Python module.
+programs: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target rectfit rectfit-cli
+
 # Without a display the desktop program cannot open its window: the headless front end then runs
 # the same Calculate on the defaults.
-run: build
+run: programs
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then $(BUILD)/app/rectfit; else \
 	  echo "No display: rectfit-cli on the defaults (start $(BUILD)/app/rectfit on a desktop)."; \
 	  $(BUILD)/cli/rectfit-cli; fi
@@ -56,7 +62,8 @@ test: deps
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
+bench: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target rectfit_bench
 	$(BUILD)/bench/rectfit_bench
 
 fuzz: deps
