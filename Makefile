@@ -9,7 +9,8 @@
 #   FUZZ_SECONDS seconds on a scratch copy of its seed corpus.
 # make screenshots: retake the main window's pictures in docs/.
 # make install: build, then install into PREFIX (default /usr/local), below DESTDIR when given.
-# make package: build the Debian package (in build-package) with CPack.
+# make uninstall: remove what make install put there, saying what it removes.
+# make package: build the Debian packages (in build-package) with CPack.
 # The build folders lie inside the checkout, wherever it is.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -28,7 +29,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 FUZZ_TARGETS = contourfile_fuzz numbers_fuzz engine_fuzz
 
-.PHONY: all deps build programs run test bench fuzz screenshots install package clean
+.PHONY: all deps build programs run test bench fuzz screenshots install uninstall package clean
 
 all: build
 
@@ -75,15 +76,33 @@ fuzz: deps
 screenshots: build
 	BUILD=$(BUILD) scripts/screenshots.sh
 
-# cmake --install honours DESTDIR from the environment, so make's DESTDIR=... reaches it.
+# cmake --install honours DESTDIR from the environment, so make's DESTDIR=... reaches it. The
+# record of what was installed (files and the folders made for them) is what make uninstall
+# removes; it outlives other installs of the build, such as the install check's.
+INSTALL_RECORD = $(BUILD)/installed.txt
 install: build
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR=$(DESTDIR) scripts/install.sh $(BUILD) $(INSTALL_RECORD) $(PREFIX)
 
-# A release build of the two programs alone, packaged for Debian, with Debian's hardening flags.
+uninstall:
+	@scripts/uninstall.sh $(INSTALL_RECORD)
+
+# The Debian packages rectfit and python3-rectfit, with their -dbgsym packages: a release build
+# with Debian's hardening flags and debug symbols, the folders' paths mapped away. Every file in
+# them is stamped with SOURCE_DATE_EPOCH: the last commit's time, or outside git the date of the
+# latest entry of packaging/changelog, so that two builds of one commit give the same bytes.
+RELEASE_EPOCH = $(shell if [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$(CURDIR)" ]; \
+  then git log -1 --format=%ct; \
+  else date -d "$$(sed -n 's/^ -- .*>  //p' packaging/changelog | head -n 1)" +%s; fi)
+package: export SOURCE_DATE_EPOCH ?= $(RELEASE_EPOCH)
+# The debug symbols name the sources relative to the checkout and the build folder as build,
+# wherever both are (of two maps that match, g++ takes the last).
+PACKAGE_PATH_MAP = -ffile-prefix-map=$(CURDIR)=. -ffile-prefix-map=$(abspath $(PACKAGE_BUILD))=./build
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRECTFIT_TESTS=OFF \
-	      -DRECTFIT_BENCH=OFF -DRECTFIT_PYTHON=OFF -DCMAKE_CXX_FLAGS="$(HARDENING_CFLAGS)" \
-	      -DCMAKE_EXE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" $(CMAKE_FLAGS)
+	      -DRECTFIT_BENCH=OFF -DRECTFIT_PYTHON=ON -DRECTFIT_PYTHON_INSTALL_DIR=lib/python3/dist-packages \
+	      -DCMAKE_CXX_FLAGS="-g $(HARDENING_CFLAGS) $(PACKAGE_PATH_MAP)" \
+	      -DCMAKE_EXE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" \
+	      $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
