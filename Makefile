@@ -90,10 +90,12 @@ uninstall:
 # with Debian's hardening flags and debug symbols, the folders' paths mapped away. Every file in
 # them is stamped with SOURCE_DATE_EPOCH: the last commit's time, or outside git the date of the
 # latest entry of packaging/changelog, so that two builds of one commit give the same bytes.
+# The build itself embeds no date of its own: Qt's rcc stamps the translations it compiles in with
+# a constant (it would take SOURCE_DATE_EPOCH first), so that a build folder made for an earlier
+# commit, which does not compile them again, still gives what a fresh one gives.
 RELEASE_EPOCH = $(shell if [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$(CURDIR)" ]; \
   then git log -1 --format=%ct; \
   else date -d "$$(sed -n 's/^ -- .*>  //p' packaging/changelog | head -n 1)" +%s; fi)
-package: export SOURCE_DATE_EPOCH ?= $(RELEASE_EPOCH)
 # The debug symbols name the sources relative to the checkout and the build folder as build,
 # wherever both are (of two maps that match, g++ takes the last).
 PACKAGE_PATH_MAP = -ffile-prefix-map=$(CURDIR)=. -ffile-prefix-map=$(abspath $(PACKAGE_BUILD))=./build
@@ -103,8 +105,8 @@ package: deps
 	      -DCMAKE_CXX_FLAGS="-g $(HARDENING_CFLAGS) $(PACKAGE_PATH_MAP)" \
 	      -DCMAKE_EXE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" \
 	      $(CMAKE_FLAGS)
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	cd $(PACKAGE_BUILD) && cpack -G DEB
+	env -u SOURCE_DATE_EPOCH QT_RCC_SOURCE_DATE_OVERRIDE=1 cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$(RELEASE_EPOCH)} cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

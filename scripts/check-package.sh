@@ -11,7 +11,7 @@ again=$build-again
 make package PACKAGE_BUILD="$build" >/dev/null
 rm -rf "$again"
 make package PACKAGE_BUILD="$again" >/dev/null
-mapfile -t packages < <(cd "$build" && ls ./*.deb ./*.ddeb)
+mapfile -t packages < <(cd "$build" && ls -- *.deb *.ddeb)
 names=(rectfit rectfit-dbgsym python3-rectfit python3-rectfit-dbgsym)
 [ ${#packages[@]} -eq ${#names[@]} ] || { echo "packages built: ${packages[*]}"; exit 1; }
 for package in "${packages[@]}"; do
@@ -59,4 +59,4 @@ left=$(for path in $files; do if [ -e "$path" ] || [ -L "$path" ]; then echo "$p
 for name in "${names[@]}"; do
   if dpkg -s "$name" 2>/dev/null | grep -q '^Status: install'; then echo "$name still installed"; exit 1; fi
 done
-echo "packages ${packages[*]#./}: built twice alike, lintian clean, installed, ran, removed without a trace"
+echo "packages ${packages[*]}: built twice alike, lintian clean, installed, ran, removed without a trace"
