@@ -39,8 +39,9 @@ files=$(for name in "${names[@]}"; do dpkg -L "$name"; done |
 status=0
 QT_QPA_PLATFORM=offscreen timeout 2 /usr/bin/rectfit || status=$?
 [ $status -eq 124 ] || { echo "the installed rectfit ended with $status"; exit 1; }
-# Debian's python3 finds the module in the package, from any folder, with no path given.
-(cd / && env -u PYTHONPATH /usr/bin/python3 -c '
+# Debian's python3 finds the module in the package, from any folder, with no path given (and
+# writes no byte code into the package's folders, which dpkg would then leave behind).
+(cd / && env -u PYTHONPATH PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c '
 import rectfit
 assert rectfit.__file__.startswith("/usr/lib/python3/dist-packages/"), rectfit.__file__
 assert rectfit.fit_ellipse(5, 3, 10000, 0.25, 0.1).moves == 8')
