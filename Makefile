@@ -1,4 +1,5 @@
-# make run: install what is missing, build the two programs (and only them), start rectfit.
+# make run: install what is missing, build the two programs (and only them: make programs),
+#   start rectfit.
 # make test: install, build everything in the same folder, run every test; then build again with
 #   AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan) and run every test there too.
 #   Warnings are errors in these builds (-DRECTFIT_WERROR=ON), an object make run compiled with a
