@@ -1,13 +1,17 @@
-# make run: install what is missing, build, start rectfit.
-# make test: install, build, run every test; then build again with AddressSanitizer and
-#   UndefinedBehaviorSanitizer (in build-asan) and run every test there too.
-#   Warnings are errors in these builds (-DRECTFIT_WERROR=ON); a build that only make run
-#   configured keeps them warnings.
+# make run: install what is missing, build the two programs (and only them: make programs),
+#   start rectfit.
+# make test: install, build everything in the same folder, run every test; then build again with
+#   AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan) and run every test there too.
+#   Warnings are errors in these builds (-DRECTFIT_WERROR=ON), an object make run compiled with a
+#   warning included; a build that only make run configured keeps them warnings. The option
+#   changes no compile command (scripts/compile.sh), so make test compiles only what make run
+#   did not.
 # make fuzz: build the libFuzzer targets with clang (in build-fuzz) and run each for
 #   FUZZ_SECONDS seconds on a scratch copy of its seed corpus.
 # make screenshots: retake the main window's pictures in docs/.
 # make install: build, then install into PREFIX (default /usr/local), below DESTDIR when given.
-# make package: build the Debian package (in build-package) with CPack.
+# make uninstall: remove what make install put there, saying what it removes.
+# make package: build the Debian packages (in build-package) with CPack.
 # The build folders lie inside the checkout, wherever it is.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -26,7 +30,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 FUZZ_TARGETS = contourfile_fuzz formats_fuzz numbers_fuzz engine_fuzz
 
-.PHONY: all deps build run test bench fuzz screenshots install package clean
+.PHONY: all deps build programs run test bench fuzz screenshots install uninstall package clean
 
 all: build
 
@@ -39,9 +43,13 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The programs that make run starts, with their libraries; no test, benchmark or Python module.
+programs: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target rectfit rectfit-cli
+
 # Without a display the desktop program cannot open its window: the headless front end then runs
 # the same Calculate on the defaults.
-run: build
+run: programs
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then $(BUILD)/app/rectfit; else \
 	  echo "No display: rectfit-cli on the defaults (start $(BUILD)/app/rectfit on a desktop)."; \
 	  $(BUILD)/cli/rectfit-cli; fi
@@ -56,7 +64,8 @@ test: deps
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
+bench: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target rectfit_bench
 	$(BUILD)/bench/rectfit_bench
 
 fuzz: deps
@@ -68,17 +77,37 @@ fuzz: deps
 screenshots: build
 	BUILD=$(BUILD) scripts/screenshots.sh
 
-# cmake --install honours DESTDIR from the environment, so make's DESTDIR=... reaches it.
+# cmake --install honours DESTDIR from the environment, so make's DESTDIR=... reaches it. The
+# record of what was installed (files and the folders made for them) is what make uninstall
+# removes; it outlives other installs of the build, such as the install check's.
+INSTALL_RECORD = $(BUILD)/installed.txt
 install: build
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR=$(DESTDIR) scripts/install.sh $(BUILD) $(INSTALL_RECORD) $(PREFIX)
 
-# A release build of the two programs alone, packaged for Debian, with Debian's hardening flags.
+uninstall:
+	@scripts/uninstall.sh $(INSTALL_RECORD)
+
+# The Debian packages rectfit and python3-rectfit, with their -dbgsym packages: a release build
+# with Debian's hardening flags and debug symbols, the folders' paths mapped away. Every file in
+# them is stamped with SOURCE_DATE_EPOCH: the last commit's time, or outside git the date of the
+# latest entry of packaging/changelog, so that two builds of one commit give the same bytes.
+# The build itself embeds no date of its own: Qt's rcc stamps the translations it compiles in with
+# a constant (it would take SOURCE_DATE_EPOCH first), so that a build folder made for an earlier
+# commit, which does not compile them again, still gives what a fresh one gives.
+RELEASE_EPOCH = $(shell if [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$(CURDIR)" ]; \
+  then git log -1 --format=%ct; \
+  else date -d "$$(sed -n 's/^ -- .*>  //p' packaging/changelog | head -n 1)" +%s; fi)
+# The debug symbols name the sources relative to the checkout and the build folder as build,
+# wherever both are (of two maps that match, g++ takes the last).
+PACKAGE_PATH_MAP = -ffile-prefix-map=$(CURDIR)=. -ffile-prefix-map=$(abspath $(PACKAGE_BUILD))=./build
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRECTFIT_TESTS=OFF \
-	      -DRECTFIT_BENCH=OFF -DRECTFIT_PYTHON=OFF -DCMAKE_CXX_FLAGS="$(HARDENING_CFLAGS)" \
-	      -DCMAKE_EXE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" $(CMAKE_FLAGS)
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	cd $(PACKAGE_BUILD) && cpack -G DEB
+	      -DRECTFIT_BENCH=OFF -DRECTFIT_PYTHON=ON -DRECTFIT_PYTHON_INSTALL_DIR=lib/python3/dist-packages \
+	      -DCMAKE_CXX_FLAGS="-g $(HARDENING_CFLAGS) $(PACKAGE_PATH_MAP)" \
+	      -DCMAKE_EXE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" \
+	      $(CMAKE_FLAGS)
+	env -u SOURCE_DATE_EPOCH QT_RCC_SOURCE_DATE_OVERRIDE=1 cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$(RELEASE_EPOCH)} cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

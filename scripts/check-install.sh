@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Installs a build into a staging prefix and checks the tree: every file in its place, the desktop
-# entry and the AppStream metadata clean under their validators, the manual pages formatted without
-# a warning, and the installed rectfit-cli running. Usage: scripts/check-install.sh BUILD_DIR
+# Installs a build into a staging prefix as make install does and checks the tree: every file in
+# its place, the desktop entry and the AppStream metadata clean under their validators, the manual
+# pages formatted without a warning, the copyright files naming every piece of code compiled in,
+# and the installed rectfit-cli running; then uninstalls it as make uninstall does and checks that
+# the prefix is left empty. Usage: scripts/check-install.sh BUILD_DIR
 set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "$1")
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+stage=$work/stage
+mkdir "$stage"
 prefix=$stage/usr
-cmake --install "$build" --prefix "$prefix" >/dev/null
+record=$stage/installed.txt
+"$top/scripts/install.sh" "$build" "$record" "$prefix" >/dev/null
+python=$(grep -q '^RECTFIT_PYTHON:BOOL=ON' "$build/CMakeCache.txt" && echo yes || echo no)
 
 id=org.rectfit.rectfit
 expected=(
@@ -19,6 +26,9 @@ expected=(
   share/doc/rectfit/copyright share/doc/rectfit/changelog.gz
   share/bash-completion/completions/rectfit-cli
 )
+if [ "$python" = yes ]; then
+  expected+=(share/doc/python3-rectfit/copyright share/doc/python3-rectfit/changelog.gz)
+fi
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x$size/apps/$id.png")
 done
@@ -40,9 +50,9 @@ for page in rectfit rectfit-cli; do
 done
 
 # The installed program runs from its installed place.
-"$prefix/bin/rectfit-cli" --locale C --json >"$stage/out.json" ||
+"$prefix/bin/rectfit-cli" --locale C --json >"$work/out.json" ||
   { echo "the installed rectfit-cli failed"; status=1; }
-grep -q '"moves": 8' "$stage/out.json" || { echo "the installed rectfit-cli gave other results"; status=1; }
+grep -q '"moves": 8' "$work/out.json" || { echo "the installed rectfit-cli gave other results"; status=1; }
 
 # The completion offers every long option of --help, and the formats after --format.
 completion=$prefix/share/bash-completion/completions/rectfit-cli
@@ -61,5 +71,58 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     { echo "the completion offers no formats after --format"; status=1; }
 fi
 
-[ $status -eq 0 ] && echo "install tree checked: ${#expected[@]} files"
+
+# Each copyright file is machine-readable (DEP-5) and gives, for rectfit and for every third-party
+# code compiled into what its package holds, a paragraph with the copyright and a licence whose
+# full text is in the file.
+copyright_names() {  # copyright_names FILE NAME...
+  python3 - "$@" <<'PYTHON'
+import re, sys
+path, names = sys.argv[1], sys.argv[2:]
+paragraphs = [p for p in re.split(r"\n[ \t]*\n", open(path, encoding="utf-8").read().strip())]
+def fields(paragraph):
+    result, key = {}, None
+    for line in paragraph.splitlines():
+        if line[:1] in (" ", "\t") and key:
+            result[key] += "\n" + line.strip()
+        else:
+            key, _, value = line.partition(":")
+            result[key] = value.strip()
+    return result
+parsed = [fields(p) for p in paragraphs]
+faults = []
+if not parsed[0].get("Format", "").startswith("https://www.debian.org/doc/packaging-manuals/copyright-format/1.0"):
+    faults.append("no DEP-5 Format header")
+texts = {f["License"].split("\n")[0] for f in parsed if "License" in f and "\n" in f["License"]}
+for name in names:
+    matching = [f for f in parsed[1:] if "Files" in f and name.lower() in
+                (f.get("Comment", "") + f.get("Files", "") + f.get("Copyright", "")).lower()]
+    if name == "rectfit":
+        matching = [f for f in parsed[1:] if f.get("Files") == "*"]
+    if not matching:
+        faults.append(f"no paragraph for {name}")
+    for f in matching:
+        licence = f.get("License", "").split("\n")[0]
+        if not f.get("Copyright") or not licence:
+            faults.append(f"{name}: no copyright or licence")
+        elif licence not in texts:
+            faults.append(f"{name}: no text of the licence {licence}")
+for fault in faults:
+    print(f"{path}: {fault}")
+sys.exit(1 if faults else 0)
+PYTHON
+}
+copyright_names "$prefix/share/doc/rectfit/copyright" rectfit CLI11 nlohmann-json || status=1
+grep -q "^License: BSD-3-Clause$" "$prefix/share/doc/rectfit/copyright" ||
+  { echo "rectfit is not under BSD-3-Clause in its copyright file"; status=1; }
+if [ "$python" = yes ]; then
+  copyright_names "$prefix/share/doc/python3-rectfit/copyright" rectfit pybind11 || status=1
+fi
+
+# make uninstall's way: every file and every folder the install made are gone.
+"$top/scripts/uninstall.sh" "$record" >"$work/uninstall.log" || { cat "$work/uninstall.log"; status=1; }
+left=$(find "$stage" -mindepth 1)
+[ -z "$left" ] || { echo "left in the prefix after uninstall:"; echo "$left"; status=1; }
+
+[ $status -eq 0 ] && echo "install tree checked: ${#expected[@]} files, uninstalled without a trace"
 exit $status
