@@ -503,6 +503,11 @@ void DefineRecords(py::module_& m) {
 
 PYBIND11_MODULE(rectfit, m) {
   using namespace rectfit;
+  // pybind11 looks NumPy up once, in a function-local static whose first use imports NumPy: a
+  // thread waiting for that static would hold the interpreter that the importing thread needs.
+  // Made here, while this module's import runs alone.
+  py::module_::import("numpy");
+  py::dtype::of<double>();
   m.doc() =
       "rectfit: approximates a closed plane contour by an axis-parallel rectangle. Every call "
       "runs on its own state without holding the interpreter, so threads run side by side.";
