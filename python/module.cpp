@@ -18,6 +18,7 @@
 #include "core/fault.h"
 #include "core/state.h"
 #include "python/fit.h"
+#include "python/realargument.h"
 
 namespace py = pybind11;
 
@@ -161,6 +162,9 @@ Box ToBox(const py::handle& rectangle) {
     throw py::value_error("rectangle must be a sequence (xmin, xmax, ymin, ymax)");
   const auto items = py::reinterpret_borrow<py::sequence>(rectangle);
   const auto at = [&](std::size_t i, const char* name) {
+    if (IsBoolean(items[i]))
+      throw py::type_error(std::string(name) + " must be a number, not " +
+                           std::string(py::repr(items[i])));
     return FiniteNumber(py::float_(items[i]).cast<double>(), name);
   };
   return Box{at(0, "xmin"), at(1, "xmax"), at(2, "ymin"), at(3, "ymax")};
@@ -168,11 +172,18 @@ Box ToBox(const py::handle& rectangle) {
 
 std::string FileNameOf(const py::handle& path) {
   const py::object name = py::module_::import("os").attr("fspath")(path);
-  if (py::isinstance<py::bytes>(name)) return name.cast<std::string>();
-  const py::object encoded =
-      py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(name.ptr()));
-  if (!encoded) throw py::error_already_set();
-  return encoded.cast<std::string>();
+  std::string fileName;
+  if (py::isinstance<py::bytes>(name)) {
+    fileName = name.cast<std::string>();
+  } else {
+    const py::object encoded =
+        py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(name.ptr()));
+    if (!encoded) throw py::error_already_set();
+    fileName = encoded.cast<std::string>();
+  }
+  // The system's calls would read the name only up to the NUL; Python's open() refuses it so.
+  if (fileName.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
+  return fileName;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,7 +254,7 @@ const std::vector<double>& RecordExact(FitRun& run, int type) {
 // ---------------------------------------------------------------------------------------------
 // The module's functions.
 
-RunPtr Fit(const py::handle& points, double step, double threshold) {
+RunPtr Fit(const py::handle& points, RealArgument step, RealArgument threshold) {
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
   const PointArray input = ToPoints(points);
@@ -254,11 +265,21 @@ RunPtr Fit(const py::handle& points, double step, double threshold) {
   return run;
 }
 
-EllipseInputs ToEllipse(double a, double b, double n) {
-  return EllipseInputs{FiniteNumber(a, "a"), FiniteNumber(b, "b"), FiniteNumber(n, "n")};
+/// The point parameter is a count: a fraction would be cut off without a word.
+double WholeNumber(double value, const char* name) {
+  if (value != std::trunc(value))
+    throw py::value_error(std::string(name) + " must be a whole number, not " +
+                          std::string(py::repr(py::float_(value))));
+  return value;
 }
 
-RunPtr FitEllipseRun(double a, double b, double n, double step, double threshold) {
+EllipseInputs ToEllipse(double a, double b, double n) {
+  return EllipseInputs{FiniteNumber(a, "a"), FiniteNumber(b, "b"),
+                       WholeNumber(FiniteNumber(n, "n"), "n")};
+}
+
+RunPtr FitEllipseRun(RealArgument a, RealArgument b, RealArgument n, RealArgument step,
+                     RealArgument threshold) {
   const EllipseInputs ellipse = ToEllipse(a, b, n);
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
@@ -268,7 +289,7 @@ RunPtr FitEllipseRun(double a, double b, double n, double step, double threshold
   return run;
 }
 
-py::array_t<double> Ellipse(double a, double b, double n) {
+py::array_t<double> Ellipse(RealArgument a, RealArgument b, RealArgument n) {
   const EllipseInputs ellipse = ToEllipse(a, b, n);
   std::vector<Vertex> points;
   {
@@ -334,7 +355,8 @@ struct OptimumResult {
   }
 };
 
-py::object OptimumOf(const RunPtr& run, std::optional<double> step) {
+py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given) {
+  const std::optional<double> step = given ? std::optional<double>(*given) : std::nullopt;
   if (step) FiniteNumber(*step, "step");
   FitOptimum found;
   {
@@ -541,7 +563,8 @@ PYBIND11_MODULE(rectfit, m) {
         "points, taken as they are; type II is None for a rectangle without area; None when the "
         "points make no simple polygon.");
   m.def(
-      "optimum", [](const RunPtr& run, std::optional<double> step) { return OptimumOf(run, step); },
+      "optimum",
+      [](const RunPtr& run, std::optional<RealArgument> step) { return OptimumOf(run, step); },
       py::arg("fit"), py::arg("step") = py::none(),
       "The best rectangle that moves of step (the fit's own step when None) could reach from the "
       "fit's starting rectangle: of those within the fit's threshold by their exact type II "
