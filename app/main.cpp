@@ -6,6 +6,7 @@
 
 #include "app/mainwindow.h"
 #include "app/qtdialogs.h"
+#include "core/standardstreams.h"
 #include "core/state.h"
 #include "core/version.h"
 #include "graph/graphwindow.h"
@@ -23,6 +24,8 @@ bool AskedForVersion(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard descriptor would be taken by the first file the program opens.
+  if (!rectfit::OpenClosedStandardStreams()) return 1;
   if (AskedForVersion(argc, argv)) {
     std::printf("%.*s\n", static_cast<int>(rectfit::VersionText.size()),
                 rectfit::VersionText.data());
