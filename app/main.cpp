@@ -10,6 +10,7 @@
 #include "app/frontierwindow.h"
 #include "app/mainwindow.h"
 #include "app/qtdialogs.h"
+#include "core/standardstreams.h"
 #include "core/state.h"
 #include "core/version.h"
 #include "graph/graphwindow.h"
@@ -48,6 +49,8 @@ QIcon ProgramIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard descriptor would be taken by the first file the program opens.
+  if (!rectfit::OpenClosedStandardStreams()) return 1;
   if (AskedOnlyFor(argc, argv, "--version")) {
     std::printf("%.*s\n", static_cast<int>(rectfit::VersionText.size()),
                 rectfit::VersionText.data());

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "cli/batch.h"
@@ -19,6 +20,7 @@
 #include "cli/optionchecks.h"
 #include "cli/outputs.h"
 #include "cli/results.h"
+#include "cli/usage.h"
 #include "contour/contourformat.h"
 #include "contour/fileerror.h"
 #include "core/dialogs.h"
@@ -153,15 +155,20 @@ void ListLocales(std::ostream& out) {
 
 /// The contour files to run, in the order given: every --file, then the files named without an
 /// option, then the paths listed in --files-from's file, one per line (empty lines are skipped).
-std::vector<std::string> InputFiles(const CliOptions& options) {
+/// A fault of the list names it.
+std::vector<std::string> InputFiles(const CLI::App& app, const CliOptions& options) {
   std::vector<std::string> files = options.files;
   files.insert(files.end(), options.positionalFiles.begin(), options.positionalFiles.end());
-  if (!options.filesFrom.empty()) {
-    std::istringstream list(ReadWholeText(options.filesFrom));
-    for (std::string line; std::getline(list, line);)
-      if (!line.empty()) files.push_back(line);
+  const bool listed = app.count("--files-from") > 0;
+  if (listed) {
+    try {
+      const std::vector<std::string> names = ListedFiles(options.filesFrom);
+      files.insert(files.end(), names.begin(), names.end());
+    } catch (const std::exception& error) {
+      throw ReportedError(ErrorLineText(error, ShownInputName(options.filesFrom)));
+    }
   }
-  std::size_t fromStandardInput = options.filesFrom == StandardStreamName ? 1 : 0;
+  std::size_t fromStandardInput = listed && options.filesFrom == StandardStreamName ? 1 : 0;
   for (const std::string& file : files)
     fromStandardInput += file == StandardStreamName ? 1 : 0;
   if (fromStandardInput > 1) throw UsageError("standard input can be read only once");
@@ -379,12 +386,13 @@ void CheckNumberOptions(const CLI::App& app, const CliOptions& options, const Op
 }
 
 int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, std::ostream& err) {
+  CheckRefinedOptions(app);
   const QLocale locale = ChosenLocale(app, options.locale);
   const std::vector<OutputTarget> targets = OutputTargets(app, options);
   for (const OutputTarget& target : targets)
     if (target.Path.empty())
       throw ReportedError(ErrorLineText(FileFault(InvalidFilenameText, 0, 0), target.Shown()));
-  const std::vector<std::string> files = InputFiles(options);
+  const std::vector<std::string> files = InputFiles(app, options);
   if (!files.empty() && !options.ellipse.empty())
     throw UsageError("--ellipse takes no contour file");
   if (files.empty() && (options.format != "auto" || options.feature || options.part))
@@ -393,9 +401,16 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
     throw UsageError("several contours need --jsonl (one JSON line per contour)");
   if (files.size() > 1 && !targets.empty())
     throw UsageError(targets.front().Option + " takes a single contour");
+  std::vector<std::string> inputs = files;
+  if (app.count("--files-from") > 0) inputs.push_back(options.filesFrom);
+  CheckInputsKept(targets, inputs);
   if (app.count("--files-from") > 0 && files.empty()) return 0;
-  if (options.optimum.Asked() && (options.jsonl || files.size() > 1))
+  if (options.optimum.Asked() && files.size() > 1)
     throw UsageError("--optimum, --frontier and --frontier-plot take a single contour");
+  if (options.optimum.Asked() && options.jsonl)
+    throw UsageError(
+        "--optimum, --frontier and --frontier-plot go with --json or the plain results, not "
+        "--jsonl");
 
   const OptionForm defaults(locale);
   RunInputs base;
@@ -522,7 +537,7 @@ void AddBatchOptions(CLI::App& app, CliOptions& options) {
   app.add_option("-j,--jobs", options.jobs,
                  "with --jsonl: run the contours on N threads (0: one per processor this "
                  "process may run on)")
-      ->check(CLI::NonNegativeNumber)
+      ->check(JobsCount())
       ->needs("--jsonl")
       ->type_name("N")
       ->group(BatchGroup);

@@ -43,15 +43,18 @@ class OwnDescriptor {
 /// at most WriterWait. A FIFO that had no writer when it was opened reports neither until one
 /// opens it, so a writer that starts with rectfit-cli is waited for, and without one the wait
 /// ends and the reads that follow find the FIFO ended. Once the bytes come, the reads wait for
-/// the writer as long as it keeps the FIFO open.
-void AwaitWriter(int fd) {
+/// the writer as long as it keeps the FIFO open. Returns whether the wait ran out.
+bool AwaitWriter(int fd) {
   pollfd ready{fd, POLLIN, 0};
   const auto until = std::chrono::steady_clock::now() + WriterWait;
   for (auto left = WriterWait; left.count() > 0;
        left = std::chrono::duration_cast<std::chrono::milliseconds>(
            until - std::chrono::steady_clock::now())) {
-    if (poll(&ready, 1, static_cast<int>(left.count())) >= 0 || errno != EINTR) return;
+    const int readyCount = poll(&ready, 1, static_cast<int>(left.count()));
+    if (readyCount > 0) return false;
+    if (readyCount == 0 || errno != EINTR) return true;
   }
+  return true;
 }
 
 bool IsStream(mode_t mode) {
@@ -60,12 +63,14 @@ bool IsStream(mode_t mode) {
 
 /// Opens `path` without waiting for a FIFO's writer. Returns the descriptor when `path` is a
 /// stream, made ready for waiting reads; -1 when it is anything else, for the reader to open.
-int OpenIfStream(const std::string& path) {
+/// `waitRanOut`, when given, tells whether a FIFO's wait for its writer ran out.
+int OpenIfStream(const std::string& path, bool* waitRanOut = nullptr) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) RaiseFileError(errno, path);
   struct stat info {};
   const bool stream = fstat(fd, &info) == 0 && IsStream(info.st_mode);
-  if (stream && S_ISFIFO(info.st_mode)) AwaitWriter(fd);
+  const bool ranOut = stream && S_ISFIFO(info.st_mode) && AwaitWriter(fd);
+  if (waitRanOut != nullptr) *waitRanOut = ranOut;
   if (!stream || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     const int error = errno;
     close(fd);
@@ -172,18 +177,42 @@ std::string ReadWholeText(const std::string& given) {
   if (given.empty()) RaiseFileFault(InvalidFilenameText);
   std::string text;
   const auto take = [&text](std::string_view bytes) { text += bytes; };
+  // A byte beyond the bound, so that a longer list is told from one of the bound's length.
+  const std::size_t readLimit = ListByteLimit + 1;
+  bool waitRanOut = false;
   if (given == StandardStreamName) {
-    ReadStream(STDIN_FILENO, ListByteLimit, ShownInputName(given), take);
-    return text;
+    ReadStream(STDIN_FILENO, readLimit, ShownInputName(given), take);
+  } else {
+    int fd = OpenIfStream(given, &waitRanOut);
+    if (fd < 0) fd = open(given.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RaiseFileError(errno, given);
+    const OwnDescriptor file(fd);
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) RaiseFileError(EISDIR, given);
+    if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > ListByteLimit)
+      RaiseFileFault(ListTooLargeText);
+    ReadStream(fd, readLimit, given, take);
   }
-  int fd = OpenIfStream(given);
-  if (fd < 0) fd = open(given.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RaiseFileError(errno, given);
-  const OwnDescriptor file(fd);
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) RaiseFileError(EISDIR, given);
-  ReadStream(fd, ListByteLimit, given, take);
+  if (text.size() > ListByteLimit) RaiseFileFault(ListTooLargeText);
+  // A writer that comes after the wait would find no reader and wait for ever.
+  if (text.empty() && waitRanOut) RaiseFileFault(NoWriterText);
   return text;
+}
+
+std::vector<std::string> ListedFiles(const std::string& given) {
+  const std::string text = ReadWholeText(given);
+  std::vector<std::string> files;
+  int lineNumber = 0;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = std::min(text.find('\n', from), text.size());
+    std::string_view line(text.data() + from, end - from);
+    from = end + 1;
+    ++lineNumber;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.find('\0') != std::string_view::npos) RaiseFileFault(InvalidFilenameText, lineNumber);
+    if (!line.empty()) files.emplace_back(line);
+  }
+  return files;
 }
 
 }  // namespace rectfit

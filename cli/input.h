@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "contour/contourformat.h"
 #include "contour/contourformats.h"
@@ -54,11 +55,21 @@ class ContourInput {
 /// How messages show the contour file `given` on the command line.
 std::string ShownInputName(const std::string& given);
 
-/// The most bytes of a list of files read from a stream.
+/// The most bytes of a list of files.
 inline constexpr std::size_t ListByteLimit = MaxContourFileBytes;
+inline constexpr const char* ListTooLargeText =
+    "List of files too large (more than 101000000 bytes).";
+/// A FIFO list that stayed empty after the wait for its writer.
+inline constexpr const char* NoWriterText = "No program wrote to the FIFO within 2 s.";
 
 /// The whole text of `given` ("-" for standard input), a file or a stream read as ContourInput
-/// reads one, at most ListByteLimit bytes. Raises the file errors of opening and reading it.
+/// reads one. Raises the file errors of opening and reading it, ListTooLargeText beyond
+/// ListByteLimit bytes, and NoWriterText for a FIFO that no writer filled within the wait.
 std::string ReadWholeText(const std::string& given);
+
+/// The names in the list of files `given`, read as ReadWholeText reads it: one per line, a
+/// line's CR LF end as its LF, empty lines skipped. A name with a NUL is an invalid filename
+/// at its line. Raises the file errors (FileFault) of the list.
+std::vector<std::string> ListedFiles(const std::string& given);
 
 }  // namespace rectfit

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
 #include "cli/input.h"
 #include "cli/messages.h"
 #include "contour/atomicfile.h"
+#include "contour/fileerror.h"
 
 namespace rectfit {
 
@@ -57,6 +59,15 @@ TargetIdentity IdentityOf(const OutputTarget& target) {
   return {std::nullopt, (error ? path : absolute).lexically_normal().string()};
 }
 
+/// The regular file that the input `given` reads, if it is one.
+std::optional<std::pair<dev_t, ino_t>> RegularFileOf(const std::string& given) {
+  struct stat info {};
+  const bool found = given == StandardStreamName ? fstat(STDIN_FILENO, &info) == 0
+                                                 : stat(given.c_str(), &info) == 0;
+  if (!found || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileOf(info);
+}
+
 }  // namespace
 
 bool OutputTarget::ToStandardOutput() const {
@@ -85,9 +96,27 @@ void CheckDistinctTargets(const std::vector<OutputTarget>& targets) {
   }
 }
 
+void CheckInputsKept(const std::vector<OutputTarget>& targets,
+                     const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    const auto file = RegularFileOf(input);
+    if (!file) continue;
+    for (const OutputTarget& target : targets) {
+      if (target.Path.empty()) continue;
+      const TargetIdentity identity = IdentityOf(target);
+      if (identity.File && *identity.File == *file)
+        throw UsageError(target.Option + " writes to an input file (" + ShownInputName(input) +
+                         ")");
+    }
+  }
+}
+
 void WriteOutput(const OutputTarget& target, std::string_view bytes, std::ostream& out) {
   if (target.ToStandardOutput()) {
+    errno = 0;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) RaiseFileError(errno != 0 ? errno : EIO, std::string(StandardOutputName));
     return;
   }
   WriteFileAtomically(target.Path, bytes);

@@ -30,8 +30,15 @@ struct OutputTarget {
 /// two ways, /dev/stdout beside "-" included), whether or not the file exists yet.
 void CheckDistinctTargets(const std::vector<OutputTarget>& targets);
 
+/// Raises a UsageError when a target would write to one of the `inputs` (contour files and
+/// lists of them as named on the command line, "-" for standard input): to the same regular
+/// file once symbolic links are followed, so that no output replaces what was read.
+void CheckInputsKept(const std::vector<OutputTarget>& targets,
+                     const std::vector<std::string>& inputs);
+
 /// Writes `bytes` to `target`: to `out` for standard output, else replacing its file whole.
-/// Raises the system's file errors.
+/// Raises the system's file errors, on standard output as soon as it fails (a reader that
+/// went away: a broken pipe).
 void WriteOutput(const OutputTarget& target, std::string_view bytes, std::ostream& out);
 
 }  // namespace rectfit

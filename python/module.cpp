@@ -19,6 +19,7 @@
 #include "core/state.h"
 #include "python/fit.h"
 #include "python/pywarnings.h"
+#include "python/realargument.h"
 
 namespace py = pybind11;
 
@@ -162,6 +163,9 @@ Box ToBox(const py::handle& rectangle) {
     throw py::value_error("rectangle must be a sequence (xmin, xmax, ymin, ymax)");
   const auto items = py::reinterpret_borrow<py::sequence>(rectangle);
   const auto at = [&](std::size_t i, const char* name) {
+    if (IsBoolean(items[i]))
+      throw py::type_error(std::string(name) + " must be a number, not " +
+                           std::string(py::repr(items[i])));
     return FiniteNumber(py::float_(items[i]).cast<double>(), name);
   };
   return Box{at(0, "xmin"), at(1, "xmax"), at(2, "ymin"), at(3, "ymax")};
@@ -169,11 +173,18 @@ Box ToBox(const py::handle& rectangle) {
 
 std::string FileNameOf(const py::handle& path) {
   const py::object name = py::module_::import("os").attr("fspath")(path);
-  if (py::isinstance<py::bytes>(name)) return name.cast<std::string>();
-  const py::object encoded =
-      py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(name.ptr()));
-  if (!encoded) throw py::error_already_set();
-  return encoded.cast<std::string>();
+  std::string fileName;
+  if (py::isinstance<py::bytes>(name)) {
+    fileName = name.cast<std::string>();
+  } else {
+    const py::object encoded =
+        py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(name.ptr()));
+    if (!encoded) throw py::error_already_set();
+    fileName = encoded.cast<std::string>();
+  }
+  // The system's calls would read the name only up to the NUL; Python's open() refuses it so.
+  if (fileName.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
+  return fileName;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -244,7 +255,7 @@ const std::vector<double>& RecordExact(FitRun& run, int type) {
 // ---------------------------------------------------------------------------------------------
 // The module's functions.
 
-RunPtr Fit(const py::handle& points, double step, double threshold, bool shiftToAxes) {
+RunPtr Fit(const py::handle& points, RealArgument step, RealArgument threshold, bool shiftToAxes) {
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
   const PointArray input = ToPoints(points);
@@ -258,11 +269,21 @@ RunPtr Fit(const py::handle& points, double step, double threshold, bool shiftTo
   return run;
 }
 
-EllipseInputs ToEllipse(double a, double b, double n) {
-  return EllipseInputs{FiniteNumber(a, "a"), FiniteNumber(b, "b"), FiniteNumber(n, "n")};
+/// The point parameter is a count: a fraction would be cut off without a word.
+double WholeNumber(double value, const char* name) {
+  if (value != std::trunc(value))
+    throw py::value_error(std::string(name) + " must be a whole number, not " +
+                          std::string(py::repr(py::float_(value))));
+  return value;
 }
 
-RunPtr FitEllipseRun(double a, double b, double n, double step, double threshold) {
+EllipseInputs ToEllipse(double a, double b, double n) {
+  return EllipseInputs{FiniteNumber(a, "a"), FiniteNumber(b, "b"),
+                       WholeNumber(FiniteNumber(n, "n"), "n")};
+}
+
+RunPtr FitEllipseRun(RealArgument a, RealArgument b, RealArgument n, RealArgument step,
+                     RealArgument threshold) {
   const EllipseInputs ellipse = ToEllipse(a, b, n);
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
@@ -275,7 +296,7 @@ RunPtr FitEllipseRun(double a, double b, double n, double step, double threshold
   return run;
 }
 
-py::array_t<double> Ellipse(double a, double b, double n) {
+py::array_t<double> Ellipse(RealArgument a, RealArgument b, RealArgument n) {
   const EllipseInputs ellipse = ToEllipse(a, b, n);
   std::vector<Vertex> points;
   {
@@ -370,7 +391,9 @@ struct OptimumResult {
   }
 };
 
-py::object OptimumOf(const RunPtr& run, std::optional<double> step, std::optional<int> threads) {
+py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
+                     std::optional<int> threads) {
+  const std::optional<double> step = given ? std::optional<double>(*given) : std::nullopt;
   if (step) FiniteNumber(*step, "step");
   if (threads && *threads < 1)
     throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
@@ -545,6 +568,11 @@ void DefineRecords(py::module_& m) {
 
 PYBIND11_MODULE(rectfit, m) {
   using namespace rectfit;
+  // pybind11 looks NumPy up once, in a function-local static whose first use imports NumPy: a
+  // thread waiting for that static would hold the interpreter that the importing thread needs.
+  // Made here, while this module's import runs alone.
+  py::module_::import("numpy");
+  py::dtype::of<double>();
   m.doc() =
       "rectfit: approximates a closed plane contour by an axis-parallel rectangle. Every call "
       "runs on its own state without holding the interpreter, so threads run side by side.";
@@ -590,7 +618,7 @@ PYBIND11_MODULE(rectfit, m) {
         "points make no simple polygon.");
   m.def(
       "optimum",
-      [](const RunPtr& run, std::optional<double> step, std::optional<int> threads) {
+      [](const RunPtr& run, std::optional<RealArgument> step, std::optional<int> threads) {
         return OptimumOf(run, step, threads);
       },
       py::arg("fit"), py::arg("step") = py::none(), py::arg("threads") = py::none(),

@@ -47,6 +47,17 @@ for page in rectfit rectfit-cli; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 \
              "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { echo "$page.1: $warnings"; status=1; }
+  # As man shows the pages in a locale without UTF-8 and in one with it.
+  for locale in C C.UTF-8; do
+    warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" \
+               2>&1 >/dev/null)
+    [ -z "$warnings" ] || { echo "$page.1 under LC_ALL=$locale: $warnings"; status=1; }
+  done
+done
+# The buttons' Russian names: in Cyrillic where the locale shows it, else transliterated.
+for shown in "C:Schitat'" "C.UTF-8:Считать" "C:Grafik" "C.UTF-8:График"; do
+  LC_ALL=${shown%%:*} MANWIDTH=80 man -l "$prefix/share/man/man1/rectfit.1.gz" 2>/dev/null |
+    grep -qF "${shown#*:}" || { echo "rectfit.1 under LC_ALL=${shown%%:*} lacks ${shown#*:}"; status=1; }
 done
 
 # The installed program runs from its installed place.

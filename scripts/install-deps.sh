@@ -24,15 +24,51 @@ packages=(
   graphviz
 )
 
+# How long apt-get waits for another package job to let go of dpkg's lock, in seconds; and how
+# often an update tries again while another job holds the package lists (it does not wait).
+lock_wait=600
+update_tries=60
+update_pause=10
+
+# Installed, also while its triggers are pending or awaited for a few seconds after another
+# install (want "install" or "hold", no error flag).
+installed() {
+  local status
+  status=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) || return 1
+  [[ $status =~ ^(install|hold)\ ok\ (installed|triggers-pending|triggers-awaited)$ ]]
+}
+
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-sudo=""
-[[ $(id -u) -eq 0 ]] || sudo="sudo"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps.sh: packages missing: ${missing[*]}; installing them needs root and" \
+      "there is no sudo, so run as root: apt-get install -y --no-install-recommends" \
+      "${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
+
+update() {
+  local try errors status
+  for ((try = 1; ; try++)); do
+    status=0
+    errors=$("${sudo[@]}" apt-get update -qq -o DPkg::Lock::Timeout=$lock_wait 2>&1 >/dev/null) ||
+      status=$?
+    [[ -z $errors ]] || echo "$errors" >&2
+    [[ $status -eq 0 ]] && return 0
+    [[ $errors == *"Could not get lock"* && $try -lt $update_tries ]] || return $status
+    sleep $update_pause
+  done
+}
+
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+  -o DPkg::Lock::Timeout=$lock_wait "${missing[@]}"

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "calculate/fieldconversion.h"
 #include "cli/batch.h"
+#include "cli/input.h"
 #include "clirun.h"
 #include "contour/contourfile.h"
 #include "contour/fileerror.h"
@@ -28,6 +30,7 @@ using testing::PipedRun;
 using testing::RunPiped;
 using testing::RunWith;
 using testing::TempFolder;
+using namespace std::string_literals;
 
 // A unit square at (-10, -10): the reader shifts it onto the axes by (10, 10).
 constexpr const char* ShiftedSquare = "-10 -10\n-8 -10\n-8 -9\n-10 -9\n-10 -10\n";
@@ -249,6 +252,8 @@ TEST(CliUsage, ClashingOptionsAreUsageErrors) {
   std::filesystem::create_symlink(folder.File("sub"), folder.File("sublink"));
   folder.Write("existing", "earlier");
   std::filesystem::create_hard_link(folder.File("existing"), folder.File("hard"));
+  std::filesystem::create_symlink(folder.File("existing"), folder.File("inputlink"));
+  folder.Write("list", file + "\n");
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -277,8 +282,31 @@ TEST(CliUsage, ClashingOptionsAreUsageErrors) {
        "--save takes a single"},
       {"standard input twice", {"--jsonl", "--file", "-", "--file", "-"}, "standard input"},
       {"--json and --jsonl", {"--json", "--jsonl"}, "--"},
-      {"a negative number of jobs", {"--jsonl", "--jobs", "-1"}, "--jobs"},
+      {"a negative number of jobs",
+       {"--jsonl", "--jobs", "-1"},
+       "--jobs: -1 is not a number of threads (0 or more; 0: one per processor)\n"},
       {"jobs without --jsonl", {"--jobs", "4"}, "--jobs requires --jsonl"},
+      // An output on an input would replace the contour before anyone could read it again.
+      {"a save on its input", {"--file", file, "--save", file}, "--save writes to an input file"},
+      {"records on the input", {"--file", file, "--records", file}, "--records writes to an"},
+      {"a picture on the input through a link",
+       {"--file", folder.File("existing"), "--picture", folder.File("inputlink")},
+       "--picture writes to an input file"},
+      {"a graph on a hard link of the input",
+       {"--file", folder.File("existing"), "--graph", folder.File("hard")},
+       "--graph writes to an input file"},
+      {"a save on a listed file",
+       {"--jsonl", "--files-from", folder.File("list"), "--save", file},
+       "--save writes to an input file"},
+      {"the frontier on the list",
+       {"--files-from", folder.File("list"), "--frontier", folder.File("list")},
+       "--frontier writes to an input file"},
+      {"the optimum's step without a search", {"--optimum-step", "0.1"}, "--optimum-step needs"},
+      {"bounds without a frontier", {"--optimum", "--bounds", "0.1,0.2"}, "--bounds needs"},
+      {"the optimum with --jsonl on one contour",
+       {"--jsonl", "--file", file, "--optimum"},
+       "--optimum, --frontier and --frontier-plot go with --json or the plain results, not "
+       "--jsonl"},
   };
   for (const Case& c : cases) {
     const auto before = testing::Snapshot(folder.Path());
@@ -463,6 +491,70 @@ TEST(CliBatch, AListOfFilesThroughAPipe) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(JsonField(JsonField(lines[0], "inputs"), "file"), "\"" + diamond + "\"");
+  EXPECT_EQ(JsonField(JsonField(lines[1], "inputs"), "file"), "\"" + square + "\"");
+}
+
+TEST(CliBatch, FaultsOfTheListNameTheList) {
+  const TempFolder folder;
+  const std::string diamond = std::string(RECTFIT_TEST_DATA) + "/diamond.txt";
+  struct Case {
+    const char* name;
+    // Prepares the folder and returns the name given to --files-from.
+    std::function<std::string(const TempFolder&)> list;
+    const char* err;  // LIST stands for the list's name
+  };
+  const Case cases[] = {
+      {"a missing list", [](const TempFolder& f) { return f.File("missing"); },
+       "rectfit-cli: LIST: File not found.\n"},
+      {"an empty name", [](const TempFolder&) { return std::string(); },
+       "rectfit-cli: '': Invalid filename.\n"},
+      {"a list in a missing folder", [](const TempFolder& f) { return f.File("none/list"); },
+       "rectfit-cli: LIST: Invalid filename.\n"},
+      {"a folder", [](const TempFolder& f) { return f.Path().string(); },
+       "rectfit-cli: LIST: File access denied.\n"},
+      // The name would end at the NUL, and another file would run under the whole line's name.
+      {"a name with a NUL",
+       [&](const TempFolder& f) { return f.Write("nul", diamond + "\n" + diamond + "\0zzz\n"s); },
+       "rectfit-cli: LIST:2: Invalid filename.\n"},
+      {"a list beyond the size bound",
+       [](const TempFolder& f) {
+         const std::string list = f.Write("huge", "");
+         std::filesystem::resize_file(list, ListByteLimit + 1);
+         return list;
+       },
+       "rectfit-cli: LIST: List of files too large (more than 101000000 bytes).\n"},
+      {"a stream beyond the size bound", [](const TempFolder&) { return std::string("/dev/zero"); },
+       "rectfit-cli: LIST: List of files too large (more than 101000000 bytes).\n"},
+      // As --file treats one: a writer that comes later would find no reader.
+      {"a FIFO without a writer",
+       [](const TempFolder& f) {
+         const std::string fifo = f.File("fifo");
+         mkfifo(fifo.c_str(), 0600);
+         return fifo;
+       },
+       "rectfit-cli: LIST: No program wrote to the FIFO within 2 s.\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string list = c.list(folder);
+    const CliRun run = RunWith({"--jsonl", "--locale", "C", "--files-from", list});
+    EXPECT_EQ(run.code, 1) << c.name;
+    std::string err = c.err;
+    if (const std::size_t at = err.find("LIST"); at != std::string::npos) err.replace(at, 4, list);
+    EXPECT_EQ(run.err, err) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+  }
+}
+
+TEST(CliBatch, AListWithWindowsLineEnds) {
+  const TempFolder folder;
+  const std::string diamond = std::string(RECTFIT_TEST_DATA) + "/diamond.txt";
+  const std::string square = std::string(RECTFIT_TEST_DATA) + "/square.txt";
+  const std::string list = folder.Write("list.txt", diamond + "\r\n\r\n" + square + "\r\n");
+  const CliRun run = RunWith({"--jsonl", "--locale", "C", "--files-from", list});
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 2u) << run.out;
   EXPECT_EQ(JsonField(JsonField(lines[0], "inputs"), "file"), "\"" + diamond + "\"");
   EXPECT_EQ(JsonField(JsonField(lines[1], "inputs"), "file"), "\"" + square + "\"");
 }

@@ -186,6 +186,91 @@ TEST(HostileFiles, ResultsThatCannotBeWrittenAreAnError) {
   EXPECT_EQ(run.err, "rectfit-cli: I/O error 32 (Broken pipe).\n");
 }
 
+TEST(HostileFiles, AnOutputOnAPipeThatWentAwayStopsTheRun) {
+  struct Row {
+    const char* option;  // written to standard output
+    const char* later;   // an output written after it, which must not be written; or none
+    bool resultsFirst;   // the results (on standard error) come before it
+  };
+  const Row rows[] = {
+      {"--save", "--picture", false},     {"--records", "--graph", false},
+      {"--frontier", "--picture", false}, {"--picture", "--graph", true},
+      {"--graph", nullptr, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.option);
+    const TempFolder folder;
+    std::vector<std::string> args = {"--locale", "C", row.option, "-"};
+    if (row.later != nullptr) args.insert(args.end(), {row.later, folder.File("later.png")});
+    const ProgramRun run = RunProgram(RECTFIT_CLI, args, {.closedOutput = true});
+    EXPECT_TRUE(EndedCleanly(run));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, (row.resultsFirst ? DefaultResults : "") +
+                           "rectfit-cli: (standard output): I/O error 32 (Broken pipe).\n");
+    EXPECT_TRUE(Snapshot(folder.Path()).empty());
+  }
+}
+
+TEST(HostileFiles, ClosedStandardDescriptorsTakeNoFile) {
+  struct Row {
+    const char* name;
+    std::vector<int> closed;
+    std::vector<std::string> args;  // after --locale C; PNG stands for a picture in the folder
+    int code;
+    const char* out;
+    const char* err;
+    bool picture;  // the picture is written
+  };
+  const std::string square = std::string(RECTFIT_TEST_DATA) + "/square.txt";
+  const Row rows[] = {
+      // The results cannot be written: an error, and the contour read as it stands.
+      {"standard output closed",
+       {1},
+       {"--file", "-", "--picture", "PNG"},
+       1,
+       "",
+       "rectfit-cli: I/O error 9 (Bad file descriptor).\n",
+       false},
+      {"standard output closed, the results as JSON",
+       {1},
+       {"--file", "-", "--json"},
+       1,
+       "",
+       "rectfit-cli: I/O error 9 (Bad file descriptor).\n",
+       false},
+      {"standard error closed",
+       {2},
+       {"--file", "-", "--picture", "PNG"},
+       0,
+       "Type I error: 0\nType II error: 0\nMoves: 0\nExact type I error: 0\n"
+       "Exact type II error: 0\n",
+       "",
+       true},
+      {"standard input closed",
+       {0},
+       {"--file", "-"},
+       1,
+       "",
+       "rectfit-cli: (standard input): I/O error 9 (Bad file descriptor).\n",
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TempFolder folder;
+    const std::string png = folder.File("picture.png");
+    std::vector<std::string> args = {"--locale", "C"};
+    for (const std::string& arg : row.args)
+      args.push_back(arg == "PNG" ? png : arg);
+    const ProgramRun run =
+        RunProgram(RECTFIT_CLI, args, {.inputFile = square, .closed = row.closed});
+    EXPECT_TRUE(EndedCleanly(run));
+    EXPECT_EQ(run.exitCode, row.code);
+    EXPECT_EQ(run.out, row.out);
+    EXPECT_EQ(run.err, row.err);
+    EXPECT_EQ(std::filesystem::exists(png), row.picture);
+  }
+}
+
 TEST(FailedSaves, KeepTheEarlierFileForEveryOutput) {
   struct Row {
     const char* name;

@@ -34,6 +34,10 @@ struct ProgramOptions {
   bool asNobody = false;
   /// Its standard output is a pipe that nobody reads any more.
   bool closedOutput = false;
+  /// Its standard input is this file (else the test's own).
+  std::string inputFile = {};
+  /// Descriptors it starts with closed (0, 1 or 2).
+  std::vector<int> closed = {};
 };
 
 inline constexpr uid_t Nobody = 65534;
@@ -68,6 +72,9 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
+    if (!options.inputFile.empty()) dup2(open(options.inputFile.c_str(), O_RDONLY), STDIN_FILENO);
+    for (const int fd : options.closed)
+      close(fd);
     if (options.asNobody && !BecomeNobody()) _exit(NotStarted);
     execv(program.c_str(), argv.data());
     _exit(NotStarted);

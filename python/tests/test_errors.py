@@ -2,6 +2,7 @@
 prints them; bad inputs give clear errors."""
 
 import errno
+import pathlib
 import re
 
 import numpy as np
@@ -158,6 +159,19 @@ BAD_INPUTS = {
                       "xmax"),
     "rectangle not a sequence": (lambda: rectfit.exact_errors(SQUARE, 4.0), ValueError,
                                  "rectangle"),
+    "a point parameter not whole": (lambda: rectfit.fit_ellipse(5, 3, 2.5, 0.25, 0.1), ValueError,
+                                    "n must be a whole number, not 2.5"),
+    "a point parameter not whole for ellipse": (lambda: rectfit.ellipse(5, 3, 10.01), ValueError,
+                                                "n must be a whole number"),
+    "True as the point parameter": (lambda: rectfit.fit_ellipse(5, 3, True, 0.25, 0.1),
+                                    TypeError, "True"),
+    "True as a step": (lambda: rectfit.fit(SQUARE, True, 0.1), TypeError, "True"),
+    "NumPy's True as a semi-axis": (lambda: rectfit.ellipse(np.True_, 3, 10), TypeError, "True"),
+    "True in a rectangle": (lambda: rectfit.exact_errors(SQUARE, (0, True, 0, 1)), TypeError,
+                            "xmax must be a number, not True"),
+    "False as the optimum's step": (
+        lambda: rectfit.optimum(rectfit.fit_ellipse(5, 3, 10, 0.25, 0.1), False), TypeError,
+        "False"),
 }
 
 
@@ -166,3 +180,29 @@ def test_bad_inputs_give_clear_errors(call, error, message):
     with pytest.raises(error) as raised:
         call()
     assert message in str(raised.value)
+
+
+def test_whole_numbers_of_any_type_are_point_parameters():
+    expected = rectfit.fit_ellipse(5, 3, 100, 0.25, 0.1).edges.tolist()
+    for n in (100.0, np.int64(100), np.float32(100)):
+        assert rectfit.fit_ellipse(5, 3, n, 0.25, 0.1).edges.tolist() == expected, repr(n)
+        assert rectfit.ellipse(5, 3, n).tolist() == rectfit.ellipse(5, 3, 100).tolist(), repr(n)
+
+
+# Paths that Python's own open() refuses: the name would end at the NUL.
+PATHS_WITH_NUL = {
+    "text": "a\0/etc/passwd",
+    "bytes": b"a\0/etc/passwd",
+    "a path object": pathlib.PurePosixPath("a\0/etc/passwd"),
+}
+
+
+@pytest.mark.parametrize("path", PATHS_WITH_NUL.values(), ids=PATHS_WITH_NUL.keys())
+def test_a_path_with_a_nul_is_refused_as_open_refuses_it(tmp_path, monkeypatch, path):
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / "a").write_text("0 0\n1 0\n1 1\n")
+    with pytest.raises(ValueError) as expected:
+        open(path, encoding="ascii")
+    with pytest.raises(ValueError) as raised:
+        rectfit.read_contour(path)
+    assert str(raised.value) == str(expected.value)
