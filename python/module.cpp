@@ -1,5 +1,7 @@
-// The Python module rectfit: the approximation, the exact errors and the records as NumPy arrays.
-// Every call runs on a state of its own with the interpreter released, so threads run at once.
+// The compiled part of the Python package rectfit: the approximation, the exact errors and the
+// records as NumPy arrays. Every call runs on a state of its own with the interpreter released,
+// so threads run at once. The package's Python layer (python/rectfit/) gives these their public
+// face: the shapes taken in, the defaults, the values that pickle and compare.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -16,8 +18,14 @@
 
 #include "contour/fileerror.h"
 #include "core/fault.h"
+#include "core/realformat.h"
 #include "core/state.h"
 #include "python/fit.h"
+
+// The project's version, given by the build as rectfit-cli's is.
+#ifndef RECTFIT_VERSION
+#define RECTFIT_VERSION "unknown"
+#endif
 
 namespace py = pybind11;
 
@@ -210,7 +218,7 @@ py::object Optional(const std::optional<double>& value) {
   return value ? py::object(py::float_(*value)) : py::object(py::none());
 }
 
-/// The module's Rectangle(xmin, xmax, ymin, ymax), a named tuple.
+/// The package's Rectangle(xmin, xmax, ymin, ymax), a named tuple.
 py::object MakeRectangle(const Box& box) {
   const py::object rectangle = py::module_::import("rectfit").attr("Rectangle");
   return rectangle(box.XMin, box.XMax, box.YMin, box.YMax);
@@ -404,6 +412,24 @@ void DefineFit(py::module_& m) {
           "the run record by record, as arrays")
       .def("optimum", &OptimumOf, py::arg("step") = py::none(),
            "The best rectangle the moves could reach (see rectfit.optimum), or None.")
+      .def_property_readonly(
+          "start_rectangle", [](const FitRun& r) { return MakeRectangle(r.Start); },
+          "the starting rectangle (the contour's extremes) in the frame the run worked in")
+      .def_property_readonly(
+          "contour", [](const FitRun& r) { return PointsArray(r.Contour()); },
+          "the contour the run worked on, in its own frame, as an (N, 2) array")
+      .def(
+          "saved",
+          [](const FitRun& r, bool withExact) {
+            std::string bytes;
+            {
+              const py::gil_scoped_release release;
+              bytes = r.Saved(withExact);
+            }
+            return py::bytes(bytes);
+          },
+          py::arg("with_exact"),
+          "The run as bytes, with the exact figures worked out so far when with_exact.")
       .def("__repr__", &FitRepr);
 }
 
@@ -501,19 +527,15 @@ void DefineRecords(py::module_& m) {
 
 }  // namespace rectfit
 
-PYBIND11_MODULE(rectfit, m) {
+PYBIND11_MODULE(_rectfit, m) {
   using namespace rectfit;
   m.doc() =
-      "rectfit: approximates a closed plane contour by an axis-parallel rectangle. Every call "
-      "runs on its own state without holding the interpreter, so threads run side by side.";
+      "The compiled part of rectfit. Every call runs on its own state without holding the "
+      "interpreter, so threads run side by side.";
   py::register_exception_translator(&TranslateErrors);
-  m.attr("Rectangle") =
-      py::module_::import("collections")
-          .attr("namedtuple")("Rectangle", "xmin xmax ymin ymax", py::arg("module") = "rectfit");
+  // The version rectfit-cli prints, from the project's CMake project().
+  m.attr("__version__") = RECTFIT_VERSION;
   m.attr("MAX_POINTS") = MaxPoints;
-  m.attr("Moves") =
-      py::module_::import("collections")
-          .attr("namedtuple")("Moves", "left right bottom top", py::arg("module") = "rectfit");
   DefineFit(m);
   DefineRecords(m);
   DefineOptimum(m);
@@ -545,4 +567,12 @@ PYBIND11_MODULE(rectfit, m) {
       "[--optimum-step]. Returns an Optimum, or None.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
+  m.def(
+      "load_fit", [](const py::bytes& saved) { return FitRun::Load(std::string_view(saved)); },
+      py::arg("saved"), "The run that Fit.saved wrote as these bytes.");
+  m.def(
+      "result_text", [](double value) { return FormatGeneral(value, "."); }, py::arg("value"),
+      "A figure as the result fields show it, with a decimal point.");
+  m.def("number_text", &ShortestText, py::arg("value"),
+        "The shortest text that reads back as the same double, as the JSON writes numbers.");
 }

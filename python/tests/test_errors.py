@@ -128,8 +128,8 @@ BAD_INPUTS = {
     "infinity": (lambda: rectfit.fit([[0, 0], [1, 0], [1, np.inf]], 0.1, 0.1), ValueError,
                  "finite"),
     "-infinity in exact_errors": (
-        lambda: rectfit.exact_errors([[-np.inf, 0], [1, 0], [1, 1]], (0, 1, 0, 1)), ValueError,
-        "finite"),
+        lambda: rectfit.exact_errors([[-np.inf, 0], [1, 0], [1, 1]], rectfit.Rectangle(0, 1, 0, 1)),
+        ValueError, "finite"),
     "three columns": (lambda: rectfit.fit(np.zeros((5, 3)), 0.1, 0.1), ValueError, "(N, 2)"),
     "one column": (lambda: rectfit.fit(np.zeros(10), 0.1, 0.1), ValueError, "(N, 2)"),
     "three axes": (lambda: rectfit.fit(np.zeros((4, 2, 1)), 0.1, 0.1), ValueError, "(N, 2)"),
@@ -140,7 +140,8 @@ BAD_INPUTS = {
     "too many points": (lambda: rectfit.fit(np.zeros((rectfit.MAX_POINTS + 1, 2)), 0.1, 0.1),
                         ValueError, "Too many contour points (more than 100000)."),
     "too many points for exact_errors": (
-        lambda: rectfit.exact_errors(np.zeros((rectfit.MAX_POINTS + 1, 2)), (0, 1, 0, 1)),
+        lambda: rectfit.exact_errors(np.zeros((rectfit.MAX_POINTS + 1, 2)),
+                                     rectfit.Rectangle(0, 1, 0, 1)),
         ValueError, "Too many contour points"),
     "complex": (lambda: rectfit.fit(np.array(SQUARE) * 1j, 0.1, 0.1), TypeError, "complex"),
     "texts": (lambda: rectfit.fit([["0", "0"], ["1", "1"]], 0.1, 0.1), TypeError, "dtype"),
@@ -154,8 +155,8 @@ BAD_INPUTS = {
     "infinite point parameter": (lambda: rectfit.ellipse(5, 3, np.inf), ValueError, "n "),
     "rectangle of three": (lambda: rectfit.exact_errors(SQUARE, (0, 1, 0)), ValueError,
                            "rectangle"),
-    "NaN rectangle": (lambda: rectfit.exact_errors(SQUARE, (0, np.nan, 0, 1)), ValueError,
-                      "xmax"),
+    "NaN rectangle": (lambda: rectfit.exact_errors(SQUARE, rectfit.Rectangle(0, np.nan, 0, 1)),
+                      ValueError, "xmax must be a finite number"),
     "rectangle not a sequence": (lambda: rectfit.exact_errors(SQUARE, 4.0), ValueError,
                                  "rectangle"),
 }

@@ -22,7 +22,8 @@ def test_readme_example_runs_as_printed(tmp_path):
     printed = re.search(r"It prints\n\n```\n(.*?)```", section, re.S).group(1)
     (tmp_path / "example.py").write_text(example)
     # As the README runs it: the module from the build tree, here the one under test.
-    env = dict(os.environ, MPLBACKEND="Agg", PYTHONPATH=os.path.dirname(rectfit.__file__))
+    env = dict(os.environ, MPLBACKEND="Agg",
+               PYTHONPATH=os.path.dirname(os.path.dirname(rectfit.__file__)))
     done = subprocess.run([sys.executable, "example.py"], cwd=tmp_path, capture_output=True,
                           text=True, env=env, check=False)
     assert done.returncode == 0, done.stderr
