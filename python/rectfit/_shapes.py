@@ -41,6 +41,8 @@ def _ring_of_geo_interface(shape):
 
 def _shapely_coordinates(shape):
     """The coordinates of a Shapely Polygon's exterior or a LinearRing, without copying twice."""
+    if shape.is_empty:
+        raise ValueError("points must hold at least one point: the shape is empty")
     kind = shape.geom_type
     if kind == "Polygon":
         if len(shape.interiors) > 0:
@@ -49,8 +51,6 @@ def _shapely_coordinates(shape):
         shape = shape.exterior
     elif kind != "LinearRing":
         raise TypeError(f"points must be {_ACCEPTED_POINTS}, not a Shapely {kind}")
-    if shape.is_empty:
-        raise ValueError("points must hold at least one point: the shape is empty")
     return np.asarray(shape.coords)
 
 
