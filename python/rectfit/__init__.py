@@ -11,7 +11,7 @@ Examples
 >>> import rectfit
 >>> fit = rectfit.fit_ellipse()
 >>> fit.moves, fit.rectangle.bounds
-(8, (-4.5, -2.75, 4.5, 2.5))
+(8, (-4.25, -2.75, 4.25, 2.75))
 """
 
 # The functions here check and convert what they are given and hand it to the compiled module

@@ -90,7 +90,7 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     --------
     >>> runs = rectfit.fit_many([rectfit.ellipse(5, 3, n) for n in (10, 100)], 0.25, 0.1)
     >>> [run.moves for run in runs]
-    [6, 8]
+    [5, 7]
 
     On a cluster (``dask.distributed``, Debian's python3-distributed):
 

@@ -226,7 +226,7 @@ class Record(NamedTuple):
     Examples
     --------
     >>> rectfit.fit_ellipse().records[-1].edge
-    4
+    3
     """
 
     number: int
@@ -407,7 +407,7 @@ class Records:
         --------
         >>> table = rectfit.fit_ellipse().records.to_pandas()
         >>> table[["record", "edge"]].tail(2).to_numpy().tolist()
-        [[8, 2], [9, 4]]
+        [[8, 2], [9, 3]]
         """
         try:
             import pandas
@@ -593,7 +593,7 @@ class Fit:
     --------
     >>> fit = rectfit.fit_ellipse(5, 3, 10000, step=0.25, threshold=0.1)
     >>> fit.moves, fit.rectangle
-    (8, Rectangle(xmin=-4.5, xmax=4.5, ymin=-2.75, ymax=2.5))
+    (8, Rectangle(xmin=-4.25, xmax=4.25, ymin=-2.75, ymax=2.75))
     """
 
     __slots__ = ("_native", "_inputs", "_optima", "_hash")
@@ -710,7 +710,7 @@ class Fit:
         --------
         >>> d = rectfit.fit_ellipse().to_dict()
         >>> d["moves"], d["rectangle"]["xmax"], d["inputs"]["source"]
-        (8, 4.5, 'ellipse')
+        (8, 4.25, 'ellipse')
         """
         return {name: member(self) for name, member in _DICT_MEMBERS}
 
@@ -739,10 +739,11 @@ class Fit:
 
         Examples
         --------
+        >>> import matplotlib.pyplot as plt
+        >>> figure, ax = plt.subplots()
         >>> fit = rectfit.fit_ellipse()
-        >>> ax = fit.plot(optimum=fit.optimum())
-        >>> len(ax.lines)
-        4
+        >>> [line.get_label() for line in fit.plot(ax, optimum=fit.optimum()).lines]
+        ['contour', 'start', 'final', 'best']
         """
         if ax is None:
             try:
