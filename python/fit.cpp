@@ -268,12 +268,12 @@ std::string FitRun::Saved(bool withExact) const {
   out.Value(Final).Value(Step).Value(Threshold).Value(Start).Value(ShiftX).Value(ShiftY);
   out.Values(Edges).Values(RecordBoxes).Values(RecordInputBoxes).Values(RecordType1);
   out.Values(RecordType2).Values(RecordError2).Values(RecordCutArea).Values(contour_);
-  const bool final = withExact && finalKnown_;
-  out.Flag(final);
-  if (final) out.Optional(finalExact_.Type1).Optional(finalExact_.Type2);
-  const bool records = withExact && recordsKnown_;
-  out.Flag(records);
-  if (records) out.Values(recordExact1_).Values(recordExact2_);
+  const bool finalSaved = withExact && finalKnown_;
+  out.Flag(finalSaved);
+  if (finalSaved) out.Optional(finalExact_.Type1).Optional(finalExact_.Type2);
+  const bool recordsSaved = withExact && recordsKnown_;
+  out.Flag(recordsSaved);
+  if (recordsSaved) out.Values(recordExact1_).Values(recordExact2_);
   return std::move(out).Bytes();
 }
 
