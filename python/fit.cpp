@@ -99,7 +99,8 @@ class Saver {
   Saver& Values(const std::vector<T>& values) {
     static_assert(std::is_trivially_copyable_v<T>);
     Value(static_cast<std::uint64_t>(values.size()));
-    bytes_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    if (!values.empty())
+      bytes_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
     return *this;
   }
   Saver& Flag(bool value) { return Value(static_cast<std::uint8_t>(value ? 1 : 0)); }
@@ -128,7 +129,9 @@ class Loader {
     Value(count);
     if (count > bytes_.size() / sizeof(T)) Refuse();
     values.resize(static_cast<std::size_t>(count));
-    std::memcpy(values.data(), Take(values.size() * sizeof(T)), values.size() * sizeof(T));
+    // An empty vector may have no storage to copy into.
+    if (!values.empty())
+      std::memcpy(values.data(), Take(values.size() * sizeof(T)), values.size() * sizeof(T));
   }
   bool Flag() {
     std::uint8_t value = 0;
