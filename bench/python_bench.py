@@ -5,8 +5,10 @@
 
 - the long run (ellipse 5 3 9999, step 0.001, threshold 0.02) through rectfit.fit_ellipse,
   against BM_LongRunCalculate, the same Calculate in C++ (build/bench/rectfit_bench);
-- converting 100000 points of several layouts into the run's state;
-- a batch of runs on 1, 2, 4 and 8 threads.
+- converting 100000 points of several layouts into the run's state, and from a Shapely polygon;
+- a batch of runs on 1, 2, 4 and 8 threads;
+- rectfit.fit_many over 500 long runs on a Dask LocalCluster of one and of two worker processes
+  (with python3-distributed; --no-dask leaves it out).
 Each figure is the least of its repetitions, taken in turns so that a busy machine weighs on
 both sides of a comparison alike.
 """
@@ -23,7 +25,8 @@ import numpy as np
 
 import rectfit
 
-BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
+ARGUMENTS = [a for a in sys.argv[1:] if not a.startswith("--")]
+BUILD = ARGUMENTS[0] if ARGUMENTS else "build"
 LONG_RUN = (5, 3, 9999, 0.001, 0.02)
 
 
@@ -47,10 +50,13 @@ def engine_long_run():
 
 
 def long_run():
-    module, engine = float("inf"), float("inf")
+    module, engine, points, compiled = float("inf"), float("inf"), float("inf"), float("inf")
+    ellipse = rectfit.ellipse(*LONG_RUN[:3])
     for _ in range(4):
         engine = min(engine, engine_long_run())
         module = min(module, least(lambda: rectfit.fit_ellipse(*LONG_RUN), 5))
+        points = min(points, least(lambda: rectfit.fit(ellipse, *LONG_RUN[3:]), 5))
+        compiled = min(compiled, least(lambda: rectfit._rectfit.fit(ellipse, *LONG_RUN[3:]), 5))
     fit = rectfit.fit_ellipse(*LONG_RUN)
     exact, records = float("inf"), float("inf")
     for _ in range(5):
@@ -61,6 +67,10 @@ def long_run():
     print(f"  rectfit.fit_ellipse            {module * 1e3:8.2f} ms")
     print(f"  BM_LongRunCalculate (C++)      {engine * 1e3:8.2f} ms")
     print(f"  overhead                       {(module / engine - 1) * 100:+8.1f} %")
+    # The points lie below the axes, so file mode shifts them: another run, of other moves.
+    print(f"  rectfit.fit on its points      {points * 1e3:8.2f} ms (shifted onto the axes)")
+    print(f"  the same without the Python    {compiled * 1e3:8.2f} ms: the layer adds "
+          f"{(points / compiled - 1) * 100:+.1f} %")
     print(f"  + exact figures, final         {exact * 1e3:8.2f} ms (on first access)")
     print(f"  + exact figures, every record  {records * 1e3:8.2f} ms (on first access)")
 
@@ -77,8 +87,25 @@ def conversion():
     }
     print(f"converting {len(points)} points:")
     for name, layout in layouts.items():
-        seconds = least(lambda: rectfit._convert_points(layout), 50)
+        seconds = least(lambda: rectfit._rectfit._convert_points(layout), 50)
         print(f"  {name:29}  {seconds * 1e3:8.3f} ms")
+    try:
+        import shapely.geometry
+    except ImportError:
+        return
+    # What fit does with a polygon before the run: its exterior's coordinates, then the same
+    # conversion; taken in turns with the array's.
+    # The ring repeats its first point: 100000 with it.
+    polygon = shapely.geometry.Polygon(points[:-1])
+    closed = np.vstack([points[:-1], points[:1]])
+    array, shape = float("inf"), float("inf")
+    for _ in range(5):
+        array = min(array, least(lambda: rectfit._rectfit._convert_points(
+            rectfit._shapes._points_of(closed, False)), 20))
+        shape = min(shape, least(lambda: rectfit._rectfit._convert_points(
+            rectfit._shapes._points_of(polygon, False)), 20))
+    print(f"  {'Shapely Polygon':29}  {shape * 1e3:8.3f} ms: "
+          f"{(shape - array) * 1e3:+.3f} ms beside the (N, 2) array")
 
 
 def batch():
@@ -114,7 +141,41 @@ def threads():
                lambda _: hashlib.sha256(data).digest(), range(len(runs)))
 
 
+def dask_cluster():
+    """fit_many over 500 long runs on a LocalCluster of 1 and of 2 worker processes (one thread
+    each), in turns."""
+    try:
+        import dask
+        from dask.distributed import Client, LocalCluster
+    except ImportError:
+        print("fit_many on Dask: python3-distributed is not installed")
+        return
+    import tempfile
+    contours = [rectfit.ellipse(*LONG_RUN[:3])] * 500
+    best = {}
+    with tempfile.TemporaryDirectory() as scratch, \
+            dask.config.set({"temporary-directory": scratch}):
+        for _ in range(2):
+            for workers in (1, 2):
+                with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                                  dashboard_address=None, local_directory=scratch,
+                                  silence_logs=50) as cluster, Client(cluster) as client:
+                    client.run(lambda: rectfit.fit_ellipse(5, 3, 100))  # imported everywhere
+                    start = time.perf_counter()
+                    fits = rectfit.fit_many(contours, *LONG_RUN[3:], client=client)
+                    seconds = time.perf_counter() - start
+                assert all(isinstance(f, rectfit.Fit) for f in fits)
+                best[workers] = min(best.get(workers, float("inf")), seconds)
+    print(f"fit_many, {len(contours)} long runs on a Dask LocalCluster (load "
+          f"{os.getloadavg()[0]:.1f}):")
+    for workers, seconds in best.items():
+        print(f"  {workers} worker process(es)  {seconds:7.2f} s  "
+              f"speed-up {best[1] / seconds:5.2f}")
+
+
 if __name__ == "__main__":
     long_run()
     conversion()
     threads()
+    if "--no-dask" not in sys.argv:
+        dask_cluster()

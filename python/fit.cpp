@@ -4,8 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 #include "contour/contourfile.h"
 #include "contour/ellipse.h"
@@ -82,6 +84,83 @@ void RunAndTake(FitRun& fit, State& state) {
   fit.TakeFrom(state, shown, state.StepCount);
   fit.Warnings = CheckRun({state, shown, fit.FinalExact(), fit.FinalExact().Type1.has_value()});
 }
+
+/// What the first bytes of a saved run say: what wrote them, and in which layout.
+constexpr std::string_view SavedRunTag = "rectfit.FitRun/1";
+
+/// Appends values as their bytes, vectors after their length.
+class Saver {
+ public:
+  template <typename T>
+  Saver& Value(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return *this;
+  }
+  template <typename T>
+  Saver& Values(const std::vector<T>& values) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Value(static_cast<std::uint64_t>(values.size()));
+    if (!values.empty())
+      bytes_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    return *this;
+  }
+  Saver& Flag(bool value) { return Value(static_cast<std::uint8_t>(value ? 1 : 0)); }
+  Saver& Optional(const std::optional<double>& value) {
+    return Flag(value.has_value()).Value(value.value_or(0));
+  }
+  std::string Bytes() && { return std::move(bytes_); }
+
+ private:
+  std::string bytes_;
+};
+
+/// Reads back what a Saver wrote, in the same order.
+class Loader {
+ public:
+  explicit Loader(std::string_view bytes) : bytes_(bytes) {}
+
+  template <typename T>
+  void Value(T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(&value, Take(sizeof value), sizeof value);
+  }
+  template <typename T>
+  void Values(std::vector<T>& values) {
+    std::uint64_t count = 0;
+    Value(count);
+    if (count > bytes_.size() / sizeof(T)) Refuse();
+    values.resize(static_cast<std::size_t>(count));
+    // An empty vector may have no storage to copy into.
+    if (!values.empty())
+      std::memcpy(values.data(), Take(values.size() * sizeof(T)), values.size() * sizeof(T));
+  }
+  bool Flag() {
+    std::uint8_t value = 0;
+    Value(value);
+    if (value > 1) Refuse();
+    return value == 1;
+  }
+  void Optional(std::optional<double>& value) {
+    const bool present = Flag();
+    double number = 0;
+    Value(number);
+    value = present ? std::optional<double>(number) : std::nullopt;
+  }
+  bool AtEnd() const { return bytes_.empty(); }
+  [[noreturn]] static void Refuse() {
+    throw std::invalid_argument("not the bytes of a saved rectfit run");
+  }
+
+ private:
+  const char* Take(std::size_t count) {
+    if (count > bytes_.size()) Refuse();
+    const char* start = bytes_.data();
+    bytes_.remove_prefix(count);
+    return start;
+  }
+  std::string_view bytes_;
+};
 
 }  // namespace
 
@@ -161,7 +240,10 @@ const std::optional<ContourPolygon>& FitRun::Polygon() {
 }
 
 const ExactErrors& FitRun::FinalExact() {
-  std::call_once(finalDone_, [this] { finalExact_ = ExactErrorsOf(Polygon(), Final); });
+  std::call_once(finalDone_, [this] {
+    finalExact_ = ExactErrorsOf(Polygon(), Final);
+    finalKnown_ = true;
+  });
   return finalExact_;
 }
 
@@ -174,6 +256,7 @@ const std::vector<double>& FitRun::RecordExactType1() {
       recordExact1_.push_back(figures.Type1.value_or(Absent));
       recordExact2_.push_back(figures.Type2.value_or(Absent));
     }
+    recordsKnown_ = true;
   });
   return recordExact1_;
 }
@@ -181,6 +264,80 @@ const std::vector<double>& FitRun::RecordExactType1() {
 const std::vector<double>& FitRun::RecordExactType2() {
   RecordExactType1();
   return recordExact2_;
+}
+
+std::string FitRun::Saved(bool withExact) const {
+  Saver out;
+  out.Values(std::vector<char>(SavedRunTag.begin(), SavedRunTag.end()));
+  out.Value(Points).Value(ContourArea).Value(StartError2);
+  out.Value(Shown.Type1).Value(Shown.Type2).Value(Shown.Moves);
+  out.Value(Final).Value(Step).Value(Threshold).Value(Start).Value(ShiftX).Value(ShiftY);
+  out.Values(Edges).Values(RecordBoxes).Values(RecordInputBoxes).Values(RecordType1);
+  out.Values(RecordType2).Values(RecordError2).Values(RecordCutArea).Values(contour_);
+  const bool finalSaved = withExact && finalKnown_;
+  out.Flag(finalSaved);
+  if (finalSaved) out.Optional(finalExact_.Type1).Optional(finalExact_.Type2);
+  const bool recordsSaved = withExact && recordsKnown_;
+  out.Flag(recordsSaved);
+  if (recordsSaved) out.Values(recordExact1_).Values(recordExact2_);
+  return std::move(out).Bytes();
+}
+
+std::shared_ptr<FitRun> FitRun::Load(std::string_view saved) {
+  Loader in(saved);
+  std::vector<char> tag;
+  in.Values(tag);
+  if (std::string_view(tag.data(), tag.size()) != SavedRunTag) Loader::Refuse();
+  auto run = std::make_shared<FitRun>();
+  FitRun& r = *run;
+  in.Value(r.Points);
+  in.Value(r.ContourArea);
+  in.Value(r.StartError2);
+  in.Value(r.Shown.Type1);
+  in.Value(r.Shown.Type2);
+  in.Value(r.Shown.Moves);
+  in.Value(r.Final);
+  in.Value(r.Step);
+  in.Value(r.Threshold);
+  in.Value(r.Start);
+  in.Value(r.ShiftX);
+  in.Value(r.ShiftY);
+  in.Values(r.Edges);
+  in.Values(r.RecordBoxes);
+  in.Values(r.RecordInputBoxes);
+  in.Values(r.RecordType1);
+  in.Values(r.RecordType2);
+  in.Values(r.RecordError2);
+  in.Values(r.RecordCutArea);
+  in.Values(r.contour_);
+  // The views over the records take their length from the rectangles.
+  const std::size_t count = r.RecordBoxes.size();
+  const bool sameLengths = r.RecordInputBoxes.size() == count && r.RecordType1.size() == count &&
+                           r.RecordType2.size() == count && r.RecordError2.size() == count &&
+                           r.RecordCutArea.size() == count &&
+                           r.Edges.size() == (count > 0 ? count - 1 : 0);
+  if (!sameLengths || r.contour_.size() != static_cast<std::size_t>(std::max(r.Points, 0)))
+    Loader::Refuse();
+  if (in.Flag()) {
+    ExactErrors exact;
+    in.Optional(exact.Type1);
+    in.Optional(exact.Type2);
+    std::call_once(r.finalDone_, [&r, &exact] { r.finalExact_ = exact; });
+    r.finalKnown_ = true;
+  }
+  if (in.Flag()) {
+    std::vector<double> type1, type2;
+    in.Values(type1);
+    in.Values(type2);
+    if (type1.size() != count || type2.size() != count) Loader::Refuse();
+    std::call_once(r.recordsDone_, [&r, &type1, &type2] {
+      r.recordExact1_ = std::move(type1);
+      r.recordExact2_ = std::move(type2);
+    });
+    r.recordsKnown_ = true;
+  }
+  if (!in.AtEnd()) Loader::Refuse();
+  return run;
 }
 
 void FitEllipse(FitRun& fit, const EllipseInputs& ellipse, double step, double threshold) {

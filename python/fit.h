@@ -1,11 +1,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "contour/contourformats.h"
@@ -109,11 +112,22 @@ class FitRun {
   /// Takes what a finished run left in `state` (after the shift is known).
   void TakeFrom(const State& state, const Results& shown, int stepCount);
 
+  /// The contour the run worked on, in its own frame.
+  const std::vector<Vertex>& Contour() const { return contour_; }
+
+  /// The run as bytes: every figure, record and point, then, when `withExact`, the exact figures
+  /// worked out so far, so that a copy made from them need not work them out again.
+  std::string Saved(bool withExact) const;
+  /// A run made from Saved()'s bytes; raises std::invalid_argument for bytes it did not write.
+  static std::shared_ptr<FitRun> Load(std::string_view saved);
+
  private:
   const std::optional<ContourPolygon>& Polygon();
 
   std::vector<Vertex> contour_;
   std::once_flag polygonDone_, finalDone_, recordsDone_;
+  // Whether the exact figures are there to be saved; set once each is worked out.
+  std::atomic<bool> finalKnown_ = false, recordsKnown_ = false;
   std::optional<ContourPolygon> polygon_;
   ExactErrors finalExact_;
   std::vector<double> recordExact1_, recordExact2_;

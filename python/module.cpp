@@ -1,5 +1,7 @@
-// The Python module rectfit: the approximation, the exact errors and the records as NumPy arrays.
-// Every call runs on a state of its own with the interpreter released, so threads run at once.
+// The compiled part of the Python package rectfit: the approximation, the exact errors and the
+// records as NumPy arrays. Every call runs on a state of its own with the interpreter released,
+// so threads run at once. The package's Python layer (python/rectfit/) gives these their public
+// face: the shapes taken in, the defaults, the values that pickle and compare.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -16,10 +18,16 @@
 
 #include "contour/fileerror.h"
 #include "core/fault.h"
+#include "core/realformat.h"
 #include "core/state.h"
 #include "python/fit.h"
 #include "python/pywarnings.h"
 #include "python/realargument.h"
+
+// The project's version, given by the build as rectfit-cli's is.
+#ifndef RECTFIT_VERSION
+#define RECTFIT_VERSION "unknown"
+#endif
 
 namespace py = pybind11;
 
@@ -144,11 +152,6 @@ PointArray ToPoints(const py::handle& points) {
   return out;
 }
 
-std::string ShortestText(double value) {
-  char text[64];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 /// Refuses NaN and infinities, which no contour of the system holds.
 void CheckFinite(const PointView& points) {
   const int row = FirstNonFiniteRow(points);
@@ -222,7 +225,7 @@ py::object Optional(const std::optional<double>& value) {
   return value ? py::object(py::float_(*value)) : py::object(py::none());
 }
 
-/// The module's Rectangle(xmin, xmax, ymin, ymax), a named tuple.
+/// The package's Rectangle(xmin, xmax, ymin, ymax), a named tuple.
 py::object MakeRectangle(const Box& box) {
   const py::object rectangle = py::module_::import("rectfit").attr("Rectangle");
   return rectangle(box.XMin, box.XMax, box.YMin, box.YMax);
@@ -469,6 +472,24 @@ void DefineFit(py::module_& m) {
           "RunWarning (code, message), empty when the figures can be trusted")
       .def("optimum", &OptimumOf, py::arg("step") = py::none(), py::arg("threads") = py::none(),
            "The best rectangle the moves could reach (see rectfit.optimum), or None.")
+      .def_property_readonly(
+          "start_rectangle", [](const FitRun& r) { return MakeRectangle(r.Start); },
+          "the starting rectangle (the contour's extremes) in the frame the run worked in")
+      .def_property_readonly(
+          "contour", [](const FitRun& r) { return PointsArray(r.Contour()); },
+          "the contour the run worked on, in its own frame, as an (N, 2) array")
+      .def(
+          "saved",
+          [](const FitRun& r, bool withExact) {
+            std::string bytes;
+            {
+              const py::gil_scoped_release release;
+              bytes = r.Saved(withExact);
+            }
+            return py::bytes(bytes);
+          },
+          py::arg("with_exact"),
+          "The run as bytes, with the exact figures worked out so far when with_exact.")
       .def("__repr__", &FitRepr);
 }
 
@@ -566,7 +587,7 @@ void DefineRecords(py::module_& m) {
 
 }  // namespace rectfit
 
-PYBIND11_MODULE(rectfit, m) {
+PYBIND11_MODULE(_rectfit, m) {
   using namespace rectfit;
   // pybind11 looks NumPy up once, in a function-local static whose first use imports NumPy: a
   // thread waiting for that static would hold the interpreter that the importing thread needs.
@@ -574,16 +595,12 @@ PYBIND11_MODULE(rectfit, m) {
   py::module_::import("numpy");
   py::dtype::of<double>();
   m.doc() =
-      "rectfit: approximates a closed plane contour by an axis-parallel rectangle. Every call "
-      "runs on its own state without holding the interpreter, so threads run side by side.";
+      "The compiled part of rectfit. Every call runs on its own state without holding the "
+      "interpreter, so threads run side by side.";
   py::register_exception_translator(&TranslateErrors);
-  m.attr("Rectangle") =
-      py::module_::import("collections")
-          .attr("namedtuple")("Rectangle", "xmin xmax ymin ymax", py::arg("module") = "rectfit");
+  // The version rectfit-cli prints, from the project's CMake project().
+  m.attr("__version__") = RECTFIT_VERSION;
   m.attr("MAX_POINTS") = MaxPoints;
-  m.attr("Moves") =
-      py::module_::import("collections")
-          .attr("namedtuple")("Moves", "left right bottom top", py::arg("module") = "rectfit");
   DefineWarnings(m);
   DefineFit(m);
   DefineRecords(m);
@@ -630,4 +647,14 @@ PYBIND11_MODULE(rectfit, m) {
       "on). Returns an Optimum, or None.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
+  m.def(
+      "load_fit", [](const py::bytes& saved) { return FitRun::Load(std::string_view(saved)); },
+      py::arg("saved"), "The run that Fit.saved wrote as these bytes.");
+  m.def(
+      "result_text", [](double value) { return FormatGeneral(value, "."); }, py::arg("value"),
+      "A figure as the result fields show it, with a decimal point.");
+  m.def(
+      "number_text", [](double value) -> std::string { return ShortestText(value); },
+      py::arg("value"),
+      "The shortest text that reads back as the same double, as the JSON writes numbers.");
 }

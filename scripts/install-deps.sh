@@ -14,6 +14,9 @@ packages=(
   pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib python3-shapely
   # the JSON contract's check
   python3-jsonschema bash-completion
+  # the Python package's optional parts, its types and its pip build, and the shapes it is tried on
+  python3-pandas python3-distributed python3-mypy python3-setuptools python3-wheel python3-pip
+  python3-venv python3-skimage python3-opencv
   # the windows' translations
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   # installing and packaging, and their validators

@@ -32,7 +32,7 @@ CASES = {
 
 @pytest.mark.parametrize("points, rectangle, expected", CASES.values(), ids=CASES.keys())
 def test_exact_errors(points, rectangle, expected):
-    assert rectfit.exact_errors(points, rectangle) == expected
+    assert rectfit.exact_errors(points, rectfit.Rectangle(*rectangle)) == expected
 
 
 def test_a_fits_exact_errors_are_those_of_its_contour_in_the_runs_frame():
@@ -46,4 +46,4 @@ def test_a_fits_exact_errors_are_those_of_its_contour_in_the_runs_frame():
     records = fit.records
     for r in (0, len(records) // 2, len(records) - 1):
         assert (records.exact_type1[r], records.exact_type2[r]) == pytest.approx(
-            rectfit.exact_errors(shifted, records.shifted_rectangles[r]), rel=1e-12, abs=1e-14)
+            rectfit.exact_errors(shifted, records[r].shifted_rectangle), rel=1e-12, abs=1e-14)

@@ -69,7 +69,7 @@ def test_arrays_given_are_left_as_they_were():
     points = STAR - 5.0
     before = points.copy()
     rectfit.fit(points, 0.1, 0.1)
-    rectfit.exact_errors(points, (0, 1, 0, 1))
+    rectfit.exact_errors(points, rectfit.Rectangle(0, 1, 0, 1))
     assert np.array_equal(points, before)
 
 

@@ -1,4 +1,4 @@
-"""The README's Python example runs as printed and prints what the README shows."""
+"""The README's Python examples run as printed, and the first prints what the README shows."""
 
 import os
 import re
@@ -22,7 +22,8 @@ def test_readme_example_runs_as_printed(tmp_path):
     printed = re.search(r"It prints\n\n```\n(.*?)```", section, re.S).group(1)
     (tmp_path / "example.py").write_text(example)
     # As the README runs it: the module from the build tree, here the one under test.
-    env = dict(os.environ, MPLBACKEND="Agg", PYTHONPATH=os.path.dirname(rectfit.__file__))
+    env = dict(os.environ, MPLBACKEND="Agg",
+               PYTHONPATH=os.path.dirname(os.path.dirname(rectfit.__file__)))
     done = subprocess.run([sys.executable, "example.py"], cwd=tmp_path, capture_output=True,
                           text=True, env=env, check=False)
     assert done.returncode == 0, done.stderr
@@ -33,3 +34,19 @@ def test_readme_example_runs_as_printed(tmp_path):
     assert [float(v) for v in re.findall(number, done.stdout)] == pytest.approx(
         [float(v) for v in re.findall(number, printed)], rel=1e-9)
     assert (tmp_path / "python-records.png").stat().st_size > 0
+
+
+def test_the_other_readme_examples_run(tmp_path):
+    pytest.importorskip("cv2")
+    pytest.importorskip("skimage")
+    pytest.importorskip("distributed")
+    examples = re.findall(r"```python\n(.*?)```", python_section(), re.S)[1:]
+    assert examples
+    env = dict(os.environ, MPLBACKEND="Agg", DASK_TEMPORARY_DIRECTORY=str(tmp_path),
+               PYTHONPATH=os.path.dirname(os.path.dirname(rectfit.__file__)))
+    for i, example in enumerate(examples):
+        (tmp_path / f"example{i}.py").write_text(example)
+        done = subprocess.run([sys.executable, f"example{i}.py"], cwd=tmp_path,
+                              capture_output=True, text=True, env=env, check=False)
+        assert done.returncode == 0, done.stderr
+        assert done.stdout

@@ -1,0 +1,309 @@
+"""rectfit: approximates a closed plane contour by an axis-parallel rectangle.
+
+The runs of rectfit-cli, figure for figure and bit for bit: :func:`fit` on points (NumPy arrays,
+Shapely polygons and rings, GeoJSON-like objects, OpenCV contours), :func:`fit_file` on a contour
+file, :func:`fit_ellipse` on the sampled ellipse, :func:`fit_many` on many contours over threads
+or a Dask cluster; :func:`exact_errors` and :func:`optimum` beside them. Every call runs on a
+state of its own without holding the interpreter, so threads run side by side.
+
+Examples
+--------
+>>> import rectfit
+>>> fit = rectfit.fit_ellipse()
+>>> fit.moves, fit.rectangle.bounds
+(8, (-4.25, -2.75, 4.25, 2.75))
+"""
+
+# The functions here check and convert what they are given and hand it to the compiled module
+# _rectfit parameter by parameter (no **kwargs), so that a parameter the module gains is added
+# to the function's signature, its docstring and __init__.pyi in one place.
+
+import os
+
+from . import _rectfit
+from ._many import fit_many
+from ._shapes import _points_of, _rectangle_of
+from ._values import Fit, Moves, Optimum, Record, Records, Rectangle
+
+__all__ = ["__version__", "MAX_POINTS", "Rectangle", "Moves", "Record", "Records", "Fit",
+           "Optimum", "ellipse", "read_contour", "fit", "fit_file", "fit_ellipse", "fit_many",
+           "exact_errors", "optimum"]
+
+__version__ = _rectfit.__version__
+
+MAX_POINTS = _rectfit.MAX_POINTS
+"""The most points a contour may have (100000), as in a contour file."""
+
+# rectfit-cli's defaults.
+DEFAULT_A, DEFAULT_B, DEFAULT_N = 5, 3, 10000
+DEFAULT_STEP, DEFAULT_THRESHOLD = 0.25, 0.1
+
+
+def _run_inputs(source, step, threshold):
+    """What a run ran on, as rectfit-cli's JSON member inputs: the numbers, and their shortest
+    texts as the ones given."""
+    return {**source, "step": float(step), "step_text": _rectfit.number_text(float(step)),
+            "threshold": float(threshold),
+            "threshold_text": _rectfit.number_text(float(threshold)), "locale": "C"}
+
+
+def ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N):
+    """The sampled ellipse x²/a² + y²/b² = 1, as the main window makes it.
+
+    The upper half from x = -a rightwards, then the lower half back, with the point parameter
+    n (extended-precision steps, so the points are the window's to the last bit).
+
+    Parameters
+    ----------
+    a, b : float, default 5 and 3
+        The semi-axes.
+    n : float, default 10000
+        The point parameter: points per half.
+
+    Returns
+    -------
+    ndarray of float64, shape (N, 2)
+        The points in order; the last repeats the first.
+
+    Raises
+    ------
+    ValueError
+        For a number that is not finite, or too many points.
+    ZeroDivisionError, FloatingPointError
+        With the system's messages, as rectfit-cli gives them.
+
+    Examples
+    --------
+    >>> rectfit.ellipse(5, 3, 10).shape
+    (22, 2)
+    """
+    return _rectfit.ellipse(a, b, n)
+
+
+def read_contour(path):
+    """The points of a contour text file, as they stand in it (not yet shifted onto the axes).
+
+    Parameters
+    ----------
+    path : str, bytes or os.PathLike
+        The contour file.
+
+    Returns
+    -------
+    ndarray of float64, shape (N, 2)
+
+    Raises
+    ------
+    OSError
+        For a file that cannot be read, with ``errno``, the system's message as ``strerror``
+        and ``filename`` (FileNotFoundError, IsADirectoryError, ... by the errno).
+    ValueError, FloatingPointError
+        For a fault in the file's text (a bad number, too many points), with ``filename`` and
+        ``lineno``, the line rectfit-cli names.
+
+    Examples
+    --------
+    >>> rectfit.read_contour(path).shape  # doctest: +SKIP
+    (17, 2)
+    """
+    return _rectfit.read_contour(path)
+
+
+def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False):
+    """Approximates the closed contour through `points`, as rectfit-cli --file does a file's.
+
+    The contour is the polyline through the points in order, as in a contour file: a closed
+    shape repeats its first point at the end (Shapely's rings do). It is shifted onto the axes
+    where its least x or y is negative, with the sign rule of a file contour.
+
+    Parameters
+    ----------
+    points : array_like or shape
+        An (N, 2) array-like of reals (any dtype that converts to float64, any strides),
+        an OpenCV contour of shape (N, 1, 2), a Shapely Polygon (its exterior; holes are
+        refused) or LinearRing, or an object whose ``__geo_interface__`` is a Polygon.
+    step : float, default 0.25
+        The distance an edge moves in one move.
+    threshold : float, default 0.1
+        The type II error at which the run stops.
+    close : bool, default False
+        Append the first point where the last differs from it (OpenCV's contours do not
+        repeat it), so that the run takes the closing segment too.
+
+    Returns
+    -------
+    Fit
+
+    Raises
+    ------
+    ValueError
+        For points that are not finite, not of shape (N, 2), none or more than MAX_POINTS,
+        a polygon with holes, a step or threshold that is not finite, and the system's number
+        and capacity faults ("Too many moves (more than 10000).").
+    TypeError
+        For complex numbers, booleans, texts and shapes that are no polygon or ring.
+    ZeroDivisionError, FloatingPointError
+        The system's faults of the run, with its messages.
+
+    Examples
+    --------
+    >>> square = [[0, 0], [2, 0], [2, 2], [0, 2], [0, 0]]
+    >>> rectfit.fit(square).moves
+    0
+    """
+    converted = _points_of(points, close)
+    return Fit(_rectfit.fit(converted, step, threshold),
+               _run_inputs({"source": "points"}, step, threshold))
+
+
+_fit_points = fit
+
+
+def fit_file(path, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD):
+    """Approximates the contour of a contour file, as rectfit-cli --file does.
+
+    ``fit(read_contour(path), step, threshold)``, with the file's name kept in the run's
+    inputs, so that :meth:`Fit.to_dict` is rectfit-cli's JSON to the last member.
+
+    Parameters
+    ----------
+    path : str, bytes or os.PathLike
+        The contour file.
+    step : float, default 0.25
+        The distance an edge moves in one move.
+    threshold : float, default 0.1
+        The type II error at which the run stops.
+
+    Returns
+    -------
+    Fit
+
+    Raises
+    ------
+    OSError, ValueError, FloatingPointError, ZeroDivisionError
+        As :func:`read_contour` and :func:`fit` raise them.
+
+    Examples
+    --------
+    >>> rectfit.fit_file("docs/contours/diamond.txt", 0.25, 0.12).moves  # doctest: +SKIP
+    5
+    """
+    points = _rectfit.read_contour(path)
+    name = os.fsdecode(os.fspath(path))
+    return Fit(_rectfit.fit(points, step, threshold),
+               _run_inputs({"source": "file", "file": name}, step, threshold))
+
+
+def fit_ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N, step=DEFAULT_STEP,
+                threshold=DEFAULT_THRESHOLD):
+    """Approximates the sampled ellipse, as rectfit-cli --ellipse a b n does.
+
+    Parameters
+    ----------
+    a, b : float, default 5 and 3
+        The semi-axes.
+    n : float, default 10000
+        The point parameter, as for :func:`ellipse`.
+    step : float, default 0.25
+        The distance an edge moves in one move.
+    threshold : float, default 0.1
+        The type II error at which the run stops.
+
+    Returns
+    -------
+    Fit
+
+    Raises
+    ------
+    ValueError
+        For a number that is not finite, and the system's number and capacity faults.
+    ZeroDivisionError, FloatingPointError
+        The system's faults of the run, with its messages.
+
+    Examples
+    --------
+    >>> rectfit.fit_ellipse(5, 3, 10000, 0.25, 0.1).moves
+    8
+    """
+    run = _rectfit.fit_ellipse(a, b, n, step, threshold)
+    source = {"source": "ellipse", "a": float(a), "b": float(b), "n": float(n)}
+    return Fit(run, _run_inputs(source, step, threshold))
+
+
+def exact_errors(points, rectangle, *, close=False):
+    """The exact errors of a rectangle for the closed polygon through `points`.
+
+    The points are taken as they are (not shifted); the polygon closes from the last point
+    back to the first.
+
+    Parameters
+    ----------
+    points : array_like or shape
+        As :func:`fit` takes them.
+    rectangle : Rectangle, mapping or shape
+        A :class:`Rectangle`, ``Rectangle.from_bounds(geometry.bounds)`` (Shapely's order),
+        ``Rectangle.from_xywh(cv2.boundingRect(c))`` (OpenCV's), a mapping with xmin, xmax,
+        ymin and ymax (rectfit-cli's JSON), or an axis-parallel Shapely box. Four bare
+        numbers are refused: they read differently in each of those orders.
+    close : bool, default False
+        As for :func:`fit` (the polygon closes either way; this only appends the point).
+
+    Returns
+    -------
+    tuple (float, float or None) or None
+        (type I, type II): the share of the polygon's area outside the rectangle, and of the
+        rectangle's area outside the polygon (None for a rectangle without area); None when
+        the points make no simple polygon.
+
+    Raises
+    ------
+    ValueError
+        For points or a rectangle that are not finite, four bare numbers, and points as
+        :func:`fit` refuses them.
+    TypeError
+        As :func:`fit` raises it.
+
+    Examples
+    --------
+    >>> square = [[0, 0], [2, 0], [2, 2], [0, 2]]
+    >>> rectfit.exact_errors(square, rectfit.Rectangle(0, 1, 0, 2))
+    (0.5, 0.0)
+    """
+    converted = _points_of(points, close)
+    return _rectfit.exact_errors(converted, _rectangle_of(rectangle))
+
+
+def optimum(fit, step=None):
+    """The best rectangle that moves of `step` could reach from a run's starting rectangle.
+
+    Of the rectangles whose edges lie on the lattice of the step from the starting rectangle
+    and whose exact type II error is within the run's threshold, the one with the least exact
+    type I error (ties: the least type II, then the fewest moves left, right, bottom, top),
+    as ``rectfit-cli --optimum [--optimum-step]`` finds it.
+
+    Parameters
+    ----------
+    fit : Fit or array_like or shape
+        A run, or points as :func:`fit` takes them, run first with the defaults.
+    step : float, optional
+        The lattice's step; the run's own step when None.
+
+    Returns
+    -------
+    Optimum or None
+        None where no lattice rectangle meets the threshold or the contour is no simple
+        polygon.
+
+    Raises
+    ------
+    ValueError
+        For a step that is not a positive finite number, and as :func:`fit` raises for
+        points.
+
+    Examples
+    --------
+    >>> rectfit.optimum(rectfit.fit_ellipse()).exact_type2 <= 0.1
+    True
+    """
+    run = fit if isinstance(fit, Fit) else _fit_points(fit)
+    return run.optimum(step)

@@ -1,0 +1,128 @@
+"""The shapes rectfit takes in (private: the public names and their types are rectfit's): points as NumPy, Shapely, GeoJSON-like objects and OpenCV give
+them, and rectangles in the orders those libraries use."""
+
+from collections.abc import Mapping
+
+import numpy as np
+
+from ._values import Rectangle
+
+_SIDES = ("xmin", "xmax", "ymin", "ymax")
+
+_ACCEPTED_POINTS = ("an (N, 2) array-like of x and y, an OpenCV contour of shape (N, 1, 2), a "
+                   "Shapely Polygon or LinearRing, or an object whose __geo_interface__ is a "
+                   "Polygon")
+
+_RECTANGLE_SPELLINGS = ("rectfit.Rectangle(xmin, xmax, ymin, ymax), "
+                       "rectfit.Rectangle.from_bounds((minx, miny, maxx, maxy)) for Shapely's "
+                       "bounds, rectfit.Rectangle.from_xywh((x, y, w, h)) for OpenCV's, a "
+                       "mapping with xmin, xmax, ymin and ymax (rectfit-cli's JSON), or an "
+                       "axis-parallel Shapely box")
+
+
+def _ring_of_geo_interface(shape):
+    """The exterior ring's coordinates of a GeoJSON-like Polygon (or Feature of one)."""
+    geometry = shape.__geo_interface__
+    if geometry.get("type") == "Feature":
+        geometry = geometry.get("geometry") or {}
+    kind = geometry.get("type")
+    if kind == "LinearRing":
+        return geometry["coordinates"]
+    if kind != "Polygon":
+        raise TypeError(f"points must be {_ACCEPTED_POINTS}; this __geo_interface__ is a {kind}")
+    rings = geometry["coordinates"]
+    if len(rings) == 0:
+        raise ValueError("points must hold at least one point: the polygon is empty")
+    if len(rings) > 1:
+        raise ValueError("a polygon with holes is not one closed contour: give its exterior "
+                         "ring to approximate its outline")
+    return rings[0]
+
+
+def _shapely_coordinates(shape):
+    """The coordinates of a Shapely Polygon's exterior or a LinearRing, without copying twice."""
+    if shape.is_empty:
+        raise ValueError("points must hold at least one point: the shape is empty")
+    kind = shape.geom_type
+    if kind == "Polygon":
+        if len(shape.interiors) > 0:
+            raise ValueError("a polygon with holes is not one closed contour: give "
+                             "polygon.exterior to approximate its outline")
+        shape = shape.exterior
+    elif kind != "LinearRing":
+        raise TypeError(f"points must be {_ACCEPTED_POINTS}, not a Shapely {kind}")
+    return np.asarray(shape.coords)
+
+
+def _coordinates(points):
+    """The points as an array as given (dtype kept), before the module checks and converts it."""
+    if isinstance(points, np.ndarray):
+        array = points
+    elif hasattr(points, "geom_type") and hasattr(points, "is_empty"):
+        return _in_the_plane(_shapely_coordinates(points))
+    elif hasattr(points, "__geo_interface__"):
+        array = np.asarray(_ring_of_geo_interface(points), dtype=np.float64)
+        if array.ndim == 1 and array.size == 0:
+            array = array.reshape(0, 2)
+        return _in_the_plane(array)
+    else:
+        array = np.asarray(points)
+    if array.ndim == 3 and array.shape[1:] == (1, 2):
+        # OpenCV's contours: one point per row, each in a row of its own.
+        array = array[:, 0, :]
+    return array
+
+
+def _in_the_plane(array):
+    """Shapely's and GeoJSON's coordinates without z, where they have it: the run is in the
+    plane."""
+    return array[:, :2] if array.ndim == 2 and array.shape[1] == 3 else array
+
+
+def _points_of(points, close):
+    """The points as the module takes them, the first appended where `close` asks for it."""
+    array = _coordinates(points)
+    if close and array.ndim == 2 and len(array) > 1 and not np.array_equal(array[0], array[-1]):
+        array = np.concatenate([array, array[:1]])
+    return array
+
+
+def _box_of_ring(ring):
+    """The Rectangle of a ring that traces an axis-parallel rectangle, or None."""
+    corners = np.asarray(ring, dtype=np.float64)
+    if corners.ndim != 2 or corners.shape[1] < 2 or len(corners) < 4:
+        return None
+    x, y = corners[:, 0], corners[:, 1]
+    xmin, xmax, ymin, ymax = x.min(), x.max(), y.min(), y.max()
+    at_corners = np.all((x == xmin) | (x == xmax)) and np.all((y == ymin) | (y == ymax))
+    edges_upright = np.all((np.diff(x) == 0) | (np.diff(y) == 0))
+    if not (at_corners and edges_upright):
+        return None
+    return Rectangle(float(xmin), float(xmax), float(ymin), float(ymax))
+
+
+def _rectangle_of(rectangle):
+    """The Rectangle meant by any of the spellings the module takes; refuses what could be
+    several."""
+    if isinstance(rectangle, Rectangle):
+        return rectangle
+    if isinstance(rectangle, Mapping):
+        missing = [side for side in _SIDES if side not in rectangle]
+        if missing:
+            raise ValueError(f"a rectangle mapping needs xmin, xmax, ymin and ymax; "
+                             f"{', '.join(missing)} missing")
+        return Rectangle(*(rectangle[side] for side in _SIDES))
+    if hasattr(rectangle, "__geo_interface__"):
+        geometry = rectangle.__geo_interface__
+        rings = geometry.get("coordinates") if geometry.get("type") == "Polygon" else None
+        box = _box_of_ring(rings[0]) if rings and len(rings) == 1 else None
+        if box is None:
+            raise ValueError(f"a shape given as a rectangle must be an axis-parallel rectangle; "
+                             f"rectangle must be {_RECTANGLE_SPELLINGS}")
+        return box
+    if isinstance(rectangle, (tuple, list, np.ndarray)) and len(rectangle) == 4:
+        raise ValueError(f"rectangle {tuple(rectangle)!r} is four bare numbers, which read "
+                         f"differently as (xmin, xmax, ymin, ymax), as Shapely's bounds "
+                         f"(minx, miny, maxx, maxy) and as OpenCV's (x, y, w, h); give "
+                         f"{_RECTANGLE_SPELLINGS}")
+    raise ValueError(f"rectangle must be {_RECTANGLE_SPELLINGS}, not {rectangle!r}")
