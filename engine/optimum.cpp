@@ -100,47 +100,53 @@ struct Outline {
   double YCeiling;  // the greatest
 };
 
-/// The summed-area table of `outline` at the lines xs × ys (both ascending): entry c·ys.size()
-/// + r is the area in (−∞, xs[c]] × (−∞, ys[r]]. Column c is the strip (xs[c − 1], xs[c]]; each
-/// edge is split into its pieces in the columns it crosses, and a piece adds to the rows below
-/// it its width times the row's height, to the rows above it its whole trapezoid, and to the rows
-/// that cut it its clipped term. The columns are summed on several threads, each a run of
-/// columns; the runs' totals are carried over afterwards.
-std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<double>& xs,
-                                      const std::vector<double>& ys, int threads) {
-  const std::vector<double>& x = *outline.X;
-  const std::vector<double>& y = *outline.Y;
-  const std::size_t columns = xs.size(), rows = ys.size();
-  const std::size_t edges = x.size() - 1;
-  if (columns == 0 || rows == 0) return nullptr;
+/// Per corner of the outline, the first line of xs beyond its x (After) and the first at its x
+/// or beyond (NotBefore).
+struct CornerColumns {
+  std::vector<std::size_t> After, NotBefore;
+};
 
-  // The columns that each corner lies in or at the edge of, walked from the corner before (the
-  // walk is as long as the columns that the edge crosses).
-  std::vector<std::size_t> after(x.size()), notBefore(x.size());
-  {
-    std::size_t a = 0, b = 0;
-    for (std::size_t v = 0; v < x.size(); ++v) {
-      const double at = x[v];
-      while (a > 0 && xs[a - 1] > at)
-        --a;
-      while (a < columns && xs[a] <= at)
-        ++a;
-      while (b > 0 && xs[b - 1] >= at)
-        --b;
-      while (b < columns && xs[b] < at)
-        ++b;
-      after[v] = a;      // the first line beyond x
-      notBefore[v] = b;  // the first line at x or beyond
-    }
+/// Walks from each corner to the next: the walk is as long as the columns that the edge crosses.
+CornerColumns ColumnsOfCorners(const std::vector<double>& x, const std::vector<double>& xs) {
+  const std::size_t columns = xs.size();
+  CornerColumns corners{std::vector<std::size_t>(x.size()), std::vector<std::size_t>(x.size())};
+  std::size_t a = 0, b = 0;
+  for (std::size_t v = 0; v < x.size(); ++v) {
+    const double at = x[v];
+    while (a > 0 && xs[a - 1] > at)
+      --a;
+    while (a < columns && xs[a] <= at)
+      ++a;
+    while (b > 0 && xs[b - 1] >= at)
+      --b;
+    while (b < columns && xs[b] < at)
+      ++b;
+    corners.After[v] = a;
+    corners.NotBefore[v] = b;
   }
+  return corners;
+}
+
+/// The edges' pieces column by column: those of column c are Edge[First[c]] ..
+/// Edge[First[c + 1] − 1], in the order of the edges.
+struct ColumnPieces {
+  std::vector<std::size_t> First;
+  std::vector<std::uint32_t> Edge;
+};
+
+/// A counting sort of (column, edge) over the columns that each edge with a width lies in.
+ColumnPieces PiecesByColumn(const std::vector<double>& x, const std::vector<double>& xs) {
+  const std::size_t columns = xs.size();
+  const std::size_t edges = x.size() - 1;
+  const CornerColumns corners = ColumnsOfCorners(x, xs);
   // Edge e lies in columns from (where its left end lies) to to (where its right end lies).
   auto columnRange = [&](std::size_t e, std::size_t& from, std::size_t& to) {
     const std::size_t l = x[e] < x[e + 1] ? e : e + 1, r = l == e ? e + 1 : e;
-    from = after[l];
-    to = std::min(notBefore[r], columns - 1);
+    from = corners.After[l];
+    to = std::min(corners.NotBefore[r], columns - 1);
   };
-  // The pieces, column by column (a counting sort of (column, edge)).
-  std::vector<std::size_t> first(columns + 1, 0);
+  ColumnPieces pieces{std::vector<std::size_t>(columns + 1, 0), {}};
+  std::vector<std::size_t>& first = pieces.First;
   for (std::size_t e = 0; e < edges; ++e) {
     if (x[e] == x[e + 1]) continue;
     std::size_t from, to;
@@ -150,79 +156,99 @@ std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<
   }
   for (std::size_t c = 0; c < columns; ++c)
     first[c + 1] += first[c];
-  std::vector<std::uint32_t> pieceEdge(first[columns]);
-  {
-    std::vector<std::size_t> next(first.begin(), first.end() - 1);
-    for (std::size_t e = 0; e < edges; ++e) {
-      if (x[e] == x[e + 1]) continue;
-      std::size_t from, to;
-      columnRange(e, from, to);
-      for (std::size_t c = from; c <= to && c < columns; ++c)
-        pieceEdge[next[c]++] = static_cast<std::uint32_t>(e);
-    }
+  pieces.Edge.resize(first[columns]);
+  std::vector<std::size_t> next(first.begin(), first.end() - 1);
+  for (std::size_t e = 0; e < edges; ++e) {
+    if (x[e] == x[e + 1]) continue;
+    std::size_t from, to;
+    columnRange(e, from, to);
+    for (std::size_t c = from; c <= to && c < columns; ++c)
+      pieces.Edge[next[c]++] = static_cast<std::uint32_t>(e);
   }
+  return pieces;
+}
 
-  // Not cleared first: every entry is written once, by the thread of its column, which also
-  // takes the page faults of its part.
-  auto table = std::make_unique_for_overwrite<double[]>(columns * rows);
-  const int runs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
-                                                          std::max<std::size_t>(1, columns / 64)));
-  std::vector<CarriedSums> runTotals(static_cast<std::size_t>(runs), CarriedSums(0));
+/// One column's terms per row, gathered from its pieces: Slope[r] the widths of the pieces whose
+/// lowest point lies between rows r − 1 and r (the rows under it take the width times their
+/// height), Whole[r] the trapezoids of those whose highest point lies between them (the rows from
+/// r up take it whole), Clipped[r] the clipped terms of the pieces that row r cuts. Kept from
+/// column to column, so that a column costs no allocation.
+struct ColumnTerms {
+  std::vector<double> Slope, Whole, Clipped;
+  explicit ColumnTerms(std::size_t rows) : Slope(rows + 1), Whole(rows + 1), Clipped(rows) {}
+};
+
+/// Gathers the terms of the pieces of column c, the strip (xs[c − 1], xs[c]].
+void GatherColumn(const Outline& outline, const std::vector<double>& xs,
+                  const std::vector<double>& ys, const ColumnPieces& pieces, std::size_t c,
+                  ColumnTerms& terms) {
+  const std::vector<double>& x = *outline.X;
+  const std::vector<double>& y = *outline.Y;
   const double y0 = outline.YFloor;
+  std::fill(terms.Slope.begin(), terms.Slope.end(), 0.0);
+  std::fill(terms.Whole.begin(), terms.Whole.end(), 0.0);
+  std::fill(terms.Clipped.begin(), terms.Clipped.end(), 0.0);
+  const double x0 = c == 0 ? -Infinity : xs[c - 1];
+  const double x1 = xs[c];
+  for (std::size_t p = pieces.First[c]; p < pieces.First[c + 1]; ++p) {
+    const std::size_t e = pieces.Edge[p];
+    green::EdgePiece piece;
+    if (!green::ClipEdge(x[e], y[e], x[e + 1], y[e + 1], x0, x1, piece)) continue;
+    const double sign = piece.Leftwards ? outline.Sign : -outline.Sign;
+    const double width = piece.W - piece.U;
+    const double lo = std::min(piece.YU, piece.YW), hi = std::max(piece.YU, piece.YW);
+    // Rows at or below lo take the width times their height, rows at or above hi the whole
+    // trapezoid, the rows between the clipped term.
+    const std::size_t below =
+        static_cast<std::size_t>(std::upper_bound(ys.begin(), ys.end(), lo) - ys.begin());
+    // A level piece belongs to the rows at its height once, with the rows below it.
+    const std::size_t above = std::max(
+        below, static_cast<std::size_t>(std::lower_bound(ys.begin(), ys.end(), hi) - ys.begin()));
+    terms.Slope[below] += sign * width;
+    terms.Whole[above] += sign * width * (((piece.YU - y0) + (piece.YW - y0)) / 2);
+    for (std::size_t r = below; r < above; ++r)
+      terms.Clipped[r] += sign * width * green::MeanClampedHeight(piece.YU, piece.YW, y0, ys[r]);
+  }
+}
 
-  RunInParallel(runs, [&](int run) {
-    const std::size_t from =
-        columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
-    const std::size_t to =
-        columns * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs);
-    std::vector<double> slope(rows + 1), whole(rows + 1), clipped(rows);
-    CarriedSums sums(rows);
-    for (std::size_t c = from; c < to; ++c) {
-      std::fill(slope.begin(), slope.end(), 0.0);
-      std::fill(whole.begin(), whole.end(), 0.0);
-      std::fill(clipped.begin(), clipped.end(), 0.0);
-      const double x0 = c == 0 ? -Infinity : xs[c - 1];
-      const double x1 = xs[c];
-      for (std::size_t p = first[c]; p < first[c + 1]; ++p) {
-        const std::size_t e = pieceEdge[p];
-        green::EdgePiece piece;
-        if (!green::ClipEdge(x[e], y[e], x[e + 1], y[e + 1], x0, x1, piece)) continue;
-        const double sign = piece.Leftwards ? outline.Sign : -outline.Sign;
-        const double width = piece.W - piece.U;
-        const double lo = std::min(piece.YU, piece.YW), hi = std::max(piece.YU, piece.YW);
-        // Rows at or below lo take the width times their height, rows at or above hi the whole
-        // trapezoid, the rows between the clipped term.
-        const std::size_t below =
-            static_cast<std::size_t>(std::upper_bound(ys.begin(), ys.end(), lo) - ys.begin());
-        // A level piece belongs to the rows at its height once, with the rows below it.
-        const std::size_t above = std::max(
-            below,
-            static_cast<std::size_t>(std::lower_bound(ys.begin(), ys.end(), hi) - ys.begin()));
-        slope[below] += sign * width;
-        whole[above] += sign * width * (((piece.YU - y0) + (piece.YW - y0)) / 2);
-        for (std::size_t r = below; r < above; ++r)
-          clipped[r] += sign * width * green::MeanClampedHeight(piece.YU, piece.YW, y0, ys[r]);
-      }
-      // slope[r] becomes the widths of the pieces wholly above row r.
-      double above = slope[rows];
-      for (std::size_t r = rows; r-- > 0;) {
-        const double here = slope[r];
-        slope[r] = above;
-        above += here;
-      }
-      double wholeBelow = 0;  // the terms of the pieces wholly below row r
-      for (std::size_t r = 0; r < rows; ++r) {
-        wholeBelow += whole[r];
-        const double height = ys[r] - y0;
-        const double area = height > 0 ? slope[r] * height + wholeBelow + clipped[r] : 0.0;
-        sums.Add(r, area);
-        table[c * rows + r] = sums.Value(r);
-      }
-    }
-    runTotals[static_cast<std::size_t>(run)] = std::move(sums);
-  });
+/// Adds column c's area below each row to the running sums, and writes the sums as the column's
+/// entries.
+void SumColumn(const Outline& outline, const std::vector<double>& ys, ColumnTerms& terms,
+               std::size_t c, CarriedSums& sums, double* table) {
+  const std::size_t rows = ys.size();
+  const double y0 = outline.YFloor;
+  std::vector<double>& slope = terms.Slope;
+  // slope[r] becomes the widths of the pieces wholly above row r.
+  double above = slope[rows];
+  for (std::size_t r = rows; r-- > 0;) {
+    const double here = slope[r];
+    slope[r] = above;
+    above += here;
+  }
+  double wholeBelow = 0;  // the terms of the pieces wholly below row r
+  for (std::size_t r = 0; r < rows; ++r) {
+    wholeBelow += terms.Whole[r];
+    const double height = ys[r] - y0;
+    const double area = height > 0 ? slope[r] * height + wholeBelow + terms.Clipped[r] : 0.0;
+    sums.Add(r, area);
+    table[c * rows + r] = sums.Value(r);
+  }
+}
 
-  // Each run's columns start from the totals of the runs before it.
+/// The columns of run `run` of `runs`: [From, To).
+struct ColumnRun {
+  std::size_t From, To;
+};
+
+ColumnRun RunOfColumns(std::size_t columns, int run, int runs) {
+  return {columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs),
+          columns * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs)};
+}
+
+/// Adds to each run's columns the totals of the runs before it, which each run summed from 0.
+void CarryRunTotals(const std::vector<CarriedSums>& runTotals, std::size_t columns,
+                    std::size_t rows, double* table) {
+  const int runs = static_cast<int>(runTotals.size());
   CarriedSums carried(rows);
   std::vector<std::vector<double>> offsets(static_cast<std::size_t>(runs));
   for (int run = 0; run < runs; ++run) {
@@ -238,16 +264,44 @@ std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<
   }
   RunInParallel(runs, [&](int run) {
     if (run == 0) return;
-    const std::size_t from =
-        columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
-    const std::size_t to =
-        columns * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs);
+    const ColumnRun span = RunOfColumns(columns, run, runs);
     const auto& offset = offsets[static_cast<std::size_t>(run)];
-    for (std::size_t c = from; c < to; ++c) {
+    for (std::size_t c = span.From; c < span.To; ++c) {
       for (std::size_t r = 0; r < rows; ++r)
         table[c * rows + r] += offset[r];
     }
   });
+}
+
+/// The summed-area table of `outline` at the lines xs × ys (both ascending): entry c·ys.size()
+/// + r is the area in (−∞, xs[c]] × (−∞, ys[r]]. Column c is the strip (xs[c − 1], xs[c]]; each
+/// edge is split into its pieces in the columns it crosses, and a piece adds to the rows below
+/// it its width times the row's height, to the rows above it its whole trapezoid, and to the rows
+/// that cut it its clipped term. The columns are summed on several threads, each a run of
+/// columns; the runs' totals are carried over afterwards.
+std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<double>& xs,
+                                      const std::vector<double>& ys, int threads) {
+  const std::size_t columns = xs.size(), rows = ys.size();
+  if (columns == 0 || rows == 0) return nullptr;
+  const ColumnPieces pieces = PiecesByColumn(*outline.X, xs);
+
+  // Not cleared first: every entry is written once, by the thread of its column, which also
+  // takes the page faults of its part.
+  auto table = std::make_unique_for_overwrite<double[]>(columns * rows);
+  const int runs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
+                                                          std::max<std::size_t>(1, columns / 64)));
+  std::vector<CarriedSums> runTotals(static_cast<std::size_t>(runs), CarriedSums(0));
+  RunInParallel(runs, [&](int run) {
+    const ColumnRun span = RunOfColumns(columns, run, runs);
+    ColumnTerms terms(rows);
+    CarriedSums sums(rows);
+    for (std::size_t c = span.From; c < span.To; ++c) {
+      GatherColumn(outline, xs, ys, pieces, c, terms);
+      SumColumn(outline, ys, terms, c, sums, table.get());
+    }
+    runTotals[static_cast<std::size_t>(run)] = std::move(sums);
+  });
+  CarryRunTotals(runTotals, columns, rows, table.get());
   return table;
 }
 
