@@ -612,20 +612,12 @@ class Search {
   /// Depth first through the cell, updating `best` and the shared bound on the type I error.
   void Explore(const Cell& cell, Finalists& best, std::atomic<double>& bestType1) const {
     if (!Promising(cell, bestType1.load(std::memory_order_relaxed))) return;
-    int widest = 0;
-    for (int d = 1; d < 4; ++d) {
-      if (cell.Hi[d] - cell.Lo[d] > cell.Hi[widest] - cell.Lo[widest]) widest = d;
-    }
-    if (cell.Hi[widest] == cell.Lo[widest]) {
+    Cell low, high;
+    if (!Halve(cell, low, high)) {
       Offer({cell.Lo[0], cell.Lo[1], cell.Lo[2], cell.Lo[3]}, best);
       Lower(bestType1, best.Least());
       return;
     }
-    Cell low = cell, high = cell;
-    const std::int32_t middle = cell.Lo[widest] + (cell.Hi[widest] - cell.Lo[widest]) / 2;
-    low.Hi[widest] = middle;
-    high.Lo[widest] = middle + 1;
-    high.OuterArea = OuterArea(high);  // low keeps the cell's largest rectangle
     Explore(low, best, bestType1);
     Explore(high, best, bestType1);
   }
@@ -639,19 +631,11 @@ class Search {
       bool halved = false;
       for (const Cell& cell : cells) {
         if (!Promising(cell, bestType1)) continue;
-        int widest = 0;
-        for (int d = 1; d < 4; ++d) {
-          if (cell.Hi[d] - cell.Lo[d] > cell.Hi[widest] - cell.Lo[widest]) widest = d;
-        }
-        if (cell.Hi[widest] == cell.Lo[widest]) {
+        Cell low, high;
+        if (!Halve(cell, low, high)) {
           next.push_back(cell);
           continue;
         }
-        Cell low = cell, high = cell;
-        const std::int32_t middle = cell.Lo[widest] + (cell.Hi[widest] - cell.Lo[widest]) / 2;
-        low.Hi[widest] = middle;
-        high.Lo[widest] = middle + 1;
-        high.OuterArea = OuterArea(high);
         next.push_back(low);
         next.push_back(high);
         halved = true;
@@ -663,6 +647,23 @@ class Search {
     std::stable_sort(cells.begin(), cells.end(),
                      [](const Cell& a, const Cell& b) { return a.OuterArea > b.OuterArea; });
     return cells;
+  }
+
+  /// Halves the cell across its longest side (the first of the longest), low taking the fewer
+  /// moves and with them the cell's largest rectangle; false when the cell is one rectangle.
+  bool Halve(const Cell& cell, Cell& low, Cell& high) const {
+    int widest = 0;
+    for (int d = 1; d < 4; ++d) {
+      if (cell.Hi[d] - cell.Lo[d] > cell.Hi[widest] - cell.Lo[widest]) widest = d;
+    }
+    if (cell.Hi[widest] == cell.Lo[widest]) return false;
+    low = cell;
+    high = cell;
+    const std::int32_t middle = cell.Lo[widest] + (cell.Hi[widest] - cell.Lo[widest]) / 2;
+    low.Hi[widest] = middle;
+    high.Lo[widest] = middle + 1;
+    high.OuterArea = OuterArea(high);
+    return true;
   }
 
   static void Lower(std::atomic<double>& bound, double value) {
