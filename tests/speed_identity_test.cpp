@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -529,6 +530,10 @@ std::vector<SumCase> SumCases() {
       {"every magnitude from zero", 0.0, Scattered(3000, random)},
       {"overflow", 1e308, Repeated(1e307, 40)},
       {"infinities cancel", 0.0, {1e308, 1e308, -1e308, -1e308, -1e308, -1e308}},
+      // Large terms on a sum that is not a number: in units of the binade of infinities they
+      // would change its payload.
+      {"not a number, large terms", std::numeric_limits<double>::quiet_NaN(), Repeated(1e300, 40)},
+      {"infinity, large terms", -std::numeric_limits<double>::infinity(), Repeated(1e300, 40)},
   };
 }
 
