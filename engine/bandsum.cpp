@@ -322,12 +322,12 @@ struct UnitsGathered {
 /// What one block's sum works with.
 struct BlockContext {
   SegmentCache& Cache;
-  int K;  // the band
   const BandInputs& In;
   const BandLimits& Lim;
   const LimitChange& Change;
   bool Kept;
   BandBlocks& Band;
+  int K;  // the band
 };
 
 #ifndef NDEBUG
@@ -756,7 +756,7 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
   MarkChangedBlocks(cache.BlockExtents.SeenFrom(in.Vertical, 0),
                     static_cast<int>(band.Changed.size()), lim, change, band.Inside.data(), kept,
                     band.InsideNow.data(), band.Changed.data());
-  const BlockContext context{cache, k, in, lim, change, kept, band};
+  const BlockContext context{cache, in, lim, change, kept, band, k};
 #ifndef NDEBUG
   for (int b = 0; b < cache.Blocks; ++b) {
     if (band.Changed[b] == 0 && band.Inside[b] != 0) {
