@@ -6,6 +6,7 @@
 # make fuzz: build the libFuzzer targets with clang (in build-fuzz) and run each for
 #   FUZZ_SECONDS seconds on a scratch copy of its seed corpus.
 # make screenshots: retake the main window's pictures in docs/.
+# make tidy: build, then run clang-tidy (.clang-tidy) on every C++ file the build compiles.
 # make install: build, then install into PREFIX (default /usr/local), below DESTDIR when given.
 # make package: build the Debian package (in build-package) with CPack.
 # The build folders lie inside the checkout, wherever it is.
@@ -26,7 +27,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 FUZZ_TARGETS = contourfile_fuzz numbers_fuzz engine_fuzz
 
-.PHONY: all deps build run test bench fuzz screenshots install package clean
+.PHONY: all deps build run test bench fuzz screenshots tidy install package clean
 
 all: build
 
@@ -67,6 +68,10 @@ fuzz: deps
 
 screenshots: build
 	BUILD=$(BUILD) scripts/screenshots.sh
+
+# Some minutes for the whole tree, so not part of make test.
+tidy: build
+	JOBS=$(JOBS) scripts/check-tidy.sh $(BUILD)
 
 # cmake --install honours DESTDIR from the environment, so make's DESTDIR=... reaches it.
 install: build

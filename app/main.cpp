@@ -49,5 +49,5 @@ int main(int argc, char** argv) {
   form1.ShowGraph = [&form3] { form3.exec(); };
 
   form1.show();
-  return application.exec();
+  return QApplication::exec();
 }

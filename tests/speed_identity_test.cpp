@@ -544,7 +544,8 @@ TEST(SpeedIdentity, SumsInOrder) {
       // Every count, so that the runs of whole units start and end at every place.
       for (std::size_t count : {c.terms.size(), c.terms.size() / 2 + 7, std::size_t{33}}) {
         count = std::min(count, c.terms.size());
-        const std::vector<double> terms(c.terms.begin(), c.terms.begin() + count);
+        const std::vector<double> terms(c.terms.begin(),
+                                        c.terms.begin() + static_cast<std::ptrdiff_t>(count));
         EXPECT_EQ(Bits(AddInOrder(c.start, terms.data(), static_cast<int>(count))),
                   Bits(Sequential(c.start, terms)))
             << c.name << ", " << count << " terms, " << Name(set) << " kernels";
