@@ -9,6 +9,7 @@
 # make fuzz: build the libFuzzer targets with clang (in build-fuzz) and run each for
 #   FUZZ_SECONDS seconds on a scratch copy of its seed corpus.
 # make screenshots: retake the main window's pictures in docs/.
+# make tidy: build, then run clang-tidy (.clang-tidy) on every C++ file the build compiles.
 # make install: build, then install into PREFIX (default /usr/local), below DESTDIR when given.
 # make uninstall: remove what make install put there, saying what it removes.
 # make package: build the Debian packages (in build-package) with CPack.
@@ -30,7 +31,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 FUZZ_TARGETS = contourfile_fuzz formats_fuzz numbers_fuzz engine_fuzz
 
-.PHONY: all deps build programs run test bench fuzz screenshots install uninstall package clean
+.PHONY: all deps build programs run test bench fuzz screenshots tidy install uninstall package clean
 
 all: build
 
@@ -77,6 +78,10 @@ fuzz: deps
 screenshots: build
 	BUILD=$(BUILD) scripts/screenshots.sh
 
+# Some minutes for the whole tree, so not part of make test.
+tidy: build
+	JOBS=$(JOBS) scripts/check-tidy.sh $(BUILD)
+
 # cmake --install honours DESTDIR from the environment, so make's DESTDIR=... reaches it. The
 # record of what was installed (files and the folders made for them) is what make uninstall
 # removes; it outlives other installs of the build, such as the install check's.
@@ -102,7 +107,7 @@ RELEASE_EPOCH = $(shell if [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "
 PACKAGE_PATH_MAP = -ffile-prefix-map=$(CURDIR)=. -ffile-prefix-map=$(abspath $(PACKAGE_BUILD))=./build
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRECTFIT_TESTS=OFF \
-	      -DRECTFIT_BENCH=OFF -DRECTFIT_PYTHON=ON -DRECTFIT_PYTHON_INSTALL_DIR=lib/python3/dist-packages \
+	      -DRECTFIT_BENCH=OFF -DRECTFIT_PYTHON=ON -DRECTFIT_PYTHON_PACKAGE_DIR=lib/python3/dist-packages \
 	      -DCMAKE_CXX_FLAGS="-g $(HARDENING_CFLAGS) $(PACKAGE_PATH_MAP)" \
 	      -DCMAKE_EXE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" \
 	      $(CMAKE_FLAGS)

@@ -98,5 +98,5 @@ int main(int argc, char** argv) {
   if (arguments.size() == 1) form1.StartWithFile(arguments[0].toStdString());
 
   form1.show();
-  return application.exec();
+  return QApplication::exec();
 }

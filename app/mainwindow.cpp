@@ -94,7 +94,7 @@ std::string ContourSaveName(std::string_view chosen) {
 TForm1::TForm1(State& state, Dialogs& dialogs, QLocale locale)
     : state_(state),
       dialogs_(dialogs),
-      locale_(std::move(locale)),
+      locale_(locale),
       Panel1(this),
       Panel2(this),
       Button1(this),

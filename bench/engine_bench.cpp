@@ -63,7 +63,7 @@ void RunCalculate(benchmark::State& bench, FieldForm form) {
 
 /// The engine alone (StartRun, IterateMoves, ShowResults) on an ellipse sampled beforehand, with
 /// the sums of the run that makeRun makes.
-void RunEngine(benchmark::State& bench, FieldForm form, RunContext (*makeRun)(State&)) {
+void RunEngine(benchmark::State& bench, const FieldForm& form, RunContext (*makeRun)(State&)) {
   auto state = std::make_unique<State>();
   state->MinError2 = form.FieldValue(ThresholdEdit);
   state->Step = form.FieldValue(StepEdit);

@@ -57,7 +57,7 @@ void RebuildContour(State& state, const FormInputs& form, int& counter,
   }
 }
 
-FieldForm::FieldForm(QLocale locale) : locale_(std::move(locale)) {
+FieldForm::FieldForm(QLocale locale) : locale_(locale) {
   for (int edit = SemiAxisAEdit; edit <= FileNameEdit; ++edit)
     Edit[static_cast<std::size_t>(edit)] = DefaultFieldText(edit, locale_);
 }

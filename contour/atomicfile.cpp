@@ -155,7 +155,7 @@ Target ResolveLinks(std::string path) {
     const ssize_t length = readlink(path.c_str(), target.data(), target.size());
     if (length < 0) RaiseFileError(errno, path);
     target.resize(static_cast<std::size_t>(length));
-    path = target.starts_with('/') ? target : FolderOf(path) + "/" + target;
+    path = target.starts_with('/') ? target : FolderOf(path).append("/").append(target);
   }
   RaiseFileError(ELOOP, path);
 }

@@ -8,7 +8,7 @@ namespace rectfit {
 /// Samples the ellipse x²/a² + y²/b² = 1 into the contour: the upper half from x = -a rightwards,
 /// then the lower half from x = a leftwards, x a running sum of steps 2a/n in extended precision.
 /// Reads a, b and n from Edit1 to Edit3 and sets the extremes and the starting rectangle from a
-/// and b first. `counter` is the point counter (LoopIndex in Calculate).
-void GenerateEllipse(State& state, const FormInputs& form, int& counter);
+/// and b first. `k` is the point counter (LoopIndex in Calculate).
+void GenerateEllipse(State& state, const FormInputs& form, int& k);
 
 }  // namespace rectfit

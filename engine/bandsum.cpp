@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -22,7 +23,9 @@ namespace rectfit {
 // kernel pass. Units computed for a part or block whose terms do not depend on the band's own edges
 // are shared with the bands that see it the same way, and the terms of parts that had to go one by
 // one (the sum leaving its binade in them, or a term halfway between two units) are kept for the
-// next evaluations.
+// next evaluations. All of this reuse rests on the rule stated at BandBlocks (segments.h): every
+// reused term depends only on the run's contour and the band's limits. Debug builds check it for
+// every block and part taken as unchanged (CheckTermsAsBefore).
 
 namespace {
 
@@ -51,22 +54,32 @@ BandLimits Limits(const State& s, int k) {
   }
 }
 
-BandInputs Inputs(const State& s, const SegmentCache& cache, int k) {
+/// The factors of band k's edge tests, from its limits alone: QLo and QHi are the rectangle's
+/// two other edges (BoxYMin and BoxYMax for a vertical band, BoxXMin and BoxXMax for a horizontal
+/// one), so that a band's terms depend on nothing but the contour and its limits.
+void SetFactors(BandInputs& in, int k, const BandLimits& lim) {
+  if (in.Vertical) {
+    in.FirstFactor = (k == 1 || k == 5) ? lim.QHi : std::fabs(lim.QHi);
+    in.SecondFactor = std::fabs(lim.QLo);
+  } else {
+    in.FirstFactor = std::fabs(lim.QLo);
+    in.SecondFactor = std::fabs(lim.QHi);
+  }
+}
+
+BandInputs Inputs(const State& s, const SegmentCache& cache, int k, const BandLimits& lim) {
   BandInputs in;
   in.Vertical = IsVertical(k);
   if (in.Vertical) {
     in.P = &s.PointX[1];
     in.Q = &s.PointY[1];
     in.Length = cache.SignedWidth.data();
-    in.FirstFactor = (k == 1 || k == 5) ? s.BoxYMax : std::fabs(s.BoxYMax);
-    in.SecondFactor = std::fabs(s.BoxYMin);
   } else {
     in.P = &s.PointY[1];
     in.Q = &s.PointX[1];
     in.Length = cache.SignedHeight.data();
-    in.FirstFactor = std::fabs(s.BoxXMin);
-    in.SecondFactor = std::fabs(s.BoxXMax);
   }
+  SetFactors(in, k, lim);
   return in;
 }
 
@@ -314,7 +327,28 @@ struct BlockContext {
   const LimitChange& Change;
   bool Kept;
   BandBlocks& Band;
+  int K;  // the band
 };
+
+#ifndef NDEBUG
+/// The reuse rule checked (debug builds): segments [first, first + count), which the change of
+/// the limits since the last evaluation cannot touch, have the same terms, bit for bit, under
+/// the band's last limits as under these; so what they added then can be added again.
+void CheckTermsAsBefore(const BlockContext& c, int first, int count) {
+  if (!c.Kept) return;
+  BandInputs before = c.In;
+  SetFactors(before, c.K, c.Band.Last);
+  double then[PartTerms], now[PartTerms];
+  PartUnits ignored[1];
+  for (int start = first; start < first + count; start += PartTerms) {
+    const PartJob job{start, std::min(PartTerms, first + count - start), PartShape::Mixed, 0};
+    BandPartTermUnits(before, c.Band.Last, &job, 1, 0.0, then, ignored);
+    BandPartTermUnits(c.In, c.Lim, &job, 1, 0.0, now, ignored);
+    assert(std::memcmp(then, now, sizeof(double) * static_cast<std::size_t>(job.Count)) == 0 &&
+           "a kept sum's terms changed with limits that cannot touch them");
+  }
+}
+#endif
 
 /// The parts of block b: the first one and how many there are.
 struct PartRange {
@@ -446,6 +480,12 @@ class BlockParts {
       // All of the block's part entries, padding included, so the marks go in whole steps.
       MarkChangedBlocks(extents_, PartsPerBlock, c.Lim, c.Change, wasInside, c.Kept, inside_,
                         changed_);
+#ifndef NDEBUG
+      for (int j = 0; j < range_.Count; ++j) {
+        if (changed_[j] == 0 && inside_[j] != 0)
+          CheckTermsAsBefore(c, Part(j) * PartTerms, Segments(j));
+      }
+#endif
     } else {
       // The change cannot touch the block, so it touches none of its parts.
       std::copy(wasInside, wasInside + range_.Count, inside_);
@@ -455,19 +495,37 @@ class BlockParts {
     std::fill(freshOf_, freshOf_ + PartsPerBlock, -1);
   }
 
-  int Count() const { return range_.Count; }
-  bool Inside(int j) const { return inside_[j] != 0; }
-  bool Changed(int j) const { return changed_[j] != 0; }
+  int Count() const {
+    return range_.Count;
+  }
+  bool Inside(int j) const {
+    return inside_[j] != 0;
+  }
+  bool Changed(int j) const {
+    return changed_[j] != 0;
+  }
   /// Whether part j is summed afresh: it has a first point in the band and may have changed.
-  bool ToSumAfresh(int j) const { return inside_[j] != 0 && changed_[j] != 0; }
+  bool ToSumAfresh(int j) const {
+    return inside_[j] != 0 && changed_[j] != 0;
+  }
   /// Part j of the block among all parts.
-  int Part(int j) const { return range_.First + j; }
-  KeptSum& Kept(int j) const { return partSums_[j]; }
-  int Segments(int j) const { return PartSegments(c_.Cache, Part(j)); }
+  int Part(int j) const {
+    return range_.First + j;
+  }
+  KeptSum& Kept(int j) const {
+    return partSums_[j];
+  }
+  int Segments(int j) const {
+    return PartSegments(c_.Cache, Part(j));
+  }
 
-  FreshParts& Fresh() { return fresh_; }
+  FreshParts& Fresh() {
+    return fresh_;
+  }
   /// Part j's number among the fresh parts; -1 while it is not taken in.
-  int FreshOf(int j) const { return freshOf_[j]; }
+  int FreshOf(int j) const {
+    return freshOf_[j];
+  }
 
   /// Takes in every part to sum afresh and computes them at the binade of sum.
   void TakeInAllFresh(double sum) {
@@ -690,7 +748,7 @@ int NextInteresting(const BandBlocks& band, int b, int blocks) {
 
 double SumBand(const State& state, SegmentCache& cache, int k) {
   const BandLimits lim = Limits(state, k);
-  const BandInputs in = Inputs(state, cache, k);
+  const BandInputs in = Inputs(state, cache, k, lim);
   BandBlocks& band = cache.Bands[k];
   const bool kept = band.RunNumber == cache.RunNumber;
   const unsigned evaluation = ++band.Evaluation;
@@ -698,7 +756,15 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
   MarkChangedBlocks(cache.BlockExtents.SeenFrom(in.Vertical, 0),
                     static_cast<int>(band.Changed.size()), lim, change, band.Inside.data(), kept,
                     band.InsideNow.data(), band.Changed.data());
-  const BlockContext context{cache, in, lim, change, kept, band};
+  const BlockContext context{cache, in, lim, change, kept, band, k};
+#ifndef NDEBUG
+  for (int b = 0; b < cache.Blocks; ++b) {
+    if (band.Changed[b] == 0 && band.Inside[b] != 0) {
+      const int first = b * SegmentBlock;
+      CheckTermsAsBefore(context, first, std::min(SegmentBlock, cache.Segments - first));
+    }
+  }
+#endif
   const bool strip = k >= 5;
   double sum = 0;
   int b = 0;

@@ -18,6 +18,91 @@ namespace rectfit {
 namespace {
 
 constexpr double Epsilon = 0x1p-53;
+
+// ---- What the error margins rest on ----
+//
+// A rounded operation on doubles returns its exact result times 1 + d, |d| <= Epsilon (away from
+// underflow and overflow), and rounding to nearest is monotone. Every figure below is a count of
+// such roundings, each bounded by Epsilon times a magnitude the figure knows: the contour's area
+// A, its height H and width W, the total variations V_X and V_Y of x and y along it, and a
+// rectangle's box area. Second-order terms (Epsilon times a margin) are covered by the room that
+// each count leaves; each count is tied to its argument by a static_assert.
+
+/// Roundings of the figures a margin is made of: a box area (two differences and a product);
+/// a type II figure (its box, the difference and the division); the smallest rectangle's area
+/// outside the contour (its box and the difference); the bound it is compared with (the outer
+/// box, the product with the threshold and the sum with the slack).
+constexpr int BoxRoundings = 3;
+constexpr int TypeTwoRoundings = BoxRoundings + 2;
+constexpr int InnerOutsideRoundings = BoxRoundings + 1;
+constexpr int TypeTwoBoundRoundings = BoxRoundings + 2;
+
+// 1. A table entry, per unit of Epsilon·(H·V_X + W·V_Y + A) (EntryRoundings). Each piece of an
+// edge in a column has width w and a term of at most |w|·H (heights are taken from the least y and
+// clamped to the contour's top): the width is one difference, the mean clamped height at most
+// seven roundings of quantities that are not negative (its longest form), and one product, so
+// nine roundings of at most |w|·H each; the widths of all pieces add up to V_X. Adding a column's
+// three terms of a row takes two more. A piece's interpolated end (HeightAt: five roundings of the
+// edge's rise) is shared by the two pieces it joins, which moves their corner by at most
+// 5·Epsilon·|rise| and an entry by that times the piece's width: 5·Epsilon·W·V_Y in all. The sums
+// carried across the columns (their errors carried along), the value read from them and the runs'
+// totals added afterwards cost a few Epsilon·A. (The sideways table, for the bottom and top
+// lines, swaps x and y, and the bound is the same.) That leaves RoomForColumnsAndPlace for what
+// the count assumes: the plain running sums of one column add at most its k pieces, k - 1
+// roundings, and an interpolated end is itself a double, Epsilon·|y| off, which moves an entry by
+// at most Epsilon·max|y|·V_X; both fit when (k - 1) + max|y|/H <= 5 (a convex contour centred on
+// the origin: 1 + 1/2). A contour with many pieces in one column, or far from the origin across the
+// rows, can exceed this count.
+constexpr int PieceTermRoundings = 9;
+constexpr int RowTermSums = 2;
+constexpr int InterpolationRoundings = 5;
+constexpr int RoomForColumnsAndPlace = 5;
+constexpr double EntryRoundings = 16;
+static_assert(PieceTermRoundings + RowTermSums + RoomForColumnsAndPlace <= EntryRoundings &&
+              InterpolationRoundings <= EntryRoundings);
+
+// 2. A rectangle's area (AreaError): (R_t - L_t) - (R_b - L_b) reads EntriesPerArea entries, each
+// within the entry error e, and rounds AreaSubtractions results, each an area within [0, A] up
+// to 4e: 4e + 3·Epsilon·(A + 4e), which is at most 4e + AreaRoundings·Epsilon·A while e <= A/3
+// (any contour whose (H·V_X + W·V_Y)/A is below 10^14).
+constexpr double EntriesPerArea = 4;
+constexpr int AreaSubtractions = 3;
+constexpr double AreaRoundings = 8;
+static_assert(AreaSubtractions * (1 + EntriesPerArea / 3) <= AreaRoundings);
+
+// 3. The type I bound of a cell (OuterAreaErrors): every rectangle of the cell lies inside its
+// largest one, so it holds at most that one's exact area, at most its AreaInside + err; its own
+// AreaInside is at most err above its exact area. Monotone rounding keeps the sum
+// OuterArea + 2·err at or above every such AreaInside, and Type1For never rises with the area.
+constexpr double OuterAreaErrors = 2;
+static_assert(OuterAreaErrors >= 2);
+
+// 4. The type II bound of a cell (the slack, SlackAreaErrors·err + SlackBoxRoundings·Epsilon·B,
+// B the largest rectangle's box). Every rectangle R of the cell holds the smallest one, so it
+// leaves at least that one's area outside, o, and its box b is at most B: its exact type II error
+// is at least o/B. A cell goes when the computed o, at most (o + 3·Epsilon·B + err)(1 + Epsilon),
+// exceeds the bound, at least (T·B + slack)(1 - 5·Epsilon) (T the threshold, at most 1 where it
+// bounds anything); then o > T·B + 3·err + (16 - 9)·Epsilon·B. R's computed type II error exceeds
+// T once o > T·b + err + 5·Epsilon·B (its area read with err, its figure rounded five times), so
+// no rectangle of the cell can be within the threshold. The counts needed: more than 2 errors of
+// the area, more than 4 + 5 + 5 roundings of the box.
+constexpr double SlackAreaErrors = 4;
+constexpr double SlackBoxRoundings = 16;
+static_assert(SlackAreaErrors > 2 &&
+              SlackBoxRoundings > InnerOutsideRoundings + TypeTwoBoundRoundings + TypeTwoRoundings);
+
+// 5. Ties (TieWidth): two figures of the same kind, each within err/area + TypeTwoRoundings·
+// Epsilon of its exact value (a type I figure rounds less), differ by the exact difference give or
+// take 2·err/area + 2·TypeTwoRoundings·Epsilon; figures closer than that may be in either order
+// exactly, so they must tie and go by the rule. max(TieFloor, TieAreaErrors·err/area) is at least
+// that when TieAreaErrors > 2 and TieFloor·(TieAreaErrors - 2) >= 2·TypeTwoRoundings·Epsilon·
+// TieAreaErrors; 8 leaves a factor of four over the figures' own errors, so the ties do not hinge
+// on the bound being tight.
+constexpr double TieAreaErrors = 8;
+constexpr double TieFloor = 1e-13;
+static_assert(TieAreaErrors > 2 &&
+              TieFloor * (TieAreaErrors - 2) >= 2 * TypeTwoRoundings * Epsilon * TieAreaErrors);
+
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 /// More places per edge than this are refused before anything is allocated for them.
@@ -100,47 +185,53 @@ struct Outline {
   double YCeiling;  // the greatest
 };
 
-/// The summed-area table of `outline` at the lines xs × ys (both ascending): entry c·ys.size()
-/// + r is the area in (−∞, xs[c]] × (−∞, ys[r]]. Column c is the strip (xs[c − 1], xs[c]]; each
-/// edge is split into its pieces in the columns it crosses, and a piece adds to the rows below
-/// it its width times the row's height, to the rows above it its whole trapezoid, and to the rows
-/// that cut it its clipped term. The columns are summed on several threads, each a run of
-/// columns; the runs' totals are carried over afterwards.
-std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<double>& xs,
-                                      const std::vector<double>& ys, int threads) {
-  const std::vector<double>& x = *outline.X;
-  const std::vector<double>& y = *outline.Y;
-  const std::size_t columns = xs.size(), rows = ys.size();
-  const std::size_t edges = x.size() - 1;
-  if (columns == 0 || rows == 0) return nullptr;
+/// Per corner of the outline, the first line of xs beyond its x (After) and the first at its x
+/// or beyond (NotBefore).
+struct CornerColumns {
+  std::vector<std::size_t> After, NotBefore;
+};
 
-  // The columns that each corner lies in or at the edge of, walked from the corner before (the
-  // walk is as long as the columns that the edge crosses).
-  std::vector<std::size_t> after(x.size()), notBefore(x.size());
-  {
-    std::size_t a = 0, b = 0;
-    for (std::size_t v = 0; v < x.size(); ++v) {
-      const double at = x[v];
-      while (a > 0 && xs[a - 1] > at)
-        --a;
-      while (a < columns && xs[a] <= at)
-        ++a;
-      while (b > 0 && xs[b - 1] >= at)
-        --b;
-      while (b < columns && xs[b] < at)
-        ++b;
-      after[v] = a;      // the first line beyond x
-      notBefore[v] = b;  // the first line at x or beyond
-    }
+/// Walks from each corner to the next: the walk is as long as the columns that the edge crosses.
+CornerColumns ColumnsOfCorners(const std::vector<double>& x, const std::vector<double>& xs) {
+  const std::size_t columns = xs.size();
+  CornerColumns corners{std::vector<std::size_t>(x.size()), std::vector<std::size_t>(x.size())};
+  std::size_t a = 0, b = 0;
+  for (std::size_t v = 0; v < x.size(); ++v) {
+    const double at = x[v];
+    while (a > 0 && xs[a - 1] > at)
+      --a;
+    while (a < columns && xs[a] <= at)
+      ++a;
+    while (b > 0 && xs[b - 1] >= at)
+      --b;
+    while (b < columns && xs[b] < at)
+      ++b;
+    corners.After[v] = a;
+    corners.NotBefore[v] = b;
   }
+  return corners;
+}
+
+/// The edges' pieces column by column: those of column c are Edge[First[c]] ..
+/// Edge[First[c + 1] − 1], in the order of the edges.
+struct ColumnPieces {
+  std::vector<std::size_t> First;
+  std::vector<std::uint32_t> Edge;
+};
+
+/// A counting sort of (column, edge) over the columns that each edge with a width lies in.
+ColumnPieces PiecesByColumn(const std::vector<double>& x, const std::vector<double>& xs) {
+  const std::size_t columns = xs.size();
+  const std::size_t edges = x.size() - 1;
+  const CornerColumns corners = ColumnsOfCorners(x, xs);
   // Edge e lies in columns from (where its left end lies) to to (where its right end lies).
   auto columnRange = [&](std::size_t e, std::size_t& from, std::size_t& to) {
     const std::size_t l = x[e] < x[e + 1] ? e : e + 1, r = l == e ? e + 1 : e;
-    from = after[l];
-    to = std::min(notBefore[r], columns - 1);
+    from = corners.After[l];
+    to = std::min(corners.NotBefore[r], columns - 1);
   };
-  // The pieces, column by column (a counting sort of (column, edge)).
-  std::vector<std::size_t> first(columns + 1, 0);
+  ColumnPieces pieces{std::vector<std::size_t>(columns + 1, 0), {}};
+  std::vector<std::size_t>& first = pieces.First;
   for (std::size_t e = 0; e < edges; ++e) {
     if (x[e] == x[e + 1]) continue;
     std::size_t from, to;
@@ -150,79 +241,99 @@ std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<
   }
   for (std::size_t c = 0; c < columns; ++c)
     first[c + 1] += first[c];
-  std::vector<std::uint32_t> pieceEdge(first[columns]);
-  {
-    std::vector<std::size_t> next(first.begin(), first.end() - 1);
-    for (std::size_t e = 0; e < edges; ++e) {
-      if (x[e] == x[e + 1]) continue;
-      std::size_t from, to;
-      columnRange(e, from, to);
-      for (std::size_t c = from; c <= to && c < columns; ++c)
-        pieceEdge[next[c]++] = static_cast<std::uint32_t>(e);
-    }
+  pieces.Edge.resize(first[columns]);
+  std::vector<std::size_t> next(first.begin(), first.end() - 1);
+  for (std::size_t e = 0; e < edges; ++e) {
+    if (x[e] == x[e + 1]) continue;
+    std::size_t from, to;
+    columnRange(e, from, to);
+    for (std::size_t c = from; c <= to && c < columns; ++c)
+      pieces.Edge[next[c]++] = static_cast<std::uint32_t>(e);
   }
+  return pieces;
+}
 
-  // Not cleared first: every entry is written once, by the thread of its column, which also
-  // takes the page faults of its part.
-  auto table = std::make_unique_for_overwrite<double[]>(columns * rows);
-  const int runs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
-                                                          std::max<std::size_t>(1, columns / 64)));
-  std::vector<CarriedSums> runTotals(static_cast<std::size_t>(runs), CarriedSums(0));
+/// One column's terms per row, gathered from its pieces: Slope[r] the widths of the pieces whose
+/// lowest point lies between rows r − 1 and r (the rows under it take the width times their
+/// height), Whole[r] the trapezoids of those whose highest point lies between them (the rows from
+/// r up take it whole), Clipped[r] the clipped terms of the pieces that row r cuts. Kept from
+/// column to column, so that a column costs no allocation.
+struct ColumnTerms {
+  std::vector<double> Slope, Whole, Clipped;
+  explicit ColumnTerms(std::size_t rows) : Slope(rows + 1), Whole(rows + 1), Clipped(rows) {}
+};
+
+/// Gathers the terms of the pieces of column c, the strip (xs[c − 1], xs[c]].
+void GatherColumn(const Outline& outline, const std::vector<double>& xs,
+                  const std::vector<double>& ys, const ColumnPieces& pieces, std::size_t c,
+                  ColumnTerms& terms) {
+  const std::vector<double>& x = *outline.X;
+  const std::vector<double>& y = *outline.Y;
   const double y0 = outline.YFloor;
+  std::fill(terms.Slope.begin(), terms.Slope.end(), 0.0);
+  std::fill(terms.Whole.begin(), terms.Whole.end(), 0.0);
+  std::fill(terms.Clipped.begin(), terms.Clipped.end(), 0.0);
+  const double x0 = c == 0 ? -Infinity : xs[c - 1];
+  const double x1 = xs[c];
+  for (std::size_t p = pieces.First[c]; p < pieces.First[c + 1]; ++p) {
+    const std::size_t e = pieces.Edge[p];
+    green::EdgePiece piece;
+    if (!green::ClipEdge(x[e], y[e], x[e + 1], y[e + 1], x0, x1, piece)) continue;
+    const double sign = piece.Leftwards ? outline.Sign : -outline.Sign;
+    const double width = piece.W - piece.U;
+    const double lo = std::min(piece.YU, piece.YW), hi = std::max(piece.YU, piece.YW);
+    // Rows at or below lo take the width times their height, rows at or above hi the whole
+    // trapezoid, the rows between the clipped term.
+    const std::size_t below =
+        static_cast<std::size_t>(std::upper_bound(ys.begin(), ys.end(), lo) - ys.begin());
+    // A level piece belongs to the rows at its height once, with the rows below it.
+    const std::size_t above = std::max(
+        below, static_cast<std::size_t>(std::lower_bound(ys.begin(), ys.end(), hi) - ys.begin()));
+    terms.Slope[below] += sign * width;
+    terms.Whole[above] += sign * width * (((piece.YU - y0) + (piece.YW - y0)) / 2);
+    for (std::size_t r = below; r < above; ++r)
+      terms.Clipped[r] += sign * width * green::MeanClampedHeight(piece.YU, piece.YW, y0, ys[r]);
+  }
+}
 
-  RunInParallel(runs, [&](int run) {
-    const std::size_t from =
-        columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
-    const std::size_t to =
-        columns * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs);
-    std::vector<double> slope(rows + 1), whole(rows + 1), clipped(rows);
-    CarriedSums sums(rows);
-    for (std::size_t c = from; c < to; ++c) {
-      std::fill(slope.begin(), slope.end(), 0.0);
-      std::fill(whole.begin(), whole.end(), 0.0);
-      std::fill(clipped.begin(), clipped.end(), 0.0);
-      const double x0 = c == 0 ? -Infinity : xs[c - 1];
-      const double x1 = xs[c];
-      for (std::size_t p = first[c]; p < first[c + 1]; ++p) {
-        const std::size_t e = pieceEdge[p];
-        green::EdgePiece piece;
-        if (!green::ClipEdge(x[e], y[e], x[e + 1], y[e + 1], x0, x1, piece)) continue;
-        const double sign = piece.Leftwards ? outline.Sign : -outline.Sign;
-        const double width = piece.W - piece.U;
-        const double lo = std::min(piece.YU, piece.YW), hi = std::max(piece.YU, piece.YW);
-        // Rows at or below lo take the width times their height, rows at or above hi the whole
-        // trapezoid, the rows between the clipped term.
-        const std::size_t below =
-            static_cast<std::size_t>(std::upper_bound(ys.begin(), ys.end(), lo) - ys.begin());
-        // A level piece belongs to the rows at its height once, with the rows below it.
-        const std::size_t above = std::max(
-            below,
-            static_cast<std::size_t>(std::lower_bound(ys.begin(), ys.end(), hi) - ys.begin()));
-        slope[below] += sign * width;
-        whole[above] += sign * width * (((piece.YU - y0) + (piece.YW - y0)) / 2);
-        for (std::size_t r = below; r < above; ++r)
-          clipped[r] += sign * width * green::MeanClampedHeight(piece.YU, piece.YW, y0, ys[r]);
-      }
-      // slope[r] becomes the widths of the pieces wholly above row r.
-      double above = slope[rows];
-      for (std::size_t r = rows; r-- > 0;) {
-        const double here = slope[r];
-        slope[r] = above;
-        above += here;
-      }
-      double wholeBelow = 0;  // the terms of the pieces wholly below row r
-      for (std::size_t r = 0; r < rows; ++r) {
-        wholeBelow += whole[r];
-        const double height = ys[r] - y0;
-        const double area = height > 0 ? slope[r] * height + wholeBelow + clipped[r] : 0.0;
-        sums.Add(r, area);
-        table[c * rows + r] = sums.Value(r);
-      }
-    }
-    runTotals[static_cast<std::size_t>(run)] = std::move(sums);
-  });
+/// Adds column c's area below each row to the running sums, and writes the sums as the column's
+/// entries.
+void SumColumn(const Outline& outline, const std::vector<double>& ys, ColumnTerms& terms,
+               std::size_t c, CarriedSums& sums, double* table) {
+  const std::size_t rows = ys.size();
+  const double y0 = outline.YFloor;
+  std::vector<double>& slope = terms.Slope;
+  // slope[r] becomes the widths of the pieces wholly above row r.
+  double above = slope[rows];
+  for (std::size_t r = rows; r-- > 0;) {
+    const double here = slope[r];
+    slope[r] = above;
+    above += here;
+  }
+  double wholeBelow = 0;  // the terms of the pieces wholly below row r
+  for (std::size_t r = 0; r < rows; ++r) {
+    wholeBelow += terms.Whole[r];
+    const double height = ys[r] - y0;
+    const double area = height > 0 ? slope[r] * height + wholeBelow + terms.Clipped[r] : 0.0;
+    sums.Add(r, area);
+    table[c * rows + r] = sums.Value(r);
+  }
+}
 
-  // Each run's columns start from the totals of the runs before it.
+/// The columns of run `run` of `runs`: [From, To).
+struct ColumnRun {
+  std::size_t From, To;
+};
+
+ColumnRun RunOfColumns(std::size_t columns, int run, int runs) {
+  return {columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs),
+          columns * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs)};
+}
+
+/// Adds to each run's columns the totals of the runs before it, which each run summed from 0.
+void CarryRunTotals(const std::vector<CarriedSums>& runTotals, std::size_t columns,
+                    std::size_t rows, double* table) {
+  const int runs = static_cast<int>(runTotals.size());
   CarriedSums carried(rows);
   std::vector<std::vector<double>> offsets(static_cast<std::size_t>(runs));
   for (int run = 0; run < runs; ++run) {
@@ -238,16 +349,44 @@ std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<
   }
   RunInParallel(runs, [&](int run) {
     if (run == 0) return;
-    const std::size_t from =
-        columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
-    const std::size_t to =
-        columns * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs);
+    const ColumnRun span = RunOfColumns(columns, run, runs);
     const auto& offset = offsets[static_cast<std::size_t>(run)];
-    for (std::size_t c = from; c < to; ++c) {
+    for (std::size_t c = span.From; c < span.To; ++c) {
       for (std::size_t r = 0; r < rows; ++r)
         table[c * rows + r] += offset[r];
     }
   });
+}
+
+/// The summed-area table of `outline` at the lines xs × ys (both ascending): entry c·ys.size()
+/// + r is the area in (−∞, xs[c]] × (−∞, ys[r]]. Column c is the strip (xs[c − 1], xs[c]]; each
+/// edge is split into its pieces in the columns it crosses, and a piece adds to the rows below
+/// it its width times the row's height, to the rows above it its whole trapezoid, and to the rows
+/// that cut it its clipped term. The columns are summed on several threads, each a run of
+/// columns; the runs' totals are carried over afterwards.
+std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<double>& xs,
+                                      const std::vector<double>& ys, int threads) {
+  const std::size_t columns = xs.size(), rows = ys.size();
+  if (columns == 0 || rows == 0) return nullptr;
+  const ColumnPieces pieces = PiecesByColumn(*outline.X, xs);
+
+  // Not cleared first: every entry is written once, by the thread of its column, which also
+  // takes the page faults of its part.
+  auto table = std::make_unique_for_overwrite<double[]>(columns * rows);
+  const int runs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
+                                                          std::max<std::size_t>(1, columns / 64)));
+  std::vector<CarriedSums> runTotals(static_cast<std::size_t>(runs), CarriedSums(0));
+  RunInParallel(runs, [&](int run) {
+    const ColumnRun span = RunOfColumns(columns, run, runs);
+    ColumnTerms terms(rows);
+    CarriedSums sums(rows);
+    for (std::size_t c = span.From; c < span.To; ++c) {
+      GatherColumn(outline, xs, ys, pieces, c, terms);
+      SumColumn(outline, ys, terms, c, sums, table.get());
+    }
+    runTotals[static_cast<std::size_t>(run)] = std::move(sums);
+  });
+  CarryRunTotals(runTotals, columns, rows, table.get());
   return table;
 }
 
@@ -341,12 +480,11 @@ LatticeAreas::LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice
   const int threads = ThreadCount(options);
   const double height = polygon.Bounds.YMax - polygon.Bounds.YMin;
   const double width = polygon.Bounds.XMax - polygon.Bounds.XMin;
-  // Each entry: a few roundings of each piece's term (at most its width times the height) and
-  // of the running sums.
+  // The margins' counts are derived at the top of this file.
   const double entryError =
-      16 * Epsilon *
+      EntryRoundings * Epsilon *
       (height * VariationOf(polygon.X) + width * VariationOf(polygon.Y) + polygon.Area);
-  areaError_ = 4 * entryError + 8 * Epsilon * polygon.Area;
+  areaError_ = EntriesPerArea * entryError + AreaRoundings * Epsilon * polygon.Area;
 
   std::vector<double> left = Lines(lattice.LeftCount(), [&](auto i) { return lattice.Left(i); });
   std::vector<double> right = Lines(lattice.RightCount(), [&](auto j) { return lattice.Right(j); });
@@ -354,7 +492,9 @@ LatticeAreas::LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice
       Lines(lattice.BottomCount(), [&](auto k) { return lattice.Bottom(k); });
   std::vector<double> top = Lines(lattice.TopCount(), [&](auto l) { return lattice.Top(l); });
 
-  // A rectangle keeps at most the contour's area on its side of each of its edges.
+  // A rectangle keeps at most the contour's area on its side of each of its edges; that area,
+  // read from a table of one row, is within an entry error and a rounding of it, far inside
+  // 2·areaError_ (which also covers the rounding of the difference).
   const double least = leastArea - 2 * areaError_;
   if (least > 0) {
     const Outline upright = Upright(polygon), sideways = Sideways(polygon);
@@ -431,7 +571,7 @@ namespace {
 /// Figures closer than this count as equal: they agree within the accuracy of the figures, so
 /// the rule decides between them by what comes next (mirror images of a symmetric contour tie).
 double TieWidth(double areaError, double area) {
-  return std::max(1e-13, 8 * areaError / area);
+  return std::max(TieFloor, TieAreaErrors * areaError / area);
 }
 
 bool FewerMoves(const LatticeMoves& p, const LatticeMoves& q) {
@@ -546,32 +686,25 @@ class Search {
   /// type I error than `bestType1`.
   bool Promising(const Cell& cell, double bestType1) const {
     if (!HasArea(cell)) return false;
-    if (Type1For(cell.OuterArea + 2 * error_, contourArea_) > bestType1 + tie_) return false;
+    if (Type1For(cell.OuterArea + OuterAreaErrors * error_, contourArea_) > bestType1 + tie_)
+      return false;
     const double outerBox = BoxArea(cell.Lo);
     const std::int32_t* in = cell.Hi;
     if (!(left_[in[0]] < right_[in[1]] && bottom_[in[2]] < top_[in[3]])) return true;
     const double innerOutside = BoxArea(in) - areas_.AreaInside({in[0], in[1], in[2], in[3]});
-    const double slack = 4 * error_ + 16 * Epsilon * outerBox;
+    const double slack = SlackAreaErrors * error_ + SlackBoxRoundings * Epsilon * outerBox;
     return !(innerOutside > threshold_ * outerBox + slack);
   }
 
   /// Depth first through the cell, updating `best` and the shared bound on the type I error.
   void Explore(const Cell& cell, Finalists& best, std::atomic<double>& bestType1) const {
     if (!Promising(cell, bestType1.load(std::memory_order_relaxed))) return;
-    int widest = 0;
-    for (int d = 1; d < 4; ++d) {
-      if (cell.Hi[d] - cell.Lo[d] > cell.Hi[widest] - cell.Lo[widest]) widest = d;
-    }
-    if (cell.Hi[widest] == cell.Lo[widest]) {
+    Cell low, high;
+    if (!Halve(cell, low, high)) {
       Offer({cell.Lo[0], cell.Lo[1], cell.Lo[2], cell.Lo[3]}, best);
       Lower(bestType1, best.Least());
       return;
     }
-    Cell low = cell, high = cell;
-    const std::int32_t middle = cell.Lo[widest] + (cell.Hi[widest] - cell.Lo[widest]) / 2;
-    low.Hi[widest] = middle;
-    high.Lo[widest] = middle + 1;
-    high.OuterArea = OuterArea(high);  // low keeps the cell's largest rectangle
     Explore(low, best, bestType1);
     Explore(high, best, bestType1);
   }
@@ -585,19 +718,11 @@ class Search {
       bool halved = false;
       for (const Cell& cell : cells) {
         if (!Promising(cell, bestType1)) continue;
-        int widest = 0;
-        for (int d = 1; d < 4; ++d) {
-          if (cell.Hi[d] - cell.Lo[d] > cell.Hi[widest] - cell.Lo[widest]) widest = d;
-        }
-        if (cell.Hi[widest] == cell.Lo[widest]) {
+        Cell low, high;
+        if (!Halve(cell, low, high)) {
           next.push_back(cell);
           continue;
         }
-        Cell low = cell, high = cell;
-        const std::int32_t middle = cell.Lo[widest] + (cell.Hi[widest] - cell.Lo[widest]) / 2;
-        low.Hi[widest] = middle;
-        high.Lo[widest] = middle + 1;
-        high.OuterArea = OuterArea(high);
         next.push_back(low);
         next.push_back(high);
         halved = true;
@@ -609,6 +734,23 @@ class Search {
     std::stable_sort(cells.begin(), cells.end(),
                      [](const Cell& a, const Cell& b) { return a.OuterArea > b.OuterArea; });
     return cells;
+  }
+
+  /// Halves the cell across its longest side (the first of the longest), low taking the fewer
+  /// moves and with them the cell's largest rectangle; false when the cell is one rectangle.
+  bool Halve(const Cell& cell, Cell& low, Cell& high) const {
+    int widest = 0;
+    for (int d = 1; d < 4; ++d) {
+      if (cell.Hi[d] - cell.Lo[d] > cell.Hi[widest] - cell.Lo[widest]) widest = d;
+    }
+    if (cell.Hi[widest] == cell.Lo[widest]) return false;
+    low = cell;
+    high = cell;
+    const std::int32_t middle = cell.Lo[widest] + (cell.Hi[widest] - cell.Lo[widest]) / 2;
+    low.Hi[widest] = middle;
+    high.Lo[widest] = middle + 1;
+    high.OuterArea = OuterArea(high);
+    return true;
   }
 
   static void Lower(std::atomic<double>& bound, double value) {

@@ -129,8 +129,12 @@ static_assert(SegmentBlock * UnitLimit + ExactIntegers <= 0x1p62);
 // 5. The segment cache's room for terms holds a block's parts, PartTerms per slot, and the
 // contour area's terms of one pass.
 static_assert(PartsPerBlock * PartTerms <= TermsRoom && AreaTermsPerPass <= TermsRoom);
-// 6. 1/u is a normal double in every binade where units are used.
+// 6. 1/u is a normal double in every binade where units are used, and those binades hold finite
+// normal numbers only: binade 0 holds the zeros and subnormals, which have no hidden bit, and
+// binade 2047 the infinities and NaNs, whose bits units would change. Within these limits the
+// argument holds in every binade; the constants keep a margin from them.
 static_assert(2098 - HighestUnitBinade >= 1 && 2098 - LowestUnitBinade <= 2046);
+static_assert(LowestUnitBinade > 0 && HighestUnitBinade < 2047);
 
 /// Adds terms[0..count) to sum one after the other, in this order, and returns the result: bit
 /// for bit what the sequence of double additions gives. Each PartTerms terms go as whole units

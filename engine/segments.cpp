@@ -6,7 +6,8 @@
 namespace rectfit {
 
 void Extents::Resize(int count, int padding) {
-  const auto size = static_cast<std::size_t>((count + padding - 1) / padding * padding);
+  const int whole = (count + padding - 1) / padding * padding;
+  const auto size = static_cast<std::size_t>(whole);
   const double inf = std::numeric_limits<double>::infinity();
   for (auto* lower : {&XMin, &YMin})
     lower->assign(size, inf);

@@ -55,6 +55,18 @@ struct Stretch {
   BinadeUnits Units;
 };
 
+// The reuse rule. Every sum, unit count and term that a band keeps from one evaluation to the
+// next stands for terms that depend only on the run's contour (fixed while the cache stands for
+// the run: RunNumber) and on the band's limits (BandLimits): the three tests compare a segment's
+// first point with the limits, and the edge tests' factors are limits too (SetFactors in
+// bandsum.cpp). So the terms of segments whose first points the change of the limits cannot reach
+// (ChangeBetween, MarkChangedBlocks) are those of the last evaluation, and what they added then
+// may be added again; the units shared between bands are keyed by the test and its factor, which
+// with the contour decide the terms of a part that takes one test. A term that read anything else
+// (the state, a score, another band's sum) would break the reuse without a trace in most runs;
+// debug builds recompute the terms of everything reused under both sets of limits and assert
+// that they agree.
+
 /// One band's sums as the run's last evaluation left them, for the limits it had (Last): every
 /// block that had a first point in the band then (Inside) holds its sum, and so does every part
 /// of such a block that had one (PartInside).

@@ -56,6 +56,7 @@ struct Outcome {
 /// The conversion error for `text` as what() gives it: a C string, so the message of a text
 /// with a NUL byte stops there (command lines and typed fields hold none).
 std::string NotANumber(const std::string& text) {
+  // NOLINTNEXTLINE(readability-redundant-string-cstr): the C string stops at a NUL on purpose.
   return std::string(("'" + text + "' is not a valid floating point value").c_str());
 }
 

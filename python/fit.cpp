@@ -31,7 +31,7 @@ class NumberFields : public FormInputs {
 
   std::string FieldText(int edit) const override {
     char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, values_.at(edit)).ptr;
+    auto* const end = std::to_chars(text, text + sizeof text, values_.at(edit)).ptr;
     return std::string(text, end);
   }
   bool EllipseSelected() const override { return true; }

@@ -134,12 +134,12 @@ class FitRun {
 };
 
 /// The main window's Calculate in ellipse mode on these numbers.
-void FitEllipse(FitRun& run, const EllipseInputs& ellipse, double step, double threshold);
+void FitEllipse(FitRun& fit, const EllipseInputs& ellipse, double step, double threshold);
 
 /// Calculate in file mode on a contour given as points, exactly as if a contour file had held
 /// them: the shift onto the axes, the extremes and the sign rule of a file contour. With
 /// `shiftToAxes` the contour's lower-left corner goes to the origin whatever its signs.
-void FitPoints(FitRun& run, const PointView& points, double step, double threshold,
+void FitPoints(FitRun& fit, const PointView& points, double step, double threshold,
                bool shiftToAxes = false);
 
 /// The exact errors of `box` for the closed contour through `points`, taken as they are.

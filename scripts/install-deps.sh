@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build, tests, benchmarks, fuzzing
-  g++ clang clang-format cmake ninja-build make git
+  g++ clang clang-format clang-tidy cmake cmake-format ninja-build make git
   libgtest-dev libbenchmark-dev
   qt6-base-dev libcli11-dev libboost-dev nlohmann-json3-dev
   libclang-rt-14-dev

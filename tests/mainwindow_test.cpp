@@ -228,7 +228,7 @@ TEST(MainWindow, ModeSwitchesSetTheNineControlsAndKeepTheRest) {
     Texts expected = FieldTexts(w);
     for (const auto& [name, text] : row.texts)
       expected[name] = text;
-    const bool hadFile = row.texts.count("Edit9") != 0;
+    const bool hadFile = row.texts.contains("Edit9");
     Perform(w, row.steps);
     EXPECT_EQ(ShownModeControls(w), row.shown);
     EXPECT_EQ(FieldTexts(w), expected);

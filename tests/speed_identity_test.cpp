@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -479,6 +480,14 @@ std::vector<double> Repeated(double term, int count) {
   return std::vector<double>(static_cast<std::size_t>(count), term);
 }
 
+/// `first` followed by zeros, a whole part of PartTerms terms: one term decides whether the part
+/// may go in units.
+std::vector<double> OneThenZeros(double first) {
+  std::vector<double> terms(static_cast<std::size_t>(PartTerms), 0.0);
+  terms.front() = first;
+  return terms;
+}
+
 std::vector<SumCase> SumCases() {
   std::mt19937_64 random(99);
   std::uniform_real_distribution<double> small(0, 0.01);
@@ -488,6 +497,7 @@ std::vector<SumCase> SumCases() {
   std::vector<double> cancelling;
   for (int i = 0; i < 600; ++i)
     cancelling.push_back((i % 2 == 0 ? 1 : -1) * (1 + small(random)));
+  const double unit = std::exp2(-52);
   return {
       {"from zero, small terms", 0.0, ellipseLike},
       // An odd significand to start, so that rounding halfway to even goes both ways.
@@ -499,6 +509,18 @@ std::vector<SumCase> SumCases() {
       {"up onto a power of two", 2 - std::exp2(-46), Repeated(std::exp2(-52), 64)},
       {"down past a power of two", 1 + std::exp2(-51), Repeated(-1.4 * std::exp2(-52), 40)},
       {"down through powers of two", 8.1, Repeated(-0.0625, 200)},
+      // The edges of the binade [1, 2), unit u = 2^-52. A partial sum in units may reach
+      // neither edge: just below 1 the doubles are u/2 apart, so 1 + u - 1.3u is 1 - u/2, not
+      // the 1 that rounding -1.3u to -u would give; and 2 (or beyond) has no significand in the
+      // binade's units.
+      {"onto the lower edge from above", 1 + unit, OneThenZeros(-1.3 * unit)},
+      {"onto the lower edge, negative", -1 - unit, OneThenZeros(1.3 * unit)},
+      {"exactly onto the lower edge", 1 + unit, OneThenZeros(-unit)},
+      {"one unit inside the lower edge", 1 + 2 * unit, OneThenZeros(-1.3 * unit)},
+      {"onto the upper edge from below", 2 - unit, OneThenZeros(0.6 * unit)},
+      {"onto the upper edge, negative", -2 + unit, OneThenZeros(-0.6 * unit)},
+      {"one unit inside the upper edge", 2 - 2 * unit, OneThenZeros(1.4 * unit)},
+      {"to the upper edge and back", 2 - unit, {0.6 * unit, -0.6 * unit, 0, 0}},
       {"across zero", 0.5, Repeated(-0.0078125 - 1e-17, 130)},
       {"cancelling", 0.0, cancelling},
       {"below half a unit", 1.0, Repeated(1e-17, 100)},
@@ -508,6 +530,10 @@ std::vector<SumCase> SumCases() {
       {"every magnitude from zero", 0.0, Scattered(3000, random)},
       {"overflow", 1e308, Repeated(1e307, 40)},
       {"infinities cancel", 0.0, {1e308, 1e308, -1e308, -1e308, -1e308, -1e308}},
+      // Large terms on a sum that is not a number: in units of the binade of infinities they
+      // would change its payload.
+      {"not a number, large terms", std::numeric_limits<double>::quiet_NaN(), Repeated(1e300, 40)},
+      {"infinity, large terms", -std::numeric_limits<double>::infinity(), Repeated(1e300, 40)},
   };
 }
 
@@ -518,7 +544,8 @@ TEST(SpeedIdentity, SumsInOrder) {
       // Every count, so that the runs of whole units start and end at every place.
       for (std::size_t count : {c.terms.size(), c.terms.size() / 2 + 7, std::size_t{33}}) {
         count = std::min(count, c.terms.size());
-        const std::vector<double> terms(c.terms.begin(), c.terms.begin() + count);
+        const std::vector<double> terms(c.terms.begin(),
+                                        c.terms.begin() + static_cast<std::ptrdiff_t>(count));
         EXPECT_EQ(Bits(AddInOrder(c.start, terms.data(), static_cast<int>(count))),
                   Bits(Sequential(c.start, terms)))
             << c.name << ", " << count << " terms, " << Name(set) << " kernels";

@@ -38,7 +38,7 @@ class TempFolder {
 
   /// Writes `bytes` to the file `name` inside the folder and returns its path.
   std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string file = File(name);
+    std::string file = File(name);
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
   }
