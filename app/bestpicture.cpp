@@ -8,8 +8,8 @@
 
 #include "draw/surface.h"
 #include "engine/exact.h"
-#include "engine/optimum.h"
 #include "picture/drawpicture.h"
+#include "report/latticestudy.h"
 
 namespace rectfit {
 
@@ -32,27 +32,18 @@ class NoQuestionDialogs : public Dialogs {
   Dialogs& shown_;
 };
 
-/// The best rectangle of the run's lattice within its threshold, in the run's frame.
-std::optional<Box> BestOf(const State& run) {
-  const Box start{run.DataXMin, run.DataXMax, run.DataYMin, run.DataYMax};
-  const OptimumReport report = FindOptima(ContourPolygonOf(run), start, run.Step, {run.MinError2},
-                                          RecordBoxes(run, run.StepCount), {});
-  if (!report.Best.front()) return std::nullopt;
-  return report.Best.front()->Rectangle;
-}
-
 }  // namespace
 
 QImage BestRectanglePicture(const State& run, bool shiftToAxes, const FormInputs& form,
                             Dialogs& dialogs) {
-  const std::optional<Box> best = BestOf(run);
+  const LatticeStudy study(run, ContourPolygonOf(run), run.Step);
   // The replay works on a copy, so the window's state stays as the run left it.
   auto picture = std::make_unique<State>(run);
   NoQuestionDialogs quiet(dialogs);
   DrawingSurface surface(PictureSize, PictureSize);
   DrawPicture(*picture, form, quiet, surface, shiftToAxes);
   // The replay works in the run's frame, so the rectangle is drawn as found.
-  if (best) DrawBox(*picture, surface, clGreen, *best);
+  study.DrawBest(*picture, surface);
   return surface.Image();
 }
 
