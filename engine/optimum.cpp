@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "core/fault.h"
+#include "core/processors.h"
 #include "engine/greenterm.h"
 
 namespace rectfit {
@@ -27,35 +32,83 @@ constexpr std::int64_t MaxLinesPerAxis = std::int64_t{1} << 28;
 /// table: far above every rounding of the figures, far below any difference that matters.
 constexpr double HintMargin = 1e-9;
 
+/// A rectangle whose area is so small that the table's area error is more than this share of
+/// it takes its figures from the polygon instead: its type II error from the table could be off
+/// by more than a millionth.
+constexpr double TrustedShare = 1e-6;
+
 /// A lattice whose table has fewer entries than this is searched on one thread.
 constexpr double SmallTableEntries = 1 << 16;
 
+/// How often the calling thread asks whether it is to stop.
+constexpr std::chrono::milliseconds AskEvery{10};
+
+/// Cells a thread looks at before it counts them against the budget and polls.
+constexpr std::uint64_t CellsPerCount = 1024;
+
+/// Columns of the table a thread fills before it polls.
+constexpr std::size_t ColumnsPerPoll = 16;
+
+/// Ends a thread's work after another thread failed or the caller asked to stop; the call then
+/// raises the first failure.
+struct Stopped {};
+
 int ThreadCount(const OptimumOptions& options) {
   if (options.Threads > 0) return options.Threads;
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return static_cast<int>(std::max(1u, UsableProcessors()));
 }
 
-/// Runs work(t) for t = 0 .. count − 1 on threads of their own (the first on this thread).
+/// Runs work(t) for t = 0 .. count − 1 on threads of their own, the first on this thread. When
+/// the system cannot start a thread, this thread also does the parts of those it could not
+/// start, after its own; the parts are the same, so is the result. The first failure of any
+/// part stops the others at their next poll and is raised here.
 template <typename Work>
-void RunInParallel(int count, Work work) {
+void RunInParallel(int count, OptimumBudget& budget, Work work) {
   std::vector<std::thread> threads;
   std::exception_ptr failure;
   std::mutex failureMutex;
   auto guarded = [&](int t) {
     try {
       work(t);
+    } catch (const Stopped&) {
     } catch (...) {
       const std::lock_guard lock(failureMutex);
       if (!failure) failure = std::current_exception();
+      budget.Stop();
     }
   };
   threads.reserve(static_cast<std::size_t>(count));
-  for (int t = 1; t < count; ++t)
-    threads.emplace_back(guarded, t);
+  int started = 1;
+  for (; started < count; ++started) {
+    try {
+      threads.emplace_back(guarded, started);
+    } catch (const std::system_error&) {
+      break;  // out of threads: the rest run here
+    }
+  }
   guarded(0);
+  for (int t = started; t < count; ++t)
+    guarded(t);
   for (std::thread& thread : threads)
     thread.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+std::string MebibytesText(double bytes) {
+  return std::to_string(static_cast<long long>(std::ceil(bytes / (1 << 20)))) + " MiB";
+}
+
+/// The shortest text that reads back as `value`.
+std::string ShortestText(double value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : std::to_string(value);
+}
+
+std::int64_t NowInNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 /// How many i ≥ 0 have from + i·step on the near side of `limit` (towards = +1: below it,
@@ -105,14 +158,17 @@ struct Outline {
 /// edge is split into its pieces in the columns it crosses, and a piece adds to the rows below
 /// it its width times the row's height, to the rows above it its whole trapezoid, and to the rows
 /// that cut it its clipped term. The columns are summed on several threads, each a run of
-/// columns; the runs' totals are carried over afterwards.
+/// columns; the runs' totals are carried over afterwards. The table and everything made on the
+/// way are taken from `budget` first; the table's charge goes to `held`.
 std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<double>& xs,
-                                      const std::vector<double>& ys, int threads) {
+                                      const std::vector<double>& ys, int threads,
+                                      OptimumBudget& budget, OptimumBudget::Charge& held) {
   const std::vector<double>& x = *outline.X;
   const std::vector<double>& y = *outline.Y;
   const std::size_t columns = xs.size(), rows = ys.size();
   const std::size_t edges = x.size() - 1;
   if (columns == 0 || rows == 0) return nullptr;
+  const double word = sizeof(std::size_t);
 
   // The columns that each corner lies in or at the edge of, walked from the corner before (the
   // walk is as long as the columns that the edge crosses).
@@ -139,17 +195,30 @@ std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<
     from = after[l];
     to = std::min(notBefore[r], columns - 1);
   };
-  // The pieces, column by column (a counting sort of (column, edge)).
-  std::vector<std::size_t> first(columns + 1, 0);
+  // The pieces, column by column (a counting sort of (column, edge)): counted edge by edge first,
+  // so that they are taken from the budget before they are made.
+  const OptimumBudget::Charge corners =
+      budget.Take(2 * word * static_cast<double>(x.size()), "the corners' columns");
+  const OptimumBudget::Charge firstCharge =
+      budget.Take(3 * word * static_cast<double>(columns + 2), "the index of the edges' pieces");
+  std::vector<std::size_t> first(columns + 2, 0);  // differences first, then the running sum
+  double pieces = 0;
   for (std::size_t e = 0; e < edges; ++e) {
     if (x[e] == x[e + 1]) continue;
     std::size_t from, to;
     columnRange(e, from, to);
-    for (std::size_t c = from; c <= to && c < columns; ++c)
-      ++first[c + 1];
+    if (from > to || from >= columns) continue;
+    ++first[from + 1];
+    --first[to + 2];
+    pieces += static_cast<double>(to - from + 1);
   }
-  for (std::size_t c = 0; c < columns; ++c)
+  const OptimumBudget::Charge pieceCharge =
+      budget.Take(sizeof(std::uint32_t) * pieces, "the edges' pieces in the table's columns");
+  for (std::size_t c = 1; c <= columns; ++c)
     first[c + 1] += first[c];
+  for (std::size_t c = 1; c <= columns; ++c)
+    first[c] += first[c - 1];
+  first.pop_back();
   std::vector<std::uint32_t> pieceEdge(first[columns]);
   {
     std::vector<std::size_t> next(first.begin(), first.end() - 1);
@@ -164,13 +233,21 @@ std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<
 
   // Not cleared first: every entry is written once, by the thread of its column, which also
   // takes the page faults of its part.
+  const double entries = static_cast<double>(columns) * static_cast<double>(rows);
+  OptimumBudget::Charge tableCharge =
+      budget.Take(sizeof(double) * entries, "its area table of " + std::to_string(columns) + " × " +
+                                                std::to_string(rows) + " lines");
   auto table = std::make_unique_for_overwrite<double[]>(columns * rows);
   const int runs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
                                                           std::max<std::size_t>(1, columns / 64)));
+  // Each run's rows of sums at work and their totals, and the offsets carried between the runs.
+  const OptimumBudget::Charge runCharge =
+      budget.Take(8 * sizeof(double) * static_cast<double>(runs) * static_cast<double>(rows + 1),
+                  "the table's running sums");
   std::vector<CarriedSums> runTotals(static_cast<std::size_t>(runs), CarriedSums(0));
   const double y0 = outline.YFloor;
 
-  RunInParallel(runs, [&](int run) {
+  RunInParallel(runs, budget, [&](int run) {
     const std::size_t from =
         columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
     const std::size_t to =
@@ -178,6 +255,7 @@ std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<
     std::vector<double> slope(rows + 1), whole(rows + 1), clipped(rows);
     CarriedSums sums(rows);
     for (std::size_t c = from; c < to; ++c) {
+      if ((c - from) % ColumnsPerPoll == 0) budget.Poll();
       std::fill(slope.begin(), slope.end(), 0.0);
       std::fill(whole.begin(), whole.end(), 0.0);
       std::fill(clipped.begin(), clipped.end(), 0.0);
@@ -236,7 +314,7 @@ std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<
       carried.Add(r, total.Lo[r]);
     }
   }
-  RunInParallel(runs, [&](int run) {
+  RunInParallel(runs, budget, [&](int run) {
     if (run == 0) return;
     const std::size_t from =
         columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
@@ -248,6 +326,7 @@ std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<
         table[c * rows + r] += offset[r];
     }
   });
+  held = std::move(tableCharge);
   return table;
 }
 
@@ -270,10 +349,15 @@ Outline Sideways(const ContourPolygon& polygon) {
 
 /// The contour's area on the low side of each of `lines` (ascending or descending), across x for
 /// the upright outline.
-std::vector<double> AreaBelow(const Outline& outline, std::vector<double> lines, int threads) {
+std::vector<double> AreaBelow(const Outline& outline, std::vector<double> lines, int threads,
+                              OptimumBudget& budget) {
+  const OptimumBudget::Charge copies = budget.Take(
+      2 * sizeof(double) * static_cast<double>(lines.size()), "the areas beside its lines");
   const bool descending = lines.size() > 1 && lines.front() > lines.back();
   if (descending) std::reverse(lines.begin(), lines.end());
-  const std::unique_ptr<double[]> table = PrefixTable(outline, lines, {outline.YCeiling}, threads);
+  OptimumBudget::Charge held;
+  const std::unique_ptr<double[]> table =
+      PrefixTable(outline, lines, {outline.YCeiling}, threads, budget, held);
   if (!table) return {};
   std::vector<double> areas(table.get(), table.get() + lines.size());
   if (descending) std::reverse(areas.begin(), areas.end());
@@ -321,11 +405,65 @@ double VariationOf(const std::vector<double>& values) {
   return sum;
 }
 
-std::string MebibytesText(double bytes) {
-  return std::to_string(static_cast<long long>(std::ceil(bytes / (1 << 20)))) + " MiB";
+}  // namespace
+
+OptimumBudget::OptimumBudget(const OptimumOptions& options)
+    : maxBytes_(options.MaxBytes),
+      maxCells_(options.MaxCells),
+      interrupted_(options.Interrupted),
+      caller_(std::this_thread::get_id()) {}
+
+OptimumBudget::Charge::Charge(Charge&& other) noexcept
+    : budget_(std::exchange(other.budget_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+OptimumBudget::Charge& OptimumBudget::Charge::operator=(Charge&& other) noexcept {
+  if (this != &other) {
+    if (budget_ != nullptr) budget_->Give(bytes_);
+    budget_ = std::exchange(other.budget_, nullptr);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
 }
 
-}  // namespace
+OptimumBudget::Charge::~Charge() {
+  if (budget_ != nullptr) budget_->Give(bytes_);
+}
+
+OptimumBudget::Charge OptimumBudget::Take(double bytes, const std::string& what) {
+  const std::lock_guard lock(mutex_);
+  if (!(held_ + bytes <= static_cast<double>(maxBytes_))) {
+    std::string message = "Lattice too large: " + what + " would take " + MebibytesText(bytes);
+    if (held_ > 0) message += " beside the " + MebibytesText(held_) + " held already";
+    RaiseFault(message + ", the limit is " + MebibytesText(static_cast<double>(maxBytes_)) +
+               "; choose a coarser --optimum-step");
+  }
+  held_ += bytes;
+  return Charge(this, bytes);
+}
+
+void OptimumBudget::Give(double bytes) {
+  const std::lock_guard lock(mutex_);
+  held_ -= bytes;
+}
+
+void OptimumBudget::Count(std::uint64_t cells) {
+  const std::uint64_t total = cells_.fetch_add(cells, std::memory_order_relaxed) + cells;
+  if (total > maxCells_) {
+    RaiseFault("The optimum's search is too long: more than " + std::to_string(maxCells_) +
+               " sets of rectangles looked at; choose a coarser --optimum-step, such as " +
+               ShortestText(2 * step_));
+  }
+  Poll();
+}
+
+void OptimumBudget::Poll() {
+  if (stopped_.load(std::memory_order_relaxed)) throw Stopped();
+  if (!interrupted_ || std::this_thread::get_id() != caller_) return;
+  const std::int64_t now = NowInNanoseconds();
+  if (now < nextAsk_.load(std::memory_order_relaxed)) return;
+  nextAsk_.store(now + std::chrono::nanoseconds(AskEvery).count(), std::memory_order_relaxed);
+  if (interrupted_()) throw OptimumInterrupted();
+}
 
 Lattice::Lattice(const Box& start, double step) : start_(start), step_(step) {
   if (!(step > 0) || !std::isfinite(step)) RaiseFault("The lattice step must be a positive number");
@@ -337,7 +475,19 @@ Lattice::Lattice(const Box& start, double step) : start_(start), step_(step) {
 
 LatticeAreas::LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice, double leastArea,
                            const OptimumOptions& options)
+    : polygon_(polygon), lattice_(lattice), ownBudget_(std::make_unique<OptimumBudget>(options)) {
+  Build(leastArea, options, *ownBudget_);
+}
+
+LatticeAreas::LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice, double leastArea,
+                           const OptimumOptions& options, OptimumBudget& budget)
     : polygon_(polygon), lattice_(lattice) {
+  Build(leastArea, options, budget);
+}
+
+void LatticeAreas::Build(double leastArea, const OptimumOptions& options, OptimumBudget& budget) {
+  const ContourPolygon& polygon = polygon_;
+  const Lattice& lattice = lattice_;
   const int threads = ThreadCount(options);
   const double height = polygon.Bounds.YMax - polygon.Bounds.YMin;
   const double width = polygon.Bounds.XMax - polygon.Bounds.XMin;
@@ -348,6 +498,12 @@ LatticeAreas::LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice
       (height * VariationOf(polygon.X) + width * VariationOf(polygon.Y) + polygon.Area);
   areaError_ = 4 * entryError + 8 * Epsilon * polygon.Area;
 
+  const double lineCount =
+      static_cast<double>(lattice.LeftCount()) + static_cast<double>(lattice.RightCount()) +
+      static_cast<double>(lattice.BottomCount()) + static_cast<double>(lattice.TopCount());
+  const OptimumBudget::Charge lines =
+      budget.Take(sizeof(double) * lineCount,
+                  "its " + std::to_string(static_cast<long long>(lineCount)) + " lines");
   std::vector<double> left = Lines(lattice.LeftCount(), [&](auto i) { return lattice.Left(i); });
   std::vector<double> right = Lines(lattice.RightCount(), [&](auto j) { return lattice.Right(j); });
   std::vector<double> bottom =
@@ -358,36 +514,33 @@ LatticeAreas::LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice
   const double least = leastArea - 2 * areaError_;
   if (least > 0) {
     const Outline upright = Upright(polygon), sideways = Sideways(polygon);
-    std::vector<double> kept = AreaBelow(upright, left, threads);
+    std::vector<double> kept = AreaBelow(upright, left, threads, budget);
     for (double& area : kept)
       area = polygon.Area - area;
     left.resize(static_cast<std::size_t>(LastWithArea(kept, least) + 1));
-    right.resize(
-        static_cast<std::size_t>(LastWithArea(AreaBelow(upright, right, threads), least) + 1));
-    kept = AreaBelow(sideways, bottom, threads);
+    right.resize(static_cast<std::size_t>(
+        LastWithArea(AreaBelow(upright, right, threads, budget), least) + 1));
+    kept = AreaBelow(sideways, bottom, threads, budget);
     for (double& area : kept)
       area = polygon.Area - area;
     bottom.resize(static_cast<std::size_t>(LastWithArea(kept, least) + 1));
-    top.resize(
-        static_cast<std::size_t>(LastWithArea(AreaBelow(sideways, top, threads), least) + 1));
+    top.resize(static_cast<std::size_t>(
+        LastWithArea(AreaBelow(sideways, top, threads, budget), least) + 1));
   }
   limits_ = {
       static_cast<std::int64_t>(left.size()) - 1, static_cast<std::int64_t>(right.size()) - 1,
       static_cast<std::int64_t>(bottom.size()) - 1, static_cast<std::int64_t>(top.size()) - 1};
   if (left.empty() || right.empty() || bottom.empty() || top.empty()) return;
 
+  // The merged lines, and where each family's lines went (kept with the table).
+  const double kept = static_cast<double>(left.size() + right.size() + bottom.size() + top.size());
+  const OptimumBudget::Charge merged = budget.Take(sizeof(double) * kept, "its merged lines");
+  indexCharge_ = budget.Take(sizeof(std::size_t) * kept, "its index of lines");
   MergedLines across = Merge(left, right);
   MergedLines up = Merge(bottom, top);
   columns_ = across.Lines.size();
   rows_ = up.Lines.size();
-  const double bytes = static_cast<double>(columns_) * static_cast<double>(rows_) * sizeof(double);
-  if (bytes > static_cast<double>(options.MaxTableBytes)) {
-    RaiseFault("Lattice too large: its area table of " + std::to_string(columns_) + " × " +
-               std::to_string(rows_) + " lines needs " + MebibytesText(bytes) + ", the limit is " +
-               MebibytesText(static_cast<double>(options.MaxTableBytes)) +
-               "; choose a coarser --optimum-step");
-  }
-  table_ = PrefixTable(Upright(polygon), across.Lines, up.Lines, threads);
+  table_ = PrefixTable(Upright(polygon), across.Lines, up.Lines, threads, budget, tableCharge_);
   columnOfLeft_ = std::move(across.OfFirst);
   columnOfRight_ = std::move(across.OfSecond);
   rowOfBottom_ = std::move(up.OfFirst);
@@ -420,9 +573,18 @@ LatticeRectangle LatticeAreas::Rectangle(const LatticeMoves& moves) const {
   rectangle.Rectangle = {lattice_.Left(moves.I), lattice_.Right(moves.J), lattice_.Bottom(moves.K),
                          lattice_.Top(moves.L)};
   const Box& box = rectangle.Rectangle;
+  const double boxArea = (box.XMax - box.XMin) * (box.YMax - box.YMin);
+  if (areaError_ > TrustedShare * boxArea) {
+    // So thin a rectangle that the table's error is a noticeable share of its area: its
+    // figures are clipped from the polygon itself.
+    const ExactErrors exact = ExactErrorsOf(std::optional<ContourPolygon>(polygon_), box);
+    rectangle.Type1 = exact.Type1.value_or(1);
+    rectangle.Type2 = exact.Type2.value_or(1);
+    return rectangle;
+  }
   const double area = AreaInside(moves);
   rectangle.Type1 = Type1For(area, polygon_.Area);
-  rectangle.Type2 = Type2For(area, polygon_.Area, (box.XMax - box.XMin) * (box.YMax - box.YMin));
+  rectangle.Type2 = Type2For(area, polygon_.Area, boxArea);
   return rectangle;
 }
 
@@ -442,49 +604,95 @@ bool FewerMoves(const LatticeMoves& p, const LatticeMoves& q) {
 }
 
 /// The rectangles within the threshold whose type I error is within the tie width of the least
-/// one seen; the best of them is chosen at the end, so that the choice does not depend on the
-/// order in which they were found.
+/// one seen, as far as the tie rule may still choose them; the best of them is chosen at the end,
+/// so that the choice does not depend on the order in which they were found.
+///
+/// A rectangle q is passed over for good when one p kept has no larger type I and type II
+/// errors (so p stays whenever q would, and the least type II error does not change without q)
+/// and q can never be chosen beside p: either q's type II error is beyond p's by more than q's
+/// tie width, or q is within its tie width of the least whenever p is within its own and p has
+/// fewer moves. So only rectangles that differ in their errors are kept side by side, however
+/// many tie.
 class Finalists {
  public:
-  explicit Finalists(double tie) : tie_(tie) {}
+  Finalists(double tie, double areaError, OptimumBudget& budget)
+      : tie_(tie), areaError_(areaError), budget_(&budget) {}
+
+  /// A fresh set with the same rectangles.
+  Finalists Copy() const {
+    Finalists copy(tie_, areaError_, *budget_);
+    copy.Add(*this);
+    return copy;
+  }
 
   double Least() const { return least_; }
 
   void Add(const LatticeRectangle& rectangle) {
     if (rectangle.Type1 > least_ + tie_) return;
-    if (rectangle.Type1 < least_) {
-      least_ = rectangle.Type1;
-      std::erase_if(kept_, [&](const LatticeRectangle& r) { return r.Type1 > least_ + tie_; });
+    const Kept offered{rectangle, Tie2(rectangle)};
+    for (const Kept& k : kept_) {
+      if (Outdoes(k, offered)) return;
     }
-    kept_.push_back(rectangle);
+    if (rectangle.Type1 < least_) least_ = rectangle.Type1;
+    std::erase_if(kept_, [&](const Kept& k) {
+      return k.Rectangle.Type1 > least_ + tie_ || Outdoes(offered, k);
+    });
+    if (kept_.size() == kept_.capacity()) {
+      const std::size_t room = std::max<std::size_t>(8, 2 * kept_.capacity());
+      charge_ = OptimumBudget::Charge();
+      charge_ = budget_->Take(static_cast<double>(room * sizeof(Kept)), "its tied rectangles");
+      kept_.reserve(room);
+    }
+    kept_.push_back(offered);
   }
 
   void Add(const Finalists& other) {
-    for (const LatticeRectangle& rectangle : other.kept_)
-      Add(rectangle);
+    for (const Kept& k : other.kept_)
+      Add(k.Rectangle);
   }
 
   /// The least type I error, then among those tied the least type II error (tied likewise),
   /// then the fewest moves of the left, right, bottom and top edge in this order.
-  std::optional<LatticeRectangle> Best(double areaError) const {
+  std::optional<LatticeRectangle> Best() const {
     if (kept_.empty()) return std::nullopt;
     double leastType2 = Infinity;
-    for (const LatticeRectangle& r : kept_)
-      leastType2 = std::min(leastType2, r.Type2);
+    for (const Kept& k : kept_)
+      leastType2 = std::min(leastType2, k.Rectangle.Type2);
     const LatticeRectangle* best = nullptr;
-    for (const LatticeRectangle& r : kept_) {
-      const Box& b = r.Rectangle;
-      const double tie2 = TieWidth(areaError, (b.XMax - b.XMin) * (b.YMax - b.YMin));
-      if (r.Type2 > leastType2 + tie2) continue;
+    for (const Kept& k : kept_) {
+      const LatticeRectangle& r = k.Rectangle;
+      if (r.Type2 > leastType2 + k.Tie2) continue;
       if (best == nullptr || FewerMoves(r.Moves, best->Moves)) best = &r;
     }
     return *best;
   }
 
  private:
+  struct Kept {
+    LatticeRectangle Rectangle;
+    double Tie2;  // the tie width of its type II error
+  };
+
+  double Tie2(const LatticeRectangle& r) const {
+    const Box& b = r.Rectangle;
+    return TieWidth(areaError_, (b.XMax - b.XMin) * (b.YMax - b.YMin));
+  }
+
+  /// Whether q can be passed over for good while p is kept.
+  static bool Outdoes(const Kept& p, const Kept& q) {
+    const LatticeRectangle& a = p.Rectangle;
+    const LatticeRectangle& b = q.Rectangle;
+    if (!(a.Type1 <= b.Type1 && a.Type2 <= b.Type2)) return false;
+    if (b.Type2 > a.Type2 + q.Tie2) return true;
+    return a.Type2 - p.Tie2 <= b.Type2 - q.Tie2 && !FewerMoves(b.Moves, a.Moves);
+  }
+
   double tie_;
+  double areaError_;
+  OptimumBudget* budget_;
   double least_ = Infinity;
-  std::vector<LatticeRectangle> kept_;
+  OptimumBudget::Charge charge_;
+  std::vector<Kept> kept_;
 };
 
 /// A set of lattice rectangles: moves lo[d] .. hi[d] of each edge d (i, j, k, l).
@@ -504,9 +712,13 @@ struct Cell {
 /// Other cells are halved across their longest side, the half with more area first.
 class Search {
  public:
-  Search(const LatticeAreas& areas, double threshold) : areas_(areas), threshold_(threshold) {
+  Search(const LatticeAreas& areas, double threshold, OptimumBudget& budget)
+      : areas_(areas), threshold_(threshold), budget_(budget) {
     const Lattice& grid = areas.Grid();
     const LatticeMoves& limits = areas.Limits();
+    linesCharge_ = budget.Take(sizeof(double) * (static_cast<double>(limits.I + limits.J) +
+                                                 static_cast<double>(limits.K + limits.L) + 4),
+                               "the search's lines");
     left_ = Lines(limits.I + 1, [&](auto i) { return grid.Left(i); });
     right_ = Lines(limits.J + 1, [&](auto j) { return grid.Right(j); });
     bottom_ = Lines(limits.K + 1, [&](auto k) { return grid.Bottom(k); });
@@ -532,7 +744,13 @@ class Search {
     if (rectangle.Type2 <= threshold_) finalists.Add(rectangle);
   }
 
+  /// A thread's cells looked at, counted against the budget now and then.
+  struct Tally {
+    std::uint64_t Cells = 0;
+  };
+
   double Tie() const { return tie_; }
+  Finalists NoFinalists() const { return Finalists(tie_, error_, budget_); }
 
   bool HasArea(const Cell& cell) const {
     return left_[cell.Lo[0]] < right_[cell.Lo[1]] && bottom_[cell.Lo[2]] < top_[cell.Lo[3]];
@@ -556,7 +774,12 @@ class Search {
   }
 
   /// Depth first through the cell, updating `best` and the shared bound on the type I error.
-  void Explore(const Cell& cell, Finalists& best, std::atomic<double>& bestType1) const {
+  void Explore(const Cell& cell, Finalists& best, std::atomic<double>& bestType1,
+               Tally& tally) const {
+    if (++tally.Cells == CellsPerCount) {
+      budget_.Count(tally.Cells);
+      tally.Cells = 0;
+    }
     if (!Promising(cell, bestType1.load(std::memory_order_relaxed))) return;
     int widest = 0;
     for (int d = 1; d < 4; ++d) {
@@ -572,12 +795,15 @@ class Search {
     low.Hi[widest] = middle;
     high.Lo[widest] = middle + 1;
     high.OuterArea = OuterArea(high);  // low keeps the cell's largest rectangle
-    Explore(low, best, bestType1);
-    Explore(high, best, bestType1);
+    Explore(low, best, bestType1, tally);
+    Explore(high, best, bestType1, tally);
   }
 
   /// Cells to share out: the whole halved breadth first, the promising ones kept.
   std::vector<Cell> Split(std::size_t wanted, double bestType1) const {
+    // Halving at most doubles the cells: room for twice as many as wanted.
+    const OptimumBudget::Charge charge = budget_.Take(
+        4 * sizeof(Cell) * static_cast<double>(wanted), "the search's first sets of rectangles");
     std::vector<Cell> cells{Whole()};
     std::vector<Cell> next;
     while (cells.size() < wanted) {
@@ -625,6 +851,8 @@ class Search {
 
   const LatticeAreas& areas_;
   double threshold_;
+  OptimumBudget& budget_;
+  OptimumBudget::Charge linesCharge_;
   std::vector<double> left_, right_, bottom_, top_;
   double error_ = 0;
   double contourArea_ = 0;
@@ -641,10 +869,18 @@ bool WithinLimits(const LatticeMoves& moves, const LatticeMoves& limits) {
 std::optional<LatticeRectangle> BestRectangle(const LatticeAreas& areas, double threshold,
                                               const std::vector<LatticeMoves>& hints,
                                               const OptimumOptions& options) {
+  OptimumBudget budget(options);
+  return BestRectangle(areas, threshold, hints, options, budget);
+}
+
+std::optional<LatticeRectangle> BestRectangle(const LatticeAreas& areas, double threshold,
+                                              const std::vector<LatticeMoves>& hints,
+                                              const OptimumOptions& options,
+                                              OptimumBudget& budget) {
   const LatticeMoves& limits = areas.Limits();
   if (limits.I < 0 || limits.J < 0 || limits.K < 0 || limits.L < 0) return std::nullopt;
-  const Search search(areas, threshold);
-  Finalists seed(search.Tie());
+  const Search search(areas, threshold, budget);
+  Finalists seed = search.NoFinalists();
   for (const LatticeMoves& hint : hints) {
     if (WithinLimits(hint, limits) &&
         search.HasArea(Cell{{static_cast<std::int32_t>(hint.I), static_cast<std::int32_t>(hint.J),
@@ -662,16 +898,21 @@ std::optional<LatticeRectangle> BestRectangle(const LatticeAreas& areas, double 
   const std::vector<Cell> cells =
       search.Split(static_cast<std::size_t>(threads) * 64, bestType1.load());
   std::atomic<std::size_t> nextCell{0};
-  std::vector<Finalists> finalists(static_cast<std::size_t>(threads), seed);
-  RunInParallel(threads, [&](int t) {
+  std::vector<Finalists> finalists;
+  finalists.reserve(static_cast<std::size_t>(threads));
+  for (int t = 0; t < threads; ++t)
+    finalists.push_back(seed.Copy());
+  RunInParallel(threads, budget, [&](int t) {
     Finalists& mine = finalists[static_cast<std::size_t>(t)];
+    Search::Tally tally;
     for (std::size_t c = nextCell++; c < cells.size(); c = nextCell++)
-      search.Explore(cells[c], mine, bestType1);
+      search.Explore(cells[c], mine, bestType1, tally);
+    budget.Count(tally.Cells);
   });
-  Finalists all(search.Tie());
+  Finalists all = search.NoFinalists();
   for (const Finalists& mine : finalists)
     all.Add(mine);
-  return all.Best(areas.AreaError());
+  return all.Best();
 }
 
 LatticeMoves InnerMoves(const Lattice& lattice, const Box& box) {
@@ -744,7 +985,7 @@ constexpr std::int64_t LeastCoarsePlaces = 8;
 OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const Box& start,
                            double step, const std::vector<double>& thresholds,
                            const std::vector<Box>& hintBoxes, const OptimumOptions& options,
-                           bool mayCoarsen) {
+                           OptimumBudget& budget, bool mayCoarsen) {
   OptimumReport report;
   report.Best.resize(thresholds.size());
   report.Grid.emplace(start, step);
@@ -754,6 +995,11 @@ OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const B
       lattice.TopCount() == 0) {
     return report;
   }
+  // The hints, their errors, and as many again from a coarser lattice.
+  const OptimumBudget::Charge hintCharge =
+      budget.Take(2 * (sizeof(LatticeMoves) + sizeof(Box) + sizeof(ExactErrors)) *
+                      static_cast<double>(hintBoxes.size() + thresholds.size()),
+                  "its hints");
   LatticeHints hints;
   AddHints(lattice, hintBoxes, hints);
 
@@ -766,8 +1012,7 @@ OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const B
     std::vector<double> held = AreasSureToBeHeld(*polygon, hints, thresholds);
     if (mayCoarsen && std::find(held.begin(), held.end(), 0.0) != held.end()) {
       // Small enough to be tabled whole, and within the table's limit.
-      const double limit =
-          static_cast<double>(std::min(options.WholeTableBytes, options.MaxTableBytes));
+      const double limit = static_cast<double>(std::min(options.WholeTableBytes, options.MaxBytes));
       double coarse = 2 * step;
       while (WholeTableBytesOf(Lattice(start, coarse)) > limit &&
              Lattice(start, 2 * coarse).LeftCount() >= LeastCoarsePlaces &&
@@ -776,7 +1021,7 @@ OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const B
       }
       std::vector<Box> boxes;
       for (const auto& best :
-           FindOptimaOn(polygon, start, coarse, thresholds, {}, options, false).Best) {
+           FindOptimaOn(polygon, start, coarse, thresholds, {}, options, budget, false).Best) {
         if (best) boxes.push_back(best->Rectangle);
       }
       AddHints(lattice, boxes, hints);
@@ -784,11 +1029,11 @@ OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const B
     }
     leastArea = *std::min_element(held.begin(), held.end());
   }
-  const LatticeAreas areas(*polygon, lattice, leastArea, options);
+  const LatticeAreas areas(*polygon, lattice, leastArea, options, budget);
   report.TableColumns = areas.Columns();
   report.TableRows = areas.Rows();
   for (std::size_t t = 0; t < thresholds.size(); ++t)
-    report.Best[t] = BestRectangle(areas, thresholds[t], hints.Moves, options);
+    report.Best[t] = BestRectangle(areas, thresholds[t], hints.Moves, options, budget);
   return report;
 }
 
@@ -797,7 +1042,9 @@ OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const B
 OptimumReport FindOptima(const std::optional<ContourPolygon>& polygon, const Box& start,
                          double step, const std::vector<double>& thresholds,
                          const std::vector<Box>& hintBoxes, const OptimumOptions& options) {
-  return FindOptimaOn(polygon, start, step, thresholds, hintBoxes, options, true);
+  OptimumBudget budget(options);
+  budget.SetStep(step);
+  return FindOptimaOn(polygon, start, step, thresholds, hintBoxes, options, budget, true);
 }
 
 }  // namespace rectfit
