@@ -146,9 +146,9 @@ Box FitRun::FinalInInput() const {
   return Unshifted(Final, ShiftX, ShiftY);
 }
 
-FitOptimum FitRun::Optimum(std::optional<double> step) {
+FitOptimum FitRun::Optimum(std::optional<double> step, const OptimumOptions& options) {
   const OptimumReport report =
-      FindOptima(Polygon(), Start, step.value_or(Step), {Threshold}, RecordBoxes, {});
+      FindOptima(Polygon(), Start, step.value_or(Step), {Threshold}, RecordBoxes, options);
   return FitOptimum{report.Grid, report.Best.front()};
 }
 

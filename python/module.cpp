@@ -336,10 +336,19 @@ struct OptimumResult {
 
 py::object OptimumOf(const RunPtr& run, std::optional<double> step) {
   if (step) FiniteNumber(*step, "step");
+  // The search runs without the GIL; every few milliseconds the calling thread takes it to let
+  // Python run its signal handlers, so that Ctrl-C ends the search with their exception.
+  OptimumOptions options;
+  options.Interrupted = [] {
+    const py::gil_scoped_acquire acquire;
+    return PyErr_CheckSignals() != 0;
+  };
   FitOptimum found;
-  {
+  try {
     const py::gil_scoped_release release;
-    found = run->Optimum(step);
+    found = run->Optimum(step, options);
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();  // the handler's exception, KeyboardInterrupt for Ctrl-C
   }
   if (!found.Best) return py::none();
   return py::cast(OptimumResult{*found.Best, *found.Grid, run->ShiftX, run->ShiftY});
