@@ -7,6 +7,7 @@
 
 #include "calculate/fieldconversion.h"
 #include "cli/json.h"
+#include "core/fault.h"
 #include "core/realformat.h"
 #include "draw/frontierplot.h"
 #include "draw/pngfile.h"
@@ -64,19 +65,36 @@ Box StartOf(const State& state) {
   return {state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
 }
 
-/// The run again from its start, with no threshold, until the rectangle collapses or the
-/// records are full.
-std::unique_ptr<State> RunToCollapse(const State& state) {
-  auto run = std::make_unique<State>(state);
-  run->MinError2 = -std::numeric_limits<double>::infinity();
-  RunContext context = CalculateRun(*run);
-  StartRun(*run, context);
-  while (run->StepCount < MaxRecords) {
-    EvaluateCandidates(*run, context);
-    ChooseEdge(*run, context);
-    if (run->BoxYMin > run->BoxYMax || run->BoxXMin > run->BoxXMax) break;
+/// A fresh run of the same contour and step from the starting rectangle, with no threshold,
+/// until the rectangle collapses, the records are full or a fault ends it.
+struct GreedySeries {
+  std::unique_ptr<State> Run;
+  int Records = 0;  // the records whose moves were made
+  std::optional<std::string> FaultText;
+};
+
+GreedySeries RunToCollapse(const State& state) {
+  GreedySeries series{std::make_unique<State>(state), 0, std::nullopt};
+  State& run = *series.Run;
+  run.MinError2 = -std::numeric_limits<double>::infinity();
+  run.BoxXMin = run.DataXMin;
+  run.BoxXMax = run.DataXMax;
+  run.BoxYMin = run.DataYMin;
+  run.BoxYMax = run.DataYMax;
+  RunContext context = CalculateRun(run);
+  try {
+    StartRun(run, context);
+    series.Records = run.StepCount;
+    while (run.StepCount < MaxRecords) {
+      EvaluateCandidates(run, context);
+      ChooseEdge(run, context);
+      series.Records = run.StepCount;
+      if (run.BoxYMin > run.BoxYMax || run.BoxXMin > run.BoxXMax) break;
+    }
+  } catch (const Fault& fault) {
+    series.FaultText = fault.what();
   }
-  return run;
+  return series;
 }
 
 std::string Text(double value, const QLocale& locale) {
@@ -137,6 +155,10 @@ std::vector<double> ParseBounds(const std::string& text) {
     throw std::invalid_argument("expected FROM:TO:BY or a list separated by commas");
   }
   if (bounds.empty()) throw std::invalid_argument("no bounds");
+  for (const double bound : bounds) {
+    // A type II error is a share of the rectangle's area.
+    if (!(bound >= 0 && bound <= 1)) throw std::invalid_argument("the bounds must lie in [0, 1]");
+  }
   for (std::size_t b = 1; b < bounds.size(); ++b) {
     if (!(bounds[b] > bounds[b - 1])) throw std::invalid_argument("the bounds must ascend");
   }
@@ -188,8 +210,9 @@ OptimumOutput::OptimumOutput(const OptimumRequest& request, const State& state,
   if (frontier) {
     bounds_ = ParseBounds(request.Bounds);
     thresholds.insert(thresholds.end(), bounds_.begin(), bounds_.end());
-    const std::unique_ptr<State> collapse = RunToCollapse(state);
-    hints = RecordBoxes(*collapse, collapse->StepCount);
+    const GreedySeries collapse = RunToCollapse(state);
+    greedyFault_ = collapse.FaultText;
+    hints = RecordBoxes(*collapse.Run, collapse.Records);
     const std::vector<ExactErrors> errors = ExactErrorsOfRecords(polygon, hints);
     for (std::size_t r = 0; r < hints.size(); ++r)
       greedy_.push_back({hints[r], errors[r]});

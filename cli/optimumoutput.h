@@ -32,8 +32,8 @@ struct OptimumRequest {
 void AddOptimumOptions(CLI::App& app, OptimumRequest& request);
 
 /// The type II bounds of --bounds: "FROM:TO:BY" (each FROM + m·BY up to TO) or a list separated
-/// by commas, numbers with a decimal point; the default 0.01 to 0.50 by 0.01 when empty. Raises
-/// std::invalid_argument for anything else.
+/// by commas, numbers with a decimal point, each in [0, 1]; the default 0.01 to 0.50 by 0.01 when
+/// empty. Raises std::invalid_argument for anything else.
 std::vector<double> ParseBounds(const std::string& text);
 
 /// `json`, one JSON object and a line end, with `member` (", \"name\": value" or nothing) added
@@ -59,6 +59,9 @@ class OptimumOutput {
   void DrawOverPicture(const State& pictureState, DrawingSurface& surface) const;
   /// The frontier plot as PNG (needs the drawing application).
   std::string FrontierPlotPng() const;
+  /// The fault that ended the frontier's greedy series before its rectangle collapsed, if any:
+  /// its records up to the fault are there all the same.
+  const std::optional<std::string>& GreedyFault() const { return greedyFault_; }
 
  private:
   struct GreedyRecord {
@@ -73,6 +76,7 @@ class OptimumOutput {
   std::vector<double> bounds_;
   std::vector<std::optional<LatticeRectangle>> frontier_;
   std::vector<GreedyRecord> greedy_;
+  std::optional<std::string> greedyFault_;  // the fault that ended the greedy series
 };
 
 }  // namespace rectfit
