@@ -201,6 +201,20 @@ TEST(OptimumCli, TheFrontierNeverRisesAndTheGreedyNeverBeatsIt) {
   }
 }
 
+/// AddressSanitizer reserves terabytes of address space at start, which no address space limit
+/// leaves it: the runs under such a limit are for the builds without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitized = true;
+#else
+constexpr bool AddressSanitized = false;
+#endif
+#else
+constexpr bool AddressSanitized = false;
+#endif
+
 /// rectfit-cli in a child shell that first runs `limits` (ulimit commands), as a container's or a
 /// login's limits would be; its peak memory is the child's own, as /usr/bin/time -v tells it.
 ProgramRun RunLimited(const std::string& limits, const std::vector<std::string>& args) {
@@ -250,6 +264,7 @@ TEST(OptimumCli, AGreedySeriesEndedByAFaultKeepsItsRowsAndNamesTheFile) {
 TEST(OptimumCli, ThreadsThatCannotStartNeverAbort) {
   // Every thread reserves a stack of the stack limit: under a 1 GB stack and a 3 GB address
   // space only a thread or two can start. It once ended in std::terminate (exit 134).
+  if (AddressSanitized) GTEST_SKIP() << "an address space limit leaves AddressSanitizer no room";
   const std::string limits = "ulimit -s 1000000 && ulimit -v 3000000";
   const std::vector<std::string> optimum{
       "--locale", "C",           "--optimum", "--ellipse",      "5",    "3", "2000", "--step",
@@ -279,6 +294,7 @@ TEST(OptimumCli, EveryAllocationOfTheOptimumCountsAgainstItsLimit) {
     int code;
     std::string message;
   };
+  if (AddressSanitized) GTEST_SKIP() << "an address space limit leaves AddressSanitizer no room";
   TempFolder folder;
   // A square with two spikes 1e-14 wide, to the left and the right: millions of rectangles tie
   // in their type I error (4.9 GB once, for tied rectangles the rule never chooses).
