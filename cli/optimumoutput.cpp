@@ -173,8 +173,9 @@ void AddOptimumOptions(CLI::App& app, OptimumRequest& request) {
                  "search the lattice of this step instead (in the locale's separator)")
       ->type_name("H");
   app.add_option("--frontier", request.Frontier,
-                 "write the least exact type I error for each type II bound, and the greedy "
-                 "run's exact errors record by record to the collapse, to this CSV file")
+                 "write the least exact type I error for each type II bound, and the exact "
+                 "errors of a greedy run from the start with no threshold, record by record to "
+                 "the collapse, to this CSV file")
       ->type_name("CSV");
   app.add_option("--bounds", request.Bounds,
                  "the type II bounds of the frontier: FROM:TO:BY or a comma-separated list "
