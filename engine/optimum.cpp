@@ -5,14 +5,19 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include <sys/mman.h>
 
 #include "core/fault.h"
 #include "core/processors.h"
@@ -45,6 +50,12 @@ constexpr std::chrono::milliseconds AskEvery{10};
 
 /// Cells a thread looks at before it counts them against the budget and polls.
 constexpr std::uint64_t CellsPerCount = 1024;
+
+/// The size of a huge page, where the tables' memory begins.
+constexpr std::size_t HugePageBytes = std::size_t{2} << 20;
+
+/// The fewest entries of the table that a thread of its own fills.
+constexpr double EntriesPerRun = 1 << 16;
 
 /// Columns of the table a thread fills before it polls.
 constexpr std::size_t ColumnsPerPoll = 16;
@@ -111,6 +122,23 @@ std::int64_t NowInNanoseconds() {
       .count();
 }
 
+/// Memory for a table of `entries` doubles, not cleared. A large one lies on huge pages where the
+/// system has them: the threads that first write it then take a fault every 2 MiB, not every
+/// 4 KiB (the faults of small pages were half the long run's table time).
+AreaTable TableOf(std::size_t entries) {
+  const std::size_t bytes = entries * sizeof(double);
+  if (bytes < HugePageBytes) {
+    void* memory = std::malloc(std::max<std::size_t>(bytes, 1));
+    if (memory == nullptr) throw std::bad_alloc();
+    return AreaTable(static_cast<double*>(memory));
+  }
+  const std::size_t pages = (bytes + HugePageBytes - 1) / HugePageBytes;
+  void* memory = std::aligned_alloc(HugePageBytes, pages * HugePageBytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  madvise(memory, pages * HugePageBytes, MADV_HUGEPAGE);  // a hint: without it, small pages
+  return AreaTable(static_cast<double*>(memory));
+}
+
 /// How many i ≥ 0 have from + i·step on the near side of `limit` (towards = +1: below it,
 /// −1: above it), counted with the coordinates' own arithmetic.
 std::int64_t PlacesBefore(double from, double limit, double step, double towards) {
@@ -160,9 +188,9 @@ struct Outline {
 /// that cut it its clipped term. The columns are summed on several threads, each a run of
 /// columns; the runs' totals are carried over afterwards. The table and everything made on the
 /// way are taken from `budget` first; the table's charge goes to `held`.
-std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<double>& xs,
-                                      const std::vector<double>& ys, int threads,
-                                      OptimumBudget& budget, OptimumBudget::Charge& held) {
+AreaTable PrefixTable(const Outline& outline, const std::vector<double>& xs,
+                      const std::vector<double>& ys, int threads, OptimumBudget& budget,
+                      OptimumBudget::Charge& held) {
   const std::vector<double>& x = *outline.X;
   const std::vector<double>& y = *outline.Y;
   const std::size_t columns = xs.size(), rows = ys.size();
@@ -237,9 +265,13 @@ std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<
   OptimumBudget::Charge tableCharge =
       budget.Take(sizeof(double) * entries, "its area table of " + std::to_string(columns) + " × " +
                                                 std::to_string(rows) + " lines");
-  auto table = std::make_unique_for_overwrite<double[]>(columns * rows);
+  AreaTable table = TableOf(columns * rows);
+  // A run of columns has at least 64 columns and EntriesPerRun entries: threads cost more than
+  // they save on less (the one-line tables take one).
+  const std::size_t longestRuns =
+      std::min(columns / 64, static_cast<std::size_t>(entries / EntriesPerRun));
   const int runs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
-                                                          std::max<std::size_t>(1, columns / 64)));
+                                                          std::max<std::size_t>(1, longestRuns)));
   // Each run's rows of sums at work and their totals, and the offsets carried between the runs.
   const OptimumBudget::Charge runCharge =
       budget.Take(8 * sizeof(double) * static_cast<double>(runs) * static_cast<double>(rows + 1),
@@ -356,8 +388,7 @@ std::vector<double> AreaBelow(const Outline& outline, std::vector<double> lines,
   const bool descending = lines.size() > 1 && lines.front() > lines.back();
   if (descending) std::reverse(lines.begin(), lines.end());
   OptimumBudget::Charge held;
-  const std::unique_ptr<double[]> table =
-      PrefixTable(outline, lines, {outline.YCeiling}, threads, budget, held);
+  const AreaTable table = PrefixTable(outline, lines, {outline.YCeiling}, threads, budget, held);
   if (!table) return {};
   std::vector<double> areas(table.get(), table.get() + lines.size());
   if (descending) std::reverse(areas.begin(), areas.end());
@@ -406,6 +437,10 @@ double VariationOf(const std::vector<double>& values) {
 }
 
 }  // namespace
+
+void FreeTable::operator()(double* table) const {
+  std::free(table);
+}
 
 OptimumBudget::OptimumBudget(const OptimumOptions& options)
     : maxBytes_(options.MaxBytes),
@@ -702,6 +737,63 @@ struct Cell {
   double OuterArea;  // the contour's area in its largest rectangle, as AreaInside gives it
 };
 
+/// A cell is handed over to an idle thread only when an edge has at least this many moves in it.
+constexpr std::int32_t LeastMovesToHandOver = 8;
+
+/// The cells waiting to be searched, shared by the search's threads: a thread that runs out takes
+/// the next one, and a thread deep in a cell hands halves of it over while another waits, so that
+/// the threads stay busy however unevenly the work lies in the cells.
+class SharedCells {
+ public:
+  /// `cells` are taken from the front first.
+  SharedCells(const std::vector<Cell>& cells, OptimumBudget& budget)
+      : cells_(cells.rbegin(), cells.rend()), budget_(budget) {}
+
+  /// Whether a thread waits for a cell (a late view only hands over a little later).
+  bool Hungry() const { return waiting_.load(std::memory_order_relaxed) > 0; }
+
+  void Give(const Cell& cell) {
+    {
+      const std::lock_guard lock(mutex_);
+      cells_.push_back(cell);
+    }
+    ready_.notify_one();
+  }
+
+  /// The next cell, or nothing once every cell is searched: waits while other threads search
+  /// theirs, as they may hand some over. `searched`: the thread has searched the cell it took.
+  std::optional<Cell> Take(bool searched) {
+    std::unique_lock lock(mutex_);
+    if (searched) --active_;
+    if (cells_.empty() && active_ > 0) {
+      waiting_.fetch_add(1, std::memory_order_relaxed);
+      while (cells_.empty() && active_ > 0) {
+        ready_.wait_for(lock, AskEvery);
+        lock.unlock();
+        budget_.Poll();  // a thread that failed never comes back: this one stops too
+        lock.lock();
+      }
+      waiting_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    if (cells_.empty()) {
+      ready_.notify_all();  // every cell is searched
+      return std::nullopt;
+    }
+    ++active_;
+    const Cell cell = cells_.back();
+    cells_.pop_back();
+    return cell;
+  }
+
+ private:
+  std::vector<Cell> cells_;
+  int active_ = 0;  // threads searching a cell
+  std::atomic<int> waiting_{0};
+  OptimumBudget& budget_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+};
+
 /// The branch-and-bound search for one threshold. A cell's rectangles all lie within its
 /// largest rectangle (the least moves) and all hold its smallest one (the most moves), so
 ///  - none holds more of the contour than the largest one: when even that, with the table's
@@ -774,8 +866,8 @@ class Search {
   }
 
   /// Depth first through the cell, updating `best` and the shared bound on the type I error.
-  void Explore(const Cell& cell, Finalists& best, std::atomic<double>& bestType1,
-               Tally& tally) const {
+  void Explore(const Cell& cell, Finalists& best, std::atomic<double>& bestType1, Tally& tally,
+               SharedCells& shared) const {
     if (++tally.Cells == CellsPerCount) {
       budget_.Count(tally.Cells);
       tally.Cells = 0;
@@ -795,8 +887,13 @@ class Search {
     low.Hi[widest] = middle;
     high.Lo[widest] = middle + 1;
     high.OuterArea = OuterArea(high);  // low keeps the cell's largest rectangle
-    Explore(low, best, bestType1, tally);
-    Explore(high, best, bestType1, tally);
+    if (shared.Hungry() && high.Hi[widest] - high.Lo[widest] >= LeastMovesToHandOver) {
+      shared.Give(high);
+      Explore(low, best, bestType1, tally, shared);
+      return;
+    }
+    Explore(low, best, bestType1, tally, shared);
+    Explore(high, best, bestType1, tally, shared);
   }
 
   /// Cells to share out: the whole halved breadth first, the promising ones kept.
@@ -897,7 +994,7 @@ std::optional<LatticeRectangle> BestRectangle(const LatticeAreas& areas, double 
   const int threads = entries < SmallTableEntries ? 1 : ThreadCount(options);
   const std::vector<Cell> cells =
       search.Split(static_cast<std::size_t>(threads) * 64, bestType1.load());
-  std::atomic<std::size_t> nextCell{0};
+  SharedCells shared(cells, budget);
   std::vector<Finalists> finalists;
   finalists.reserve(static_cast<std::size_t>(threads));
   for (int t = 0; t < threads; ++t)
@@ -905,8 +1002,11 @@ std::optional<LatticeRectangle> BestRectangle(const LatticeAreas& areas, double 
   RunInParallel(threads, budget, [&](int t) {
     Finalists& mine = finalists[static_cast<std::size_t>(t)];
     Search::Tally tally;
-    for (std::size_t c = nextCell++; c < cells.size(); c = nextCell++)
-      search.Explore(cells[c], mine, bestType1, tally);
+    bool searched = false;
+    while (const std::optional<Cell> cell = shared.Take(searched)) {
+      search.Explore(*cell, mine, bestType1, tally, shared);
+      searched = true;
+    }
     budget.Count(tally.Cells);
   });
   Finalists all = search.NoFinalists();

@@ -135,6 +135,12 @@ class OptimumBudget {
   double step_ = 0;
 };
 
+/// Gives back a table's memory.
+struct FreeTable {
+  void operator()(double* table) const;
+};
+using AreaTable = std::unique_ptr<double[], FreeTable>;
+
 /// The contour's exact area inside every rectangle of a lattice, read in constant time: a
 /// summed-area table F(x, y) of the contour's area in (−∞, x] × (−∞, y] at the lattice's lines,
 /// integrated edge by edge from the polygon (Green's theorem, each edge split at the lines it
@@ -188,7 +194,7 @@ class LatticeAreas {
   OptimumBudget::Charge tableCharge_, indexCharge_;
   LatticeMoves limits_;
   std::size_t columns_ = 0, rows_ = 0;
-  std::unique_ptr<double[]> table_;  // columns_ × rows_, column after column
+  AreaTable table_;  // columns_ × rows_, column after column
   std::vector<std::size_t> columnOfLeft_, columnOfRight_, rowOfBottom_, rowOfTop_;
   double areaError_ = 0;
 };
