@@ -122,12 +122,15 @@ std::int64_t NowInNanoseconds() {
       .count();
 }
 
-/// Memory for a table of `entries` doubles, not cleared. A large one lies on huge pages where the
-/// system has them: the threads that first write it then take a fault every 2 MiB, not every
-/// 4 KiB (the faults of small pages were half the long run's table time).
-AreaTable TableOf(std::size_t entries) {
+/// Memory for a table of `entries` doubles, not cleared. One that several threads fill lies on
+/// huge pages where the system has them: the threads that first write it then take a fault every
+/// 2 MiB, not every 4 KiB (the long run's table on 15 threads: 32 ms against 120 ms, the small
+/// pages' faults taking most of it). One thread keeps small pages, which never wait for the
+/// system to gather a huge page (on a busy machine that made one thread's table take up to twice
+/// as long).
+AreaTable TableOf(std::size_t entries, bool hugePages) {
   const std::size_t bytes = entries * sizeof(double);
-  if (bytes < HugePageBytes) {
+  if (!hugePages || bytes < HugePageBytes) {
     void* memory = std::malloc(std::max<std::size_t>(bytes, 1));
     if (memory == nullptr) throw std::bad_alloc();
     return AreaTable(static_cast<double*>(memory));
@@ -265,13 +268,13 @@ AreaTable PrefixTable(const Outline& outline, const std::vector<double>& xs,
   OptimumBudget::Charge tableCharge =
       budget.Take(sizeof(double) * entries, "its area table of " + std::to_string(columns) + " × " +
                                                 std::to_string(rows) + " lines");
-  AreaTable table = TableOf(columns * rows);
   // A run of columns has at least 64 columns and EntriesPerRun entries: threads cost more than
   // they save on less (the one-line tables take one).
   const std::size_t longestRuns =
       std::min(columns / 64, static_cast<std::size_t>(entries / EntriesPerRun));
   const int runs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
                                                           std::max<std::size_t>(1, longestRuns)));
+  AreaTable table = TableOf(columns * rows, runs > 1);
   // Each run's rows of sums at work and their totals, and the offsets carried between the runs.
   const OptimumBudget::Charge runCharge =
       budget.Take(8 * sizeof(double) * static_cast<double>(runs) * static_cast<double>(rows + 1),
