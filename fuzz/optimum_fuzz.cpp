@@ -3,9 +3,9 @@
 // that takes the exact errors of every rectangle of the lattice: none where no rectangle is
 // within the threshold (and none at all without a simple polygon), else one within the threshold
 // whose type I error is the least within the figures' accuracy, with its own exact errors. The
-// same on one thread and on several, and with the table bound by a hint. The lattice has at most
-// 12 places per edge and the polygon at most 12 corners, so each input takes a few milliseconds
-// and little memory.
+// same on one thread and on several; and with the table bound by a hint, an answer as good. The
+// lattice has at most 12 places per edge and the polygon at most 12 corners, so each input takes a
+// few milliseconds and little memory.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -131,22 +131,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (expected.Strict) Require(found.has_value(), "no optimum where a rectangle is within");
   if (!found) return 0;
   Require(shared.Best[0]->Moves == found->Moves, "threads change the optimum");
-  Require(found->Type1 >= *expected.Loose - margin, "an optimum better than every rectangle");
-  if (expected.Strict) Require(found->Type1 <= *expected.Strict + margin, "not the least type I");
-  Require(found->Type2 <= threshold, "the optimum is beyond the threshold");
-  const rectfit::Box& box = found->Rectangle;
-  Require(box == rectfit::Box{lattice.Left(found->Moves.I), lattice.Right(found->Moves.J),
-                              lattice.Bottom(found->Moves.K), lattice.Top(found->Moves.L)},
-          "the rectangle is not its moves'");
-  const rectfit::ExactErrors own = rectfit::ExactErrorsOf(polygon, box);
-  Require(own.Type1 && std::fabs(*own.Type1 - found->Type1) <= margin, "type I is not its own");
-  Require(own.Type2 && std::fabs(*own.Type2 - found->Type2) <= margin, "type II is not its own");
+  // A rectangle whose type II error is the threshold's up to rounding goes by its computed
+  // figure, which two tables of other extents may round either way: so the answer of a table
+  // bound by a hint is checked as the first one is, not for being the same.
+  auto check = [&](const rectfit::LatticeRectangle& best) {
+    Require(best.Type1 >= *expected.Loose - margin, "an optimum better than every rectangle");
+    if (expected.Strict) Require(best.Type1 <= *expected.Strict + margin, "not the least type I");
+    Require(best.Type2 <= threshold, "the optimum is beyond the threshold");
+    const rectfit::Box& box = best.Rectangle;
+    Require(box == rectfit::Box{lattice.Left(best.Moves.I), lattice.Right(best.Moves.J),
+                                lattice.Bottom(best.Moves.K), lattice.Top(best.Moves.L)},
+            "the rectangle is not its moves'");
+    const rectfit::ExactErrors own = rectfit::ExactErrorsOf(polygon, box);
+    Require(own.Type1 && std::fabs(*own.Type1 - best.Type1) <= margin, "type I is not its own");
+    Require(own.Type2 && std::fabs(*own.Type2 - best.Type2) <= margin, "type II is not its own");
+  };
+  check(*found);
 
-  // Its own rectangle as the hint, the table bound by it: the same rectangle.
+  // Its own rectangle as the hint, the table bound by it.
   rectfit::OptimumOptions bounded = many;
   bounded.WholeTableBytes = 0;
   const rectfit::OptimumReport tight =
-      rectfit::FindOptima(polygon, start, step, {threshold}, {box}, bounded);
-  Require(tight.Best[0] && tight.Best[0]->Moves == found->Moves, "the hint changes the optimum");
+      rectfit::FindOptima(polygon, start, step, {threshold}, {found->Rectangle}, bounded);
+  Require(tight.Best[0].has_value(), "the hint loses the optimum");
+  check(*tight.Best[0]);
   return 0;
 }
