@@ -29,7 +29,7 @@ CMAKE_FLAGS ?=
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:detect_leaks=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-FUZZ_TARGETS = contourfile_fuzz formats_fuzz numbers_fuzz engine_fuzz
+FUZZ_TARGETS = contourfile_fuzz formats_fuzz numbers_fuzz engine_fuzz optimum_fuzz
 
 .PHONY: all deps build programs run test bench fuzz screenshots tidy install uninstall package clean
 

@@ -4,8 +4,12 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "core/fault.h"
 
 namespace rectfit {
 
@@ -62,8 +66,16 @@ void RunInOrder(std::size_t count, int threads, const std::function<JobText(std:
   const auto workers = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1,
                                                std::max<std::size_t>(count, 1));
   std::vector<std::jthread> pool;
-  for (std::size_t i = 0; i < workers; ++i)
-    pool.emplace_back(work);
+  pool.reserve(workers);
+  for (std::size_t i = 0; i < workers; ++i) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error& error) {
+      board.Stop();  // the pool joins the threads started on the way out
+      RaiseFault("Cannot start thread " + std::to_string(i + 1) + " of " + std::to_string(workers) +
+                 " (" + error.code().message() + "); choose fewer --jobs");
+    }
+  }
   try {
     for (std::size_t i = 0; i < count; ++i)
       print(board.Await(i));

@@ -283,8 +283,18 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
     const Shift shift = run.Moved();
     Write(*records, RecordsCsv(state, run.Polygon(), shift.X, shift.Y), out);
   }
-  if (const OutputTarget* frontier = Find(targets, "--frontier"))
-    Write(*frontier, optimum.FrontierCsv(), out);
+  const OutputTarget* frontier = Find(targets, "--frontier");
+  if (frontier != nullptr) Write(*frontier, optimum.FrontierCsv(), out);
+  if (optimum.GreedyFault()) {
+    // The rows up to the fault are written; the fault is told with the file that holds them.
+    const OutputTarget* plot = Find(targets, "--frontier-plot");
+    if (plot != nullptr) {
+      const DrawingApplication application;
+      Write(*plot, optimum.FrontierPlotPng(), out);
+    }
+    const Fault fault(*optimum.GreedyFault());
+    throw ReportedError(ErrorLineText(fault, (frontier != nullptr ? frontier : plot)->Shown()));
+  }
   // With an output on standard output the results go to standard error.
   bool toStandardOutput = false;
   for (const OutputTarget& target : targets)

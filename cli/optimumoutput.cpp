@@ -7,6 +7,7 @@
 #include "calculate/fieldconversion.h"
 #include "cli/json.h"
 #include "cli/optionchecks.h"
+#include "core/fault.h"
 #include "core/processors.h"
 #include "core/realformat.h"
 #include "draw/pngfile.h"
@@ -83,6 +84,10 @@ std::vector<double> ParseBounds(const std::string& text) {
     throw std::invalid_argument("expected FROM:TO:BY or a list separated by commas");
   }
   if (bounds.empty()) throw std::invalid_argument("no bounds");
+  for (const double bound : bounds) {
+    // A type II error is a share of the rectangle's area.
+    if (!(bound >= 0 && bound <= 1)) throw std::invalid_argument("the bounds must lie in [0, 1]");
+  }
   for (std::size_t b = 1; b < bounds.size(); ++b) {
     if (!(bounds[b] > bounds[b - 1])) throw std::invalid_argument("the bounds must ascend");
   }
@@ -99,8 +104,9 @@ void AddOptimumOptions(CLI::App& app, OptimumRequest& request, const std::string
       ->type_name("H")
       ->group(group);
   app.add_option("--frontier", request.Frontier,
-                 "write the least exact type I error for each type II bound, and the greedy "
-                 "run's exact errors record by record to the collapse, to this CSV file")
+                 "write the least exact type I error for each type II bound, and the exact "
+                 "errors of a greedy run from the start with no threshold, record by record to "
+                 "the collapse, to this CSV file")
       ->type_name("CSV")
       ->group(group);
   app.add_option("--bounds", request.Bounds,

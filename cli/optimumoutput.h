@@ -35,8 +35,8 @@ struct OptimumRequest {
 void AddOptimumOptions(CLI::App& app, OptimumRequest& request, const std::string& group);
 
 /// The type II bounds of --bounds: "FROM:TO:BY" (each FROM + m·BY up to TO) or a list separated
-/// by commas, numbers with a decimal point; the default 0.01 to 0.50 by 0.01 when empty. Raises
-/// std::invalid_argument for anything else.
+/// by commas, numbers with a decimal point, each in [0, 1]; the default 0.01 to 0.50 by 0.01 when
+/// empty. Raises std::invalid_argument for anything else.
 std::vector<double> ParseBounds(const std::string& text);
 
 /// `json`, one JSON object and a line end, with `member` (", \"name\": value" or nothing) added
@@ -62,6 +62,11 @@ class OptimumOutput {
   void DrawOverPicture(const State& pictureState, DrawingSurface& surface) const;
   /// The frontier plot as PNG (needs the drawing application).
   std::string FrontierPlotPng() const;
+  /// The fault that ended the frontier's greedy series before its rectangle collapsed, if any:
+  /// its records up to the fault are there all the same.
+  std::optional<std::string> GreedyFault() const {
+    return study_ ? study_->GreedyFault() : std::nullopt;
+  }
 
  private:
   OptimumRequest request_;

@@ -1,6 +1,7 @@
 #include "draw/frontierplot.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@ constexpr std::int64_t Margin = 70;     // room for the labels left of and below
 constexpr std::int64_t TopMargin = 40;  // room for the y axis's label above it
 constexpr std::int64_t CrossSize = 3;   // half the width of a greedy record's cross
 constexpr double TickEvery = 0.1;       // the ticks, in errors
+constexpr double MostTicks = 50;        // more would be a wider spacing of them
 constexpr int LabelFontSize = 10;
 
 constexpr const char* Type2Label = "Точная ошибка 2-го рода";
@@ -53,24 +55,49 @@ double AxisEnd(double largest) {
   return std::max(TickEvery, std::ceil(largest / TickEvery - 1e-9) * TickEvery);
 }
 
-std::string TickText(int tick) {
+/// The label of the tick at `tenths` tenths on an axis of ticks every `stride` tenths.
+std::string TickText(double tenths, double stride) {
+  if (stride > 1) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, tenths * TickEvery);
+    return error == std::errc() ? std::string(text, end) : std::string();
+  }
+  const auto tick = static_cast<std::int64_t>(tenths);  // at most MostTicks + 1
   if (tick == 0) return "0";
   if (tick % 10 == 0) return std::to_string(tick / 10);
   return "0." + std::to_string(tick % 10);
 }
 
+/// Every how many tenths an axis up to `end` has a tick: 1, unless that would make more than
+/// MostTicks of them.
+double TickStride(double end) {
+  return std::max(1.0, std::ceil(end / TickEvery / MostTicks));
+}
+
+/// Calls draw(tick, value) for the ticks from `first` (in strides) up to `end`: at most
+/// MostTicks + 1 of them, whatever the range.
+template <typename Draw>
+void ForEachTick(int first, double end, Draw draw) {
+  const double stride = TickStride(end);
+  for (int m = first; m <= static_cast<int>(MostTicks) + 1; ++m) {
+    const double tick = m * stride;
+    if (!(tick * TickEvery <= end + 1e-9)) break;
+    draw(tick, tick * TickEvery, stride);
+  }
+}
+
 void DrawTicks(const PlotFrame& frame, DrawingSurface& surface) {
   const AxesFrame axes = frame.Axes();
-  for (int t = 0; t * TickEvery <= frame.XMax() + 1e-9; ++t) {
-    const std::int64_t x = frame.X(t * TickEvery);
+  ForEachTick(0, frame.XMax(), [&](double tick, double value, double stride) {
+    const std::int64_t x = frame.X(value);
     DrawXTick(surface, x, axes.Y0);
-    surface.TextOut(x - 6, axes.Y0 + 12, TickText(t));
-  }
-  for (int t = 1; t * TickEvery <= frame.YMax() + 1e-9; ++t) {
-    const std::int64_t y = frame.Y(t * TickEvery);
+    surface.TextOut(x - 6, axes.Y0 + 12, TickText(tick, stride));
+  });
+  ForEachTick(1, frame.YMax(), [&](double tick, double value, double stride) {
+    const std::int64_t y = frame.Y(value);
     DrawYTick(surface, axes.X0, y);
-    surface.TextOut(axes.X0 - 40, y - 8, TickText(t));
-  }
+    surface.TextOut(axes.X0 - 40, y - 8, TickText(tick, stride));
+  });
 }
 
 void DrawLabels(const PlotFrame& frame, DrawingSurface& surface) {

@@ -2,15 +2,25 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
+
+#include <sys/mman.h>
 
 #include "core/fault.h"
+#include "core/processors.h"
 #include "engine/greenterm.h"
 
 namespace rectfit {
@@ -112,35 +122,109 @@ constexpr std::int64_t MaxLinesPerAxis = std::int64_t{1} << 28;
 /// table: far above every rounding of the figures, far below any difference that matters.
 constexpr double HintMargin = 1e-9;
 
+/// A rectangle whose area is so small that the table's area error is more than this share of
+/// it takes its figures from the polygon instead: its type II error from the table could be off
+/// by more than a millionth.
+constexpr double TrustedShare = 1e-6;
+
 /// A lattice whose table has fewer entries than this is searched on one thread.
 constexpr double SmallTableEntries = 1 << 16;
 
+/// How often the calling thread asks whether it is to stop.
+constexpr std::chrono::milliseconds AskEvery{10};
+
+/// Cells a thread looks at before it counts them against the budget and polls.
+constexpr std::uint64_t CellsPerCount = 1024;
+
+/// The size of a huge page, where the tables' memory begins.
+constexpr std::size_t HugePageBytes = std::size_t{2} << 20;
+
+/// The fewest entries of the table that a thread of its own fills.
+constexpr double EntriesPerRun = 1 << 16;
+
+/// Columns of the table a thread fills before it polls.
+constexpr std::size_t ColumnsPerPoll = 16;
+
+/// Ends a thread's work after another thread failed or the caller asked to stop; the call then
+/// raises the first failure.
+struct Stopped {};
+
 int ThreadCount(const OptimumOptions& options) {
   if (options.Threads > 0) return options.Threads;
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return static_cast<int>(std::max(1u, UsableProcessors()));
 }
 
-/// Runs work(t) for t = 0 .. count − 1 on threads of their own (the first on this thread).
+/// Runs work(t) for t = 0 .. count − 1 on threads of their own, the first on this thread. When
+/// the system cannot start a thread, this thread also does the parts of those it could not
+/// start, after its own; the parts are the same, so is the result. The first failure of any
+/// part stops the others at their next poll and is raised here.
 template <typename Work>
-void RunInParallel(int count, Work work) {
+void RunInParallel(int count, OptimumBudget& budget, Work work) {
   std::vector<std::thread> threads;
   std::exception_ptr failure;
   std::mutex failureMutex;
   auto guarded = [&](int t) {
     try {
       work(t);
+    } catch (const Stopped&) {
     } catch (...) {
       const std::lock_guard lock(failureMutex);
       if (!failure) failure = std::current_exception();
+      budget.Stop();
     }
   };
   threads.reserve(static_cast<std::size_t>(count));
-  for (int t = 1; t < count; ++t)
-    threads.emplace_back(guarded, t);
+  int started = 1;
+  for (; started < count; ++started) {
+    try {
+      threads.emplace_back(guarded, started);
+    } catch (const std::system_error&) {
+      break;  // out of threads: the rest run here
+    }
+  }
   guarded(0);
+  for (int t = started; t < count; ++t)
+    guarded(t);
   for (std::thread& thread : threads)
     thread.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+std::string MebibytesText(double bytes) {
+  return std::to_string(static_cast<long long>(std::ceil(bytes / (1 << 20)))) + " MiB";
+}
+
+/// The shortest text that reads back as `value`.
+std::string ShortestText(double value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : std::to_string(value);
+}
+
+std::int64_t NowInNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+/// Memory for a table of `entries` doubles, not cleared. One that several threads fill lies on
+/// huge pages where the system has them: the threads that first write it then take a fault every
+/// 2 MiB, not every 4 KiB (the long run's table on 15 threads: 32 ms against 120 ms, the small
+/// pages' faults taking most of it). One thread keeps small pages, which never wait for the
+/// system to gather a huge page (on a busy machine that made one thread's table take up to twice
+/// as long).
+AreaTable TableOf(std::size_t entries, bool hugePages) {
+  const std::size_t bytes = entries * sizeof(double);
+  if (!hugePages || bytes < HugePageBytes) {
+    void* memory = std::malloc(std::max<std::size_t>(bytes, 1));
+    if (memory == nullptr) throw std::bad_alloc();
+    return AreaTable(static_cast<double*>(memory));
+  }
+  const std::size_t pages = (bytes + HugePageBytes - 1) / HugePageBytes;
+  void* memory = std::aligned_alloc(HugePageBytes, pages * HugePageBytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  madvise(memory, pages * HugePageBytes, MADV_HUGEPAGE);  // a hint: without it, small pages
+  return AreaTable(static_cast<double*>(memory));
 }
 
 /// How many i ≥ 0 have from + i·step on the near side of `limit` (towards = +1: below it,
@@ -185,155 +269,158 @@ struct Outline {
   double YCeiling;  // the greatest
 };
 
-/// Per corner of the outline, the first line of xs beyond its x (After) and the first at its x
-/// or beyond (NotBefore).
-struct CornerColumns {
-  std::vector<std::size_t> After, NotBefore;
-};
-
-/// Walks from each corner to the next: the walk is as long as the columns that the edge crosses.
-CornerColumns ColumnsOfCorners(const std::vector<double>& x, const std::vector<double>& xs) {
-  const std::size_t columns = xs.size();
-  CornerColumns corners{std::vector<std::size_t>(x.size()), std::vector<std::size_t>(x.size())};
-  std::size_t a = 0, b = 0;
-  for (std::size_t v = 0; v < x.size(); ++v) {
-    const double at = x[v];
-    while (a > 0 && xs[a - 1] > at)
-      --a;
-    while (a < columns && xs[a] <= at)
-      ++a;
-    while (b > 0 && xs[b - 1] >= at)
-      --b;
-    while (b < columns && xs[b] < at)
-      ++b;
-    corners.After[v] = a;
-    corners.NotBefore[v] = b;
-  }
-  return corners;
-}
-
-/// The edges' pieces column by column: those of column c are Edge[First[c]] ..
-/// Edge[First[c + 1] − 1], in the order of the edges.
-struct ColumnPieces {
-  std::vector<std::size_t> First;
-  std::vector<std::uint32_t> Edge;
-};
-
-/// A counting sort of (column, edge) over the columns that each edge with a width lies in.
-ColumnPieces PiecesByColumn(const std::vector<double>& x, const std::vector<double>& xs) {
-  const std::size_t columns = xs.size();
+/// The summed-area table of `outline` at the lines xs × ys (both ascending): entry c·ys.size()
+/// + r is the area in (−∞, xs[c]] × (−∞, ys[r]]. Column c is the strip (xs[c − 1], xs[c]]; each
+/// edge is split into its pieces in the columns it crosses, and a piece adds to the rows below
+/// it its width times the row's height, to the rows above it its whole trapezoid, and to the rows
+/// that cut it its clipped term. The columns are summed on several threads, each a run of
+/// columns; the runs' totals are carried over afterwards. The table and everything made on the
+/// way are taken from `budget` first; the table's charge goes to `held`.
+AreaTable PrefixTable(const Outline& outline, const std::vector<double>& xs,
+                      const std::vector<double>& ys, int threads, OptimumBudget& budget,
+                      OptimumBudget::Charge& held) {
+  const std::vector<double>& x = *outline.X;
+  const std::vector<double>& y = *outline.Y;
+  const std::size_t columns = xs.size(), rows = ys.size();
   const std::size_t edges = x.size() - 1;
-  const CornerColumns corners = ColumnsOfCorners(x, xs);
+  if (columns == 0 || rows == 0) return nullptr;
+  const double word = sizeof(std::size_t);
+
+  // The columns that each corner lies in or at the edge of, walked from the corner before (the
+  // walk is as long as the columns that the edge crosses).
+  std::vector<std::size_t> after(x.size()), notBefore(x.size());
+  {
+    std::size_t a = 0, b = 0;
+    for (std::size_t v = 0; v < x.size(); ++v) {
+      const double at = x[v];
+      while (a > 0 && xs[a - 1] > at)
+        --a;
+      while (a < columns && xs[a] <= at)
+        ++a;
+      while (b > 0 && xs[b - 1] >= at)
+        --b;
+      while (b < columns && xs[b] < at)
+        ++b;
+      after[v] = a;      // the first line beyond x
+      notBefore[v] = b;  // the first line at x or beyond
+    }
+  }
   // Edge e lies in columns from (where its left end lies) to to (where its right end lies).
   auto columnRange = [&](std::size_t e, std::size_t& from, std::size_t& to) {
     const std::size_t l = x[e] < x[e + 1] ? e : e + 1, r = l == e ? e + 1 : e;
-    from = corners.After[l];
-    to = std::min(corners.NotBefore[r], columns - 1);
+    from = after[l];
+    to = std::min(notBefore[r], columns - 1);
   };
-  ColumnPieces pieces{std::vector<std::size_t>(columns + 1, 0), {}};
-  std::vector<std::size_t>& first = pieces.First;
+  // The pieces, column by column (a counting sort of (column, edge)): counted edge by edge first,
+  // so that they are taken from the budget before they are made.
+  const OptimumBudget::Charge corners =
+      budget.Take(2 * word * static_cast<double>(x.size()), "the corners' columns");
+  const OptimumBudget::Charge firstCharge =
+      budget.Take(3 * word * static_cast<double>(columns + 2), "the index of the edges' pieces");
+  std::vector<std::size_t> first(columns + 2, 0);  // differences first, then the running sum
+  double pieces = 0;
   for (std::size_t e = 0; e < edges; ++e) {
     if (x[e] == x[e + 1]) continue;
     std::size_t from, to;
     columnRange(e, from, to);
-    for (std::size_t c = from; c <= to && c < columns; ++c)
-      ++first[c + 1];
+    if (from > to || from >= columns) continue;
+    ++first[from + 1];
+    --first[to + 2];
+    pieces += static_cast<double>(to - from + 1);
   }
-  for (std::size_t c = 0; c < columns; ++c)
+  const OptimumBudget::Charge pieceCharge =
+      budget.Take(sizeof(std::uint32_t) * pieces, "the edges' pieces in the table's columns");
+  for (std::size_t c = 1; c <= columns; ++c)
     first[c + 1] += first[c];
-  pieces.Edge.resize(first[columns]);
-  std::vector<std::size_t> next(first.begin(), first.end() - 1);
-  for (std::size_t e = 0; e < edges; ++e) {
-    if (x[e] == x[e + 1]) continue;
-    std::size_t from, to;
-    columnRange(e, from, to);
-    for (std::size_t c = from; c <= to && c < columns; ++c)
-      pieces.Edge[next[c]++] = static_cast<std::uint32_t>(e);
+  for (std::size_t c = 1; c <= columns; ++c)
+    first[c] += first[c - 1];
+  first.pop_back();
+  std::vector<std::uint32_t> pieceEdge(first[columns]);
+  {
+    std::vector<std::size_t> next(first.begin(), first.end() - 1);
+    for (std::size_t e = 0; e < edges; ++e) {
+      if (x[e] == x[e + 1]) continue;
+      std::size_t from, to;
+      columnRange(e, from, to);
+      for (std::size_t c = from; c <= to && c < columns; ++c)
+        pieceEdge[next[c]++] = static_cast<std::uint32_t>(e);
+    }
   }
-  return pieces;
-}
 
-/// One column's terms per row, gathered from its pieces: Slope[r] the widths of the pieces whose
-/// lowest point lies between rows r − 1 and r (the rows under it take the width times their
-/// height), Whole[r] the trapezoids of those whose highest point lies between them (the rows from
-/// r up take it whole), Clipped[r] the clipped terms of the pieces that row r cuts. Kept from
-/// column to column, so that a column costs no allocation.
-struct ColumnTerms {
-  std::vector<double> Slope, Whole, Clipped;
-  explicit ColumnTerms(std::size_t rows) : Slope(rows + 1), Whole(rows + 1), Clipped(rows) {}
-};
-
-/// Gathers the terms of the pieces of column c, the strip (xs[c − 1], xs[c]].
-void GatherColumn(const Outline& outline, const std::vector<double>& xs,
-                  const std::vector<double>& ys, const ColumnPieces& pieces, std::size_t c,
-                  ColumnTerms& terms) {
-  const std::vector<double>& x = *outline.X;
-  const std::vector<double>& y = *outline.Y;
+  // Not cleared first: every entry is written once, by the thread of its column, which also
+  // takes the page faults of its part.
+  const double entries = static_cast<double>(columns) * static_cast<double>(rows);
+  OptimumBudget::Charge tableCharge =
+      budget.Take(sizeof(double) * entries, "its area table of " + std::to_string(columns) + " × " +
+                                                std::to_string(rows) + " lines");
+  // A run of columns has at least 64 columns and EntriesPerRun entries: threads cost more than
+  // they save on less (the one-line tables take one).
+  const std::size_t longestRuns =
+      std::min(columns / 64, static_cast<std::size_t>(entries / EntriesPerRun));
+  const int runs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
+                                                          std::max<std::size_t>(1, longestRuns)));
+  AreaTable table = TableOf(columns * rows, runs > 1);
+  // Each run's rows of sums at work and their totals, and the offsets carried between the runs.
+  const OptimumBudget::Charge runCharge =
+      budget.Take(8 * sizeof(double) * static_cast<double>(runs) * static_cast<double>(rows + 1),
+                  "the table's running sums");
+  std::vector<CarriedSums> runTotals(static_cast<std::size_t>(runs), CarriedSums(0));
   const double y0 = outline.YFloor;
-  std::fill(terms.Slope.begin(), terms.Slope.end(), 0.0);
-  std::fill(terms.Whole.begin(), terms.Whole.end(), 0.0);
-  std::fill(terms.Clipped.begin(), terms.Clipped.end(), 0.0);
-  const double x0 = c == 0 ? -Infinity : xs[c - 1];
-  const double x1 = xs[c];
-  for (std::size_t p = pieces.First[c]; p < pieces.First[c + 1]; ++p) {
-    const std::size_t e = pieces.Edge[p];
-    green::EdgePiece piece;
-    if (!green::ClipEdge(x[e], y[e], x[e + 1], y[e + 1], x0, x1, piece)) continue;
-    const double sign = piece.Leftwards ? outline.Sign : -outline.Sign;
-    const double width = piece.W - piece.U;
-    const double lo = std::min(piece.YU, piece.YW), hi = std::max(piece.YU, piece.YW);
-    // Rows at or below lo take the width times their height, rows at or above hi the whole
-    // trapezoid, the rows between the clipped term.
-    const std::size_t below =
-        static_cast<std::size_t>(std::upper_bound(ys.begin(), ys.end(), lo) - ys.begin());
-    // A level piece belongs to the rows at its height once, with the rows below it.
-    const std::size_t above = std::max(
-        below, static_cast<std::size_t>(std::lower_bound(ys.begin(), ys.end(), hi) - ys.begin()));
-    terms.Slope[below] += sign * width;
-    terms.Whole[above] += sign * width * (((piece.YU - y0) + (piece.YW - y0)) / 2);
-    for (std::size_t r = below; r < above; ++r)
-      terms.Clipped[r] += sign * width * green::MeanClampedHeight(piece.YU, piece.YW, y0, ys[r]);
-  }
-}
 
-/// Adds column c's area below each row to the running sums, and writes the sums as the column's
-/// entries.
-void SumColumn(const Outline& outline, const std::vector<double>& ys, ColumnTerms& terms,
-               std::size_t c, CarriedSums& sums, double* table) {
-  const std::size_t rows = ys.size();
-  const double y0 = outline.YFloor;
-  std::vector<double>& slope = terms.Slope;
-  // slope[r] becomes the widths of the pieces wholly above row r.
-  double above = slope[rows];
-  for (std::size_t r = rows; r-- > 0;) {
-    const double here = slope[r];
-    slope[r] = above;
-    above += here;
-  }
-  double wholeBelow = 0;  // the terms of the pieces wholly below row r
-  for (std::size_t r = 0; r < rows; ++r) {
-    wholeBelow += terms.Whole[r];
-    const double height = ys[r] - y0;
-    const double area = height > 0 ? slope[r] * height + wholeBelow + terms.Clipped[r] : 0.0;
-    sums.Add(r, area);
-    table[c * rows + r] = sums.Value(r);
-  }
-}
+  RunInParallel(runs, budget, [&](int run) {
+    const std::size_t from =
+        columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
+    const std::size_t to =
+        columns * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs);
+    std::vector<double> slope(rows + 1), whole(rows + 1), clipped(rows);
+    CarriedSums sums(rows);
+    for (std::size_t c = from; c < to; ++c) {
+      if ((c - from) % ColumnsPerPoll == 0) budget.Poll();
+      std::fill(slope.begin(), slope.end(), 0.0);
+      std::fill(whole.begin(), whole.end(), 0.0);
+      std::fill(clipped.begin(), clipped.end(), 0.0);
+      const double x0 = c == 0 ? -Infinity : xs[c - 1];
+      const double x1 = xs[c];
+      for (std::size_t p = first[c]; p < first[c + 1]; ++p) {
+        const std::size_t e = pieceEdge[p];
+        green::EdgePiece piece;
+        if (!green::ClipEdge(x[e], y[e], x[e + 1], y[e + 1], x0, x1, piece)) continue;
+        const double sign = piece.Leftwards ? outline.Sign : -outline.Sign;
+        const double width = piece.W - piece.U;
+        const double lo = std::min(piece.YU, piece.YW), hi = std::max(piece.YU, piece.YW);
+        // Rows at or below lo take the width times their height, rows at or above hi the whole
+        // trapezoid, the rows between the clipped term.
+        const std::size_t below =
+            static_cast<std::size_t>(std::upper_bound(ys.begin(), ys.end(), lo) - ys.begin());
+        // A level piece belongs to the rows at its height once, with the rows below it.
+        const std::size_t above = std::max(
+            below,
+            static_cast<std::size_t>(std::lower_bound(ys.begin(), ys.end(), hi) - ys.begin()));
+        slope[below] += sign * width;
+        whole[above] += sign * width * (((piece.YU - y0) + (piece.YW - y0)) / 2);
+        for (std::size_t r = below; r < above; ++r)
+          clipped[r] += sign * width * green::MeanClampedHeight(piece.YU, piece.YW, y0, ys[r]);
+      }
+      // slope[r] becomes the widths of the pieces wholly above row r.
+      double above = slope[rows];
+      for (std::size_t r = rows; r-- > 0;) {
+        const double here = slope[r];
+        slope[r] = above;
+        above += here;
+      }
+      double wholeBelow = 0;  // the terms of the pieces wholly below row r
+      for (std::size_t r = 0; r < rows; ++r) {
+        wholeBelow += whole[r];
+        const double height = ys[r] - y0;
+        const double area = height > 0 ? slope[r] * height + wholeBelow + clipped[r] : 0.0;
+        sums.Add(r, area);
+        table[c * rows + r] = sums.Value(r);
+      }
+    }
+    runTotals[static_cast<std::size_t>(run)] = std::move(sums);
+  });
 
-/// The columns of run `run` of `runs`: [From, To).
-struct ColumnRun {
-  std::size_t From, To;
-};
-
-ColumnRun RunOfColumns(std::size_t columns, int run, int runs) {
-  return {columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs),
-          columns * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs)};
-}
-
-/// Adds to each run's columns the totals of the runs before it, which each run summed from 0.
-void CarryRunTotals(const std::vector<CarriedSums>& runTotals, std::size_t columns,
-                    std::size_t rows, double* table) {
-  const int runs = static_cast<int>(runTotals.size());
+  // Each run's columns start from the totals of the runs before it.
   CarriedSums carried(rows);
   std::vector<std::vector<double>> offsets(static_cast<std::size_t>(runs));
   for (int run = 0; run < runs; ++run) {
@@ -347,46 +434,19 @@ void CarryRunTotals(const std::vector<CarriedSums>& runTotals, std::size_t colum
       carried.Add(r, total.Lo[r]);
     }
   }
-  RunInParallel(runs, [&](int run) {
+  RunInParallel(runs, budget, [&](int run) {
     if (run == 0) return;
-    const ColumnRun span = RunOfColumns(columns, run, runs);
+    const std::size_t from =
+        columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
+    const std::size_t to =
+        columns * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs);
     const auto& offset = offsets[static_cast<std::size_t>(run)];
-    for (std::size_t c = span.From; c < span.To; ++c) {
+    for (std::size_t c = from; c < to; ++c) {
       for (std::size_t r = 0; r < rows; ++r)
         table[c * rows + r] += offset[r];
     }
   });
-}
-
-/// The summed-area table of `outline` at the lines xs × ys (both ascending): entry c·ys.size()
-/// + r is the area in (−∞, xs[c]] × (−∞, ys[r]]. Column c is the strip (xs[c − 1], xs[c]]; each
-/// edge is split into its pieces in the columns it crosses, and a piece adds to the rows below
-/// it its width times the row's height, to the rows above it its whole trapezoid, and to the rows
-/// that cut it its clipped term. The columns are summed on several threads, each a run of
-/// columns; the runs' totals are carried over afterwards.
-std::unique_ptr<double[]> PrefixTable(const Outline& outline, const std::vector<double>& xs,
-                                      const std::vector<double>& ys, int threads) {
-  const std::size_t columns = xs.size(), rows = ys.size();
-  if (columns == 0 || rows == 0) return nullptr;
-  const ColumnPieces pieces = PiecesByColumn(*outline.X, xs);
-
-  // Not cleared first: every entry is written once, by the thread of its column, which also
-  // takes the page faults of its part.
-  auto table = std::make_unique_for_overwrite<double[]>(columns * rows);
-  const int runs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
-                                                          std::max<std::size_t>(1, columns / 64)));
-  std::vector<CarriedSums> runTotals(static_cast<std::size_t>(runs), CarriedSums(0));
-  RunInParallel(runs, [&](int run) {
-    const ColumnRun span = RunOfColumns(columns, run, runs);
-    ColumnTerms terms(rows);
-    CarriedSums sums(rows);
-    for (std::size_t c = span.From; c < span.To; ++c) {
-      GatherColumn(outline, xs, ys, pieces, c, terms);
-      SumColumn(outline, ys, terms, c, sums, table.get());
-    }
-    runTotals[static_cast<std::size_t>(run)] = std::move(sums);
-  });
-  CarryRunTotals(runTotals, columns, rows, table.get());
+  held = std::move(tableCharge);
   return table;
 }
 
@@ -409,10 +469,14 @@ Outline Sideways(const ContourPolygon& polygon) {
 
 /// The contour's area on the low side of each of `lines` (ascending or descending), across x for
 /// the upright outline.
-std::vector<double> AreaBelow(const Outline& outline, std::vector<double> lines, int threads) {
+std::vector<double> AreaBelow(const Outline& outline, std::vector<double> lines, int threads,
+                              OptimumBudget& budget) {
+  const OptimumBudget::Charge copies = budget.Take(
+      2 * sizeof(double) * static_cast<double>(lines.size()), "the areas beside its lines");
   const bool descending = lines.size() > 1 && lines.front() > lines.back();
   if (descending) std::reverse(lines.begin(), lines.end());
-  const std::unique_ptr<double[]> table = PrefixTable(outline, lines, {outline.YCeiling}, threads);
+  OptimumBudget::Charge held;
+  const AreaTable table = PrefixTable(outline, lines, {outline.YCeiling}, threads, budget, held);
   if (!table) return {};
   std::vector<double> areas(table.get(), table.get() + lines.size());
   if (descending) std::reverse(areas.begin(), areas.end());
@@ -460,11 +524,69 @@ double VariationOf(const std::vector<double>& values) {
   return sum;
 }
 
-std::string MebibytesText(double bytes) {
-  return std::to_string(static_cast<long long>(std::ceil(bytes / (1 << 20)))) + " MiB";
+}  // namespace
+
+void FreeTable::operator()(double* table) const {
+  std::free(table);
 }
 
-}  // namespace
+OptimumBudget::OptimumBudget(const OptimumOptions& options)
+    : maxBytes_(options.MaxBytes),
+      maxCells_(options.MaxCells),
+      interrupted_(options.Interrupted),
+      caller_(std::this_thread::get_id()) {}
+
+OptimumBudget::Charge::Charge(Charge&& other) noexcept
+    : budget_(std::exchange(other.budget_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+OptimumBudget::Charge& OptimumBudget::Charge::operator=(Charge&& other) noexcept {
+  if (this != &other) {
+    if (budget_ != nullptr) budget_->Give(bytes_);
+    budget_ = std::exchange(other.budget_, nullptr);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+OptimumBudget::Charge::~Charge() {
+  if (budget_ != nullptr) budget_->Give(bytes_);
+}
+
+OptimumBudget::Charge OptimumBudget::Take(double bytes, const std::string& what) {
+  const std::lock_guard lock(mutex_);
+  if (!(held_ + bytes <= static_cast<double>(maxBytes_))) {
+    std::string message = "Lattice too large: " + what + " would take " + MebibytesText(bytes);
+    if (held_ > 0) message += " beside the " + MebibytesText(held_) + " held already";
+    RaiseFault(message + ", the limit is " + MebibytesText(static_cast<double>(maxBytes_)) +
+               "; choose a coarser --optimum-step");
+  }
+  held_ += bytes;
+  return Charge(this, bytes);
+}
+
+void OptimumBudget::Give(double bytes) {
+  const std::lock_guard lock(mutex_);
+  held_ -= bytes;
+}
+
+void OptimumBudget::Count(std::uint64_t cells) {
+  const std::uint64_t total = cells_.fetch_add(cells, std::memory_order_relaxed) + cells;
+  if (total > maxCells_) {
+    RaiseFault("The optimum's search is too long: more than " + std::to_string(maxCells_) +
+               " sets of rectangles looked at; choose a coarser --optimum-step, such as " +
+               ShortestText(2 * step_));
+  }
+  Poll();
+}
+
+void OptimumBudget::Poll() {
+  if (stopped_.load(std::memory_order_relaxed)) throw Stopped();
+  if (!interrupted_ || std::this_thread::get_id() != caller_) return;
+  const std::int64_t now = NowInNanoseconds();
+  if (now < nextAsk_.load(std::memory_order_relaxed)) return;
+  nextAsk_.store(now + std::chrono::nanoseconds(AskEvery).count(), std::memory_order_relaxed);
+  if (interrupted_()) throw OptimumInterrupted();
+}
 
 Lattice::Lattice(const Box& start, double step) : start_(start), step_(step) {
   if (!(step > 0) || !std::isfinite(step)) RaiseFault("The lattice step must be a positive number");
@@ -476,7 +598,19 @@ Lattice::Lattice(const Box& start, double step) : start_(start), step_(step) {
 
 LatticeAreas::LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice, double leastArea,
                            const OptimumOptions& options)
+    : polygon_(polygon), lattice_(lattice), ownBudget_(std::make_unique<OptimumBudget>(options)) {
+  Build(leastArea, options, *ownBudget_);
+}
+
+LatticeAreas::LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice, double leastArea,
+                           const OptimumOptions& options, OptimumBudget& budget)
     : polygon_(polygon), lattice_(lattice) {
+  Build(leastArea, options, budget);
+}
+
+void LatticeAreas::Build(double leastArea, const OptimumOptions& options, OptimumBudget& budget) {
+  const ContourPolygon& polygon = polygon_;
+  const Lattice& lattice = lattice_;
   const int threads = ThreadCount(options);
   const double height = polygon.Bounds.YMax - polygon.Bounds.YMin;
   const double width = polygon.Bounds.XMax - polygon.Bounds.XMin;
@@ -486,6 +620,12 @@ LatticeAreas::LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice
       (height * VariationOf(polygon.X) + width * VariationOf(polygon.Y) + polygon.Area);
   areaError_ = EntriesPerArea * entryError + AreaRoundings * Epsilon * polygon.Area;
 
+  const double lineCount =
+      static_cast<double>(lattice.LeftCount()) + static_cast<double>(lattice.RightCount()) +
+      static_cast<double>(lattice.BottomCount()) + static_cast<double>(lattice.TopCount());
+  const OptimumBudget::Charge lines =
+      budget.Take(sizeof(double) * lineCount,
+                  "its " + std::to_string(static_cast<long long>(lineCount)) + " lines");
   std::vector<double> left = Lines(lattice.LeftCount(), [&](auto i) { return lattice.Left(i); });
   std::vector<double> right = Lines(lattice.RightCount(), [&](auto j) { return lattice.Right(j); });
   std::vector<double> bottom =
@@ -498,36 +638,33 @@ LatticeAreas::LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice
   const double least = leastArea - 2 * areaError_;
   if (least > 0) {
     const Outline upright = Upright(polygon), sideways = Sideways(polygon);
-    std::vector<double> kept = AreaBelow(upright, left, threads);
+    std::vector<double> kept = AreaBelow(upright, left, threads, budget);
     for (double& area : kept)
       area = polygon.Area - area;
     left.resize(static_cast<std::size_t>(LastWithArea(kept, least) + 1));
-    right.resize(
-        static_cast<std::size_t>(LastWithArea(AreaBelow(upright, right, threads), least) + 1));
-    kept = AreaBelow(sideways, bottom, threads);
+    right.resize(static_cast<std::size_t>(
+        LastWithArea(AreaBelow(upright, right, threads, budget), least) + 1));
+    kept = AreaBelow(sideways, bottom, threads, budget);
     for (double& area : kept)
       area = polygon.Area - area;
     bottom.resize(static_cast<std::size_t>(LastWithArea(kept, least) + 1));
-    top.resize(
-        static_cast<std::size_t>(LastWithArea(AreaBelow(sideways, top, threads), least) + 1));
+    top.resize(static_cast<std::size_t>(
+        LastWithArea(AreaBelow(sideways, top, threads, budget), least) + 1));
   }
   limits_ = {
       static_cast<std::int64_t>(left.size()) - 1, static_cast<std::int64_t>(right.size()) - 1,
       static_cast<std::int64_t>(bottom.size()) - 1, static_cast<std::int64_t>(top.size()) - 1};
   if (left.empty() || right.empty() || bottom.empty() || top.empty()) return;
 
+  // The merged lines, and where each family's lines went (kept with the table).
+  const double kept = static_cast<double>(left.size() + right.size() + bottom.size() + top.size());
+  const OptimumBudget::Charge merged = budget.Take(sizeof(double) * kept, "its merged lines");
+  indexCharge_ = budget.Take(sizeof(std::size_t) * kept, "its index of lines");
   MergedLines across = Merge(left, right);
   MergedLines up = Merge(bottom, top);
   columns_ = across.Lines.size();
   rows_ = up.Lines.size();
-  const double bytes = static_cast<double>(columns_) * static_cast<double>(rows_) * sizeof(double);
-  if (bytes > static_cast<double>(options.MaxTableBytes)) {
-    RaiseFault("Lattice too large: its area table of " + std::to_string(columns_) + " × " +
-               std::to_string(rows_) + " lines needs " + MebibytesText(bytes) + ", the limit is " +
-               MebibytesText(static_cast<double>(options.MaxTableBytes)) +
-               "; choose a coarser --optimum-step");
-  }
-  table_ = PrefixTable(Upright(polygon), across.Lines, up.Lines, threads);
+  table_ = PrefixTable(Upright(polygon), across.Lines, up.Lines, threads, budget, tableCharge_);
   columnOfLeft_ = std::move(across.OfFirst);
   columnOfRight_ = std::move(across.OfSecond);
   rowOfBottom_ = std::move(up.OfFirst);
@@ -560,9 +697,18 @@ LatticeRectangle LatticeAreas::Rectangle(const LatticeMoves& moves) const {
   rectangle.Rectangle = {lattice_.Left(moves.I), lattice_.Right(moves.J), lattice_.Bottom(moves.K),
                          lattice_.Top(moves.L)};
   const Box& box = rectangle.Rectangle;
+  const double boxArea = (box.XMax - box.XMin) * (box.YMax - box.YMin);
+  if (areaError_ > TrustedShare * boxArea) {
+    // So thin a rectangle that the table's error is a noticeable share of its area: its
+    // figures are clipped from the polygon itself.
+    const ExactErrors exact = ExactErrorsOf(std::optional<ContourPolygon>(polygon_), box);
+    rectangle.Type1 = exact.Type1.value_or(1);
+    rectangle.Type2 = exact.Type2.value_or(1);
+    return rectangle;
+  }
   const double area = AreaInside(moves);
   rectangle.Type1 = Type1For(area, polygon_.Area);
-  rectangle.Type2 = Type2For(area, polygon_.Area, (box.XMax - box.XMin) * (box.YMax - box.YMin));
+  rectangle.Type2 = Type2For(area, polygon_.Area, boxArea);
   return rectangle;
 }
 
@@ -582,49 +728,95 @@ bool FewerMoves(const LatticeMoves& p, const LatticeMoves& q) {
 }
 
 /// The rectangles within the threshold whose type I error is within the tie width of the least
-/// one seen; the best of them is chosen at the end, so that the choice does not depend on the
-/// order in which they were found.
+/// one seen, as far as the tie rule may still choose them; the best of them is chosen at the end,
+/// so that the choice does not depend on the order in which they were found.
+///
+/// A rectangle q is passed over for good when one p kept has no larger type I and type II
+/// errors (so p stays whenever q would, and the least type II error does not change without q)
+/// and q can never be chosen beside p: either q's type II error is beyond p's by more than q's
+/// tie width, or q is within its tie width of the least whenever p is within its own and p has
+/// fewer moves. So only rectangles that differ in their errors are kept side by side, however
+/// many tie.
 class Finalists {
  public:
-  explicit Finalists(double tie) : tie_(tie) {}
+  Finalists(double tie, double areaError, OptimumBudget& budget)
+      : tie_(tie), areaError_(areaError), budget_(&budget) {}
+
+  /// A fresh set with the same rectangles.
+  Finalists Copy() const {
+    Finalists copy(tie_, areaError_, *budget_);
+    copy.Add(*this);
+    return copy;
+  }
 
   double Least() const { return least_; }
 
   void Add(const LatticeRectangle& rectangle) {
     if (rectangle.Type1 > least_ + tie_) return;
-    if (rectangle.Type1 < least_) {
-      least_ = rectangle.Type1;
-      std::erase_if(kept_, [&](const LatticeRectangle& r) { return r.Type1 > least_ + tie_; });
+    const Kept offered{rectangle, Tie2(rectangle)};
+    for (const Kept& k : kept_) {
+      if (Outdoes(k, offered)) return;
     }
-    kept_.push_back(rectangle);
+    if (rectangle.Type1 < least_) least_ = rectangle.Type1;
+    std::erase_if(kept_, [&](const Kept& k) {
+      return k.Rectangle.Type1 > least_ + tie_ || Outdoes(offered, k);
+    });
+    if (kept_.size() == kept_.capacity()) {
+      const std::size_t room = std::max<std::size_t>(8, 2 * kept_.capacity());
+      charge_ = OptimumBudget::Charge();
+      charge_ = budget_->Take(static_cast<double>(room * sizeof(Kept)), "its tied rectangles");
+      kept_.reserve(room);
+    }
+    kept_.push_back(offered);
   }
 
   void Add(const Finalists& other) {
-    for (const LatticeRectangle& rectangle : other.kept_)
-      Add(rectangle);
+    for (const Kept& k : other.kept_)
+      Add(k.Rectangle);
   }
 
   /// The least type I error, then among those tied the least type II error (tied likewise),
   /// then the fewest moves of the left, right, bottom and top edge in this order.
-  std::optional<LatticeRectangle> Best(double areaError) const {
+  std::optional<LatticeRectangle> Best() const {
     if (kept_.empty()) return std::nullopt;
     double leastType2 = Infinity;
-    for (const LatticeRectangle& r : kept_)
-      leastType2 = std::min(leastType2, r.Type2);
+    for (const Kept& k : kept_)
+      leastType2 = std::min(leastType2, k.Rectangle.Type2);
     const LatticeRectangle* best = nullptr;
-    for (const LatticeRectangle& r : kept_) {
-      const Box& b = r.Rectangle;
-      const double tie2 = TieWidth(areaError, (b.XMax - b.XMin) * (b.YMax - b.YMin));
-      if (r.Type2 > leastType2 + tie2) continue;
+    for (const Kept& k : kept_) {
+      const LatticeRectangle& r = k.Rectangle;
+      if (r.Type2 > leastType2 + k.Tie2) continue;
       if (best == nullptr || FewerMoves(r.Moves, best->Moves)) best = &r;
     }
     return *best;
   }
 
  private:
+  struct Kept {
+    LatticeRectangle Rectangle;
+    double Tie2;  // the tie width of its type II error
+  };
+
+  double Tie2(const LatticeRectangle& r) const {
+    const Box& b = r.Rectangle;
+    return TieWidth(areaError_, (b.XMax - b.XMin) * (b.YMax - b.YMin));
+  }
+
+  /// Whether q can be passed over for good while p is kept.
+  static bool Outdoes(const Kept& p, const Kept& q) {
+    const LatticeRectangle& a = p.Rectangle;
+    const LatticeRectangle& b = q.Rectangle;
+    if (!(a.Type1 <= b.Type1 && a.Type2 <= b.Type2)) return false;
+    if (b.Type2 > a.Type2 + q.Tie2) return true;
+    return a.Type2 - p.Tie2 <= b.Type2 - q.Tie2 && !FewerMoves(b.Moves, a.Moves);
+  }
+
   double tie_;
+  double areaError_;
+  OptimumBudget* budget_;
   double least_ = Infinity;
-  std::vector<LatticeRectangle> kept_;
+  OptimumBudget::Charge charge_;
+  std::vector<Kept> kept_;
 };
 
 /// A set of lattice rectangles: moves lo[d] .. hi[d] of each edge d (i, j, k, l).
@@ -632,6 +824,63 @@ struct Cell {
   std::int32_t Lo[4];
   std::int32_t Hi[4];
   double OuterArea;  // the contour's area in its largest rectangle, as AreaInside gives it
+};
+
+/// A cell is handed over to an idle thread only when an edge has at least this many moves in it.
+constexpr std::int32_t LeastMovesToHandOver = 8;
+
+/// The cells waiting to be searched, shared by the search's threads: a thread that runs out takes
+/// the next one, and a thread deep in a cell hands halves of it over while another waits, so that
+/// the threads stay busy however unevenly the work lies in the cells.
+class SharedCells {
+ public:
+  /// `cells` are taken from the front first.
+  SharedCells(const std::vector<Cell>& cells, OptimumBudget& budget)
+      : cells_(cells.rbegin(), cells.rend()), budget_(budget) {}
+
+  /// Whether a thread waits for a cell (a late view only hands over a little later).
+  bool Hungry() const { return waiting_.load(std::memory_order_relaxed) > 0; }
+
+  void Give(const Cell& cell) {
+    {
+      const std::lock_guard lock(mutex_);
+      cells_.push_back(cell);
+    }
+    ready_.notify_one();
+  }
+
+  /// The next cell, or nothing once every cell is searched: waits while other threads search
+  /// theirs, as they may hand some over. `searched`: the thread has searched the cell it took.
+  std::optional<Cell> Take(bool searched) {
+    std::unique_lock lock(mutex_);
+    if (searched) --active_;
+    if (cells_.empty() && active_ > 0) {
+      waiting_.fetch_add(1, std::memory_order_relaxed);
+      while (cells_.empty() && active_ > 0) {
+        ready_.wait_for(lock, AskEvery);
+        lock.unlock();
+        budget_.Poll();  // a thread that failed never comes back: this one stops too
+        lock.lock();
+      }
+      waiting_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    if (cells_.empty()) {
+      ready_.notify_all();  // every cell is searched
+      return std::nullopt;
+    }
+    ++active_;
+    const Cell cell = cells_.back();
+    cells_.pop_back();
+    return cell;
+  }
+
+ private:
+  std::vector<Cell> cells_;
+  int active_ = 0;  // threads searching a cell
+  std::atomic<int> waiting_{0};
+  OptimumBudget& budget_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
 };
 
 /// The branch-and-bound search for one threshold. A cell's rectangles all lie within its
@@ -644,9 +893,13 @@ struct Cell {
 /// Other cells are halved across their longest side, the half with more area first.
 class Search {
  public:
-  Search(const LatticeAreas& areas, double threshold) : areas_(areas), threshold_(threshold) {
+  Search(const LatticeAreas& areas, double threshold, OptimumBudget& budget)
+      : areas_(areas), threshold_(threshold), budget_(budget) {
     const Lattice& grid = areas.Grid();
     const LatticeMoves& limits = areas.Limits();
+    linesCharge_ = budget.Take(sizeof(double) * (static_cast<double>(limits.I + limits.J) +
+                                                 static_cast<double>(limits.K + limits.L) + 4),
+                               "the search's lines");
     left_ = Lines(limits.I + 1, [&](auto i) { return grid.Left(i); });
     right_ = Lines(limits.J + 1, [&](auto j) { return grid.Right(j); });
     bottom_ = Lines(limits.K + 1, [&](auto k) { return grid.Bottom(k); });
@@ -672,7 +925,13 @@ class Search {
     if (rectangle.Type2 <= threshold_) finalists.Add(rectangle);
   }
 
+  /// A thread's cells looked at, counted against the budget now and then.
+  struct Tally {
+    std::uint64_t Cells = 0;
+  };
+
   double Tie() const { return tie_; }
+  Finalists NoFinalists() const { return Finalists(tie_, error_, budget_); }
 
   bool HasArea(const Cell& cell) const {
     return left_[cell.Lo[0]] < right_[cell.Lo[1]] && bottom_[cell.Lo[2]] < top_[cell.Lo[3]];
@@ -697,20 +956,41 @@ class Search {
   }
 
   /// Depth first through the cell, updating `best` and the shared bound on the type I error.
-  void Explore(const Cell& cell, Finalists& best, std::atomic<double>& bestType1) const {
+  void Explore(const Cell& cell, Finalists& best, std::atomic<double>& bestType1, Tally& tally,
+               SharedCells& shared) const {
+    if (++tally.Cells == CellsPerCount) {
+      budget_.Count(tally.Cells);
+      tally.Cells = 0;
+    }
     if (!Promising(cell, bestType1.load(std::memory_order_relaxed))) return;
-    Cell low, high;
-    if (!Halve(cell, low, high)) {
+    int widest = 0;
+    for (int d = 1; d < 4; ++d) {
+      if (cell.Hi[d] - cell.Lo[d] > cell.Hi[widest] - cell.Lo[widest]) widest = d;
+    }
+    if (cell.Hi[widest] == cell.Lo[widest]) {
       Offer({cell.Lo[0], cell.Lo[1], cell.Lo[2], cell.Lo[3]}, best);
       Lower(bestType1, best.Least());
       return;
     }
-    Explore(low, best, bestType1);
-    Explore(high, best, bestType1);
+    Cell low = cell, high = cell;
+    const std::int32_t middle = cell.Lo[widest] + (cell.Hi[widest] - cell.Lo[widest]) / 2;
+    low.Hi[widest] = middle;
+    high.Lo[widest] = middle + 1;
+    high.OuterArea = OuterArea(high);  // low keeps the cell's largest rectangle
+    if (shared.Hungry() && high.Hi[widest] - high.Lo[widest] >= LeastMovesToHandOver) {
+      shared.Give(high);
+      Explore(low, best, bestType1, tally, shared);
+      return;
+    }
+    Explore(low, best, bestType1, tally, shared);
+    Explore(high, best, bestType1, tally, shared);
   }
 
   /// Cells to share out: the whole halved breadth first, the promising ones kept.
   std::vector<Cell> Split(std::size_t wanted, double bestType1) const {
+    // Halving at most doubles the cells: room for twice as many as wanted.
+    const OptimumBudget::Charge charge = budget_.Take(
+        4 * sizeof(Cell) * static_cast<double>(wanted), "the search's first sets of rectangles");
     std::vector<Cell> cells{Whole()};
     std::vector<Cell> next;
     while (cells.size() < wanted) {
@@ -718,11 +998,19 @@ class Search {
       bool halved = false;
       for (const Cell& cell : cells) {
         if (!Promising(cell, bestType1)) continue;
-        Cell low, high;
-        if (!Halve(cell, low, high)) {
+        int widest = 0;
+        for (int d = 1; d < 4; ++d) {
+          if (cell.Hi[d] - cell.Lo[d] > cell.Hi[widest] - cell.Lo[widest]) widest = d;
+        }
+        if (cell.Hi[widest] == cell.Lo[widest]) {
           next.push_back(cell);
           continue;
         }
+        Cell low = cell, high = cell;
+        const std::int32_t middle = cell.Lo[widest] + (cell.Hi[widest] - cell.Lo[widest]) / 2;
+        low.Hi[widest] = middle;
+        high.Lo[widest] = middle + 1;
+        high.OuterArea = OuterArea(high);
         next.push_back(low);
         next.push_back(high);
         halved = true;
@@ -734,23 +1022,6 @@ class Search {
     std::stable_sort(cells.begin(), cells.end(),
                      [](const Cell& a, const Cell& b) { return a.OuterArea > b.OuterArea; });
     return cells;
-  }
-
-  /// Halves the cell across its longest side (the first of the longest), low taking the fewer
-  /// moves and with them the cell's largest rectangle; false when the cell is one rectangle.
-  bool Halve(const Cell& cell, Cell& low, Cell& high) const {
-    int widest = 0;
-    for (int d = 1; d < 4; ++d) {
-      if (cell.Hi[d] - cell.Lo[d] > cell.Hi[widest] - cell.Lo[widest]) widest = d;
-    }
-    if (cell.Hi[widest] == cell.Lo[widest]) return false;
-    low = cell;
-    high = cell;
-    const std::int32_t middle = cell.Lo[widest] + (cell.Hi[widest] - cell.Lo[widest]) / 2;
-    low.Hi[widest] = middle;
-    high.Lo[widest] = middle + 1;
-    high.OuterArea = OuterArea(high);
-    return true;
   }
 
   static void Lower(std::atomic<double>& bound, double value) {
@@ -767,6 +1038,8 @@ class Search {
 
   const LatticeAreas& areas_;
   double threshold_;
+  OptimumBudget& budget_;
+  OptimumBudget::Charge linesCharge_;
   std::vector<double> left_, right_, bottom_, top_;
   double error_ = 0;
   double contourArea_ = 0;
@@ -783,10 +1056,18 @@ bool WithinLimits(const LatticeMoves& moves, const LatticeMoves& limits) {
 std::optional<LatticeRectangle> BestRectangle(const LatticeAreas& areas, double threshold,
                                               const std::vector<LatticeMoves>& hints,
                                               const OptimumOptions& options) {
+  OptimumBudget budget(options);
+  return BestRectangle(areas, threshold, hints, options, budget);
+}
+
+std::optional<LatticeRectangle> BestRectangle(const LatticeAreas& areas, double threshold,
+                                              const std::vector<LatticeMoves>& hints,
+                                              const OptimumOptions& options,
+                                              OptimumBudget& budget) {
   const LatticeMoves& limits = areas.Limits();
   if (limits.I < 0 || limits.J < 0 || limits.K < 0 || limits.L < 0) return std::nullopt;
-  const Search search(areas, threshold);
-  Finalists seed(search.Tie());
+  const Search search(areas, threshold, budget);
+  Finalists seed = search.NoFinalists();
   for (const LatticeMoves& hint : hints) {
     if (WithinLimits(hint, limits) &&
         search.HasArea(Cell{{static_cast<std::int32_t>(hint.I), static_cast<std::int32_t>(hint.J),
@@ -803,17 +1084,25 @@ std::optional<LatticeRectangle> BestRectangle(const LatticeAreas& areas, double 
   const int threads = entries < SmallTableEntries ? 1 : ThreadCount(options);
   const std::vector<Cell> cells =
       search.Split(static_cast<std::size_t>(threads) * 64, bestType1.load());
-  std::atomic<std::size_t> nextCell{0};
-  std::vector<Finalists> finalists(static_cast<std::size_t>(threads), seed);
-  RunInParallel(threads, [&](int t) {
+  SharedCells shared(cells, budget);
+  std::vector<Finalists> finalists;
+  finalists.reserve(static_cast<std::size_t>(threads));
+  for (int t = 0; t < threads; ++t)
+    finalists.push_back(seed.Copy());
+  RunInParallel(threads, budget, [&](int t) {
     Finalists& mine = finalists[static_cast<std::size_t>(t)];
-    for (std::size_t c = nextCell++; c < cells.size(); c = nextCell++)
-      search.Explore(cells[c], mine, bestType1);
+    Search::Tally tally;
+    bool searched = false;
+    while (const std::optional<Cell> cell = shared.Take(searched)) {
+      search.Explore(*cell, mine, bestType1, tally, shared);
+      searched = true;
+    }
+    budget.Count(tally.Cells);
   });
-  Finalists all(search.Tie());
+  Finalists all = search.NoFinalists();
   for (const Finalists& mine : finalists)
     all.Add(mine);
-  return all.Best(areas.AreaError());
+  return all.Best();
 }
 
 LatticeMoves InnerMoves(const Lattice& lattice, const Box& box) {
@@ -886,7 +1175,7 @@ constexpr std::int64_t LeastCoarsePlaces = 8;
 OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const Box& start,
                            double step, const std::vector<double>& thresholds,
                            const std::vector<Box>& hintBoxes, const OptimumOptions& options,
-                           bool mayCoarsen) {
+                           OptimumBudget& budget, bool mayCoarsen) {
   OptimumReport report;
   report.Best.resize(thresholds.size());
   report.Grid.emplace(start, step);
@@ -896,6 +1185,11 @@ OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const B
       lattice.TopCount() == 0) {
     return report;
   }
+  // The hints, their errors, and as many again from a coarser lattice.
+  const OptimumBudget::Charge hintCharge =
+      budget.Take(2 * (sizeof(LatticeMoves) + sizeof(Box) + sizeof(ExactErrors)) *
+                      static_cast<double>(hintBoxes.size() + thresholds.size()),
+                  "its hints");
   LatticeHints hints;
   AddHints(lattice, hintBoxes, hints);
 
@@ -908,8 +1202,7 @@ OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const B
     std::vector<double> held = AreasSureToBeHeld(*polygon, hints, thresholds);
     if (mayCoarsen && std::find(held.begin(), held.end(), 0.0) != held.end()) {
       // Small enough to be tabled whole, and within the table's limit.
-      const double limit =
-          static_cast<double>(std::min(options.WholeTableBytes, options.MaxTableBytes));
+      const double limit = static_cast<double>(std::min(options.WholeTableBytes, options.MaxBytes));
       double coarse = 2 * step;
       while (WholeTableBytesOf(Lattice(start, coarse)) > limit &&
              Lattice(start, 2 * coarse).LeftCount() >= LeastCoarsePlaces &&
@@ -918,7 +1211,7 @@ OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const B
       }
       std::vector<Box> boxes;
       for (const auto& best :
-           FindOptimaOn(polygon, start, coarse, thresholds, {}, options, false).Best) {
+           FindOptimaOn(polygon, start, coarse, thresholds, {}, options, budget, false).Best) {
         if (best) boxes.push_back(best->Rectangle);
       }
       AddHints(lattice, boxes, hints);
@@ -926,11 +1219,11 @@ OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const B
     }
     leastArea = *std::min_element(held.begin(), held.end());
   }
-  const LatticeAreas areas(*polygon, lattice, leastArea, options);
+  const LatticeAreas areas(*polygon, lattice, leastArea, options, budget);
   report.TableColumns = areas.Columns();
   report.TableRows = areas.Rows();
   for (std::size_t t = 0; t < thresholds.size(); ++t)
-    report.Best[t] = BestRectangle(areas, thresholds[t], hints.Moves, options);
+    report.Best[t] = BestRectangle(areas, thresholds[t], hints.Moves, options, budget);
   return report;
 }
 
@@ -939,7 +1232,9 @@ OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const B
 OptimumReport FindOptima(const std::optional<ContourPolygon>& polygon, const Box& start,
                          double step, const std::vector<double>& thresholds,
                          const std::vector<Box>& hintBoxes, const OptimumOptions& options) {
-  return FindOptimaOn(polygon, start, step, thresholds, hintBoxes, options, true);
+  OptimumBudget budget(options);
+  budget.SetStep(step);
+  return FindOptimaOn(polygon, start, step, thresholds, hintBoxes, options, budget, true);
 }
 
 }  // namespace rectfit

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/exact.h"
@@ -54,14 +60,86 @@ struct LatticeRectangle {
 };
 
 struct OptimumOptions {
-  /// Threads for the table and the search; 0 takes every core the machine offers.
+  /// Threads for the table and the search; 0 takes every processor this process may run on.
   int Threads = 0;
-  /// The most memory the area table may take.
-  std::size_t MaxTableBytes = std::size_t{1536} << 20;
+  /// The most memory the optimum may hold at once: the lattice's lines, the pieces of the edges,
+  /// the area tables and the finalists, each counted before it is made.
+  std::size_t MaxBytes = std::size_t{1536} << 20;
   /// A lattice whose whole table takes at most this is tabled whole without looking at the
   /// hints; a larger one only where the hints show the optimum can be.
   std::size_t WholeTableBytes = std::size_t{16} << 20;
+  /// The most sets of rectangles that the searches of one call may look at: some 20 s on one
+  /// thread (the long run's whole frontier looks at 45 million).
+  std::uint64_t MaxCells = std::uint64_t{1} << 30;
+  /// Asked every few milliseconds on the calling thread; when it answers true, the call ends
+  /// with OptimumInterrupted as soon as every thread has seen it.
+  std::function<bool()> Interrupted;
 };
+
+/// Raised when OptimumOptions::Interrupted asked the call to end.
+class OptimumInterrupted : public std::exception {
+ public:
+  const char* what() const noexcept override { return "interrupted"; }
+};
+
+/// What one call for optima may spend, shared by its threads: memory, each allocation taken from
+/// the limit before it is made and given back when it is freed; the sets of rectangles looked
+/// at; and the caller's wish to stop.
+class OptimumBudget {
+ public:
+  explicit OptimumBudget(const OptimumOptions& options);
+  OptimumBudget(const OptimumBudget&) = delete;
+  OptimumBudget& operator=(const OptimumBudget&) = delete;
+
+  /// Memory held from the budget while the charge lives.
+  class Charge {
+   public:
+    Charge() = default;
+    Charge(Charge&& other) noexcept;
+    Charge& operator=(Charge&& other) noexcept;
+    Charge(const Charge&) = delete;
+    Charge& operator=(const Charge&) = delete;
+    ~Charge();
+
+   private:
+    friend class OptimumBudget;
+    Charge(OptimumBudget* budget, double bytes) : budget_(budget), bytes_(bytes) {}
+    OptimumBudget* budget_ = nullptr;
+    double bytes_ = 0;
+  };
+
+  /// Raises the system's error naming `what` and the limit when `bytes` more would pass it.
+  Charge Take(double bytes, const std::string& what);
+  /// Counts `cells` sets looked at: raises the system's error naming a coarser step past the
+  /// limit; ends the call when it was asked to end.
+  void Count(std::uint64_t cells);
+  /// Ends the call (on every thread that polls) when the caller asked it to or a thread failed.
+  void Poll();
+  /// Makes every thread's next Poll end its work.
+  void Stop() { stopped_.store(true, std::memory_order_relaxed); }
+  double Step() const { return step_; }
+  void SetStep(double step) { step_ = step; }
+
+ private:
+  void Give(double bytes);
+
+  std::size_t maxBytes_;
+  std::uint64_t maxCells_;
+  std::function<bool()> interrupted_;
+  std::thread::id caller_;
+  std::mutex mutex_;
+  double held_ = 0;
+  std::atomic<std::uint64_t> cells_{0};
+  std::atomic<bool> stopped_{false};
+  std::atomic<std::int64_t> nextAsk_{0};
+  double step_ = 0;
+};
+
+/// Gives back a table's memory.
+struct FreeTable {
+  void operator()(double* table) const;
+};
+using AreaTable = std::unique_ptr<double[], FreeTable>;
 
 /// The contour's exact area inside every rectangle of a lattice, read in constant time: a
 /// summed-area table F(x, y) of the contour's area in (−∞, x] × (−∞, y] at the lattice's lines,
@@ -74,10 +152,13 @@ struct OptimumOptions {
 /// have: a left edge with at least that much of the contour to its right, and so on.
 class LatticeAreas {
  public:
-  /// Raises the system's error naming the limit when the table would take more than
-  /// options.MaxTableBytes.
+  /// Raises the system's error naming the limit when the table, its lines and what is made on the
+  /// way would take more than options.MaxBytes.
   LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice, double leastArea,
                const OptimumOptions& options);
+  /// The same, everything it makes taken from `budget` (which must outlive it).
+  LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice, double leastArea,
+               const OptimumOptions& options, OptimumBudget& budget);
 
   const Lattice& Grid() const { return lattice_; }
   const ContourPolygon& Polygon() const { return polygon_; }
@@ -105,11 +186,15 @@ class LatticeAreas {
   std::size_t Rows() const { return rows_; }
 
  private:
+  void Build(double leastArea, const OptimumOptions& options, OptimumBudget& budget);
+
   const ContourPolygon& polygon_;
   Lattice lattice_;
+  std::unique_ptr<OptimumBudget> ownBudget_;  // when none was given
+  OptimumBudget::Charge tableCharge_, indexCharge_;
   LatticeMoves limits_;
   std::size_t columns_ = 0, rows_ = 0;
-  std::unique_ptr<double[]> table_;  // columns_ × rows_, column after column
+  AreaTable table_;  // columns_ × rows_, column after column
   std::vector<std::size_t> columnOfLeft_, columnOfRight_, rowOfBottom_, rowOfTop_;
   double areaError_ = 0;
 };
@@ -125,6 +210,10 @@ class LatticeAreas {
 std::optional<LatticeRectangle> BestRectangle(const LatticeAreas& areas, double threshold,
                                               const std::vector<LatticeMoves>& hints,
                                               const OptimumOptions& options);
+/// The same, everything it makes and looks at taken from `budget`.
+std::optional<LatticeRectangle> BestRectangle(const LatticeAreas& areas, double threshold,
+                                              const std::vector<LatticeMoves>& hints,
+                                              const OptimumOptions& options, OptimumBudget& budget);
 
 /// The lattice rectangle nearest inside `box`: each edge moved in to the first line at or
 /// inside it.

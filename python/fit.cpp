@@ -226,9 +226,7 @@ Box FitRun::FinalInInput() const {
   return Unshifted(Final, ShiftX, ShiftY);
 }
 
-FitOptimum FitRun::Optimum(std::optional<double> step, int threads) {
-  OptimumOptions options;
-  options.Threads = threads > 0 ? threads : static_cast<int>(UsableProcessors());
+FitOptimum FitRun::Optimum(std::optional<double> step, const OptimumOptions& options) {
   const OptimumReport report =
       FindOptima(Polygon(), Start, step.value_or(Step), {Threshold}, RecordBoxes, options);
   return FitOptimum{report.Grid, report.Best.front()};

@@ -105,9 +105,8 @@ class FitRun {
   /// The rectangle with the least exact type I error among those that moves of `step` (the
   /// run's own step when absent) reach from the run's starting rectangle, within the run's
   /// threshold by its exact type II error; the run's records start the search, as in
-  /// rectfit-cli --optimum.
-  /// On `threads` threads, 0: one per processor this process may run on.
-  FitOptimum Optimum(std::optional<double> step, int threads = 0);
+  /// rectfit-cli --optimum. `options` tell the threads and what may stop the search.
+  FitOptimum Optimum(std::optional<double> step, const OptimumOptions& options = {});
 
   /// Takes what a finished run left in `state` (after the shift is known).
   void TakeFrom(const State& state, const Results& shown, int stepCount);

@@ -18,6 +18,7 @@
 
 #include "contour/fileerror.h"
 #include "core/fault.h"
+#include "core/processors.h"
 #include "core/realformat.h"
 #include "core/state.h"
 #include "python/fit.h"
@@ -400,10 +401,20 @@ py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
   if (step) FiniteNumber(*step, "step");
   if (threads && *threads < 1)
     throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
+  // The search runs without the GIL; every few milliseconds the calling thread takes it to let
+  // Python run its signal handlers, so that Ctrl-C ends the search with their exception.
+  OptimumOptions options;
+  options.Interrupted = [] {
+    const py::gil_scoped_acquire acquire;
+    return PyErr_CheckSignals() != 0;
+  };
+  options.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
   FitOptimum found;
-  {
+  try {
     const py::gil_scoped_release release;
-    found = run->Optimum(step, threads.value_or(0));
+    found = run->Optimum(step, options);
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();  // the handler's exception, KeyboardInterrupt for Ctrl-C
   }
   if (!found.Best) return py::none();
   return py::cast(OptimumResult{*found.Best, *found.Grid, run->ShiftX, run->ShiftY});

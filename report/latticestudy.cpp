@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/fault.h"
 #include "core/realformat.h"
 #include "draw/frontierplot.h"
 #include "engine/engine.h"
@@ -23,19 +24,36 @@ Box StartOf(const State& state) {
   return {state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
 }
 
-/// The run again from its start, with no threshold, until the rectangle collapses or the
-/// records are full.
-std::unique_ptr<State> RunToCollapse(const State& state) {
-  auto run = std::make_unique<State>(state);
-  run->MinError2 = -std::numeric_limits<double>::infinity();
-  RunContext context = CalculateRun(*run);
-  StartRun(*run, context);
-  while (run->StepCount < MaxRecords) {
-    EvaluateCandidates(*run, context);
-    ChooseEdge(*run, context);
-    if (run->BoxYMin > run->BoxYMax || run->BoxXMin > run->BoxXMax) break;
+/// A fresh run of the same contour and step from the starting rectangle, with no threshold,
+/// until the rectangle collapses, the records are full or a fault ends it.
+struct GreedySeries {
+  std::unique_ptr<State> Run;
+  int Records = 0;  // the records whose moves were made
+  std::optional<std::string> FaultText;
+};
+
+GreedySeries RunToCollapse(const State& state) {
+  GreedySeries series{std::make_unique<State>(state), 0, std::nullopt};
+  State& run = *series.Run;
+  run.MinError2 = -std::numeric_limits<double>::infinity();
+  run.BoxXMin = run.DataXMin;
+  run.BoxXMax = run.DataXMax;
+  run.BoxYMin = run.DataYMin;
+  run.BoxYMax = run.DataYMax;
+  RunContext context = CalculateRun(run);
+  try {
+    StartRun(run, context);
+    series.Records = run.StepCount;
+    while (run.StepCount < MaxRecords) {
+      EvaluateCandidates(run, context);
+      ChooseEdge(run, context);
+      series.Records = run.StepCount;
+      if (run.BoxYMin > run.BoxYMax || run.BoxXMin > run.BoxXMax) break;
+    }
+  } catch (const Fault& fault) {
+    series.FaultText = fault.what();
   }
-  return run;
+  return series;
 }
 
 /// One row of the frontier's table.
@@ -73,8 +91,9 @@ LatticeStudy::LatticeStudy(const State& state, const std::optional<ContourPolygo
   std::vector<Box> hints;
   if (!bounds_.empty()) {
     thresholds.insert(thresholds.end(), bounds_.begin(), bounds_.end());
-    const std::unique_ptr<State> collapse = RunToCollapse(state);
-    hints = RecordBoxes(*collapse, collapse->StepCount);
+    const GreedySeries collapse = RunToCollapse(state);
+    greedyFault_ = collapse.FaultText;
+    hints = RecordBoxes(*collapse.Run, collapse.Records);
     const std::vector<ExactErrors> errors = ExactErrorsOfRecords(polygon, hints);
     for (std::size_t r = 0; r < hints.size(); ++r)
       greedy_.push_back({hints[r], errors[r]});

@@ -41,6 +41,9 @@ class LatticeStudy {
   void DrawFrontier(DrawingSurface& surface) const;
   /// The best rectangle in green over the picture that `pictureState`'s last activation drew.
   void DrawBest(const State& pictureState, DrawingSurface& surface) const;
+  /// The fault that ended the frontier's greedy series before its rectangle collapsed, if any:
+  /// its records up to the fault are there all the same.
+  const std::optional<std::string>& GreedyFault() const { return greedyFault_; }
 
  private:
   struct GreedyRecord {
@@ -53,6 +56,7 @@ class LatticeStudy {
   std::vector<double> bounds_;
   std::vector<std::optional<LatticeRectangle>> frontier_;
   std::vector<GreedyRecord> greedy_;
+  std::optional<std::string> greedyFault_;  // the fault that ended the greedy series
 };
 
 }  // namespace rectfit

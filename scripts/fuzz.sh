@@ -2,7 +2,7 @@
 # Runs each libFuzzer target for FUZZ_SECONDS (default 60) on a scratch copy of its seed
 # corpus, so that the seeds in fuzz/corpus/ stay as they are. Expects the targets in
 # $FUZZ_BUILD/fuzz (default build-fuzz); `make fuzz` builds them first.
-#   FUZZ_TARGETS  the targets to run (default: contourfile formats numbers engine)
+#   FUZZ_TARGETS  the targets to run (default: contourfile formats numbers engine optimum)
 #   FUZZ_KEEP=1   keep the scratch folder with the grown corpora (its path is printed)
 # A crash, a leak, a sanitizer report or a timeout stops with a non-zero exit; the input that
 # caused it is copied to $FUZZ_BUILD/crashes/<target>/.
@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 FUZZ_BUILD=${FUZZ_BUILD:-build-fuzz}
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
-FUZZ_TARGETS=${FUZZ_TARGETS:-contourfile formats numbers engine}
+FUZZ_TARGETS=${FUZZ_TARGETS:-contourfile formats numbers engine optimum}
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/rectfit-fuzz-XXXXXX")
 if [[ "${FUZZ_KEEP:-0}" == 1 ]]; then

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -8,11 +9,14 @@
 
 #include "clirun.h"
 #include "draw/surface.h"
+#include "process.h"
 #include "tempfolder.h"
 
 namespace rectfit {
 namespace {
 
+using testing::ProgramRun;
+using testing::RunProgram;
 using testing::RunWith;
 using testing::TempFolder;
 
@@ -99,6 +103,11 @@ TEST(OptimumCli, BadRequestsAreRefused) {
       {{"--frontier", "f.csv", "--bounds", "0.1,x"}, 2, ""},
       {{"--frontier", "f.csv", "--bounds", "0.2,0.1"}, 2, ""},
       {{"--frontier", "f.csv", "--bounds", "0.1:0.2:0"}, 2, ""},
+      // Type II errors lie in [0, 1]: wider bounds once drew ten million tick labels.
+      {{"--frontier-plot", "f.png", "--bounds", "0,1e6"}, 2, "[0, 1]"},
+      {{"--frontier-plot", "f.png", "--bounds", "0,1e10"}, 2, "[0, 1]"},
+      {{"--frontier", "f.csv", "--bounds", "-0.1,0.5"}, 2, "[0, 1]"},
+      {{"--frontier", "f.csv", "--bounds", "0:2:0.5"}, 2, "[0, 1]"},
       {{"--locale", "C", "--optimum", "--optimum-step", "0.00001"}, 1, "Lattice too large"},
   };
   for (const Case& c : cases) {
@@ -161,6 +170,8 @@ TEST(OptimumCli, TheFrontierNeverRisesAndTheGreedyNeverBeatsIt) {
         optimum.emplace_back(bound, std::stod(rows[r][3]));
       } else {
         ASSERT_EQ(rows[r][0], "greedy");
+        // The run goes on to the collapse: its last rectangles may have no area, so no figures.
+        if (rows[r][4].empty()) continue;
         greedy.emplace_back(std::stod(rows[r][4]), std::stod(rows[r][3]));
       }
     }
@@ -187,6 +198,126 @@ TEST(OptimumCli, TheFrontierNeverRisesAndTheGreedyNeverBeatsIt) {
     }
     EXPECT_GT(green, 200);
     EXPECT_GT(blue, 200);
+  }
+}
+
+/// AddressSanitizer reserves terabytes of address space at start, which no address space limit
+/// leaves it: the runs under such a limit are for the builds without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitized = true;
+#else
+constexpr bool AddressSanitized = false;
+#endif
+#else
+constexpr bool AddressSanitized = false;
+#endif
+
+/// rectfit-cli in a child shell that first runs `limits` (ulimit commands), as a container's or a
+/// login's limits would be; its peak memory is the child's own, as /usr/bin/time -v tells it.
+ProgramRun RunLimited(const std::string& limits, const std::vector<std::string>& args) {
+  std::vector<std::string> shell{"-c", limits + "; exec \"$0\" \"$@\"", RECTFIT_CLI};
+  shell.insert(shell.end(), args.begin(), args.end());
+  return RunProgram("/bin/sh", shell);
+}
+
+std::string GreedyRows(const std::string& csv) {
+  std::string rows;
+  for (const auto& row : CsvRows(csv)) {
+    if (row[0] != "greedy") continue;
+    for (const std::string& field : row)
+      rows += field + ',';
+    rows += '\n';
+  }
+  return rows;
+}
+
+TEST(OptimumCli, TheGreedySeriesIsAFreshRunWhateverTheThreshold) {
+  // It once went on from where the thresholded run stopped: 45 rows at 0.1, 53 at 0.3, 2 at −1,
+  // and a division by zero at 0 and 0.01.
+  TempFolder folder;
+  const std::string csv = folder.File("frontier.csv");
+  ASSERT_EQ(RunWith({"--locale", "C", "--threshold", "0.5", "--frontier", csv}).code, 0);
+  const std::string expected = GreedyRows(ReadAll(csv));
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 53);
+  for (const char* threshold : {"0.1", "0.3", "-1", "0", "0.01"}) {
+    const auto run = RunWith({"--locale", "C", "--threshold", threshold, "--frontier", csv});
+    EXPECT_EQ(run.code, 0) << threshold << ": " << run.err;
+    EXPECT_EQ(GreedyRows(ReadAll(csv)), expected) << threshold;
+  }
+}
+
+TEST(OptimumCli, AGreedySeriesEndedByAFaultKeepsItsRowsAndNamesTheFile) {
+  // The thresholded run stops at its start; the series goes on, and its first move overflows.
+  TempFolder folder;
+  const std::string contour = folder.File("big.txt"), csv = folder.File("frontier.csv");
+  std::ofstream(contour) << "0 0\n1e10 0\n1e10 1e10\n0 1e10\n";
+  const auto run = RunWith({"--locale", "C", "--file", contour, "--step", "1e300", "--threshold",
+                            "2", "--frontier", csv});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "rectfit-cli: " + csv + ": Floating point overflow.\n");
+  EXPECT_EQ(GreedyRows(ReadAll(csv)), "greedy,,1,0,0,0,1e+10,0,1e+10,,,,,\n");
+}
+
+TEST(OptimumCli, ThreadsThatCannotStartNeverAbort) {
+  // Every thread reserves a stack of the stack limit: under a 1 GB stack and a 3 GB address
+  // space only a thread or two can start. It once ended in std::terminate (exit 134).
+  if (AddressSanitized) GTEST_SKIP() << "an address space limit leaves AddressSanitizer no room";
+  const std::string limits = "ulimit -s 1000000 && ulimit -v 3000000";
+  const std::vector<std::string> optimum{
+      "--locale", "C",           "--optimum", "--ellipse",      "5",    "3", "2000", "--step",
+      "0.01",     "--threshold", "0.05",      "--optimum-step", "0.002"};
+  const ProgramRun free = RunLimited("true", optimum);
+  ASSERT_EQ(free.exitCode, 0) << free.err;
+  const ProgramRun bound = RunLimited(limits, optimum);
+  EXPECT_EQ(bound.signal, 0);
+  EXPECT_EQ(bound.exitCode, 0) << bound.err;
+  EXPECT_EQ(bound.out, free.out);
+
+  std::vector<std::string> batch{"--locale", "C", "--jsonl", "--jobs", "40"};
+  for (int f = 0; f < 40; ++f) {
+    batch.push_back("--file");
+    batch.push_back(std::string(RECTFIT_DOCS_CONTOURS) + "/star.txt");
+  }
+  const ProgramRun jobs = RunLimited(limits, batch);
+  EXPECT_EQ(jobs.signal, 0);
+  EXPECT_EQ(jobs.exitCode, 1);
+  EXPECT_NE(jobs.err.find("choose fewer --jobs."), std::string::npos) << jobs.err;
+}
+
+TEST(OptimumCli, EveryAllocationOfTheOptimumCountsAgainstItsLimit) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  };
+  if (AddressSanitized) GTEST_SKIP() << "an address space limit leaves AddressSanitizer no room";
+  TempFolder folder;
+  // A square with two spikes 1e-14 wide, to the left and the right: millions of rectangles tie
+  // in their type I error (4.9 GB once, for tied rectangles the rule never chooses).
+  const std::string spikes = folder.File("spikes.txt");
+  std::ofstream(spikes) << "0 0\n1 0\n1 0.5\n3 0.5\n3 0.50000000000001\n1 0.50000000000001\n"
+                           "1 1\n0 1\n0 0.50000000000001\n-2 0.50000000000001\n-2 0.5\n0 0.5\n";
+  const std::vector<Case> cases{
+      // Its lines alone were made before the table's size was checked (6.4 GB, 26 s).
+      {"lines", {"--optimum", "--optimum-step", "1e-7"}, 1, "choose a coarser --optimum-step."},
+      {"tied rectangles",
+       {"--file", spikes, "--step", "0.01", "--threshold", "0.6", "--optimum", "--optimum-step",
+        "0.0002"},
+       0,
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--locale", "C"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    // Bounded, so that the old faults end in "Out of memory" rather than filling the machine.
+    const ProgramRun run = RunLimited("ulimit -v 4000000", args);
+    EXPECT_EQ(run.exitCode, c.code) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_LT(run.peakMemoryKb, 400 * 1024) << c.what;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "calculate/calculate.h"
 #include "contour/ellipse.h"
@@ -361,7 +362,7 @@ TEST(BestRectangle, NoneWithoutPolygonOrWithinNoThreshold) {
 TEST(LatticeAreas, ALatticeTooLargeNamesTheLimitAndACoarserStep) {
   const auto polygon = MakeContourPolygon(Star(3, 3));
   OptimumOptions options;
-  options.MaxTableBytes = std::size_t{1} << 20;
+  options.MaxBytes = std::size_t{1} << 20;
   try {
     FindOptima(polygon, polygon->Bounds, 0.001, {0.1}, {}, options);
     FAIL() << "no error";
@@ -369,6 +370,95 @@ TEST(LatticeAreas, ALatticeTooLargeNamesTheLimitAndACoarserStep) {
     const std::string message = fault.what();
     EXPECT_NE(message.find("the limit is 1 MiB"), std::string::npos) << message;
     EXPECT_NE(message.find("coarser --optimum-step"), std::string::npos) << message;
+  }
+}
+
+TEST(BestRectangle, ARectangleThinnerThanTheTablesAccuracyIsJudgedOnThePolygon) {
+  // A sliver of a triangle: the rectangle between Bottom(10) and Top(2), which differ in their
+  // roundings alone, once came out at type II 0.30 from the table (the fuzzer's find); clipped,
+  // it is 0.99997, and no rectangle of the lattice is within 0.31.
+  const Shape sliver{{0, 0}, {0, 0.00390625}, {41, -124.984375}};
+  const auto polygon = MakeContourPolygon(sliver);
+  ASSERT_TRUE(polygon);
+  const double step = (0.00390625 + 124.984375) / 12;
+  for (const int threads : {1, 3}) {
+    const OptimumReport report =
+        FindOptima(polygon, polygon->Bounds, step, {0.30960784313725487}, {}, Threads(threads));
+    EXPECT_FALSE(report.Best[0]) << report.Best[0]->Type2;
+  }
+}
+
+TEST(BestRectangle, TheSearchEndsAtItsLimitsNamingACoarserStepOrWhenAsked) {
+  const auto polygon = MakeContourPolygon(EllipseShape("5", "3", "2000"));
+  for (const int threads : {1, 4}) {
+    // The work limit: the sets of rectangles looked at.
+    OptimumOptions limited = Threads(threads);
+    limited.MaxCells = 1000;
+    try {
+      FindOptima(polygon, polygon->Bounds, 0.01, {0.05}, {}, limited);
+      FAIL() << "no error";
+    } catch (const Fault& fault) {
+      EXPECT_NE(std::string(fault.what()).find("choose a coarser --optimum-step, such as 0.02"),
+                std::string::npos)
+          << fault.what();
+    }
+    // Asked to stop: on the calling thread, and every thread stops.
+    OptimumOptions asked = Threads(threads);
+    int asks = 0;
+    const std::thread::id caller = std::this_thread::get_id();
+    asked.Interrupted = [&] {
+      EXPECT_EQ(std::this_thread::get_id(), caller);
+      return ++asks == 1;
+    };
+    EXPECT_THROW(FindOptima(polygon, polygon->Bounds, 0.002, {0.05}, {}, asked),
+                 OptimumInterrupted);
+    // Never asked to stop: the same answer as without the question.
+    OptimumOptions never = Threads(threads);
+    never.Interrupted = [] { return false; };
+    const OptimumReport with = FindOptima(polygon, polygon->Bounds, 0.01, {0.05}, {}, never);
+    const OptimumReport without =
+        FindOptima(polygon, polygon->Bounds, 0.01, {0.05}, {}, Threads(threads));
+    ASSERT_TRUE(with.Best[0] && without.Best[0]);
+    EXPECT_EQ(with.Best[0]->Moves, without.Best[0]->Moves);
+  }
+}
+
+TEST(LatticeAreas, EveryAllocationCountsAgainstTheLimitBeforeItIsMade) {
+  struct Case {
+    const char* Name;
+    Shape Points;
+    double Step;
+    std::size_t Limit;
+    std::string Named;
+  };
+  // A comb of teeth closer than the step, each edge across every column: its pieces outweigh
+  // the whole table.
+  Shape comb{{0, 0}, {0, 20}};
+  for (int tooth = 0; tooth < 1000; ++tooth) {
+    const double y = 20 - 0.02 * tooth;
+    comb.push_back({100, y});
+    comb.push_back({100, y - 0.01});
+    comb.push_back({1, y - 0.01});
+    comb.push_back({1, y - 0.02});
+  }
+  const std::vector<Case> cases{
+      {"lines", EllipseShape("5", "3", "10000"), 1e-6, std::size_t{64} << 20, "lines would take"},
+      {"pieces", comb, 0.05, std::size_t{20} << 20, "the edges' pieces"},
+  };
+  for (const Case& c : cases) {
+    const auto polygon = MakeContourPolygon(c.Points);
+    ASSERT_TRUE(polygon) << c.Name;
+    OptimumOptions options;
+    options.MaxBytes = c.Limit;
+    options.WholeTableBytes = std::size_t{1} << 40;  // the whole table, not bound by hints
+    try {
+      FindOptima(polygon, polygon->Bounds, c.Step, {1.0}, {}, options);
+      FAIL() << c.Name << ": no error";
+    } catch (const Fault& fault) {
+      const std::string message = fault.what();
+      EXPECT_NE(message.find(c.Named), std::string::npos) << message;
+      EXPECT_NE(message.find("coarser --optimum-step"), std::string::npos) << message;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 """The best reachable rectangle equals rectfit-cli --optimum's, bit for bit."""
 
 import json
+import subprocess
+import sys
 
 import pytest
 
@@ -77,3 +79,38 @@ def test_a_lattice_step_that_is_not_a_positive_number_is_refused(step):
     fit = rectfit.fit_ellipse(5, 3, 100, 0.25, 0.1)
     with pytest.raises(ValueError):
         fit.optimum(step)
+
+
+INTERRUPTED_SEARCH = """
+import os, signal, threading, time
+import rectfit
+# A square with spikes 1e-14 wide to the left and the right: every rectangle that holds the
+# square ties in its type I error, so the search looks at all of them (some 10 s here).
+e = 1e-14
+points = [(0, 0), (1, 0), (1, 0.5), (3, 0.5), (3, 0.5 + e), (1, 0.5 + e), (1, 1), (0, 1),
+          (0, 0.5 + e), (-2, 0.5 + e), (-2, 0.5), (0, 0.5)]
+fit = rectfit.fit(points, 0.01, 0.6)
+sent = []
+def interrupt():
+    time.sleep(0.5)
+    sent.append(time.monotonic())
+    os.kill(os.getpid(), signal.SIGINT)
+threading.Thread(target=interrupt).start()
+try:
+    fit.optimum(0.00005)
+    print("ended")
+except KeyboardInterrupt:
+    print("interrupted", time.monotonic() - sent[0])
+"""
+
+
+def test_ctrl_c_ends_a_long_search():
+    # In a fresh interpreter, as a user's script: once, the interrupt waited for the search's end.
+    done = subprocess.run([sys.executable, "-c", INTERRUPTED_SEARCH], capture_output=True,
+                          text=True, timeout=120, check=False)
+    assert done.returncode == 0, done.stderr
+    word, *latency = done.stdout.split()
+    assert word == "interrupted"
+    print(f"KeyboardInterrupt {float(latency[0]):.3f} s after SIGINT")
+    # Far sooner than the search's remaining 10 s, however busy the machine (some 0.04 s alone).
+    assert float(latency[0]) < 2
