@@ -85,8 +85,13 @@ void RunAndTake(FitRun& fit, State& state) {
   fit.Warnings = CheckRun({state, shown, fit.FinalExact(), fit.FinalExact().Type1.has_value()});
 }
 
-/// What the first bytes of a saved run say: what wrote them, and in which layout.
-constexpr std::string_view SavedRunTag = "rectfit.FitRun/1";
+/// What the first bytes of a saved run say: what wrote them, and in which layout (2: with the
+/// warnings after the contour).
+constexpr std::string_view SavedRunTag = "rectfit.FitRun/2";
+
+/// The last of WarningKind and of Estimate, so that a loaded warning is one the check can give.
+constexpr WarningKind LastWarningKind = WarningKind::NotSimple;
+constexpr Estimate LastEstimate = Estimate::Type2;
 
 /// Appends values as their bytes, vectors after their length.
 class Saver {
@@ -161,6 +166,23 @@ class Loader {
   }
   std::string_view bytes_;
 };
+
+/// Reads the warnings that Saved wrote, refusing a kind the check has not got.
+void LoadWarnings(Loader& in, std::vector<RunWarning>& warnings) {
+  std::uint64_t count = 0;
+  in.Value(count);
+  // A kind comes at most once for each estimate.
+  if (count > 2 * (static_cast<std::uint64_t>(LastWarningKind) + 1)) Loader::Refuse();
+  warnings.resize(static_cast<std::size_t>(count));
+  for (RunWarning& warning : warnings) {
+    in.Value(warning.Kind);
+    in.Value(warning.Of);
+    in.Values(warning.Figures);
+    if (warning.Kind < WarningKind{} || warning.Kind > LastWarningKind || warning.Of < Estimate{} ||
+        warning.Of > LastEstimate)
+      Loader::Refuse();
+  }
+}
 
 }  // namespace
 
@@ -272,6 +294,9 @@ std::string FitRun::Saved(bool withExact) const {
   out.Value(Final).Value(Step).Value(Threshold).Value(Start).Value(ShiftX).Value(ShiftY);
   out.Values(Edges).Values(RecordBoxes).Values(RecordInputBoxes).Values(RecordType1);
   out.Values(RecordType2).Values(RecordError2).Values(RecordCutArea).Values(contour_);
+  out.Value(static_cast<std::uint64_t>(Warnings.size()));
+  for (const RunWarning& warning : Warnings)
+    out.Value(warning.Kind).Value(warning.Of).Values(warning.Figures);
   const bool finalSaved = withExact && finalKnown_;
   out.Flag(finalSaved);
   if (finalSaved) out.Optional(finalExact_.Type1).Optional(finalExact_.Type2);
@@ -316,6 +341,7 @@ std::shared_ptr<FitRun> FitRun::Load(std::string_view saved) {
                            r.Edges.size() == (count > 0 ? count - 1 : 0);
   if (!sameLengths || r.contour_.size() != static_cast<std::size_t>(std::max(r.Points, 0)))
     Loader::Refuse();
+  LoadWarnings(in, r.Warnings);
   if (in.Flag()) {
     ExactErrors exact;
     in.Optional(exact.Type1);

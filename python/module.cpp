@@ -22,7 +22,6 @@
 #include "core/realformat.h"
 #include "core/state.h"
 #include "python/fit.h"
-#include "python/pywarnings.h"
 #include "python/realargument.h"
 
 // The project's version, given by the build as rectfit-cli's is.
@@ -269,7 +268,6 @@ RunPtr Fit(const py::handle& points, RealArgument step, RealArgument threshold, 
     CheckFinite(input.View);
     FitPoints(*run, input.View, step, threshold, shiftToAxes);
   }
-  IssueWarnings(*run);
   return run;
 }
 
@@ -296,7 +294,6 @@ RunPtr FitEllipseRun(RealArgument a, RealArgument b, RealArgument n, RealArgumen
     const py::gil_scoped_release release;
     FitEllipse(*run, ellipse, step, threshold);
   }
-  IssueWarnings(*run);
   return run;
 }
 
@@ -420,6 +417,17 @@ py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
   return py::cast(OptimumResult{*found.Best, *found.Grid, run->ShiftX, run->ShiftY});
 }
 
+/// The run's warnings as (code, message) pairs. The package makes them its RunWarning and issues
+/// them, from Python, so that warnings.warn can name the line of the caller's own code.
+py::tuple WarningPairs(const FitRun& run) {
+  py::tuple pairs(run.Warnings.size());
+  for (std::size_t i = 0; i < run.Warnings.size(); ++i) {
+    const RunWarning& warning = run.Warnings[i];
+    pairs[i] = py::make_tuple(std::string(warning.Code()), warning.Message());
+  }
+  return pairs;
+}
+
 std::string FitRepr(const py::handle& self) {
   FitRun& run = RunOf(self);
   const ExactErrors& exact = FinalExact(run);
@@ -478,9 +486,9 @@ void DefineFit(py::module_& m) {
           "records", [](const RunPtr& r) { return Records{r}; },
           "the run record by record, as arrays")
       .def_property_readonly(
-          "warnings", [](const FitRun& r) { return WarningsOf(r); },
+          "warnings", &WarningPairs,
           "what the check after the run found that makes its figures misleading: a tuple of "
-          "RunWarning (code, message), empty when the figures can be trusted")
+          "(code, message) pairs, empty when the figures can be trusted")
       .def("optimum", &OptimumOf, py::arg("step") = py::none(), py::arg("threads") = py::none(),
            "The best rectangle the moves could reach (see rectfit.optimum), or None.")
       .def_property_readonly(
@@ -612,7 +620,6 @@ PYBIND11_MODULE(_rectfit, m) {
   // The version rectfit-cli prints, from the project's CMake project().
   m.attr("__version__") = RECTFIT_VERSION;
   m.attr("MAX_POINTS") = MaxPoints;
-  DefineWarnings(m);
   DefineFit(m);
   DefineRecords(m);
   DefineOptimum(m);
@@ -634,12 +641,12 @@ PYBIND11_MODULE(_rectfit, m) {
         "Approximates the closed contour through points, an (N, 2) array-like of reals, as a "
         "contour file is approximated: shifted onto the axes where a minimum is negative, or "
         "with shift_to_axes so that its lower-left corner is the origin (then the figures do not "
-        "depend on where it lies). Returns a Fit; each of its warnings is issued once as a "
-        "rectfit.FitWarning.");
+        "depend on where it lies). Returns a Fit, with what the check after the run found in its "
+        "warnings; nothing is issued here.");
   m.def("fit_ellipse", &FitEllipseRun, py::arg("a"), py::arg("b"), py::arg("n"), py::arg("step"),
         py::arg("threshold"),
-        "Approximates the sampled ellipse, as ellipse mode does. Returns a Fit; each of its "
-        "warnings is issued once as a rectfit.FitWarning.");
+        "Approximates the sampled ellipse, as ellipse mode does. Returns a Fit, with what the "
+        "check after the run found in its warnings; nothing is issued here.");
   m.def("exact_errors", &ExactErrorsFor, py::arg("points"), py::arg("rectangle"),
         "(type I, type II) of rectangle (xmin, xmax, ymin, ymax) for the closed polygon through "
         "points, taken as they are; type II is None for a rectangle without area; None when the "

@@ -16,18 +16,21 @@ Examples
 
 # The functions here check and convert what they are given and hand it to the compiled module
 # _rectfit parameter by parameter (no **kwargs), so that a parameter the module gains is added
-# to the function's signature, its docstring and __init__.pyi in one place.
+# to the function's signature, its docstring and __init__.pyi in one place. The runs' warnings
+# are issued here, not in the compiled module, so that warnings.warn names the caller's line.
 
 import os
+import warnings
 
 from . import _rectfit
-from ._many import fit_many
+from ._values import (Fit, FitWarning, Moves, Optimum, Record, Records, Rectangle, RunWarning,
+                      _count)
 from ._shapes import _points_of, _rectangle_of
-from ._values import Fit, Moves, Optimum, Record, Records, Rectangle
+from ._many import fit_many
 
 __all__ = ["__version__", "MAX_POINTS", "Rectangle", "Moves", "Record", "Records", "Fit",
-           "Optimum", "ellipse", "read_contour", "fit", "fit_file", "fit_ellipse", "fit_many",
-           "exact_errors", "optimum"]
+           "Optimum", "RunWarning", "FitWarning", "ellipse", "read_contour", "fit", "fit_file",
+           "fit_ellipse", "fit_many", "exact_errors", "optimum"]
 
 __version__ = _rectfit.__version__
 
@@ -45,6 +48,21 @@ def _run_inputs(source, step, threshold):
     return {**source, "step": float(step), "step_text": _rectfit.number_text(float(step)),
             "threshold": float(threshold),
             "threshold_text": _rectfit.number_text(float(threshold)), "locale": "C"}
+
+
+def _issue_warnings(run, stacklevel):
+    """Issues each of the run's warnings once as a FitWarning, at the line `stacklevel` frames
+    above the function that calls this (1: that function's caller); returns the run."""
+    for warning in run.warnings:
+        warnings.warn(f"{warning.code}: {warning.message}", FitWarning, stacklevel=stacklevel + 2)
+    return run
+
+
+def _run_points(points, step, threshold, close, shift_to_axes):
+    """The run of fit, its warnings not yet issued."""
+    converted = _points_of(points, close)
+    return Fit(_rectfit.fit(converted, step, threshold, shift_to_axes),
+               _run_inputs({"source": "points"}, step, threshold))
 
 
 def ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N):
@@ -80,17 +98,29 @@ def ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N):
     return _rectfit.ellipse(a, b, n)
 
 
-def read_contour(path):
-    """The points of a contour text file, as they stand in it (not yet shifted onto the axes).
+def read_contour(path, format="auto", feature=None, part=None):
+    """The points of a contour file, as they stand in it (not yet shifted onto the axes).
 
     Parameters
     ----------
     path : str, bytes or os.PathLike
         The contour file.
+    format : {"auto", "xy", "csv", "wkt", "geojson"}, default "auto"
+        The file's layout, as rectfit-cli's ``--format``: ``"xy"`` the contour file's own
+        (x y pairs), ``"csv"`` (a header naming x and y or none; ``,``, ``;`` or tab),
+        ``"wkt"`` (a POLYGON's exterior ring), ``"geojson"`` (a Polygon, a Feature or a
+        FeatureCollection's Polygon); ``"auto"`` by the suffix (``.csv``, ``.wkt``,
+        ``.geojson`` and ``.json``), ``"xy"`` otherwise.
+    feature : int, optional
+        Which feature of a GeoJSON FeatureCollection, from 0 (``--feature``); the first
+        Polygon when None.
+    part : int, optional
+        Which part of a GeoJSON MultiPolygon, from 0 (``--part``).
 
     Returns
     -------
     ndarray of float64, shape (N, 2)
+        The points in order; a ring's closing point (its first again) is left out.
 
     Raises
     ------
@@ -98,18 +128,32 @@ def read_contour(path):
         For a file that cannot be read, with ``errno``, the system's message as ``strerror``
         and ``filename`` (FileNotFoundError, IsADirectoryError, ... by the errno).
     ValueError, FloatingPointError
-        For a fault in the file's text (a bad number, too many points), with ``filename`` and
-        ``lineno``, the line rectfit-cli names.
+        For a fault in the file's text (a bad number, too many points, a layout that is not
+        the format's), with ``filename`` and ``lineno`` (None for a JSON path), the line
+        rectfit-cli names, and the layout expected; for an unknown format, a path with a NUL
+        byte, and a negative feature or part.
+    TypeError
+        For a feature or part that is no whole number, or True or False.
 
     Examples
     --------
     >>> rectfit.read_contour(path).shape  # doctest: +SKIP
     (17, 2)
+    >>> rectfit.read_contour("city.geojson", feature=2)  # doctest: +SKIP
     """
-    return _rectfit.read_contour(path)
+    return _rectfit.read_contour(path, format, _index(feature, "feature"), _index(part, "part"))
 
 
-def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False):
+def _index(value, name):
+    """A feature or part number as the compiled module takes it: a whole number from 0."""
+    value = _count(value, name)
+    if value is not None and value < 0:
+        raise ValueError(f"{name} must be 0 or more, not {value}")
+    return value
+
+
+def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
+        shift_to_axes=False):
     """Approximates the closed contour through `points`, as rectfit-cli --file does a file's.
 
     The contour is the polyline through the points in order, as in a contour file: a closed
@@ -129,10 +173,17 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False):
     close : bool, default False
         Append the first point where the last differs from it (OpenCV's contours do not
         repeat it), so that the run takes the closing segment too.
+    shift_to_axes : bool, default False
+        Move the contour so that its lower-left corner is the origin before the run, as
+        rectfit-cli's ``--shift-to-axes``: then the figures do not depend on where the
+        contour lies (the estimates are measured from the axes). The rectangles are still
+        given in the points' coordinates too (:attr:`Fit.rectangle`).
 
     Returns
     -------
     Fit
+        Each of its :attr:`Fit.warnings` is issued once, at the caller's line, as a
+        :class:`FitWarning`.
 
     Raises
     ------
@@ -151,19 +202,16 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False):
     >>> rectfit.fit(square).moves
     0
     """
-    converted = _points_of(points, close)
-    return Fit(_rectfit.fit(converted, step, threshold),
-               _run_inputs({"source": "points"}, step, threshold))
+    return _issue_warnings(_run_points(points, step, threshold, close, shift_to_axes), 1)
 
 
-_fit_points = fit
-
-
-def fit_file(path, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD):
+def fit_file(path, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, shift_to_axes=False,
+             format="auto", feature=None, part=None):
     """Approximates the contour of a contour file, as rectfit-cli --file does.
 
-    ``fit(read_contour(path), step, threshold)``, with the file's name kept in the run's
-    inputs, so that :meth:`Fit.to_dict` is rectfit-cli's JSON to the last member.
+    ``fit(read_contour(path, format, feature, part), step, threshold, shift_to_axes=...)``,
+    with the file's name kept in the run's inputs, so that :meth:`Fit.to_dict` is
+    rectfit-cli's JSON to the last member.
 
     Parameters
     ----------
@@ -173,10 +221,17 @@ def fit_file(path, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD):
         The distance an edge moves in one move.
     threshold : float, default 0.1
         The type II error at which the run stops.
+    shift_to_axes : bool, default False
+        As for :func:`fit` (rectfit-cli's ``--shift-to-axes``).
+    format : str, default "auto"
+        The file's layout, as for :func:`read_contour`.
+    feature, part : int, optional
+        Which GeoJSON feature and MultiPolygon part, as for :func:`read_contour`.
 
     Returns
     -------
     Fit
+        Each of its warnings is issued once, at the caller's line, as a :class:`FitWarning`.
 
     Raises
     ------
@@ -188,10 +243,11 @@ def fit_file(path, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD):
     >>> rectfit.fit_file("docs/contours/diamond.txt", 0.25, 0.12).moves  # doctest: +SKIP
     5
     """
-    points = _rectfit.read_contour(path)
+    points = read_contour(path, format, feature, part)
     name = os.fsdecode(os.fspath(path))
-    return Fit(_rectfit.fit(points, step, threshold),
-               _run_inputs({"source": "file", "file": name}, step, threshold))
+    run = Fit(_rectfit.fit(points, step, threshold, shift_to_axes),
+              _run_inputs({"source": "file", "file": name}, step, threshold))
+    return _issue_warnings(run, 1)
 
 
 def fit_ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N, step=DEFAULT_STEP,
@@ -212,11 +268,15 @@ def fit_ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N, step=DEFAULT_STEP,
     Returns
     -------
     Fit
+        Each of its warnings is issued once, at the caller's line, as a :class:`FitWarning`.
 
     Raises
     ------
     ValueError
-        For a number that is not finite, and the system's number and capacity faults.
+        For a number that is not finite, a point parameter that is not whole, and the
+        system's number and capacity faults.
+    TypeError
+        For True or False given as a number.
     ZeroDivisionError, FloatingPointError
         The system's faults of the run, with its messages.
 
@@ -227,7 +287,7 @@ def fit_ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N, step=DEFAULT_STEP,
     """
     run = _rectfit.fit_ellipse(a, b, n, step, threshold)
     source = {"source": "ellipse", "a": float(a), "b": float(b), "n": float(n)}
-    return Fit(run, _run_inputs(source, step, threshold))
+    return _issue_warnings(Fit(run, _run_inputs(source, step, threshold)), 1)
 
 
 def exact_errors(points, rectangle, *, close=False):
@@ -273,20 +333,23 @@ def exact_errors(points, rectangle, *, close=False):
     return _rectfit.exact_errors(converted, _rectangle_of(rectangle))
 
 
-def optimum(fit, step=None):
+def optimum(fit, step=None, threads=None):
     """The best rectangle that moves of `step` could reach from a run's starting rectangle.
 
     Of the rectangles whose edges lie on the lattice of the step from the starting rectangle
     and whose exact type II error is within the run's threshold, the one with the least exact
     type I error (ties: the least type II, then the fewest moves left, right, bottom, top),
-    as ``rectfit-cli --optimum [--optimum-step]`` finds it.
+    as ``rectfit-cli --optimum [--optimum-step] [--threads]`` finds it.
 
     Parameters
     ----------
     fit : Fit or array_like or shape
-        A run, or points as :func:`fit` takes them, run first with the defaults.
+        A run, or points as :func:`fit` takes them, run first with the defaults (that run's
+        warnings are issued at the caller's line).
     step : float, optional
         The lattice's step; the run's own step when None.
+    threads : int, optional
+        The threads the search runs on; one per processor this process may run on when None.
 
     Returns
     -------
@@ -297,13 +360,17 @@ def optimum(fit, step=None):
     Raises
     ------
     ValueError
-        For a step that is not a positive finite number, and as :func:`fit` raises for
-        points.
+        For a step that is not a positive finite number, fewer than 1 thread, and as
+        :func:`fit` raises for points.
+    TypeError
+        For a step or thread count given as True or False, and a thread count that is no
+        whole number.
 
     Examples
     --------
     >>> rectfit.optimum(rectfit.fit_ellipse()).exact_type2 <= 0.1
     True
     """
-    run = fit if isinstance(fit, Fit) else _fit_points(fit)
-    return run.optimum(step)
+    if not isinstance(fit, Fit):
+        fit = _issue_warnings(_run_points(fit, DEFAULT_STEP, DEFAULT_THRESHOLD, False, False), 1)
+    return fit.optimum(step, threads)

@@ -3,14 +3,14 @@
 
 import os
 from collections.abc import Iterable, Iterator, Mapping
-from typing import Any, NamedTuple, Protocol, SupportsFloat, overload
+from typing import Any, Literal, NamedTuple, Protocol, SupportsFloat, SupportsIndex, overload
 
 import numpy as np
 import numpy.typing as npt
 
 __all__ = ["__version__", "MAX_POINTS", "Rectangle", "Moves", "Record", "Records", "Fit",
-           "Optimum", "ellipse", "read_contour", "fit", "fit_file", "fit_ellipse", "fit_many",
-           "exact_errors", "optimum"]
+           "Optimum", "RunWarning", "FitWarning", "ellipse", "read_contour", "fit", "fit_file",
+           "fit_ellipse", "fit_many", "exact_errors", "optimum"]
 
 __version__: str
 MAX_POINTS: int
@@ -32,6 +32,7 @@ _Path = str | bytes | os.PathLike[str] | os.PathLike[bytes]
 _Float = SupportsFloat
 _FloatArray = npt.NDArray[np.float64]
 _IntArray = npt.NDArray[np.int64]
+_Format = Literal["auto", "xy", "csv", "wkt", "geojson"]
 
 class Rectangle(NamedTuple):
     xmin: float
@@ -60,6 +61,12 @@ class Moves(NamedTuple):
     right: int
     bottom: int
     top: int
+
+class RunWarning(NamedTuple):
+    code: str
+    message: str
+
+class FitWarning(UserWarning): ...
 
 class Record(NamedTuple):
     number: int
@@ -168,8 +175,11 @@ class Fit:
     @property
     def threshold(self) -> float: ...
     @property
+    def warnings(self) -> tuple[RunWarning, ...]: ...
+    @property
     def inputs(self) -> dict[str, Any]: ...
-    def optimum(self, step: _Float | None = None) -> Optimum | None: ...
+    def optimum(self, step: _Float | None = None,
+                threads: SupportsIndex | None = None) -> Optimum | None: ...
     def to_dict(self) -> dict[str, Any]: ...
     def plot(self, ax: Any = None, *, optimum: Optimum | None = None) -> Any: ...
     def __eq__(self, other: object) -> bool: ...
@@ -182,15 +192,21 @@ class Fit:
 _RectangleLike = Rectangle | Mapping[str, _Float] | _GeoInterface
 
 def ellipse(a: _Float = 5, b: _Float = 3, n: _Float = 10000) -> _FloatArray: ...
-def read_contour(path: _Path) -> _FloatArray: ...
+def read_contour(path: _Path, format: _Format = "auto", feature: SupportsIndex | None = None,
+                 part: SupportsIndex | None = None) -> _FloatArray: ...
 def fit(points: _Points, step: _Float = 0.25, threshold: _Float = 0.1, *,
-        close: bool = False) -> Fit: ...
-def fit_file(path: _Path, step: _Float = 0.25, threshold: _Float = 0.1) -> Fit: ...
+        close: bool = False, shift_to_axes: bool = False) -> Fit: ...
+def fit_file(path: _Path, step: _Float = 0.25, threshold: _Float = 0.1, *,
+             shift_to_axes: bool = False, format: _Format = "auto",
+             feature: SupportsIndex | None = None,
+             part: SupportsIndex | None = None) -> Fit: ...
 def fit_ellipse(a: _Float = 5, b: _Float = 3, n: _Float = 10000, step: _Float = 0.25,
                 threshold: _Float = 0.1) -> Fit: ...
 def fit_many(contours: Iterable[_Points], step: _Float = 0.25, threshold: _Float = 0.1,
              optimum: bool = False, client: Any = None, *,
-             batch_size: int | None = None) -> list[Fit | Exception]: ...
+             batch_size: int | None = None, shift_to_axes: bool = False,
+             threads: SupportsIndex | None = None) -> list[Fit | Exception]: ...
 def exact_errors(points: _Points, rectangle: _RectangleLike, *,
                  close: bool = False) -> tuple[float, float | None] | None: ...
-def optimum(fit: Fit | _Points, step: _Float | None = None) -> Optimum | None: ...
+def optimum(fit: Fit | _Points, step: _Float | None = None,
+            threads: SupportsIndex | None = None) -> Optimum | None: ...

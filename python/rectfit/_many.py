@@ -5,24 +5,27 @@ import math
 import os
 from concurrent.futures import ThreadPoolExecutor
 
+from ._values import _thread_count
+
 # A batch is the unit of work sent to a worker: large enough that a worker's round trip is small
 # beside its runs, small enough that every worker gets several and none waits on the last.
 _BATCHES_PER_WORKER = 4
 _MOST_PER_BATCH = 1000
 
 
-def _fit_batch(contours, step, threshold, optimum):
+def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=None):
     """The runs of a batch in order, each failure as its exception in its place. The final exact
-    figures (and the optimum when asked) are worked out here, so the caller gets them done."""
-    from . import fit
+    figures (and the optimum when asked) are worked out here, so the caller gets them done. The
+    warnings are left to the caller, on its own thread (or machine), to issue at its line."""
+    from . import _run_points
 
     results = []
     for contour in contours:
         try:
-            run = fit(contour, step, threshold)
+            run = _run_points(contour, step, threshold, False, shift_to_axes)
             run.exact_type1
             if optimum:
-                run.optimum()
+                run.optimum(threads=threads)
             results.append(run)
         except Exception as error:  # noqa: BLE001 - handed back in the contour's place
             results.append(error)
@@ -49,14 +52,16 @@ def _check_number(value, name):
 
 
 def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
-             batch_size=None):
+             batch_size=None, shift_to_axes=False, threads=None):
     """Runs :func:`fit` on many contours, on local threads or over a Dask cluster's workers.
 
     The contours are cut into batches; each batch runs on one worker (a thread without a
     client, a worker of `client` with one), and the results come back in the order of the
     contours. A contour that fails gives its exception in its place, and the others run on.
     Each result has its final exact figures, and with `optimum` its :meth:`Fit.optimum`,
-    already worked out, so reading them costs the caller nothing.
+    already worked out, so reading them costs the caller nothing. The runs' warnings are
+    issued once the results are back, on the calling thread, at the caller's line, as
+    :func:`fit` issues them.
 
     Parameters
     ----------
@@ -75,6 +80,12 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     batch_size : int, optional
         Contours per batch; by default each worker gets about four batches (at most 1000
         contours each).
+    shift_to_axes : bool, default False
+        As for :func:`fit`: each contour's lower-left corner moved to the origin first.
+    threads : int, optional
+        The threads of each optimum's search, as ``fit.optimum(threads=...)`` takes them
+        (the optimum is kept under this count); one per processor when None. The runs
+        themselves already share the processors, so 1 often does best with `optimum`.
 
     Returns
     -------
@@ -84,7 +95,10 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     Raises
     ------
     ValueError
-        For a step or threshold that is not a finite number (before any run).
+        For a step or threshold that is not a finite number, or fewer than 1 thread (before
+        any run).
+    TypeError
+        For a thread count that is no whole number.
 
     Examples
     --------
@@ -98,24 +112,32 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     >>> client = Client(LocalCluster(n_workers=2, threads_per_worker=1))  # doctest: +SKIP
     >>> runs = rectfit.fit_many(contours, 0.25, 0.1, client=client)  # doctest: +SKIP
     """
+    from . import _issue_warnings
+
     _check_number(step, "step")
     _check_number(threshold, "threshold")
+    threads = _thread_count(threads)
     contours = list(contours)
     if not contours:
         return []
+    options = {"step": step, "threshold": threshold, "optimum": optimum,
+               "shift_to_axes": shift_to_axes, "threads": threads}
     if client is None:
-        threads = _processors()
-        batches = _batches(contours, threads, batch_size)
-        with ThreadPoolExecutor(max_workers=min(threads, len(batches))) as pool:
-            done = pool.map(lambda batch: _fit_batch(batch, step, threshold, optimum), batches)
-            return [result for batch in done for result in batch]
-    workers = max(1, len(client.scheduler_info().get("workers", {})))
-    batches = _batches(contours, workers, batch_size)
-    # Scattered first, so that the contours go to the workers once, not inside the task graph.
-    scattered = client.scatter(batches)
-    futures = client.map(_fit_batch, scattered, step=step, threshold=threshold,
-                         optimum=optimum, pure=False)
-    return [result for batch in client.gather(futures) for result in batch]
+        workers = _processors()
+        batches = _batches(contours, workers, batch_size)
+        with ThreadPoolExecutor(max_workers=min(workers, len(batches))) as pool:
+            done = list(pool.map(lambda batch: _fit_batch(batch, **options), batches))
+    else:
+        workers = max(1, len(client.scheduler_info().get("workers", {})))
+        batches = _batches(contours, workers, batch_size)
+        # Scattered first, so that the contours go to the workers once, not in the task graph.
+        scattered = client.scatter(batches)
+        done = client.gather(client.map(_fit_batch, scattered, **options, pure=False))
+    results = [result for batch in done for result in batch]
+    for result in results:
+        if not isinstance(result, Exception):
+            _issue_warnings(result, 1)
+    return results
 
 
 fit_many.__module__ = "rectfit"

@@ -5,7 +5,11 @@ Every one of them is immutable, pickles, copies, compares equal to another holdi
 figures bit for bit, and hashes.
 """
 
+import base64
+import codecs
 import math
+import operator
+import os
 from typing import NamedTuple
 
 import numpy as np
@@ -197,7 +201,57 @@ class Moves(NamedTuple):
     top: int
 
 
-for _type in (Rectangle, Moves):
+class RunWarning(NamedTuple):
+    """One thing the check after a run found that makes its figures misleading.
+
+    The same warnings, in the same order and with the same sentences, as rectfit-cli prints
+    and writes in its JSON member ``warnings``.
+
+    Attributes
+    ----------
+    code : str
+        The stable code: ``"threshold-not-met"``, ``"estimate-differs"``,
+        ``"estimate-out-of-range"``, ``"collapsed"``, ``"away-from-axes"``, ``"not-closed"``
+        or ``"not-simple"``.
+    message : str
+        One sentence that gives the figures.
+
+    Examples
+    --------
+    >>> import warnings
+    >>> with warnings.catch_warnings():
+    ...     warnings.simplefilter("ignore", rectfit.FitWarning)
+    ...     fit = rectfit.fit_ellipse(5, 3, 100, 3, 0.1)
+    >>> [w.code for w in fit.warnings]
+    ['estimate-out-of-range', 'collapsed']
+    """
+
+    code: str
+    message: str
+
+
+class FitWarning(UserWarning):
+    """The category of the warnings a run issues, one for each of its :attr:`Fit.warnings`.
+
+    Each is issued once, through :func:`warnings.warn`, at the line that called :func:`fit`,
+    :func:`fit_file`, :func:`fit_ellipse`, :func:`fit_many` or :func:`optimum` on points, with
+    the text ``"code: message"``; so a script filters them, or turns them into errors, as any
+    other warning.
+
+    Examples
+    --------
+    >>> import warnings
+    >>> with warnings.catch_warnings():
+    ...     warnings.simplefilter("error", rectfit.FitWarning)
+    ...     try:
+    ...         rectfit.fit_ellipse(5, 3, 100, 3, 0.1)
+    ...     except rectfit.FitWarning as warning:
+    ...         print(warning)
+    estimate-out-of-range: The estimated type I error 1.0000... lies outside [0, 1].
+    """
+
+
+for _type in (Rectangle, Moves, RunWarning, FitWarning):
     _type.__module__ = "rectfit"
 
 
@@ -545,6 +599,27 @@ def _bits(value):
 _NOT_FOUND = object()
 
 
+def _count(value, name):
+    """A whole number given as one (an int or NumPy integer, not True or False), or None."""
+    if value is None:
+        return None
+    if isinstance(value, bool) or type(value).__name__ in ("bool_", "bool"):
+        raise TypeError(f"{name} must be a whole number, not {value!r}")
+    try:
+        return operator.index(value)
+    except TypeError:
+        raise TypeError(f"{name} must be a whole number, not {value!r}") from None
+
+
+def _thread_count(threads):
+    """The optimum's thread count as the compiled module takes it, or None for every processor
+    this process may run on."""
+    threads = _count(threads, "threads")
+    if threads is not None and threads < 1:
+        raise ValueError(f"threads must be at least 1, not {threads}")
+    return threads
+
+
 class Fit:
     """The results of one run: the figures rectfit-cli prints with --json, and its records.
 
@@ -584,6 +659,10 @@ class Fit:
         The edge each move moved: 1 right, 2 left, 3 top, 4 bottom.
     records : Records
         The run record by record.
+    warnings : tuple of RunWarning
+        What the check after the run found that makes its figures misleading, in rectfit-cli's
+        order; empty when they can be trusted. Each was issued once as a :class:`FitWarning`
+        when the run was made.
     step, threshold : float
         The run's step and threshold.
     inputs : dict
@@ -659,19 +738,31 @@ class Fit:
         return Records(self)
 
     @property
+    def warnings(self):
+        """What the check after the run found, a tuple of :class:`RunWarning` (code, message);
+        empty when the figures can be trusted."""
+        return tuple(RunWarning(code, message) for code, message in self._native.warnings)
+
+    @property
     def inputs(self):
         """What the run ran on, as rectfit-cli's JSON member ``inputs`` (a fresh dict)."""
         return dict(self._inputs)
 
-    def optimum(self, step=None):
+    def optimum(self, step=None, threads=None):
         """The best rectangle that moves of `step` could reach from the starting rectangle.
 
-        See :func:`rectfit.optimum`; the result is kept, so asking again costs nothing.
+        See :func:`rectfit.optimum`; the result is kept for the step and thread count, so
+        asking again costs nothing.
 
         Parameters
         ----------
         step : float, optional
             The lattice's step; the run's own step when None.
+        threads : int, optional
+            The threads the search runs on, as rectfit-cli's ``--threads``; one per processor
+            this process may run on when None. The figures agree across thread counts to
+            their accuracy (the area table's sums fall into other chunks), not always to the
+            last bit.
 
         Returns
         -------
@@ -682,17 +773,22 @@ class Fit:
         Raises
         ------
         ValueError
-            For a step that is not a positive finite number.
+            For a step that is not a positive finite number, and fewer than 1 thread.
+        TypeError
+            For a step or thread count given as True or False, and a thread count that is
+            no whole number.
 
         Examples
         --------
-        >>> rectfit.fit_ellipse().optimum().moves
+        >>> rectfit.fit_ellipse().optimum(threads=2).moves
         Moves(left=2, right=2, bottom=1, top=2)
         """
-        found = self._optima.get(step, _NOT_FOUND)
+        threads = _thread_count(threads)
+        key = (step, threads)
+        found = self._optima.get(key, _NOT_FOUND)
         if found is _NOT_FOUND:
-            found = Optimum._of(self._native.optimum(step))
-            self._optima[step] = found
+            found = Optimum._of(self._native.optimum(step, threads))
+            self._optima[key] = found
         return found
 
     def to_dict(self):
@@ -806,9 +902,39 @@ def _sides(rectangle):
     return dict(zip(_SIDES, rectangle))
 
 
+# The version of the layout of rectfit-cli's JSON ("schema" in docs/rectfit-cli.schema.json).
+_JSON_SCHEMA = 1
+
+
+def _one_byte_replaced(error):
+    """Each byte that is no UTF-8 becomes one U+FFFD, as rectfit-cli writes such a name."""
+    return "\ufffd", error.start + 1
+
+
+codecs.register_error("rectfit.replace_byte", _one_byte_replaced)
+
+
+def _json_name(name):
+    """A file name as rectfit-cli's JSON writes it: the text where its bytes are UTF-8, else
+    {"text": the text with U+FFFD for each byte that is not, "bytes": the bytes in base64}."""
+    raw = os.fsencode(name)
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError:
+        return {"text": raw.decode("utf-8", "rectfit.replace_byte"),
+                "bytes": base64.b64encode(raw).decode("ascii")}
+
+
+def _json_inputs(inputs):
+    if inputs.get("source") == "file":
+        inputs["file"] = _json_name(inputs["file"])
+    return inputs
+
+
 # The members of Fit.to_dict(), in the order rectfit-cli --json prints them: a member the JSON
 # gains is added here, and the test against rectfit-cli's own output names any left out.
 _DICT_MEMBERS = (
+    ("schema", lambda fit: _JSON_SCHEMA),
     ("version", lambda fit: _rectfit.__version__),
     ("points", lambda fit: fit.points),
     ("contour_area", lambda fit: fit.contour_area),
@@ -824,5 +950,6 @@ _DICT_MEMBERS = (
     ("edges", lambda fit: fit.edges.tolist()),
     ("shift", lambda fit: dict(zip(("x", "y"), fit.shift))),
     ("input_rectangle", lambda fit: _sides(fit.rectangle)),
-    ("inputs", lambda fit: fit.inputs),
+    ("warnings", lambda fit: [{"code": w.code, "message": w.message} for w in fit.warnings]),
+    ("inputs", lambda fit: _json_inputs(fit.inputs)),
 )

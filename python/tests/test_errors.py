@@ -168,11 +168,23 @@ BAD_INPUTS = {
                                     TypeError, "True"),
     "True as a step": (lambda: rectfit.fit(SQUARE, True, 0.1), TypeError, "True"),
     "NumPy's True as a semi-axis": (lambda: rectfit.ellipse(np.True_, 3, 10), TypeError, "True"),
-    "True in a rectangle": (lambda: rectfit.exact_errors(SQUARE, (0, True, 0, 1)), TypeError,
-                            "xmax must be a number, not True"),
+    # Four bare numbers are refused whatever they hold, so True goes in a Rectangle.
+    "True in a rectangle": (lambda: rectfit.exact_errors(SQUARE, rectfit.Rectangle(0, True, 0, 1)),
+                            TypeError, "xmax must be a number, not True"),
     "False as the optimum's step": (
         lambda: rectfit.optimum(rectfit.fit_ellipse(5, 3, 10, 0.25, 0.1), False), TypeError,
         "False"),
+    "True as the optimum's threads": (
+        lambda: rectfit.fit_ellipse(5, 3, 10, 0.25, 0.1).optimum(threads=True), TypeError,
+        "threads must be a whole number, not True"),
+    "threads not whole": (lambda: rectfit.optimum(rectfit.fit_ellipse(5, 3, 10), threads=2.5),
+                          TypeError, "threads must be a whole number, not 2.5"),
+    "no threads for fit_many": (lambda: rectfit.fit_many([SQUARE], optimum=True, threads=0),
+                                ValueError, "threads must be at least 1, not 0"),
+    "True as a GeoJSON feature": (lambda: rectfit.read_contour(DATA / "empty.txt", feature=True),
+                                  TypeError, "feature must be a whole number, not True"),
+    "a negative MultiPolygon part": (lambda: rectfit.read_contour(DATA / "empty.txt", part=-1),
+                                     ValueError, "part must be 0 or more, not -1"),
 }
 
 

@@ -18,7 +18,7 @@ CALLS = {
     "read_contour": f"rectfit.read_contour({str(STAR)!r})",
     "fit": f"rectfit.fit({SQUARE}, 0.25, 0.1)",
     "fit_ellipse": "rectfit.fit_ellipse(5, 3, 100, 0.25, 0.1)",
-    "exact_errors": f"rectfit.exact_errors({SQUARE}, (0, 2, 0, 2))",
+    "exact_errors": f"rectfit.exact_errors({SQUARE}, rectfit.Rectangle(0, 2, 0, 2))",
     "optimum": "rectfit.optimum(rectfit.fit_ellipse(5, 3, 100, 0.25, 0.1))",
     "a fit's arrays": "rectfit.fit_ellipse(5, 3, 100, 0.25, 0.1).edges",
     "a fit's records": "rectfit.fit_ellipse(5, 3, 100, 0.25, 0.1).records.exact_type1",

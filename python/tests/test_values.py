@@ -36,7 +36,7 @@ def all_figures(fit):
               records.type2, records.exact_type1, records.exact_type2, records.error2,
               records.cut_area]
     return (repr(fit), [bits(v) for v in fit.rectangle + fit.shifted_rectangle + fit.shift],
-            [a.tobytes() for a in arrays], fit.to_dict(), fit.optimum())
+            [a.tobytes() for a in arrays], fit.to_dict(), fit.optimum(), fit.warnings)
 
 
 @pytest.mark.parametrize("name", runs().keys())
@@ -94,6 +94,9 @@ SAME_RUNS = {
         ["--file", str(SOURCE / "tests/data/shifted_square.txt"), "--step", "0.25",
          "--threshold", "0.05"],
         lambda: rectfit.fit_file(SOURCE / "tests/data/shifted_square.txt", 0.25, 0.05)),
+    "from the axes, with warnings": (
+        ["--file", str(STAR), "--step", "0.1", "--threshold", "0.1", "--shift-to-axes"],
+        lambda: rectfit.fit_file(STAR, 0.1, 0.1, shift_to_axes=True)),
 }
 
 
@@ -119,6 +122,18 @@ def test_to_dict_is_rectfit_clis_json(arguments, run):
     assert list(mine) == list(printed)
     assert exact(mine) == exact(json.loads(done.stdout, parse_int=float))
     assert all(isinstance(v, int) for v in [mine["points"], mine["moves"], *mine["edges"]])
+
+
+def test_a_name_that_is_no_utf8_is_written_as_rectfit_cli_writes_it(tmp_path):
+    name = os.fsdecode(os.fsencode(str(tmp_path)) + b"/caf\xe9 \xe2\x82.txt")
+    with open(name, "w") as contour:
+        contour.write(STAR.read_text())
+    done = run_cli("--json", "--file", name)
+    assert done.returncode == 0, done.stderr
+    written = json.loads(done.stdout)["inputs"]["file"]
+    assert isinstance(written, dict) and "\ufffd" in written["text"]
+    assert rectfit.fit_file(name).to_dict()["inputs"]["file"] == written
+    assert rectfit.fit_file(name).inputs["file"] == name
 
 
 def test_points_given_in_python_say_so():

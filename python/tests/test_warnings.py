@@ -2,6 +2,7 @@
 the run from the axes, which does not depend on where the contour lies."""
 
 import json
+import pickle
 import warnings
 
 import numpy as np
@@ -96,3 +97,34 @@ def test_a_run_from_the_axes_does_not_depend_on_where_the_contour_lies(offset):
                        atol=agreement)
     assert [w.code for w in moved.warnings] == [w.code for w in original.warnings]
     assert "away-from-axes" not in [w.code for w in moved.warnings]
+
+
+# Each public way to a run, on the star moved by +1000 (which warns), as a caller writes it.
+CALLERS = {
+    "fit_file": lambda path: rectfit.fit_file(path, 0.1, 0.1),
+    "fit_many": lambda path: rectfit.fit_many([rectfit.read_contour(path)], 0.1, 0.1)[0],
+    "optimum of points": lambda path: rectfit.optimum(rectfit.read_contour(path)),
+}
+
+
+@pytest.mark.parametrize("call", CALLERS.values(), ids=CALLERS.keys())
+def test_every_way_to_a_run_warns_at_the_callers_line(call, tmp_path):
+    path = write(tmp_path, star(1000))
+    with warnings.catch_warnings(record=True) as issued:
+        warnings.simplefilter("always")
+        result = call(path)
+    assert issued and all(w.category is rectfit.FitWarning for w in issued)
+    assert {(w.filename, w.lineno) for w in issued} == {(__file__, call.__code__.co_firstlineno)}
+    if isinstance(result, rectfit.Fit):
+        assert [str(w.message) for w in issued] == [f"{c}: {m}" for c, m in result.warnings]
+
+
+def test_the_warnings_travel_with_a_pickled_run_and_decide_equality():
+    with warnings.catch_warnings(record=True) as issued:
+        warnings.simplefilter("always")
+        far = rectfit.fit(star(1000), 0.1, 0.1)
+        copied = pickle.loads(pickle.dumps(far))
+    # Loading a run issues nothing again.
+    assert len(issued) == len(far.warnings) == 5
+    assert copied.warnings == far.warnings and copied == far
+    assert copied.to_dict()["warnings"] == far.to_dict()["warnings"]
