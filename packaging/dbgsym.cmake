@@ -24,7 +24,11 @@ foreach(ddeb ${CPACK_PACKAGE_FILES})
   file(MAKE_DIRECTORY "${work}/usr/share/doc")
   file(CREATE_LINK "${served}" "${work}/usr/share/doc/${name}" SYMBOLIC)
 
-  file(GLOB_RECURSE debug_files LIST_DIRECTORIES false RELATIVE "${work}" "${work}/usr/lib/*")
+  file(
+    GLOB_RECURSE debug_files
+    LIST_DIRECTORIES false
+    RELATIVE "${work}"
+    "${work}/usr/lib/*")
   list(SORT debug_files)
   set(md5sums "")
   foreach(path ${debug_files})
@@ -35,7 +39,7 @@ foreach(ddeb ${CPACK_PACKAGE_FILES})
   file(WRITE "${work}/DEBIAN/md5sums" "${md5sums}")
 
   execute_process(COMMAND find "${work}" -exec touch --no-dereference --date=@${epoch} {} +
-                  COMMAND_ERROR_IS_FATAL ANY)
+                          COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND dpkg-deb --root-owner-group -Zgzip --build "${work}" "${ddeb}"
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE "${work}")
