@@ -22,32 +22,15 @@
 #include "engine/engine.h"
 #include "engine/kernels.h"
 #include "engine/reference/reference_engine.h"
+#include "fuzz/fuzzinput.h"
 
 namespace {
 
 void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "engine_fuzz: %s\n", what);
-  std::abort();
+  rectfit::fuzzing::Require(condition, "engine_fuzz", what);
 }
 
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  std::int16_t Int16() {
-    const auto low = Byte();
-    return static_cast<std::int16_t>(low | (Byte() << 8));
-  }
-  bool Empty() const { return pos_ >= size_; }
-  /// The bytes not read yet.
-  std::vector<std::uint8_t> Rest() const { return {data_ + std::min(pos_, size_), data_ + size_}; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
+using rectfit::fuzzing::Bytes;
 
 bool KnownFault(const std::string& message) {
   return message == rectfit::DivisionByZeroText || message == rectfit::InvalidOperationText ||

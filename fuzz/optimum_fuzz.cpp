@@ -16,29 +16,15 @@
 
 #include "engine/exact.h"
 #include "engine/optimum.h"
+#include "fuzz/fuzzinput.h"
 
 namespace {
 
 void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "optimum_fuzz: %s\n", what);
-  std::abort();
+  rectfit::fuzzing::Require(condition, "optimum_fuzz", what);
 }
 
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  std::int16_t Int16() {
-    const auto low = Byte();
-    return static_cast<std::int16_t>(low | (Byte() << 8));
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
+using rectfit::fuzzing::Bytes;
 
 constexpr int MostCorners = 12;
 constexpr int MostPlaces = 12;
