@@ -233,6 +233,8 @@ void TForm1::SetTabOrder() {
       &Edit5,        &Button1,      &Edit6, &Edit7, &Edit8, &Button2, &Button3, &Button6};
   for (std::size_t i = 1; i < order.size(); ++i)
     QWidget::setTabOrder(order[i - 1], order[i]);
+  // The warning line's offers come last, after the design's controls.
+  warningLine_.FollowInTabOrder(order.back());
 }
 
 void TForm1::ConnectHandlers() {

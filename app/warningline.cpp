@@ -70,6 +70,11 @@ QStringList WarningTexts(const std::vector<RunWarning>& warnings, const QLocale&
   return texts;
 }
 
+void WarningLine::FollowInTabOrder(QWidget* before) {
+  QWidget::setTabOrder(before, &best_);
+  QWidget::setTabOrder(&best_, &axes_);
+}
+
 WarningLine::WarningLine(QWidget* parent, int top, int width)
     : QWidget(parent), text_(this), best_(this), axes_(this) {
   setObjectName("WarningLine");

@@ -29,6 +29,8 @@ class WarningLine : public QWidget {
 
   /// Shows `warnings` (hides the line when there are none).
   void Show(const std::vector<RunWarning>& warnings, const QLocale& locale);
+  /// Puts the line's offers after `before` in the window's tab order (hidden, Tab passes them).
+  void FollowInTabOrder(QWidget* before);
   /// The sentences shown, one a line; empty while hidden.
   QString Text() const { return texts_.join('\n'); }
 

@@ -241,6 +241,15 @@ TEST(Warnings, TheLinesOffersGiveTheBestRectangleAndTheRunFromTheAxes) {
   w.Type("Edit4", "0.1");
   w.Click("Button1");
   ASSERT_TRUE(w.Shown("WarningLine"));
+  // The offers come after the design's last control in the tab order.
+  const auto tabFrom = [](QWidget& control) {
+    QWidget* next = control.nextInFocusChain();
+    while (next != &control && !((next->focusPolicy() & Qt::TabFocus) && next->isVisible()))
+      next = next->nextInFocusChain();
+    return next;
+  };
+  EXPECT_EQ(tabFrom(w.Find("Button6")), &w.Find("BestRectangleButton"));
+  EXPECT_EQ(tabFrom(w.Find("BestRectangleButton")), &w.Find("RunFromAxesButton"));
   // The offers' keys are the window's shortcuts.
   w.form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
