@@ -49,7 +49,7 @@ shown='^(rectfit[-_a-z]*|Qt6::(Core|Gui|Widgets)|CLI11::CLI11)$'
 if [ $check -eq 1 ]; then
   if ! diff -u "$top/docs/dependencies.dot" "$work/dependencies.dot"; then
     echo "docs/dependencies.dot is not what the CMake files say (+ is what they say now):"
-    echo "run scripts/dependency-graph.sh and look at docs/dependencies.png and README's Layout."
+    echo "run scripts/dependency-graph.sh and look at docs/dependencies.png and docs/design/layout.md."
     exit 1
   fi
   echo "docs/dependencies.dot is what the CMake files say"
