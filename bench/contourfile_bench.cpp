@@ -8,6 +8,7 @@
 #include "contour/contourformat.h"
 #include "contour/contourformats.h"
 #include "contour/ellipse.h"
+#include "core/realformat.h"
 #include "tests/tempfolder.h"
 
 namespace rectfit {
@@ -35,11 +36,6 @@ void BM_ReadFullContourFile(benchmark::State& bench) {
 }
 BENCHMARK(BM_ReadFullContourFile)->Unit(benchmark::kMillisecond);
 
-std::string Shortest(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 /// The full ellipse in one of the formats, each number in its shortest text (17 digits or so),
 /// as programs that write CSV, WKT or GeoJSON write doubles.
 std::string FullContourAs(ContourFormat format) {
@@ -49,7 +45,7 @@ std::string FullContourAs(ContourFormat format) {
                      : format == ContourFormat::GeoJson ? R"({"type": "Polygon", "coordinates": [[)"
                                                         : "";
   for (int i = 1; i <= state->PointCount; ++i) {
-    const std::string x = Shortest(state->PointX[i]), y = Shortest(state->PointY[i]);
+    const std::string x = ShortestText(state->PointX[i]), y = ShortestText(state->PointY[i]);
     const bool last = i == state->PointCount;
     if (format == ContourFormat::Csv) text += x + "," + y + "\n";
     if (format == ContourFormat::Xy) text += x + " " + y + "\n";

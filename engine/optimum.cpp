@@ -21,6 +21,7 @@
 
 #include "core/fault.h"
 #include "core/processors.h"
+#include "core/realformat.h"
 #include "engine/greenterm.h"
 
 namespace rectfit {
@@ -192,13 +193,6 @@ void RunInParallel(int count, OptimumBudget& budget, Work work) {
 
 std::string MebibytesText(double bytes) {
   return std::to_string(static_cast<long long>(std::ceil(bytes / (1 << 20)))) + " MiB";
-}
-
-/// The shortest text that reads back as `value`.
-std::string ShortestText(double value) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : std::to_string(value);
 }
 
 std::int64_t NowInNanoseconds() {

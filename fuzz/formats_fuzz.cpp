@@ -13,20 +13,15 @@
 #include <vector>
 
 #include "contour/contourformats.h"
+#include "core/realformat.h"
 #include "core/state.h"
+#include "fuzz/fuzzinput.h"
 
 namespace rectfit {
 namespace {
 
 void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "formats_fuzz: %s\n", what);
-  std::abort();
-}
-
-std::string Shortest(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  fuzzing::Require(condition, "formats_fuzz", what);
 }
 
 bool SameBits(double a, double b) {
@@ -58,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string csv;
   for (const PlanePoint& p : points) {
     Require(std::isfinite(p.X) && std::isfinite(p.Y), "a point that is not finite");
-    csv += Shortest(p.X) + "," + Shortest(p.Y) + "\n";
+    csv += ShortestText(p.X) + "," + ShortestText(p.Y) + "\n";
   }
   const std::vector<PlanePoint> back = ParseContourText(csv, {}, ContourFormat::Csv);
   Require(back.size() == points.size(), "the points read back to another count");

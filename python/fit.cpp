@@ -14,6 +14,7 @@
 #include "core/fault.h"
 #include "core/forminputs.h"
 #include "core/processors.h"
+#include "core/realformat.h"
 #include "engine/runhints.h"
 
 namespace rectfit {
@@ -29,11 +30,7 @@ class NumberFields : public FormInputs {
   explicit NumberFields(const EllipseInputs& ellipse)
       : values_{0, ellipse.A, ellipse.B, ellipse.N} {}
 
-  std::string FieldText(int edit) const override {
-    char text[64];
-    auto* const end = std::to_chars(text, text + sizeof text, values_.at(edit)).ptr;
-    return std::string(text, end);
-  }
+  std::string FieldText(int edit) const override { return ShortestText(values_.at(edit)); }
   bool EllipseSelected() const override { return true; }
   std::string OpenFileName() const override { return {}; }
   double ToReal(const std::string& text) const override {

@@ -15,6 +15,7 @@
 
 #include "clirun.h"
 #include "core/processors.h"
+#include "core/realformat.h"
 #include "pipes.h"
 #include "tempfolder.h"
 #include "testing.h"
@@ -33,11 +34,6 @@ Json Figures(const CliRun& run) {
   Json json = Json::parse(run.out);
   json["inputs"].erase("file");
   return json;
-}
-
-std::string Shortest(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 /// A contour far from the origin whose numbers take every digit of a double: every format must
@@ -60,14 +56,14 @@ FormatFiles WriteFormats(const TempFolder& folder) {
   std::string xy, csv = "\xEF\xBB\xBF# traced\r\nid;y;x\r\n", wkt = "POLYGON ((", ring;
   int id = 0;
   for (const auto& [x, y] : AwkwardContour()) {
-    xy += Shortest(x) + " " + Shortest(y) + "\n";
-    csv += std::to_string(++id) + ";" + Shortest(y) + ";" + Shortest(x) + "\r\n";
-    wkt += Shortest(x) + " " + Shortest(y) + ", ";
-    ring += "[" + Shortest(x) + ", " + Shortest(y) + "], ";
+    xy += ShortestText(x) + " " + ShortestText(y) + "\n";
+    csv += std::to_string(++id) + ";" + ShortestText(y) + ";" + ShortestText(x) + "\r\n";
+    wkt += ShortestText(x) + " " + ShortestText(y) + ", ";
+    ring += "[" + ShortestText(x) + ", " + ShortestText(y) + "], ";
   }
   const auto [x0, y0] = AwkwardContour().front();
-  wkt += Shortest(x0) + " " + Shortest(y0) + "))\n";
-  ring += "[" + Shortest(x0) + ", " + Shortest(y0) + "]";
+  wkt += ShortestText(x0) + " " + ShortestText(y0) + "))\n";
+  ring += "[" + ShortestText(x0) + ", " + ShortestText(y0) + "]";
   const std::string polygon = R"({"type": "Polygon", "coordinates": [[)" + ring + "]]}";
   const std::string geojson =
       R"({"type": "FeatureCollection", "features": [{"type": "Feature", "geometry": null},)"
