@@ -6,8 +6,9 @@
 #include <memory>
 #include <optional>
 
+#include "checks/runboxes.h"
 #include "draw/surface.h"
-#include "engine/exact.h"
+#include "geometry/exact.h"
 #include "picture/drawpicture.h"
 #include "report/latticestudy.h"
 

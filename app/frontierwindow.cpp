@@ -3,7 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/exact.h"
+#include "checks/runboxes.h"
+#include "geometry/exact.h"
 #include "report/latticestudy.h"
 
 namespace rectfit {

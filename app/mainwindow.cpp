@@ -18,10 +18,11 @@
 #include <utility>
 
 #include "calculate/fieldconversion.h"
+#include "checks/runboxes.h"
 #include "contour/contourfile.h"
 #include "core/realformat.h"
 #include "core/savename.h"
-#include "engine/exact.h"
+#include "geometry/exact.h"
 #include "ui/placement.h"
 
 namespace rectfit {

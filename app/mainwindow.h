@@ -19,10 +19,10 @@
 #include "app/resultdetails.h"
 #include "app/warningline.h"
 #include "calculate/calculate.h"
+#include "checks/runwarnings.h"
 #include "core/dialogs.h"
 #include "core/state.h"
-#include "engine/exact.h"
-#include "engine/runwarnings.h"
+#include "geometry/exact.h"
 #include "ui/background.h"
 
 namespace rectfit {

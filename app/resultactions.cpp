@@ -7,11 +7,12 @@
 
 #include "app/mainwindow.h"
 #include "calculate/fieldconversion.h"
-#include "contour/atomicfile.h"
+#include "checks/runboxes.h"
 #include "core/realformat.h"
 #include "core/savename.h"
 #include "core/version.h"
-#include "engine/exact.h"
+#include "geometry/exact.h"
+#include "io/atomicfile.h"
 #include "report/records.h"
 
 namespace rectfit {

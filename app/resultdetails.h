@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/state.h"
-#include "engine/exact.h"
+#include "geometry/exact.h"
 
 namespace rectfit {
 

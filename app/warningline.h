@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/runwarnings.h"
+#include "checks/runwarnings.h"
 
 namespace rectfit {
 

@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "calculate/calculate.h"
-#include "engine/exact.h"
+#include "checks/runboxes.h"
+#include "geometry/exact.h"
 
 namespace rectfit {
 namespace {

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "calculate/calculate.h"
-#include "engine/optimum.h"
+#include "checks/runboxes.h"
+#include "geometry/optimum.h"
 
 namespace rectfit {
 namespace {

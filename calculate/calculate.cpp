@@ -1,12 +1,12 @@
 #include "calculate/calculate.h"
 
 #include "calculate/fieldconversion.h"
+#include "checks/runhints.h"
 #include "contour/contourfile.h"
 #include "contour/ellipse.h"
 #include "core/fault.h"
 #include "core/realformat.h"
 #include "engine/engine.h"
-#include "engine/runhints.h"
 
 namespace rectfit {
 

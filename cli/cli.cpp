@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "checks/runboxes.h"
 #include "cli/batch.h"
 #include "cli/help.h"
 #include "cli/input.h"
@@ -22,13 +23,13 @@
 #include "cli/results.h"
 #include "cli/usage.h"
 #include "contour/contourformat.h"
-#include "contour/fileerror.h"
 #include "core/dialogs.h"
 #include "core/fault.h"
 #include "core/processors.h"
 #include "core/version.h"
 #include "draw/pngfile.h"
 #include "graph/drawgraph.h"
+#include "io/fileerror.h"
 #include "picture/drawpicture.h"
 #include "report/records.h"
 

@@ -14,7 +14,7 @@
 
 #include "cli/json.h"
 #include "cli/messages.h"
-#include "contour/fileerror.h"
+#include "io/fileerror.h"
 
 namespace rectfit {
 

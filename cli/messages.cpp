@@ -7,8 +7,8 @@
 #include "cli/outputs.h"
 #include "contour/contourformat.h"
 #include "contour/contourformats.h"
-#include "contour/fileerror.h"
 #include "core/fault.h"
+#include "io/fileerror.h"
 
 namespace rectfit {
 

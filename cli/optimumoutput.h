@@ -9,8 +9,8 @@
 #include "cli/results.h"
 #include "core/state.h"
 #include "draw/surface.h"
-#include "engine/exact.h"
-#include "engine/optimum.h"
+#include "geometry/exact.h"
+#include "geometry/optimum.h"
 #include "report/latticestudy.h"
 
 namespace CLI {

@@ -9,8 +9,8 @@
 
 #include "cli/input.h"
 #include "cli/messages.h"
-#include "contour/atomicfile.h"
-#include "contour/fileerror.h"
+#include "io/atomicfile.h"
+#include "io/fileerror.h"
 
 namespace rectfit {
 

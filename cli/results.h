@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "calculate/calculate.h"
+#include "checks/runwarnings.h"
 #include "contour/contourformats.h"
 #include "core/state.h"
 #include "engine/engine.h"
-#include "engine/exact.h"
-#include "engine/runwarnings.h"
+#include "geometry/exact.h"
 
 namespace rectfit {
 

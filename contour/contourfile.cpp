@@ -13,11 +13,11 @@
 #include <cstring>
 #include <memory>
 
-#include "contour/atomicfile.h"
 #include "contour/contourformat.h"
-#include "contour/fileerror.h"
 #include "core/decimal.h"
 #include "core/fault.h"
+#include "io/atomicfile.h"
+#include "io/fileerror.h"
 
 namespace rectfit {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "contour/fileerror.h"
+#include "io/fileerror.h"
 
 namespace rectfit {
 

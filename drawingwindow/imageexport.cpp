@@ -8,9 +8,9 @@
 #include <exception>
 #include <utility>
 
-#include "contour/atomicfile.h"
 #include "core/savename.h"
 #include "draw/pngfile.h"
+#include "io/atomicfile.h"
 
 namespace rectfit {
 

@@ -14,9 +14,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/exact.h"
-#include "engine/optimum.h"
 #include "fuzz/fuzzinput.h"
+#include "geometry/exact.h"
+#include "geometry/optimum.h"
 
 namespace {
 

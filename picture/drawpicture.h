@@ -6,7 +6,7 @@
 #include "core/forminputs.h"
 #include "core/state.h"
 #include "draw/surface.h"
-#include "engine/exact.h"
+#include "geometry/exact.h"
 
 namespace rectfit {
 

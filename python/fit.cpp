@@ -9,13 +9,14 @@
 #include <system_error>
 #include <type_traits>
 
+#include "checks/runboxes.h"
+#include "checks/runhints.h"
 #include "contour/contourfile.h"
 #include "contour/ellipse.h"
 #include "core/fault.h"
 #include "core/forminputs.h"
 #include "core/processors.h"
 #include "core/realformat.h"
-#include "engine/runhints.h"
 
 namespace rectfit {
 

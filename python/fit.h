@@ -11,12 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "checks/runboxes.h"
+#include "checks/runwarnings.h"
 #include "contour/contourformats.h"
 #include "core/state.h"
 #include "engine/engine.h"
-#include "engine/exact.h"
-#include "engine/optimum.h"
-#include "engine/runwarnings.h"
+#include "geometry/exact.h"
+#include "geometry/optimum.h"
 
 namespace rectfit {
 

@@ -16,11 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "contour/fileerror.h"
+#include "checks/runboxes.h"
 #include "core/fault.h"
 #include "core/processors.h"
 #include "core/realformat.h"
 #include "core/state.h"
+#include "io/fileerror.h"
 #include "python/fit.h"
 #include "python/realargument.h"
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "checks/runboxes.h"
 #include "core/fault.h"
 #include "core/realformat.h"
 #include "draw/frontierplot.h"

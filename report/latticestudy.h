@@ -6,8 +6,8 @@
 
 #include "core/state.h"
 #include "draw/surface.h"
-#include "engine/exact.h"
-#include "engine/optimum.h"
+#include "geometry/exact.h"
+#include "geometry/optimum.h"
 
 namespace rectfit {
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "checks/runboxes.h"
 #include "core/fault.h"
 #include "core/realformat.h"
 

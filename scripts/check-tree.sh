@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks of the tree itself: every C++ file laid out by .clang-format, every project include
 # pointing down the layers (a folder includes only its own headers and those of the folders it
-# builds on), and no Qt header in the Qt-free foundation, contour/ and engine/.
+# builds on), and no Qt header in the Qt-free foundation (core/, io/, contour/, engine/, geometry/, checks/).
 set -u
 cd "$(dirname "$0")/.."
 status=0
@@ -14,19 +14,22 @@ fi
 # Each library folder and the folders whose headers it may include, as the CMake files link them.
 declare -A allowed=(
   [core]="core"
-  [contour]="core contour"
+  [io]="core io"
+  [contour]="core io contour"
   [engine]="core engine"
   [engine/reference]="core engine engine/reference"
-  [calculate]="core contour engine calculate"
+  [geometry]="core geometry"
+  [checks]="core engine geometry checks"
+  [calculate]="core io contour engine geometry checks calculate"
   [draw]="core draw"
   [ui]="core ui"
-  [drawingwindow]="core contour draw ui drawingwindow"
-  [picture]="core contour engine calculate draw ui drawingwindow picture"
-  [graph]="core contour engine calculate draw ui drawingwindow graph"
-  [report]="core contour engine calculate draw picture report"
-  [app]="core contour engine calculate draw ui drawingwindow picture graph report app"
-  [cli]="core contour engine calculate draw drawingwindow picture graph report cli"
-  [python]="core contour engine python"
+  [drawingwindow]="core io contour draw ui drawingwindow"
+  [picture]="core io contour engine geometry checks calculate draw ui drawingwindow picture"
+  [graph]="core io contour engine geometry checks calculate draw ui drawingwindow graph"
+  [report]="core io contour engine geometry checks calculate draw picture report"
+  [app]="core io contour engine geometry checks calculate draw ui drawingwindow picture graph report app"
+  [cli]="core io contour engine geometry checks calculate draw drawingwindow picture graph report cli"
+  [python]="core io contour engine geometry checks python"
 )
 for folder in "${!allowed[@]}"; do
   for file in $(git ls-files "$folder/*.cpp" "$folder/*.h"); do
@@ -40,9 +43,9 @@ for folder in "${!allowed[@]}"; do
   done
 done
 
-qt=$(grep -rlE '#include *[<"]Q' core contour engine 2>/dev/null)
+qt=$(grep -rlE '#include *[<"]Q' core io contour engine geometry checks 2>/dev/null)
 if [ -n "$qt" ]; then
-  echo "Qt headers in core/, contour/ or engine/:"; echo "$qt"; status=1
+  echo "Qt headers in core/, io/, contour/, engine/, geometry/ or checks/:"; echo "$qt"; status=1
 fi
 [ $status -eq 0 ] && echo "tree checks passed"
 exit $status

@@ -1,7 +1,7 @@
 // Saves that must not destroy what they write to: the program's own outputs and streams are
 // written, not replaced; a signal during a save leaves no temporary file; a replace keeps the
 // file's owner, or refuses with the reason when only the folder stands in the way.
-#include "contour/atomicfile.h"
+#include "io/atomicfile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "cli/input.h"
 #include "clirun.h"
 #include "contour/contourfile.h"
-#include "contour/fileerror.h"
+#include "io/fileerror.h"
 #include "pipes.h"
 #include "tempfolder.h"
 #include "testing.h"

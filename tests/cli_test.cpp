@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "checks/runboxes.h"
 #include "cli/cli.h"
 #include "clirun.h"
 #include "engine/engine.h"

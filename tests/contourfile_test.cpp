@@ -14,10 +14,10 @@
 #include <random>
 
 #include "calculate/calculate.h"
-#include "contour/atomicfile.h"
 #include "contour/contourformat.h"
 #include "contour/ellipse.h"
 #include "core/fault.h"
+#include "io/atomicfile.h"
 #include "tempfolder.h"
 #include "testing.h"
 

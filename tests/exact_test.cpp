@@ -1,4 +1,4 @@
-#include "engine/exact.h"
+#include "geometry/exact.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "calculate/calculate.h"
+#include "checks/runboxes.h"
 #include "contour/ellipse.h"
 #include "engine/engine.h"
 #include "judgedshapes.h"

@@ -11,7 +11,7 @@
 
 #include "calculate/calculate.h"
 #include "contour/ellipse.h"
-#include "engine/exact.h"
+#include "geometry/exact.h"
 #include "testing.h"
 
 namespace rectfit::testing {

@@ -1,4 +1,4 @@
-#include "engine/optimum.h"
+#include "geometry/optimum.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "calculate/calculate.h"
+#include "checks/runboxes.h"
 #include "contour/ellipse.h"
 #include "core/fault.h"
 #include "judgedshapes.h"

@@ -1,4 +1,4 @@
-#include "engine/exact.h"
+#include "geometry/exact.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,7 @@
 #include <utility>
 
 #include "core/fault.h"
-#include "engine/engine.h"
-#include "engine/greenterm.h"
+#include "geometry/greenterm.h"
 
 namespace rectfit {
 
@@ -400,7 +399,7 @@ class RunTree {
 
 // ---- Area inside a rectangle ----
 //
-// Green's theorem edge by edge (engine/greenterm.h).
+// Green's theorem edge by edge (geometry/greenterm.h).
 
 double EdgeTerm(double xa, double ya, double xb, double yb, const Box& box) {
   return green::EdgeTerm(xa, ya, xb, yb, box.XMin, box.XMax, box.YMin, box.YMax);
@@ -710,14 +709,6 @@ std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Vertex>& poin
   return polygon;
 }
 
-std::optional<ContourPolygon> ContourPolygonOf(const State& state) {
-  std::vector<Vertex> points;
-  points.reserve(static_cast<std::size_t>(std::max(state.PointCount, 0)));
-  for (int i = 1; i <= state.PointCount; ++i)
-    points.push_back({state.PointX[i], state.PointY[i]});
-  return MakeContourPolygon(points);
-}
-
 ExactErrors ExactErrorsOf(const std::optional<ContourPolygon>& polygon, const Box& box) {
   if (!polygon) return {};
   const Box clip = ClipOf(*polygon, box);
@@ -734,25 +725,6 @@ std::vector<ExactErrors> ExactErrorsOfRecords(const std::optional<ContourPolygon
   for (std::size_t r = 0; r < boxes.size(); ++r)
     errors[r] = ErrorsOf(*polygon, sums.SplitFor(boxes[r]), boxes[r]);
   return errors;
-}
-
-Box CurrentBox(const State& state) {
-  return {state.BoxXMin, state.BoxXMax, state.BoxYMin, state.BoxYMax};
-}
-
-std::vector<Box> RecordBoxes(const State& state, int stepCount) {
-  std::vector<Box> boxes;
-  if (stepCount < 1) return boxes;
-  boxes.reserve(static_cast<std::size_t>(stepCount));
-  Box box{state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
-  boxes.push_back(box);
-  for (int r = 2; r <= stepCount; ++r) {
-    // The move itself, so every edge comes out bit for bit.
-    MoveEdge(static_cast<Edge>(state.ChosenEdge[r]), state.Step, box.XMin, box.XMax, box.YMin,
-             box.YMax);
-    boxes.push_back(box);
-  }
-  return boxes;
 }
 
 }  // namespace rectfit

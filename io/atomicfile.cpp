@@ -1,4 +1,4 @@
-#include "contour/atomicfile.h"
+#include "io/atomicfile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,8 +16,8 @@
 #include <optional>
 #include <random>
 
-#include "contour/fileerror.h"
 #include "core/fault.h"
+#include "io/fileerror.h"
 
 namespace rectfit {
 

@@ -1,4 +1,4 @@
-#include "engine/optimum.h"
+#include "geometry/optimum.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +22,7 @@
 #include "core/fault.h"
 #include "core/processors.h"
 #include "core/realformat.h"
-#include "engine/greenterm.h"
+#include "geometry/greenterm.h"
 
 namespace rectfit {
 

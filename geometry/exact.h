@@ -3,35 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/state.h"
+#include "geometry/box.h"
 
 namespace rectfit {
-
-/// A corner of the contour polygon.
-struct Vertex {
-  double X = 0;
-  double Y = 0;
-  friend bool operator==(const Vertex&, const Vertex&) = default;
-};
-
-/// An axis-parallel rectangle [XMin, XMax] × [YMin, YMax]. It has no area when its width or its
-/// height is 0 or negative.
-struct Box {
-  double XMin = 0;
-  double XMax = 0;
-  double YMin = 0;
-  double YMax = 0;
-  friend bool operator==(const Box&, const Box&) = default;
-};
-
-/// The current rectangle of the state.
-Box CurrentBox(const State& state);
-
-/// The rectangle after each record of a run: element 0 is record 1, the starting rectangle (the
-/// extremes), and element r − 1 the rectangle after the move of record r, replayed from
-/// ChosenEdge with the arithmetic of the move itself, so the last one is the run's final
-/// rectangle bit for bit.
-std::vector<Box> RecordBoxes(const State& state, int stepCount);
 
 /// The contour as a simple closed polygon, prepared once for exact areas against any rectangle.
 struct ContourPolygon {
@@ -56,9 +30,6 @@ bool IsSimplePolygon(const std::vector<Vertex>& corners);
 /// The polygon through the contour's points, or nothing when they do not make a simple polygon
 /// (fewer than three distinct corners, a self-intersection, no area).
 std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Vertex>& points);
-
-/// The state's contour, points 1 to PointCount closed back to point 1, as MakeContourPolygon.
-std::optional<ContourPolygon> ContourPolygonOf(const State& state);
 
 /// The exact figures of one rectangle; a figure that does not exist is absent.
 struct ExactErrors {

@@ -1,9 +1,10 @@
-#include "engine/runwarnings.h"
+#include "checks/runwarnings.h"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
+#include "checks/runboxes.h"
 #include "core/realformat.h"
 
 namespace rectfit {

@@ -7,7 +7,7 @@
 
 #include "core/state.h"
 #include "engine/engine.h"
-#include "engine/exact.h"
+#include "geometry/exact.h"
 
 namespace rectfit {
 

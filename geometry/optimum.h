@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/exact.h"
+#include "geometry/exact.h"
 
 namespace rectfit {
 

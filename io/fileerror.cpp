@@ -1,4 +1,4 @@
-#include "contour/fileerror.h"
+#include "io/fileerror.h"
 
 #include <sys/stat.h>
 

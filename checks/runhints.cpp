@@ -1,4 +1,4 @@
-#include "engine/runhints.h"
+#include "checks/runhints.h"
 
 #include <cmath>
 #include <limits>

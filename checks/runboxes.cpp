@@ -1,0 +1,36 @@
+#include "checks/runboxes.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+
+namespace rectfit {
+
+std::optional<ContourPolygon> ContourPolygonOf(const State& state) {
+  std::vector<Vertex> points;
+  points.reserve(static_cast<std::size_t>(std::max(state.PointCount, 0)));
+  for (int i = 1; i <= state.PointCount; ++i)
+    points.push_back({state.PointX[i], state.PointY[i]});
+  return MakeContourPolygon(points);
+}
+
+Box CurrentBox(const State& state) {
+  return {state.BoxXMin, state.BoxXMax, state.BoxYMin, state.BoxYMax};
+}
+
+std::vector<Box> RecordBoxes(const State& state, int stepCount) {
+  std::vector<Box> boxes;
+  if (stepCount < 1) return boxes;
+  boxes.reserve(static_cast<std::size_t>(stepCount));
+  Box box{state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
+  boxes.push_back(box);
+  for (int r = 2; r <= stepCount; ++r) {
+    // The move itself, so every edge comes out bit for bit.
+    MoveEdge(static_cast<Edge>(state.ChosenEdge[r]), state.Step, box.XMin, box.XMax, box.YMin,
+             box.YMax);
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
+}  // namespace rectfit
