@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -263,83 +264,236 @@ struct Outline {
   double YCeiling;  // the greatest
 };
 
-/// The summed-area table of `outline` at the lines xs × ys (both ascending): entry c·ys.size()
-/// + r is the area in (−∞, xs[c]] × (−∞, ys[r]]. Column c is the strip (xs[c − 1], xs[c]]; each
-/// edge is split into its pieces in the columns it crosses, and a piece adds to the rows below
-/// it its width times the row's height, to the rows above it its whole trapezoid, and to the rows
-/// that cut it its clipped term. The columns are summed on several threads, each a run of
-/// columns; the runs' totals are carried over afterwards. The table and everything made on the
-/// way are taken from `budget` first; the table's charge goes to `held`.
-AreaTable PrefixTable(const Outline& outline, const std::vector<double>& xs,
-                      const std::vector<double>& ys, int threads, OptimumBudget& budget,
-                      OptimumBudget::Charge& held) {
-  const std::vector<double>& x = *outline.X;
-  const std::vector<double>& y = *outline.Y;
-  const std::size_t columns = xs.size(), rows = ys.size();
-  const std::size_t edges = x.size() - 1;
-  if (columns == 0 || rows == 0) return nullptr;
-  const double word = sizeof(std::size_t);
+/// A first and a last column, both inclusive.
+struct ColumnSpan {
+  std::size_t From, To;
+};
 
-  // The columns that each corner lies in or at the edge of, walked from the corner before (the
-  // walk is as long as the columns that the edge crosses).
-  std::vector<std::size_t> after(x.size()), notBefore(x.size());
-  {
-    std::size_t a = 0, b = 0;
-    for (std::size_t v = 0; v < x.size(); ++v) {
-      const double at = x[v];
-      while (a > 0 && xs[a - 1] > at)
-        --a;
-      while (a < columns && xs[a] <= at)
-        ++a;
-      while (b > 0 && xs[b - 1] >= at)
-        --b;
-      while (b < columns && xs[b] < at)
-        ++b;
-      after[v] = a;      // the first line beyond x
-      notBefore[v] = b;  // the first line at x or beyond
+/// Where each corner of an outline lies among the table's columns.
+struct CornerColumns {
+  OptimumBudget::Charge Charge;
+  std::vector<std::size_t> After;      // the first line beyond the corner's x
+  std::vector<std::size_t> NotBefore;  // the first line at its x or beyond
+
+  /// The columns that edge e crosses, from where its left end lies to where its right end lies;
+  /// nothing for an edge without width or beyond the last line.
+  std::optional<ColumnSpan> OfEdge(const std::vector<double>& x, std::size_t e,
+                                   std::size_t columns) const {
+    if (x[e] == x[e + 1]) return std::nullopt;
+    const std::size_t l = x[e] < x[e + 1] ? e : e + 1, r = l == e ? e + 1 : e;
+    const ColumnSpan span{After[l], std::min(NotBefore[r], columns - 1)};
+    if (span.From > span.To || span.From >= columns) return std::nullopt;
+    return span;
+  }
+};
+
+/// Each corner's columns, walked from the corner before: the walk is as long as the columns that
+/// the edge between them crosses.
+CornerColumns ColumnsOfCorners(const std::vector<double>& x, const std::vector<double>& xs,
+                               OptimumBudget& budget) {
+  CornerColumns corners;
+  corners.Charge =
+      budget.Take(2 * static_cast<double>(sizeof(std::size_t)) * static_cast<double>(x.size()),
+                  "the corners' columns");
+  corners.After.resize(x.size());
+  corners.NotBefore.resize(x.size());
+  const std::size_t columns = xs.size();
+  std::size_t a = 0, b = 0;
+  for (std::size_t v = 0; v < x.size(); ++v) {
+    const double at = x[v];
+    while (a > 0 && xs[a - 1] > at)
+      --a;
+    while (a < columns && xs[a] <= at)
+      ++a;
+    while (b > 0 && xs[b - 1] >= at)
+      --b;
+    while (b < columns && xs[b] < at)
+      ++b;
+    corners.After[v] = a;
+    corners.NotBefore[v] = b;
+  }
+  return corners;
+}
+
+/// The edges' pieces, column by column: column c holds the pieces of the edges
+/// Edge[First[c]] .. Edge[First[c + 1] − 1].
+struct ColumnPieces {
+  OptimumBudget::Charge IndexCharge, PieceCharge;
+  std::vector<std::size_t> First;
+  std::vector<std::uint32_t> Edge;
+};
+
+/// A counting sort of (column, edge). The pieces are counted edge by edge first, so that they are
+/// taken from the budget before they are made.
+ColumnPieces PiecesByColumn(const std::vector<double>& x, const CornerColumns& corners,
+                            std::size_t columns, OptimumBudget& budget) {
+  const std::size_t edges = x.size() - 1;
+  ColumnPieces pieces;
+  pieces.IndexCharge =
+      budget.Take(3 * static_cast<double>(sizeof(std::size_t)) * static_cast<double>(columns + 2),
+                  "the index of the edges' pieces");
+  std::vector<std::size_t>& first = pieces.First;
+  first.assign(columns + 2, 0);  // differences first, then the running sum
+  double count = 0;
+  for (std::size_t e = 0; e < edges; ++e) {
+    if (const std::optional<ColumnSpan> span = corners.OfEdge(x, e, columns)) {
+      ++first[span->From + 1];
+      --first[span->To + 2];
+      count += static_cast<double>(span->To - span->From + 1);
     }
   }
-  // Edge e lies in columns from (where its left end lies) to to (where its right end lies).
-  auto columnRange = [&](std::size_t e, std::size_t& from, std::size_t& to) {
-    const std::size_t l = x[e] < x[e + 1] ? e : e + 1, r = l == e ? e + 1 : e;
-    from = after[l];
-    to = std::min(notBefore[r], columns - 1);
-  };
-  // The pieces, column by column (a counting sort of (column, edge)): counted edge by edge first,
-  // so that they are taken from the budget before they are made.
-  const OptimumBudget::Charge corners =
-      budget.Take(2 * word * static_cast<double>(x.size()), "the corners' columns");
-  const OptimumBudget::Charge firstCharge =
-      budget.Take(3 * word * static_cast<double>(columns + 2), "the index of the edges' pieces");
-  std::vector<std::size_t> first(columns + 2, 0);  // differences first, then the running sum
-  double pieces = 0;
-  for (std::size_t e = 0; e < edges; ++e) {
-    if (x[e] == x[e + 1]) continue;
-    std::size_t from, to;
-    columnRange(e, from, to);
-    if (from > to || from >= columns) continue;
-    ++first[from + 1];
-    --first[to + 2];
-    pieces += static_cast<double>(to - from + 1);
-  }
-  const OptimumBudget::Charge pieceCharge =
-      budget.Take(sizeof(std::uint32_t) * pieces, "the edges' pieces in the table's columns");
+  pieces.PieceCharge =
+      budget.Take(sizeof(std::uint32_t) * count, "the edges' pieces in the table's columns");
   for (std::size_t c = 1; c <= columns; ++c)
     first[c + 1] += first[c];
   for (std::size_t c = 1; c <= columns; ++c)
     first[c] += first[c - 1];
   first.pop_back();
-  std::vector<std::uint32_t> pieceEdge(first[columns]);
-  {
-    std::vector<std::size_t> next(first.begin(), first.end() - 1);
-    for (std::size_t e = 0; e < edges; ++e) {
-      if (x[e] == x[e + 1]) continue;
-      std::size_t from, to;
-      columnRange(e, from, to);
-      for (std::size_t c = from; c <= to && c < columns; ++c)
-        pieceEdge[next[c]++] = static_cast<std::uint32_t>(e);
+  pieces.Edge.resize(first[columns]);
+  std::vector<std::size_t> next(first.begin(), first.end() - 1);
+  for (std::size_t e = 0; e < edges; ++e) {
+    if (const std::optional<ColumnSpan> span = corners.OfEdge(x, e, columns)) {
+      for (std::size_t c = span->From; c <= span->To; ++c)
+        pieces.Edge[next[c]++] = static_cast<std::uint32_t>(e);
     }
   }
+  return pieces;
+}
+
+/// How many runs of columns fill the table, each on a thread of its own: a run has at least 64
+/// columns and EntriesPerRun entries, as threads cost more than they save on less (the one-line
+/// tables take one).
+int RunsOfColumns(std::size_t columns, double entries, int threads) {
+  const std::size_t longestRuns =
+      std::min(columns / 64, static_cast<std::size_t>(entries / EntriesPerRun));
+  return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
+                                                std::max<std::size_t>(1, longestRuns)));
+}
+
+/// The first column of run `run` of `runs` (run == runs: one past the last column).
+std::size_t FirstColumnOfRun(std::size_t columns, int run, int runs) {
+  return columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
+}
+
+/// One column's share of every row, gathered from its pieces: a piece adds to the rows at or
+/// below its lower end its width times the row's height (Slope, by the row where it begins), to
+/// the rows at or above its upper end its whole trapezoid (Whole, likewise), and to the rows
+/// that cut it its clipped term (Clipped).
+class ColumnShares {
+ public:
+  ColumnShares(const Outline& outline, const std::vector<double>& ys)
+      : outline_(outline),
+        ys_(ys),
+        slope_(ys.size() + 1),
+        whole_(ys.size() + 1),
+        clipped_(ys.size()) {}
+
+  void Clear() {
+    std::fill(slope_.begin(), slope_.end(), 0.0);
+    std::fill(whole_.begin(), whole_.end(), 0.0);
+    std::fill(clipped_.begin(), clipped_.end(), 0.0);
+  }
+
+  /// Adds the piece of edge e within (x0, x1].
+  void AddPiece(std::size_t e, double x0, double x1) {
+    const std::vector<double>& x = *outline_.X;
+    const std::vector<double>& y = *outline_.Y;
+    const double y0 = outline_.YFloor;
+    green::EdgePiece piece;
+    if (!green::ClipEdge(x[e], y[e], x[e + 1], y[e + 1], x0, x1, piece)) return;
+    const double sign = piece.Leftwards ? outline_.Sign : -outline_.Sign;
+    const double width = piece.W - piece.U;
+    const double lo = std::min(piece.YU, piece.YW), hi = std::max(piece.YU, piece.YW);
+    const std::size_t below =
+        static_cast<std::size_t>(std::upper_bound(ys_.begin(), ys_.end(), lo) - ys_.begin());
+    // A level piece belongs to the rows at its height once, with the rows below it.
+    const std::size_t above = std::max(
+        below,
+        static_cast<std::size_t>(std::lower_bound(ys_.begin(), ys_.end(), hi) - ys_.begin()));
+    slope_[below] += sign * width;
+    whole_[above] += sign * width * (((piece.YU - y0) + (piece.YW - y0)) / 2);
+    for (std::size_t r = below; r < above; ++r)
+      clipped_[r] += sign * width * green::MeanClampedHeight(piece.YU, piece.YW, y0, ys_[r]);
+  }
+
+  /// Adds the column's area in each row to the running sums and writes their values to `column`.
+  void AddTo(CarriedSums& sums, double* column) {
+    const std::size_t rows = ys_.size();
+    // slope_[r] becomes the widths of the pieces wholly above row r.
+    double above = slope_[rows];
+    for (std::size_t r = rows; r-- > 0;) {
+      const double here = slope_[r];
+      slope_[r] = above;
+      above += here;
+    }
+    double wholeBelow = 0;  // the terms of the pieces wholly below row r
+    for (std::size_t r = 0; r < rows; ++r) {
+      wholeBelow += whole_[r];
+      const double height = ys_[r] - outline_.YFloor;
+      const double area = height > 0 ? slope_[r] * height + wholeBelow + clipped_[r] : 0.0;
+      sums.Add(r, area);
+      column[r] = sums.Value(r);
+    }
+  }
+
+ private:
+  const Outline& outline_;
+  const std::vector<double>& ys_;
+  std::vector<double> slope_, whole_, clipped_;
+};
+
+/// Fills the columns from .. to − 1 of `table`, each summed onto the ones before it in the run;
+/// returns the run's running sums after its last column.
+CarriedSums FillRun(const Outline& outline, const std::vector<double>& xs,
+                    const std::vector<double>& ys, const ColumnPieces& pieces, std::size_t from,
+                    std::size_t to, double* table, OptimumBudget& budget) {
+  const std::size_t rows = ys.size();
+  ColumnShares shares(outline, ys);
+  CarriedSums sums(rows);
+  for (std::size_t c = from; c < to; ++c) {
+    if ((c - from) % ColumnsPerPoll == 0) budget.Poll();
+    shares.Clear();
+    const double x0 = c == 0 ? -Infinity : xs[c - 1];
+    const double x1 = xs[c];
+    for (std::size_t p = pieces.First[c]; p < pieces.First[c + 1]; ++p)
+      shares.AddPiece(pieces.Edge[p], x0, x1);
+    shares.AddTo(sums, &table[c * rows]);
+  }
+  return sums;
+}
+
+/// What each run's columns lack: the totals of the runs before it, summed row by row.
+std::vector<std::vector<double>> OffsetsOfRuns(const std::vector<CarriedSums>& runTotals,
+                                               std::size_t rows) {
+  CarriedSums carried(rows);
+  std::vector<std::vector<double>> offsets(runTotals.size());
+  for (std::size_t run = 0; run < runTotals.size(); ++run) {
+    std::vector<double>& offset = offsets[run];
+    offset.resize(rows);
+    for (std::size_t r = 0; r < rows; ++r)
+      offset[r] = carried.Value(r);
+    const CarriedSums& total = runTotals[run];
+    for (std::size_t r = 0; r < rows; ++r) {
+      carried.Add(r, total.Hi[r]);
+      carried.Add(r, total.Lo[r]);
+    }
+  }
+  return offsets;
+}
+
+/// The summed-area table of `outline` at the lines xs × ys (both ascending): entry c·ys.size()
+/// + r is the area in (−∞, xs[c]] × (−∞, ys[r]]. Column c is the strip (xs[c − 1], xs[c]]; each
+/// edge is split into its pieces in the columns it crosses (ColumnShares says what a piece adds
+/// to each row). The columns are summed on several threads, each a run of columns; the runs'
+/// totals are carried over afterwards. The table and everything made on the way are taken from
+/// `budget` first; the table's charge goes to `held`.
+AreaTable PrefixTable(const Outline& outline, const std::vector<double>& xs,
+                      const std::vector<double>& ys, int threads, OptimumBudget& budget,
+                      OptimumBudget::Charge& held) {
+  const std::size_t columns = xs.size(), rows = ys.size();
+  if (columns == 0 || rows == 0) return nullptr;
+  const CornerColumns corners = ColumnsOfCorners(*outline.X, xs, budget);
+  const ColumnPieces pieces = PiecesByColumn(*outline.X, corners, columns, budget);
 
   // Not cleared first: every entry is written once, by the thread of its column, which also
   // takes the page faults of its part.
@@ -347,95 +501,26 @@ AreaTable PrefixTable(const Outline& outline, const std::vector<double>& xs,
   OptimumBudget::Charge tableCharge =
       budget.Take(sizeof(double) * entries, "its area table of " + std::to_string(columns) + " × " +
                                                 std::to_string(rows) + " lines");
-  // A run of columns has at least 64 columns and EntriesPerRun entries: threads cost more than
-  // they save on less (the one-line tables take one).
-  const std::size_t longestRuns =
-      std::min(columns / 64, static_cast<std::size_t>(entries / EntriesPerRun));
-  const int runs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
-                                                          std::max<std::size_t>(1, longestRuns)));
+  const int runs = RunsOfColumns(columns, entries, threads);
   AreaTable table = TableOf(columns * rows, runs > 1);
   // Each run's rows of sums at work and their totals, and the offsets carried between the runs.
   const OptimumBudget::Charge runCharge =
       budget.Take(8 * sizeof(double) * static_cast<double>(runs) * static_cast<double>(rows + 1),
                   "the table's running sums");
   std::vector<CarriedSums> runTotals(static_cast<std::size_t>(runs), CarriedSums(0));
-  const double y0 = outline.YFloor;
-
   RunInParallel(runs, budget, [&](int run) {
-    const std::size_t from =
-        columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
-    const std::size_t to =
-        columns * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs);
-    std::vector<double> slope(rows + 1), whole(rows + 1), clipped(rows);
-    CarriedSums sums(rows);
-    for (std::size_t c = from; c < to; ++c) {
-      if ((c - from) % ColumnsPerPoll == 0) budget.Poll();
-      std::fill(slope.begin(), slope.end(), 0.0);
-      std::fill(whole.begin(), whole.end(), 0.0);
-      std::fill(clipped.begin(), clipped.end(), 0.0);
-      const double x0 = c == 0 ? -Infinity : xs[c - 1];
-      const double x1 = xs[c];
-      for (std::size_t p = first[c]; p < first[c + 1]; ++p) {
-        const std::size_t e = pieceEdge[p];
-        green::EdgePiece piece;
-        if (!green::ClipEdge(x[e], y[e], x[e + 1], y[e + 1], x0, x1, piece)) continue;
-        const double sign = piece.Leftwards ? outline.Sign : -outline.Sign;
-        const double width = piece.W - piece.U;
-        const double lo = std::min(piece.YU, piece.YW), hi = std::max(piece.YU, piece.YW);
-        // Rows at or below lo take the width times their height, rows at or above hi the whole
-        // trapezoid, the rows between the clipped term.
-        const std::size_t below =
-            static_cast<std::size_t>(std::upper_bound(ys.begin(), ys.end(), lo) - ys.begin());
-        // A level piece belongs to the rows at its height once, with the rows below it.
-        const std::size_t above = std::max(
-            below,
-            static_cast<std::size_t>(std::lower_bound(ys.begin(), ys.end(), hi) - ys.begin()));
-        slope[below] += sign * width;
-        whole[above] += sign * width * (((piece.YU - y0) + (piece.YW - y0)) / 2);
-        for (std::size_t r = below; r < above; ++r)
-          clipped[r] += sign * width * green::MeanClampedHeight(piece.YU, piece.YW, y0, ys[r]);
-      }
-      // slope[r] becomes the widths of the pieces wholly above row r.
-      double above = slope[rows];
-      for (std::size_t r = rows; r-- > 0;) {
-        const double here = slope[r];
-        slope[r] = above;
-        above += here;
-      }
-      double wholeBelow = 0;  // the terms of the pieces wholly below row r
-      for (std::size_t r = 0; r < rows; ++r) {
-        wholeBelow += whole[r];
-        const double height = ys[r] - y0;
-        const double area = height > 0 ? slope[r] * height + wholeBelow + clipped[r] : 0.0;
-        sums.Add(r, area);
-        table[c * rows + r] = sums.Value(r);
-      }
-    }
-    runTotals[static_cast<std::size_t>(run)] = std::move(sums);
+    runTotals[static_cast<std::size_t>(run)] =
+        FillRun(outline, xs, ys, pieces, FirstColumnOfRun(columns, run, runs),
+                FirstColumnOfRun(columns, run + 1, runs), table.get(), budget);
   });
 
   // Each run's columns start from the totals of the runs before it.
-  CarriedSums carried(rows);
-  std::vector<std::vector<double>> offsets(static_cast<std::size_t>(runs));
-  for (int run = 0; run < runs; ++run) {
-    auto& offset = offsets[static_cast<std::size_t>(run)];
-    offset.resize(rows);
-    for (std::size_t r = 0; r < rows; ++r)
-      offset[r] = carried.Value(r);
-    const CarriedSums& total = runTotals[static_cast<std::size_t>(run)];
-    for (std::size_t r = 0; r < rows; ++r) {
-      carried.Add(r, total.Hi[r]);
-      carried.Add(r, total.Lo[r]);
-    }
-  }
+  const std::vector<std::vector<double>> offsets = OffsetsOfRuns(runTotals, rows);
   RunInParallel(runs, budget, [&](int run) {
     if (run == 0) return;
-    const std::size_t from =
-        columns * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
-    const std::size_t to =
-        columns * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs);
-    const auto& offset = offsets[static_cast<std::size_t>(run)];
-    for (std::size_t c = from; c < to; ++c) {
+    const std::vector<double>& offset = offsets[static_cast<std::size_t>(run)];
+    for (std::size_t c = FirstColumnOfRun(columns, run, runs);
+         c < FirstColumnOfRun(columns, run + 1, runs); ++c) {
       for (std::size_t r = 0; r < rows; ++r)
         table[c * rows + r] += offset[r];
     }
@@ -957,20 +1042,13 @@ class Search {
       tally.Cells = 0;
     }
     if (!Promising(cell, bestType1.load(std::memory_order_relaxed))) return;
-    int widest = 0;
-    for (int d = 1; d < 4; ++d) {
-      if (cell.Hi[d] - cell.Lo[d] > cell.Hi[widest] - cell.Lo[widest]) widest = d;
-    }
-    if (cell.Hi[widest] == cell.Lo[widest]) {
+    Cell low = cell, high = cell;
+    const int widest = Halve(low, high);
+    if (widest < 0) {
       Offer({cell.Lo[0], cell.Lo[1], cell.Lo[2], cell.Lo[3]}, best);
       Lower(bestType1, best.Least());
       return;
     }
-    Cell low = cell, high = cell;
-    const std::int32_t middle = cell.Lo[widest] + (cell.Hi[widest] - cell.Lo[widest]) / 2;
-    low.Hi[widest] = middle;
-    high.Lo[widest] = middle + 1;
-    high.OuterArea = OuterArea(high);  // low keeps the cell's largest rectangle
     if (shared.Hungry() && high.Hi[widest] - high.Lo[widest] >= LeastMovesToHandOver) {
       shared.Give(high);
       Explore(low, best, bestType1, tally, shared);
@@ -992,19 +1070,11 @@ class Search {
       bool halved = false;
       for (const Cell& cell : cells) {
         if (!Promising(cell, bestType1)) continue;
-        int widest = 0;
-        for (int d = 1; d < 4; ++d) {
-          if (cell.Hi[d] - cell.Lo[d] > cell.Hi[widest] - cell.Lo[widest]) widest = d;
-        }
-        if (cell.Hi[widest] == cell.Lo[widest]) {
+        Cell low = cell, high = cell;
+        if (Halve(low, high) < 0) {
           next.push_back(cell);
           continue;
         }
-        Cell low = cell, high = cell;
-        const std::int32_t middle = cell.Lo[widest] + (cell.Hi[widest] - cell.Lo[widest]) / 2;
-        low.Hi[widest] = middle;
-        high.Lo[widest] = middle + 1;
-        high.OuterArea = OuterArea(high);
         next.push_back(low);
         next.push_back(high);
         halved = true;
@@ -1026,6 +1096,23 @@ class Search {
   }
 
  private:
+  /// Halves a cell across its widest side (the first of the widest): `low` and `high`, both the
+  /// cell on entry, become its halves. Returns that side, or −1 (neither changed) when the cell
+  /// is a single rectangle. Only high needs its outer area anew: low keeps the cell's largest
+  /// rectangle.
+  int Halve(Cell& low, Cell& high) const {
+    int widest = 0;
+    for (int d = 1; d < 4; ++d) {
+      if (low.Hi[d] - low.Lo[d] > low.Hi[widest] - low.Lo[widest]) widest = d;
+    }
+    if (low.Hi[widest] == low.Lo[widest]) return -1;
+    const std::int32_t middle = low.Lo[widest] + (low.Hi[widest] - low.Lo[widest]) / 2;
+    low.Hi[widest] = middle;
+    high.Lo[widest] = middle + 1;
+    high.OuterArea = OuterArea(high);
+    return widest;
+  }
+
   double BoxArea(const std::int32_t* moves) const {
     return (right_[moves[1]] - left_[moves[0]]) * (top_[moves[3]] - bottom_[moves[2]]);
   }
