@@ -61,17 +61,24 @@ constexpr int TypeTwoBoundRoundings = BoxRoundings + 2;
 // totals added afterwards cost a few Epsilon·A. (The sideways table, for the bottom and top
 // lines, swaps x and y, and the bound is the same.) That leaves RoomForColumnsAndPlace for what
 // the count assumes: the plain running sums of one column add at most its k pieces, k - 1
-// roundings, and an interpolated end is itself a double, Epsilon·|y| off, which moves an entry by
-// at most Epsilon·max|y|·V_X; both fit when (k - 1) + max|y|/H <= 5 (a convex contour centred on
-// the origin: 1 + 1/2). A contour with many pieces in one column, or far from the origin across the
-// rows, can exceed this count.
+// roundings, and an interpolated end is itself a double, Epsilon·|y| off (y as the table takes
+// it), which moves an entry by at most Epsilon·max|y|·V_X; both fit when (k - 1) + max|y|/H <= 5.
+// The table takes every y from the contour's least y wherever that subtraction is exact, which is
+// wherever the contour lies within a factor of two of it (LevelledOutline): there |y| <= H. Where
+// it is not, the contour reaches across the x axis or nearer to it than its height, so |y| < 2H
+// (MostHeightPerHeight) however far it lies from the origin along x. That leaves room for
+// PiecesPerColumnCovered pieces of the contour in one column (a convex contour has two); a
+// contour with more in one column can exceed this count.
 constexpr int PieceTermRoundings = 9;
 constexpr int RowTermSums = 2;
 constexpr int InterpolationRoundings = 5;
 constexpr int RoomForColumnsAndPlace = 5;
 constexpr double EntryRoundings = 16;
+constexpr double MostHeightPerHeight = 2;
+constexpr int PiecesPerColumnCovered = 3;
 static_assert(PieceTermRoundings + RowTermSums + RoomForColumnsAndPlace <= EntryRoundings &&
               InterpolationRoundings <= EntryRoundings);
+static_assert((PiecesPerColumnCovered - 1) + MostHeightPerHeight <= RoomForColumnsAndPlace);
 
 // 2. A rectangle's area (AreaError): (R_t - L_t) - (R_b - L_b) reads EntriesPerArea entries, each
 // within the entry error e, and rounds AreaSubtractions results, each an area within [0, A] up
@@ -262,6 +269,50 @@ struct Outline {
   double Sign;
   double YFloor;    // the least y of the polygon
   double YCeiling;  // the greatest
+};
+
+/// Whether y − floor is exact for every y in [floor, ceiling]: when all of them lie within a
+/// factor of two of floor (Sterbenz's lemma).
+bool FloorSubtractsExactly(double floor, double ceiling) {
+  return (floor > 0 && ceiling <= 2 * floor) || (ceiling < 0 && ceiling <= floor / 2);
+}
+
+/// The outline and the rows with every y taken from the outline's floor, where that is exact,
+/// so that an interpolated height is rounded at the outline's height, not at its distance from
+/// the x axis (see the entry margin at the top). The polygon and the lattice stay the same, only
+/// moved. Otherwise nothing moves: then every |y| is below twice the height already. Rows beyond
+/// the outline are moved to its floor or ceiling, which changes none of their areas.
+class LevelledOutline {
+ public:
+  LevelledOutline(const Outline& outline, const std::vector<double>& ys, OptimumBudget& budget)
+      : outline_(outline), rows_(&ys) {
+    const double floor = outline.YFloor, ceiling = outline.YCeiling;
+    if (!FloorSubtractsExactly(floor, ceiling)) return;
+    const std::vector<double>& y = *outline.Y;
+    charge_ = budget.Take(sizeof(double) * static_cast<double>(y.size() + ys.size()),
+                          "the heights of its corners and lines");
+    heights_.reserve(y.size());
+    for (const double v : y)
+      heights_.push_back(v - floor);
+    levels_.reserve(ys.size());
+    for (const double line : ys)
+      levels_.push_back(std::clamp(line, floor, ceiling) - floor);
+    outline_.Y = &heights_;
+    outline_.YFloor = 0;
+    outline_.YCeiling = ceiling - floor;
+    rows_ = &levels_;
+  }
+  LevelledOutline(const LevelledOutline&) = delete;
+  LevelledOutline& operator=(const LevelledOutline&) = delete;
+
+  const Outline& Corners() const { return outline_; }
+  const std::vector<double>& Rows() const { return *rows_; }
+
+ private:
+  OptimumBudget::Charge charge_;
+  std::vector<double> heights_, levels_;
+  Outline outline_;
+  const std::vector<double>* rows_;
 };
 
 /// A first and a last column, both inclusive.
@@ -484,14 +535,16 @@ std::vector<std::vector<double>> OffsetsOfRuns(const std::vector<CarriedSums>& r
 /// The summed-area table of `outline` at the lines xs × ys (both ascending): entry c·ys.size()
 /// + r is the area in (−∞, xs[c]] × (−∞, ys[r]]. Column c is the strip (xs[c − 1], xs[c]]; each
 /// edge is split into its pieces in the columns it crosses (ColumnShares says what a piece adds
-/// to each row). The columns are summed on several threads, each a run of columns; the runs'
-/// totals are carried over afterwards. The table and everything made on the way are taken from
-/// `budget` first; the table's charge goes to `held`.
+/// to each row), its heights taken from the outline's floor (LevelledOutline). The columns are
+/// summed on several threads, each a run of columns; the runs' totals are carried over afterwards.
+/// The table and everything made on the way are taken from `budget` first; the table's charge goes
+/// to `held`.
 AreaTable PrefixTable(const Outline& outline, const std::vector<double>& xs,
                       const std::vector<double>& ys, int threads, OptimumBudget& budget,
                       OptimumBudget::Charge& held) {
   const std::size_t columns = xs.size(), rows = ys.size();
   if (columns == 0 || rows == 0) return nullptr;
+  const LevelledOutline levelled(outline, ys, budget);
   const CornerColumns corners = ColumnsOfCorners(*outline.X, xs, budget);
   const ColumnPieces pieces = PiecesByColumn(*outline.X, corners, columns, budget);
 
@@ -509,9 +562,9 @@ AreaTable PrefixTable(const Outline& outline, const std::vector<double>& xs,
                   "the table's running sums");
   std::vector<CarriedSums> runTotals(static_cast<std::size_t>(runs), CarriedSums(0));
   RunInParallel(runs, budget, [&](int run) {
-    runTotals[static_cast<std::size_t>(run)] =
-        FillRun(outline, xs, ys, pieces, FirstColumnOfRun(columns, run, runs),
-                FirstColumnOfRun(columns, run + 1, runs), table.get(), budget);
+    runTotals[static_cast<std::size_t>(run)] = FillRun(
+        levelled.Corners(), xs, levelled.Rows(), pieces, FirstColumnOfRun(columns, run, runs),
+        FirstColumnOfRun(columns, run + 1, runs), table.get(), budget);
   });
 
   // Each run's columns start from the totals of the runs before it.

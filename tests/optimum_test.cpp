@@ -105,6 +105,105 @@ TEST(LatticeAreas, AgreeWithTheJudgeOnRandomRectangles) {
   }
 }
 
+/// The shape's area inside `box`, clipped in long double with every coordinate taken from the
+/// box's lower-left corner. Far from the origin that subtraction is exact, and near it off by a
+/// long double rounding of the shape's size, so the area is the true one within a few long double
+/// roundings wherever the shape lies: a reference for errors of a few double roundings.
+double LongDoubleArea(const Shape& shape, const Box& box) {
+  using Real = long double;
+  struct Point {
+    Real X, Y;
+  };
+  const Real x0 = box.XMin, y0 = box.YMin;
+  std::vector<Point> points;
+  for (const Vertex& v : shape)
+    points.push_back({v.X - x0, v.Y - y0});
+  // One side of the box at a time: keep the part with sign·(coordinate − at) >= 0.
+  auto clip = [&](bool alongX, Real at, Real sign) {
+    std::vector<Point> kept;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const Point& a = points[i];
+      const Point& b = points[(i + 1) % points.size()];
+      const Real da = sign * ((alongX ? a.X : a.Y) - at);
+      const Real db = sign * ((alongX ? b.X : b.Y) - at);
+      if (da >= 0) kept.push_back(a);
+      if ((da >= 0) != (db >= 0)) {
+        const Real t = da / (da - db);
+        Point cut{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t};
+        (alongX ? cut.X : cut.Y) = at;
+        kept.push_back(cut);
+      }
+    }
+    points = std::move(kept);
+  };
+  clip(true, 0, 1);
+  clip(true, Real{box.XMax} - x0, -1);
+  clip(false, 0, 1);
+  clip(false, Real{box.YMax} - y0, -1);
+  Real twice = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Point& a = points[i];
+    const Point& b = points[(i + 1) % points.size()];
+    twice += a.X * b.Y - b.X * a.Y;
+  }
+  return static_cast<double>(std::fabs(twice) / 2);
+}
+
+Shape Moved(Shape shape, double dx, double dy) {
+  for (Vertex& v : shape) {
+    v.X += dx;
+    v.Y += dy;
+  }
+  return shape;
+}
+
+TEST(LatticeAreas, StayWithinTheirErrorBoundWhereverTheContourLies) {
+  // Coarse polygons on fine lattices: many edges cut at the lines, so many interpolated heights.
+  // Far from the x axis such a height, rounded at its distance from the axis, was off by up to a
+  // hundred times the bound (the table now takes the heights from the contour's least y).
+  struct Case {
+    const char* Name;
+    Shape Points;
+    double Step;
+    double Beyond;  // how far the lattice's start reaches past the contour on each side
+  };
+  const Shape coarse = EllipseShape("5", "3", "10");
+  const Shape finer = EllipseShape("5", "3", "100");
+  const std::vector<Case> cases{
+      {"coarse ellipse", coarse, 0.05, 0},
+      {"coarse ellipse, y + 3e6", Moved(coarse, 0, 3e6), 0.05, 0},
+      {"coarse ellipse, y − 3e6", Moved(coarse, 0, -3e6), 0.01, 0},
+      {"coarse ellipse, x + 3e6", Moved(coarse, 3e6, 0), 0.05, 0},
+      {"coarse ellipse, x and y + 3e6, lattice beyond it", Moved(coarse, 3e6, 3e6), 0.05, 1.3},
+      {"ellipse of 100, y + 1e5", Moved(finer, 0, 1e5), 0.01, 0},
+      {"star, x − 2e7, y + 7e6, clockwise", Moved(Reversed(Star(3, 3)), -2e7, 7e6), 0.02, 0},
+      {"U, y + 5e5, lattice beyond it", Moved(UShape, 0, 5e5), 0.01, 0.7},
+  };
+  std::mt19937_64 random(27);
+  for (const Case& c : cases) {
+    const auto polygon = MakeContourPolygon(c.Points);
+    ASSERT_TRUE(polygon) << c.Name;
+    const Box& b = polygon->Bounds;
+    const Lattice lattice(
+        {b.XMin - c.Beyond, b.XMax + c.Beyond, b.YMin - c.Beyond, b.YMax + c.Beyond}, c.Step);
+    const LatticeAreas areas(*polygon, lattice, 0, Threads(2));
+    const LatticeMoves& limits = areas.Limits();
+    double worst = 0;
+    for (int checked = 0; checked < 400;) {
+      auto pick = [&](std::int64_t limit) {
+        return std::uniform_int_distribution<std::int64_t>(0, limit)(random);
+      };
+      const LatticeMoves m{pick(limits.I), pick(limits.J), pick(limits.K), pick(limits.L)};
+      const Box box = LatticeBox(lattice, m);
+      if (!(box.XMin < box.XMax && box.YMin < box.YMax)) continue;
+      ++checked;
+      worst = std::max(worst, std::fabs(areas.AreaInside(m) - LongDoubleArea(c.Points, box)));
+    }
+    EXPECT_LE(worst, areas.AreaError())
+        << c.Name << ": off by " << worst / areas.AreaError() << " times the bound";
+  }
+}
+
 /// Every reachable rectangle clipped by the judge: the least type I error among those whose type
 /// II error is at most the threshold, once with the threshold lowered and once raised by
 /// `margin` (near the bound either may be the answer).
