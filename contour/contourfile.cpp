@@ -153,8 +153,8 @@ double ShiftOntoAxis(std::span<double> values, double& minimum, double& maximum,
   if (!(minimum < 0) && !(always && minimum != 0)) return 0;
   const double shift = minimum;
   for (double& value : values)
-    value = Stored(value - shift);
-  maximum = Stored(maximum - shift);
+    value = FiniteOrFault(value - shift);
+  maximum = FiniteOrFault(maximum - shift);
   minimum = 0;
   return shift;
 }

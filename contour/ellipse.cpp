@@ -53,20 +53,20 @@ void GenerateEllipse(State& state, const FormInputs& form, int& k) {
   double x = -a;
   while (x <= a) {
     const double xi = x;
-    const double y = Stored(DivideExtended(HalfChord(a, xi) * b, a));
+    const double y = FiniteOrFault(DivideExtended(HalfChord(a, xi) * b, a));
     StorePoint(state, k, xi, y);
     ++k;
-    x = Stored(x + DivideExtended(2 * Extended{a}, n));
+    x = FiniteOrFault(x + DivideExtended(2 * Extended{a}, n));
   }
 
   x = a;
   while (-a <= x) {
     const double xi = x;
     // The root is negated before it is scaled, so a zero root gives -0.0.
-    const double y = Stored(DivideExtended(-HalfChord(a, xi) * b, a));
+    const double y = FiniteOrFault(DivideExtended(-HalfChord(a, xi) * b, a));
     StorePoint(state, k, xi, y);
     ++k;
-    x = Stored(x - DivideExtended(2 * Extended{a}, n));
+    x = FiniteOrFault(x - DivideExtended(2 * Extended{a}, n));
   }
 
   state.PointCount = k - 1;

@@ -109,7 +109,7 @@ double DecimalScanner::Value() const {
     if (magnitude > 0) RaiseFault(OverflowText);
     return zero;
   }
-  return Stored(value);
+  return FiniteOrFault(value);
 }
 
 double DecimalScanner::FastValue(std::int64_t power) const {

@@ -39,23 +39,24 @@ std::string WithHint(std::string_view message, std::string_view hint);
 /// Reals never become infinite or NaN: every operation that would produce one is a fault.
 /// These helpers make the faults explicit where the arithmetic can raise them.
 
-/// A value about to be stored: an infinite result of finite operands is an overflow.
-inline double Stored(double value) {
+/// The value when it is finite; an infinite one (the result of finite operands) is an overflow,
+/// a NaN an invalid operation.
+inline double FiniteOrFault(double value) {
   if (std::isinf(value)) RaiseFault(OverflowText);
   if (std::isnan(value)) RaiseFault(InvalidOperationText);
   return value;
 }
 
-/// An extended-precision value rounded to double on its store.
-inline double Stored(long double value) {
+/// An extended-precision value rounded to double, finite likewise.
+inline double FiniteOrFault(long double value) {
   if (std::isnan(value)) RaiseFault(InvalidOperationText);
-  return Stored(static_cast<double>(value));
+  return FiniteOrFault(static_cast<double>(value));
 }
 
 /// numerator / divisor with the faults of division: 0/0 is invalid, x/0 divides by zero.
 inline double Divide(double numerator, double divisor) {
   if (divisor == 0) RaiseFault(numerator == 0 ? InvalidOperationText : DivisionByZeroText);
-  return Stored(numerator / divisor);
+  return FiniteOrFault(numerator / divisor);
 }
 
 }  // namespace rectfit

@@ -79,8 +79,8 @@ void FitRectangle(State& state, WorldPoint a, WorldPoint b, Dialogs& dialogs) {
   const double lowX = a.x > b.x ? b.x : a.x;
   const double highY = a.y > b.y ? a.y : b.y;
   const double lowY = a.y > b.y ? b.y : a.y;
-  const double width = Stored(highX - lowX);
-  const double height = Stored(highY - lowY);
+  const double width = FiniteOrFault(highX - lowX);
+  const double height = FiniteOrFault(highY - lowY);
   if (width == 0 && height == 0) {
     dialogs.Message("Error");
     return;
@@ -92,8 +92,8 @@ void FitRectangle(State& state, WorldPoint a, WorldPoint b, Dialogs& dialogs) {
   state.UnitsPerPixel = scaleX > scaleY ? scaleX : scaleY;
   // The slack of each axis is split equally between its two sides.
   const Extended unitsPerPixel = state.UnitsPerPixel;
-  state.OriginX = Stored(lowX - (availableWidth * unitsPerPixel - width) / 2);
-  state.OriginY = Stored(lowY - (availableHeight * unitsPerPixel - height) / 2);
+  state.OriginX = FiniteOrFault(lowX - (availableWidth * unitsPerPixel - width) / 2);
+  state.OriginY = FiniteOrFault(lowY - (availableHeight * unitsPerPixel - height) / 2);
 }
 
 std::int32_t WorldToPixelX(const State& state, double x) {

@@ -10,17 +10,17 @@ void EvaluateCandidates(State& s, RunContext& run) {
   const int r = run.StepCount + 1;
   if (r > MaxRecords) RaiseFault(TooManyMovesText);
 
-  s.CandXMax = Stored(s.BoxXMax - s.Step);
-  s.CandXMin = Stored(s.BoxXMin + s.Step);
-  s.CandYMax = Stored(s.BoxYMax - s.Step);
-  s.CandYMin = Stored(s.BoxYMin + s.Step);
+  s.CandXMax = FiniteOrFault(s.BoxXMax - s.Step);
+  s.CandXMin = FiniteOrFault(s.BoxXMin + s.Step);
+  s.CandYMax = FiniteOrFault(s.BoxYMax - s.Step);
+  s.CandYMin = FiniteOrFault(s.BoxYMin + s.Step);
 
-  const double width = Stored(s.BoxXMax - s.BoxXMin);
-  const double height = Stored(s.BoxYMax - s.BoxYMin);
-  s.CandArea[1] = Stored(Stored(s.CandXMax - s.BoxXMin) * height);
-  s.CandArea[2] = Stored(Stored(s.BoxXMax - s.CandXMin) * height);
-  s.CandArea[3] = Stored(width * Stored(s.CandYMax - s.BoxYMin));
-  s.CandArea[4] = Stored(width * Stored(s.BoxYMax - s.CandYMin));
+  const double width = FiniteOrFault(s.BoxXMax - s.BoxXMin);
+  const double height = FiniteOrFault(s.BoxYMax - s.BoxYMin);
+  s.CandArea[1] = FiniteOrFault(FiniteOrFault(s.CandXMax - s.BoxXMin) * height);
+  s.CandArea[2] = FiniteOrFault(FiniteOrFault(s.BoxXMax - s.CandXMin) * height);
+  s.CandArea[3] = FiniteOrFault(width * FiniteOrFault(s.CandYMax - s.BoxYMin));
+  s.CandArea[4] = FiniteOrFault(width * FiniteOrFault(s.BoxYMax - s.CandYMin));
 
   for (int k = 1; k <= 8; ++k)
     s.ClipArea[k] = 0;
@@ -36,14 +36,16 @@ void EvaluateCandidates(State& s, RunContext& run) {
 
   for (int j = 1; j <= 4; ++j) {
     if (s.CandArea[j] != 0) {
-      s.StepError2[r][j] = Stored(Stored(s.CandArea[j] - s.ClipArea[j]) / s.CandArea[j]);
+      s.StepError2[r][j] =
+          FiniteOrFault(FiniteOrFault(s.CandArea[j] - s.ClipArea[j]) / s.CandArea[j]);
     }
     s.StepCutArea[r][j] = s.ClipArea[4 + j];
   }
   run.StepCount = r;
 
   for (int j = 1; j <= 4; ++j) {
-    if (s.ClipArea[4 + j] != 0) s.EdgeScore[j] = Stored(s.StepError2[r][j] / s.ClipArea[4 + j]);
+    if (s.ClipArea[4 + j] != 0)
+      s.EdgeScore[j] = FiniteOrFault(s.StepError2[r][j] / s.ClipArea[4 + j]);
   }
 }
 

@@ -7,16 +7,16 @@ void MoveEdge(Edge edge, double step, double& xmin, double& xmax, double& ymin, 
   // The new edge is the candidate edge of the evaluation: the same value, computed the same way.
   switch (edge) {
     case EdgeRight:
-      xmax = Stored(xmax - step);
+      xmax = FiniteOrFault(xmax - step);
       break;
     case EdgeLeft:
-      xmin = Stored(xmin + step);
+      xmin = FiniteOrFault(xmin + step);
       break;
     case EdgeTop:
-      ymax = Stored(ymax - step);
+      ymax = FiniteOrFault(ymax - step);
       break;
     case EdgeBottom:
-      ymin = Stored(ymin + step);
+      ymin = FiniteOrFault(ymin + step);
       break;
   }
 }
@@ -49,7 +49,7 @@ Results ShowResults(State& s, RunContext& run) {
   s.WorkArea = 0;
   for (int r = 2; r <= run.StepCount; ++r) {
     run.LoopIndex = r - 1;
-    s.WorkArea = Stored(s.WorkArea + s.StepCutArea[r][s.ChosenEdge[r]]);
+    s.WorkArea = FiniteOrFault(s.WorkArea + s.StepCutArea[r][s.ChosenEdge[r]]);
   }
   Results results;
   results.Type1 = Divide(s.WorkArea, s.ContourAreaCopy);

@@ -30,8 +30,8 @@ double SumContourArea(State& state, RunContext& run) {
 }  // namespace
 
 void StartRun(State& state, RunContext& run) {
-  const double s0 =
-      Stored(Stored(state.BoxXMax - state.BoxXMin) * Stored(state.BoxYMax - state.BoxYMin));
+  const double s0 = FiniteOrFault(FiniteOrFault(state.BoxXMax - state.BoxXMin) *
+                                  FiniteOrFault(state.BoxYMax - state.BoxYMin));
   state.WorkArea = s0;
   state.ContourArea = 0;
   state.ContourArea = std::fabs(SumContourArea(state, run));
@@ -46,7 +46,7 @@ void StartRun(State& state, RunContext& run) {
 
   if (!(run.SkipZeroStartArea && state.CandArea[1] == 0)) {
     state.StepError2[1][1] =
-        Divide(Stored(state.CandArea[1] - state.ClipArea[1]), state.CandArea[1]);
+        Divide(FiniteOrFault(state.CandArea[1] - state.ClipArea[1]), state.CandArea[1]);
   }
   state.ChosenEdge[1] = EdgeRight;
   run.StepCount = 1;

@@ -26,7 +26,7 @@ void FillType1Series(State& state, GraphState& graph) {
   state.WorkArea = 0;
   for (int i = 1; i <= n; ++i) {
     const int r = i + 1;
-    state.WorkArea = Stored(state.WorkArea + state.StepCutArea[r][state.ChosenEdge[r]]);
+    state.WorkArea = FiniteOrFault(state.WorkArea + state.StepCutArea[r][state.ChosenEdge[r]]);
     graph.PlotType1[i] = Divide(state.WorkArea, graph.GraphContourArea);
     graph.PlotX[i] = static_cast<double>(i) / static_cast<double>(n);
   }

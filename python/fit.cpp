@@ -232,7 +232,7 @@ void FitRun::TakeFrom(const State& state, const Results& shown, int stepCount) {
   for (int r = 1; r <= stepCount; ++r) {
     const auto i = static_cast<std::size_t>(r - 1);
     const int edge = state.ChosenEdge[r];
-    if (r >= 2) cutSoFar = Stored(cutSoFar + state.StepCutArea[r][edge]);
+    if (r >= 2) cutSoFar = FiniteOrFault(cutSoFar + state.StepCutArea[r][edge]);
     RecordType1[i] = Divide(cutSoFar, state.ContourAreaCopy);
     RecordType2[i] = state.StepError2[r][edge];
     for (int j = 1; j <= 4; ++j) {

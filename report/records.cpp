@@ -45,7 +45,7 @@ std::string RecordsCsv(const State& state, const std::optional<ContourPolygon>& 
   double cutSoFar = 0;
   for (int r = 1; r <= state.StepCount; ++r) {
     const int edge = state.ChosenEdge[r];
-    if (r >= 2) cutSoFar = Stored(cutSoFar + state.StepCutArea[r][edge]);
+    if (r >= 2) cutSoFar = FiniteOrFault(cutSoFar + state.StepCutArea[r][edge]);
     const Box& box = boxes[static_cast<std::size_t>(r - 1)];
     const ExactErrors& exact = exacts[static_cast<std::size_t>(r - 1)];
 
