@@ -44,8 +44,8 @@ Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& r
   return results;
 }
 
-int ContourSource(const FormInputs& form) {
-  return form.EllipseSelected() ? EllipseContour : FileContour;
+ContourKind ContourSource(const FormInputs& form) {
+  return form.EllipseSelected() ? ContourKind::Ellipse : ContourKind::File;
 }
 
 void RebuildContour(State& state, const FormInputs& form, int& counter,

@@ -22,8 +22,8 @@ class CalculateForm : public FormInputs {
   virtual QLocale Locale() const = 0;
 };
 
-/// Where the main window's inputs take the contour from: EllipseContour or FileContour.
-int ContourSource(const FormInputs& form);
+/// Where the main window's inputs take the contour from.
+ContourKind ContourSource(const FormInputs& form);
 
 /// The contour from the main window's inputs, as Calculate and both windows' replays build it:
 /// the ellipse from Edit1 to Edit3, or the file last confirmed in the Open dialog ("Invalid

@@ -11,8 +11,6 @@ namespace rectfit {
 
 namespace {
 
-constexpr int FileSource = 1;
-
 bool IsArithmeticFault(std::string_view message) {
   return message == InvalidOperationText || message == DivisionByZeroText ||
          message == OverflowText;
@@ -64,7 +62,7 @@ std::string RunFaultMessage(std::string_view message, const State& state) {
   if (message == TooManyMovesText && !(state.Step > 0))
     return WithHint(message, StepNotAboveZeroHint);
   if (!IsArithmeticFault(message)) return std::string(message);
-  if (state.SourceKind == FileSource && state.PointCount == 0)
+  if (state.SourceKind == ContourKind::File && state.PointCount == 0)
     return WithHint(message, FileWithoutPointsHint);
   if (TooSmallToMeasure(state)) return WithHint(message, ContourTooSmallHint);
   return std::string(message);

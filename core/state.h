@@ -20,8 +20,10 @@ enum Edge : int {
 };
 
 /// SourceKind's and ReplaySourceKind's values: where the contour came from.
-inline constexpr int EllipseContour = 0;
-inline constexpr int FileContour = 1;
+enum class ContourKind : int {
+  Ellipse = 0,
+  File = 1,  // read from a file; its segments' terms take the sign rule
+};
 
 /// The program-wide computation state. Zero at start and never cleared as a whole: every run
 /// writes what its steps write and leaves the rest as earlier runs left it. Arrays are indexed
@@ -37,7 +39,7 @@ struct State {
   // Inputs and source.
   double Step = 0;
   double MinError2 = 0;
-  int SourceKind = EllipseContour;  // EllipseContour or FileContour; set by Calculate only
+  ContourKind SourceKind = ContourKind::Ellipse;  // set by Calculate only
 
   // Extremes and the current rectangle.
   double DataXMax = 0, DataXMin = 0, DataYMax = 0, DataYMin = 0;
@@ -70,7 +72,7 @@ struct State {
 
   // The windows' replay state.
   int DrawSteps = 0;
-  int ReplaySourceKind = EllipseContour;
+  ContourKind ReplaySourceKind = ContourKind::Ellipse;
   int ReplayStepCount = 0;
   double ContourShiftX = 0, ContourShiftY = 0;
 };

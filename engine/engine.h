@@ -36,7 +36,7 @@ extern const RunSums FastSums;
 /// StepCount and LoopIndex; the windows' replays count in ReplaySourceKind, ReplayStepCount and
 /// a private counter, with their small variants.
 struct RunContext {
-  int& SourceKind;
+  ContourKind& SourceKind;
   int& StepCount;
   int& LoopIndex;
   /// The picture window's variant: record 1's type II error is left as it was when the starting

@@ -24,7 +24,7 @@ void EvaluateCandidates(State& s, RunContext& run) {
 
   for (int k = 1; k <= 8; ++k)
     s.ClipArea[k] = 0;
-  const bool signedTerms = run.SourceKind == FileContour;
+  const bool signedTerms = run.SourceKind == ContourKind::File;
   const std::array<double, 9> sums = run.Sums->BandSums(s, run);
   // Coordinates are finite, so a non-finite sum means a term or the sum overflowed.
   for (int k = 1; k <= 8; ++k) {

@@ -180,7 +180,7 @@ void PrepareRun(rectfit::State& s, const RunInputs& inputs) {
 }
 
 /// The fast engine's run, holding the rules that every run must keep.
-Outcome RunFast(rectfit::State& s, const RunInputs& inputs, int sourceKind) {
+Outcome RunFast(rectfit::State& s, const RunInputs& inputs, rectfit::ContourKind sourceKind) {
   PrepareRun(s, inputs);
   Outcome out;
   rectfit::RunContext run = inputs.kind == RunKind::Calculate ? rectfit::CalculateRun(s)
@@ -215,7 +215,7 @@ Outcome RunFast(rectfit::State& s, const RunInputs& inputs, int sourceKind) {
 }
 
 /// The same run with the reference engine's sums, step by step.
-Outcome RunReference(rectfit::State& s, const RunInputs& inputs, int sourceKind) {
+Outcome RunReference(rectfit::State& s, const RunInputs& inputs, rectfit::ContourKind sourceKind) {
   namespace ref = rectfit::reference;
   PrepareRun(s, inputs);
   Outcome out;
@@ -286,7 +286,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto fast = std::make_unique<rectfit::State>();
   Bytes bytes(data, size);
   const std::uint8_t head = bytes.Byte();
-  const int sourceKind = head & 1;
+  const rectfit::ContourKind sourceKind =
+      (head & 1) != 0 ? rectfit::ContourKind::File : rectfit::ContourKind::Ellipse;
   const bool expanded = (head & 2) != 0;
   // The portable kernels stand in where the processor lacks AVX2; both sets must give the sums.
   rectfit::SelectKernels((head & 4) != 0 ? rectfit::KernelSet::Portable : rectfit::KernelSet::Avx2);

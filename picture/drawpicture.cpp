@@ -18,7 +18,7 @@ namespace {
 ContourReadOptions ReplayReadOptions(State& state, bool shiftToAxes) {
   ContourReadOptions options;
   options.ShiftToAxes = shiftToAxes;
-  options.OnOpened = [&state] { state.ReplaySourceKind = FileContour; };
+  options.OnOpened = [&state] { state.ReplaySourceKind = ContourKind::File; };
   options.ShiftX = &state.ContourShiftX;
   options.ShiftY = &state.ContourShiftY;
   return options;
@@ -113,7 +113,7 @@ void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, Drawing
   state.Step = form.FieldValue(StepEdit);
   state.ContourShiftX = 0;
   state.ContourShiftY = 0;
-  state.ReplaySourceKind = EllipseContour;
+  state.ReplaySourceKind = ContourKind::Ellipse;
   int counter = 0;
   RebuildContour(state, form, counter, ReplayReadOptions(state, shiftToAxes));
   FitContour(state, dialogs);

@@ -366,7 +366,7 @@ void FitEllipse(FitRun& fit, const EllipseInputs& ellipse, double step, double t
   auto state = std::make_unique<State>();
   state->MinError2 = threshold;
   state->Step = step;
-  state->SourceKind = 0;
+  state->SourceKind = ContourKind::Ellipse;
   GenerateEllipse(*state, NumberFields(ellipse), state->LoopIndex);
   RunAndTake(fit, *state);
 }
@@ -376,7 +376,7 @@ void FitPoints(FitRun& fit, const PointView& points, double step, double thresho
   auto state = std::make_unique<State>();
   state->MinError2 = threshold;
   state->Step = step;
-  state->SourceKind = 1;
+  state->SourceKind = ContourKind::File;
   StorePoints(*state, points);
   ContourReadOptions shifts;
   shifts.ShiftX = &fit.ShiftX;

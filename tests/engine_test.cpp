@@ -31,14 +31,14 @@ TEST(StartRun, DiamondAreaAndRecordOne) {
     const char* name;
     bool reversed;
     bool dropLast;
-    int sourceKind;
+    ContourKind sourceKind;
     double area;
   };
   const Case cases[] = {
-      {"closed diamond", false, false, FileContour, 2.0},
-      {"reversed diamond", true, false, FileContour, 2.0},
-      {"open diamond", false, true, FileContour, 2.21875},
-      {"no sign rule", false, false, EllipseContour, 4.0},
+      {"closed diamond", false, false, ContourKind::File, 2.0},
+      {"reversed diamond", true, false, ContourKind::File, 2.0},
+      {"open diamond", false, true, ContourKind::File, 2.21875},
+      {"no sign rule", false, false, ContourKind::Ellipse, 4.0},
   };
   for (const auto& c : cases) {
     auto s = FreshState();
@@ -90,7 +90,7 @@ TEST(StartRun, GraphVariantKeepsItsOwnCopy) {
   auto s = FreshState();
   LoadFileContour(*s, Diamond(), 0.25, 0.12);
   s->ContourAreaCopy = 9;
-  s->ReplaySourceKind = FileContour;
+  s->ReplaySourceKind = ContourKind::File;
   double graphArea = 0;
   int counter = 0;
   RunContext run = ReplayRun(*s, counter);

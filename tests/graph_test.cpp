@@ -277,7 +277,7 @@ TEST(DrawGraph, FileModeMarksTheSourceBeforeOpening) {
   } catch (const Fault& fault) {
     EXPECT_EQ(std::string(fault.what()), "Invalid filename");
   }
-  EXPECT_EQ(s->ReplaySourceKind, FileContour);
+  EXPECT_EQ(s->ReplaySourceKind, ContourKind::File);
   EXPECT_EQ(s->PointCount, 0);
   EXPECT_TRUE(AllWhite(surface.Image()));
 }

@@ -410,8 +410,8 @@ TEST(DrawPicture, ReplayLeavesCalculatesCountersAlone) {
   DrawingSurface surface(Picture, Picture);
   DrawPicture(*s, form, dialogs, surface);
   EXPECT_EQ(s->StepCount, steps);
-  EXPECT_EQ(s->SourceKind, EllipseContour);
-  EXPECT_EQ(s->ReplaySourceKind, EllipseContour);
+  EXPECT_EQ(s->SourceKind, ContourKind::Ellipse);
+  EXPECT_EQ(s->ReplaySourceKind, ContourKind::Ellipse);
   EXPECT_NE(s->ReplayStepCount, steps);
   EXPECT_EQ(s->Step, 0.5);
   EXPECT_EQ(form.Edit[MovesEdit], std::to_string(steps - 1));
@@ -459,12 +459,12 @@ TEST(DrawPicture, FileModeMarksTheSourceOnceTheFileIsOpen) {
   form.OpenDialogFileName = RECTFIT_TEST_DATA "/no-such-contour.txt";
   auto s = FreshState();
   s->ContourShiftX = s->ContourShiftY = 7;
-  s->ReplaySourceKind = FileContour;
+  s->ReplaySourceKind = ContourKind::File;
   ScriptedDialogs dialogs;
   dialogs.YesNoAnswers = {false};  // no moves
   DrawingSurface surface(Picture, Picture);
   EXPECT_THROW(DrawPicture(*s, form, dialogs, surface), Fault);
-  EXPECT_EQ(s->ReplaySourceKind, EllipseContour);
+  EXPECT_EQ(s->ReplaySourceKind, ContourKind::Ellipse);
   EXPECT_EQ(s->ContourShiftX, 0);
   EXPECT_EQ(s->ContourShiftY, 0);
   EXPECT_TRUE(testing::AllWhite(surface.Image()));

@@ -41,7 +41,7 @@ struct Contour {
   const char* b = nullptr;
   const char* n = nullptr;
   Points points;
-  int sourceKind = 1;  // for points: 1 file (sign rule), 0 without it
+  ContourKind sourceKind = ContourKind::File;  // for points: Ellipse runs without the sign rule
 };
 
 struct RunSetup {
@@ -65,7 +65,7 @@ Contour Ellipse(const char* a, const char* b, const char* n) {
   return c;
 }
 
-Contour File(Points points, int sourceKind = 1) {
+Contour File(Points points, ContourKind sourceKind = ContourKind::File) {
   Contour c;
   c.points = std::move(points);
   c.sourceKind = sourceKind;
@@ -118,7 +118,8 @@ Outcome RunOnce(State& s, const RunSetup& setup) {
   try {
     s.MinError2 = setup.minError2;
     s.Step = setup.step;
-    const int kind = setup.contour.a != nullptr ? 0 : setup.contour.sourceKind;
+    const ContourKind kind =
+        setup.contour.a != nullptr ? ContourKind::Ellipse : setup.contour.sourceKind;
     if (setup.variant == Variant::Calculate) {
       BuildContour(s, setup.contour, s.LoopIndex);
       s.SourceKind = kind;
@@ -131,7 +132,7 @@ Outcome RunOnce(State& s, const RunSetup& setup) {
       out.moves = results.Moves;
     } else {
       BuildContour(s, setup.contour, counter);
-      s.SourceKind = 7;  // a replay never touches Calculate's source flag
+      s.SourceKind = static_cast<ContourKind>(7);  // a replay never touches Calculate's flag
       s.ReplaySourceKind = kind;
       double graphArea = -1;
       auto run = Engine::Replay(s, counter);
@@ -215,7 +216,7 @@ std::vector<std::string> StateDifferences(const State& f, const State& r) {
   ExpectSameArray(f.PointY, r.PointY, "PointY", d);
   ExpectSameValue(f.Step, r.Step, "Step", d);
   ExpectSameValue(f.MinError2, r.MinError2, "MinError2", d);
-  ExpectSameValue(f.SourceKind, r.SourceKind, "SourceKind", d);
+  ExpectSameValue(static_cast<int>(f.SourceKind), static_cast<int>(r.SourceKind), "SourceKind", d);
   ExpectSameValue(f.DataXMax, r.DataXMax, "DataXMax", d);
   ExpectSameValue(f.DataXMin, r.DataXMin, "DataXMin", d);
   ExpectSameValue(f.DataYMax, r.DataYMax, "DataYMax", d);
@@ -240,7 +241,8 @@ std::vector<std::string> StateDifferences(const State& f, const State& r) {
   ExpectSameValue(f.WorkArea, r.WorkArea, "WorkArea", d);
   ExpectSameValue(f.SegmentTerm, r.SegmentTerm, "SegmentTerm", d);
   ExpectSameValue(f.LoopIndex, r.LoopIndex, "LoopIndex", d);
-  ExpectSameValue(f.ReplaySourceKind, r.ReplaySourceKind, "ReplaySourceKind", d);
+  ExpectSameValue(static_cast<int>(f.ReplaySourceKind), static_cast<int>(r.ReplaySourceKind),
+                  "ReplaySourceKind", d);
   ExpectSameValue(f.ReplayStepCount, r.ReplayStepCount, "ReplayStepCount", d);
   return d;
 }
@@ -619,7 +621,7 @@ TEST(SpeedIdentity, FileContours) {
       {"diamond", {Calc(File(diamond), 0.25, 0.12)}},
       {"reversed diamond", {Calc(File(Reversed(diamond)), 0.25, 0.12)}},
       {"open diamond", {Calc(File(WithoutLast(diamond)), 0.25, 0.12)}},
-      {"diamond without the sign rule", {Calc(File(diamond, 0), 0.25, 0.12)}},
+      {"diamond without the sign rule", {Calc(File(diamond, ContourKind::Ellipse), 0.25, 0.12)}},
       {"diamond until the collapse", {Calc(File(diamond), 0.25, -1)}},
       {"diamond, step above its size", {Calc(File(diamond), 3, 0.01)}},
       {"doubled points", {Calc(File(Doubled(diamond)), 0.125, 0.05)}},
@@ -628,20 +630,21 @@ TEST(SpeedIdentity, FileContours) {
       {"staircase", {Calc(File(Staircase()), 0.125, -1)}},
       {"points on every candidate edge", {Calc(File(QuarterSquare(12)), 0.25, -1)}},
       {"points on every candidate edge below the axes",
-       {Calc(File(Shifted(QuarterSquare(12), -2, -2.5), 0), 0.25, -1),
+       {Calc(File(Shifted(QuarterSquare(12), -2, -2.5), ContourKind::Ellipse), 0.25, -1),
         Picture(File(Shifted(Doubled(QuarterSquare(9)), -1.25, -3)), 0.25, -1)}},
       {"star", {Calc(File(Star(1, 500, false)), 0.01, 0.05)}},
       {"dyadic star", {Calc(File(Star(2, 400, true)), 0.125, 0.02)}},
       {"random walk", {Calc(File(Walk(3, 300, 0, 10)), 0.05, 0.1)}},
       {"random walk around the origin, no sign rule",
-       {Calc(File(Walk(4, 300, -10, 10), 0), 0.1, -1)}},
+       {Calc(File(Walk(4, 300, -10, 10), ContourKind::Ellipse), 0.1, -1)}},
       {"below the x axis, no sign rule",
-       {Calc(File(Shifted(Star(5, 200, false), 0, -12), 0), 0.05, -1)}},
+       {Calc(File(Shifted(Star(5, 200, false), 0, -12), ContourKind::Ellipse), 0.05, -1)}},
       {"left of the y axis with the sign rule",
        {Calc(File(Shifted(Star(6, 200, false), -12, -3)), 0.05, 0.05)}},
       {"huge coordinates overflow in the area",
        {Calc(File({{0, 0}, {1e300, 1e300}, {1.5e300, 1e308}, {0, 1e308}, {0, 0}}), 1e299, 0)}},
-      {"huge coordinates overflow in a band sum", {Calc(File(Zigzag(8e307, 9), 0), 0.25, 0)}},
+      {"huge coordinates overflow in a band sum",
+       {Calc(File(Zigzag(8e307, 9), ContourKind::Ellipse), 0.25, 0)}},
   };
   for (const auto& scenario : scenarios)
     ExpectIdentical(scenario);
@@ -677,7 +680,7 @@ struct Box {
 struct CraftedCase {
   const char* name;
   Points points;
-  int sourceKind;
+  ContourKind sourceKind;
   Box box;
   double step;
 };
@@ -723,12 +726,12 @@ TEST(SpeedIdentity, RectanglesSetByHand) {
     line.push_back({0.125 * i - 5, i % 2 == 0 ? -1 : (i < 40 ? -0.5 : -1.5)});
   const Points grid = Shifted(QuarterSquare(16), -2, -3);
   const CraftedCase cases[] = {
-      {"zero height below the axis", line, 0, {-5, 5, -1, -1}, 0.125},
-      {"zero height below the axis, sign rule", line, 1, {-5, 5, -1, -1}, 0.125},
-      {"zero width left of the axis", grid, 0, {-1, -1, -3, 1}, 0.25},
-      {"inverted rectangle", grid, 0, {1, -1, 0.5, -2}, 0.25},
-      {"rectangle inside the grid", grid, 1, {-1.5, 1.5, -2.5, 0.5}, 0.25},
-      {"step larger than the rectangle", grid, 0, {-1, 1, -2, 0}, 3},
+      {"zero height below the axis", line, ContourKind::Ellipse, {-5, 5, -1, -1}, 0.125},
+      {"zero height below the axis, sign rule", line, ContourKind::File, {-5, 5, -1, -1}, 0.125},
+      {"zero width left of the axis", grid, ContourKind::Ellipse, {-1, -1, -3, 1}, 0.25},
+      {"inverted rectangle", grid, ContourKind::Ellipse, {1, -1, 0.5, -2}, 0.25},
+      {"rectangle inside the grid", grid, ContourKind::File, {-1.5, 1.5, -2.5, 0.5}, 0.25},
+      {"step larger than the rectangle", grid, ContourKind::Ellipse, {-1, 1, -2, 0}, 3},
   };
   for (const auto& c : cases)
     ExpectSameEvaluations(c);
@@ -815,7 +818,8 @@ TEST(SpeedIdentity, RandomRunSequences) {
       const double minError2 = (static_cast<int>(random() % 25) - 10) / 100.0;
       const auto variant = static_cast<Variant>(random() % 3);
       scenario.runs.push_back(
-          RunSetup{File(points, random() % 4 == 0 ? 0 : 1), step, minError2, variant});
+          RunSetup{File(points, random() % 4 == 0 ? ContourKind::Ellipse : ContourKind::File), step,
+                   minError2, variant});
     }
     ExpectIdentical(scenario);
   }
