@@ -16,9 +16,6 @@ namespace rectfit {
 
 namespace {
 
-/// The picture window's bitmap size.
-constexpr int PictureSize = 850;
-
 /// The dialogs of a picture that asks nothing: No to the moves, the rest as the window's.
 class NoQuestionDialogs : public Dialogs {
  public:

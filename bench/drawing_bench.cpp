@@ -24,7 +24,7 @@ class QuietDialogs : public Dialogs {
 /// A line through the bitmap's centre whose ends lie far outside costs no more than the pixels
 /// that it paints inside.
 void BM_FarLine(benchmark::State& bench) {
-  DrawingSurface surface(850, 850);
+  DrawingSurface surface(PictureSize, PictureSize);
   const double far = static_cast<double>(bench.range(0));
   for (auto _ : bench) {
     surface.DrawSegment(clBlue, 425 - far, 425 - far / 2, 425 + far, 425 + far / 2);
@@ -38,7 +38,7 @@ void BM_DefaultPicture(benchmark::State& bench) {
   const FieldForm form(QLocale::c());
   auto state = std::make_unique<State>();
   QuietDialogs dialogs;
-  DrawingSurface surface(850, 850);
+  DrawingSurface surface(PictureSize, PictureSize);
   for (auto _ : bench)
     DrawPicture(*state, form, dialogs, surface);
 }
@@ -52,7 +52,7 @@ void BM_LongGraph(benchmark::State& bench) {
   auto state = std::make_unique<State>();
   GraphState graph;
   QuietDialogs dialogs;
-  DrawingSurface surface(851, 857);
+  DrawingSurface surface(GraphWidth, GraphHeight);
   for (auto _ : bench)
     DrawGraph(*state, graph, form, dialogs, surface);
 }

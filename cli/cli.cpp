@@ -57,11 +57,6 @@ constexpr std::string_view UsageHint = "Run with --help for more information.";
 /// The exit code of a run that --strict fails for its warnings.
 constexpr int WarningExitCode = 3;
 
-/// The bitmap sizes of the picture window's and the graph window's images.
-constexpr int PictureSize = 850;
-constexpr int GraphWidth = 851;
-constexpr int GraphHeight = 857;
-
 /// The dialogs without a screen: the question is answered from --moves, boxes go to stderr.
 class CliDialogs : public Dialogs {
  public:

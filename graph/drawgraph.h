@@ -9,6 +9,11 @@
 
 namespace rectfit {
 
+/// The graph window's bitmap at the window's designed size (the panel inside its bevel), which
+/// rectfit-cli draws too.
+inline constexpr int GraphWidth = 851;
+inline constexpr int GraphHeight = 857;
+
 /// What the graph window keeps for itself: its copy of the contour area, its loop counter and
 /// its plot buffer. The buffer is its own, so the contour arrays keep the contour (a Save after
 /// the graph writes the contour). It is sized once, for the most moves a run can make.

@@ -13,11 +13,11 @@ namespace rectfit {
 
 namespace {
 
-// The outer size 861 × 891 of the design, less the frame.
-constexpr int ClientWidth = 853;
-constexpr int ClientHeight = 859;
-// Image1 fills the panel inside its 1-pixel bevel.
+// Image1 fills the panel inside its 1-pixel bevel; with it, the outer size 861 × 891 of the
+// design less the frame.
 constexpr int Bevel = 1;
+constexpr int ClientWidth = GraphWidth + 2 * Bevel;
+constexpr int ClientHeight = GraphHeight + 2 * Bevel;
 const QPoint DesignPosition(138, 59);
 // BitBtn1 at the top right; a window narrower than the design takes it along.
 const QRect CloseGeometry(768, 8, 75, 25);
@@ -25,8 +25,8 @@ const QRect CloseGeometry(768, 8, 75, 25);
 }  // namespace
 
 TForm3::TForm3(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent)
-    : DrawingWindow(state, form, dialogs, parent, tr("&Close"),
-                    QSize(ClientWidth - 2 * Bevel, ClientHeight - 2 * Bevel), CloseGeometry) {
+    : DrawingWindow(state, form, dialogs, parent, tr("&Close"), QSize(GraphWidth, GraphHeight),
+                    CloseGeometry) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(tr("Form3"));
   setSizeGripEnabled(false);
@@ -62,7 +62,7 @@ void TForm3::OfferDesignSize() {
 
 void TForm3::SaveDesignSize() {
   // Drawn aside: the window's plot buffer and its bitmap stay as they are.
-  const QSize design(ClientWidth - 2 * Bevel, ClientHeight - 2 * Bevel);
+  const QSize design(GraphWidth, GraphHeight);
   if (const auto bitmap = DrawAside(DrawAt(design), design)) SaveImage(bitmap->Image(), dialogs_);
 }
 

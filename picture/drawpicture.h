@@ -10,6 +10,9 @@
 
 namespace rectfit {
 
+/// The picture window's bitmap: a square of this many pixels, which rectfit-cli draws too.
+inline constexpr int PictureSize = 850;
+
 /// The question that the picture window asks on every activation.
 inline constexpr std::string_view StepQuestion = "Выводить промежуточный шаг?";
 

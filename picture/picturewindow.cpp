@@ -15,7 +15,6 @@ namespace {
 // The outer size 861 × 891 of the design, less the frame.
 constexpr int ClientWidth = 853;
 constexpr int ClientHeight = 859;
-constexpr int ImageSize = 850;
 const QPoint DesignPosition(137, 64);
 // BitBtn1 lies at 776, 833 over the image's lower right corner; a smaller window takes it along.
 const QRect CloseGeometry(776, 833, 75, 25);
@@ -23,7 +22,7 @@ const QRect CloseGeometry(776, 833, 75, 25);
 }  // namespace
 
 TForm2::TForm2(State& state, const FormInputs& form, Dialogs& dialogs, QWidget* parent)
-    : DrawingWindow(state, form, dialogs, parent, tr("Close"), QSize(ImageSize, ImageSize),
+    : DrawingWindow(state, form, dialogs, parent, tr("Close"), QSize(PictureSize, PictureSize),
                     CloseGeometry) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(tr("Image"));

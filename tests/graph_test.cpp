@@ -27,8 +27,6 @@ using testing::Red;
 using testing::ScriptedDialogs;
 using testing::White;
 
-constexpr int GraphWidth = 851, GraphHeight = 857;
-
 struct Plotted {
   std::unique_ptr<State> state = FreshState();
   GraphState graph;

@@ -31,8 +31,6 @@ using testing::Red;
 using testing::ScriptedDialogs;
 using testing::White;
 
-constexpr int Picture = 850;
-
 // ---- Viewport ----
 
 TEST(FitRectangle, ScaleAndOriginCases) {
@@ -53,7 +51,7 @@ TEST(FitRectangle, ScaleAndOriginCases) {
   for (const auto& c : cases) {
     auto s = FreshState();
     ScriptedDialogs dialogs;
-    ViewportPresets(*s, Picture, Picture);
+    ViewportPresets(*s, PictureSize, PictureSize);
     FitRectangle(*s, c.a, c.b, dialogs);
     EXPECT_TRUE(dialogs.Messages().empty()) << c.name;
     EXPECT_EQ(s->UnitsPerPixel, c.unitsPerPixel) << c.name;
@@ -69,7 +67,7 @@ TEST(FitRectangle, ScaleAndOriginCases) {
 TEST(FitRectangle, WideAndTallTouchTheMargins) {
   auto s = FreshState();
   ScriptedDialogs dialogs;
-  ViewportPresets(*s, Picture, Picture);
+  ViewportPresets(*s, PictureSize, PictureSize);
   FitRectangle(*s, {0, 0}, {1620, 405}, dialogs);
   EXPECT_EQ(WorldToPixelX(*s, 0), 20);
   EXPECT_EQ(WorldToPixelX(*s, 1620), 830);
@@ -89,7 +87,7 @@ TEST(FitContour, WithoutExtentShowsErrorAndKeepsThePresets) {
   }
   s->PointCount = 3;
   ScriptedDialogs dialogs;
-  ViewportPresets(*s, Picture, Picture);
+  ViewportPresets(*s, PictureSize, PictureSize);
   FitContour(*s, dialogs);
   EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Error"});
   EXPECT_EQ(s->UnitsPerPixel, 1.0);
@@ -103,7 +101,7 @@ TEST(FitContour, WithoutExtentShowsErrorAndKeepsThePresets) {
 TEST(FitContour, EmptyContourSpansTheSeeds) {
   auto s = FreshState();
   ScriptedDialogs dialogs;
-  ViewportPresets(*s, Picture, Picture);
+  ViewportPresets(*s, PictureSize, PictureSize);
   FitContour(*s, dialogs);
   EXPECT_TRUE(dialogs.Messages().empty());
   EXPECT_EQ(s->UnitsPerPixel, 2e30 / 810);
@@ -111,7 +109,7 @@ TEST(FitContour, EmptyContourSpansTheSeeds) {
 
 TEST(WorldToPixel, TruncatesTowardZeroAndSaturates) {
   auto s = FreshState();
-  ViewportPresets(*s, Picture, Picture);  // column x - 280, row 1130 - y
+  ViewportPresets(*s, PictureSize, PictureSize);  // column x - 280, row 1130 - y
   struct Case {
     const char* name;
     double x;
@@ -251,7 +249,7 @@ FieldForm DefaultForm() {
 struct Drawn {
   std::unique_ptr<State> state = FreshState();
   ScriptedDialogs dialogs;
-  DrawingSurface surface{Picture, Picture};
+  DrawingSurface surface{PictureSize, PictureSize};
   std::vector<Segment> blue;
 };
 
@@ -325,10 +323,11 @@ TEST(DrawPicture, DefaultPixelsFollowTheScale) {
   const std::vector<Mark> column300 = {{181, Black}, {193, Black}, {202, Red},  {424, Black},
                                        {647, Red},   {656, Black}, {667, Black}};
   EXPECT_EQ(ColumnMarks(image, 300), column300);
-  EXPECT_EQ(CountColour(image, Black, QRect(0, 424, Picture, 1)), Picture) << "the whole x axis";
+  EXPECT_EQ(CountColour(image, Black, QRect(0, 424, PictureSize, 1)), PictureSize)
+      << "the whole x axis";
   EXPECT_EQ(CountColour(image, Blue), 0);
   EXPECT_EQ(CountColour(image, White) + CountColour(image, Black) + CountColour(image, Red),
-            Picture * Picture);
+            PictureSize * PictureSize);
 }
 
 TEST(DrawPicture, YesDrawsOneBlueLinePerMove) {
@@ -407,7 +406,7 @@ TEST(DrawPicture, ReplayLeavesCalculatesCountersAlone) {
   form.Edit[StepEdit] = "0.5";
   ScriptedDialogs dialogs;
   dialogs.YesNoAnswers = {false};  // no moves
-  DrawingSurface surface(Picture, Picture);
+  DrawingSurface surface(PictureSize, PictureSize);
   DrawPicture(*s, form, dialogs, surface);
   EXPECT_EQ(s->StepCount, steps);
   EXPECT_EQ(s->SourceKind, ContourKind::Ellipse);
@@ -440,7 +439,7 @@ TEST(DrawPicture, ErrorsEndTheActivationOnTheWhiteBitmap) {
     auto s = FreshState();
     ScriptedDialogs dialogs;
     dialogs.YesNoAnswers = {false};  // no moves
-    DrawingSurface surface(Picture, Picture);
+    DrawingSurface surface(PictureSize, PictureSize);
     surface.DrawSegment(clRed, 0, 0, 850, 850);  // from an earlier showing
     try {
       DrawPicture(*s, form, dialogs, surface);
@@ -462,7 +461,7 @@ TEST(DrawPicture, FileModeMarksTheSourceOnceTheFileIsOpen) {
   s->ReplaySourceKind = ContourKind::File;
   ScriptedDialogs dialogs;
   dialogs.YesNoAnswers = {false};  // no moves
-  DrawingSurface surface(Picture, Picture);
+  DrawingSurface surface(PictureSize, PictureSize);
   EXPECT_THROW(DrawPicture(*s, form, dialogs, surface), Fault);
   EXPECT_EQ(s->ReplaySourceKind, ContourKind::Ellipse);
   EXPECT_EQ(s->ContourShiftX, 0);
