@@ -4,10 +4,7 @@
 #include "cli/json.h"
 #include "cli/messages.h"
 #include "core/realformat.h"
-
-#ifndef RECTFIT_VERSION
-#define RECTFIT_VERSION "unknown"
-#endif
+#include "core/version.h"
 
 namespace rectfit {
 
@@ -72,7 +69,7 @@ std::string WarningsJson(const std::vector<RunWarning>& warnings) {
 
 std::string VersionJson() {
   return "\"schema\": " + std::to_string(JsonSchemaVersion) +
-         ", \"version\": " + JsonString(RECTFIT_VERSION);
+         ", \"version\": " + JsonString(VersionNumber);
 }
 
 }  // namespace

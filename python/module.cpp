@@ -21,14 +21,10 @@
 #include "core/processors.h"
 #include "core/realformat.h"
 #include "core/state.h"
+#include "core/version.h"
 #include "io/fileerror.h"
 #include "python/fit.h"
 #include "python/realargument.h"
-
-// The project's version, given by the build as rectfit-cli's is.
-#ifndef RECTFIT_VERSION
-#define RECTFIT_VERSION "unknown"
-#endif
 
 namespace py = pybind11;
 
@@ -619,7 +615,7 @@ PYBIND11_MODULE(_rectfit, m) {
       "interpreter, so threads run side by side.";
   py::register_exception_translator(&TranslateErrors);
   // The version rectfit-cli prints, from the project's CMake project().
-  m.attr("__version__") = RECTFIT_VERSION;
+  m.attr("__version__") = std::string(VersionNumber);
   m.attr("MAX_POINTS") = MaxPoints;
   DefineFit(m);
   DefineRecords(m);
