@@ -204,6 +204,68 @@ TEST(LatticeAreas, StayWithinTheirErrorBoundWhereverTheContourLies) {
   }
 }
 
+/// The shape with every coordinate rounded to a multiple of 2^-20: moved by a whole number, it
+/// moves without rounding.
+Shape Dyadic(Shape shape) {
+  for (Vertex& v : shape) {
+    v.X = std::ldexp(std::round(std::ldexp(v.X, 20)), -20);
+    v.Y = std::ldexp(std::round(std::ldexp(v.Y, 20)), -20);
+  }
+  return shape;
+}
+
+TEST(BestRectangle, FarFromTheOriginTheSameAsNearIt) {
+  // Dyadic contours moved by whole numbers on lattices of steps 2^-6 and 2^-7: the contour and
+  // every line move exactly, so both are one problem, and each figure found is within the area
+  // error of the exact one. With the whole table and with one bound by a hint (whose one-row
+  // tables have x and y exchanged).
+  struct Case {
+    const char* Name;
+    Shape Points;
+  };
+  const std::vector<Case> cases{
+      {"star", Dyadic(Star(3, 3))},
+      {"ellipse of 100", Dyadic(EllipseShape("5", "3", "100"))},
+  };
+  const double dx = -3 * 1048576.0, dy = 6 * 1048576.0;
+  const std::vector<double> thresholds{0.02, 0.1, 0.3};
+  for (const Case& c : cases) {
+    const auto near = MakeContourPolygon(c.Points);
+    const auto far = MakeContourPolygon(Moved(c.Points, dx, dy));
+    ASSERT_TRUE(near && far) << c.Name;
+    for (const double step : {0x1p-6, 0x1p-7}) {
+      const double areaError =
+          LatticeAreas(*near, Lattice(near->Bounds, step), 0, Threads(2)).AreaError();
+      // Each figure's area within areaError of the exact one, so two figures within twice that
+      // over the area they are a share of.
+      const double apart = 2 * areaError / near->Area;
+      for (const std::size_t wholeTableBytes : {std::size_t{1} << 40, std::size_t{0}}) {
+        OptimumOptions options = Threads(2);
+        options.WholeTableBytes = wholeTableBytes;
+        const Box& b = near->Bounds;
+        const Box hint{b.XMin + 1, b.XMax - 1, b.YMin + 1, b.YMax - 1};
+        const Box farHint{hint.XMin + dx, hint.XMax + dx, hint.YMin + dy, hint.YMax + dy};
+        const OptimumReport atNear =
+            FindOptima(near, near->Bounds, step, thresholds, {hint}, options);
+        const OptimumReport atFar =
+            FindOptima(far, far->Bounds, step, thresholds, {farHint}, options);
+        for (std::size_t t = 0; t < thresholds.size(); ++t) {
+          const std::string where = std::string(c.Name) + ", step " + std::to_string(step) +
+                                    ", threshold " + std::to_string(thresholds[t]) +
+                                    (wholeTableBytes == 0 ? ", bound by the hint" : "");
+          ASSERT_TRUE(atNear.Best[t] && atFar.Best[t]) << where;
+          EXPECT_EQ(atNear.Best[t]->Moves, atFar.Best[t]->Moves) << where;
+          EXPECT_NEAR(atNear.Best[t]->Type1, atFar.Best[t]->Type1, apart) << where;
+          const Box& r = atNear.Best[t]->Rectangle;
+          const double boxArea = (r.XMax - r.XMin) * (r.YMax - r.YMin);
+          EXPECT_NEAR(atNear.Best[t]->Type2, atFar.Best[t]->Type2, 2 * areaError / boxArea)
+              << where;
+        }
+      }
+    }
+  }
+}
+
 /// Every reachable rectangle clipped by the judge: the least type I error among those whose type
 /// II error is at most the threshold, once with the threshold lowered and once raised by
 /// `margin` (near the bound either may be the answer).
