@@ -279,8 +279,8 @@ RunPtr Fit(const py::handle& points, RealArgument step, RealArgument threshold, 
   {
     const py::gil_scoped_release release;
     CheckFinite(input.View);
-    run = std::make_shared<Run>(
-        Approximate(Contour::FromPoints(VerticesOf(input.View), shiftToAxes), {step, threshold}));
+    run =
+        std::make_shared<Run>(Approximate(VerticesOf(input.View), {step, threshold, shiftToAxes}));
   }
   return run;
 }

@@ -181,6 +181,9 @@ TEST(Approximate, PointsFarFromTheOriginRunAsAFileOfThemWould) {
   const rectfit::Run byRun = Approximate(Contour::FromPoints(points), {0.1, 0.05, true});
   ExpectSameRun(byContour, moved);
   ExpectSameRun(byRun, moved);
+  // The points straight into the run, without the contour value between.
+  ExpectSameRun(Approximate(points, {0.1, 0.05, true}), moved);
+  ExpectSameRun(Approximate(points, {0.1, 0.05}), CalculateFile(file, "0.1", "0.05"));
   EXPECT_EQ(byRun.ShiftX, 1e6);
   EXPECT_EQ(byRun.ShiftY, 2e6);
   // The input frame's rectangle lies where the points do.
