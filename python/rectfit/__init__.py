@@ -206,7 +206,8 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     >>> rectfit.fit(square).moves
     0
     """
-    return _issue_warnings(_run_points(points, step, threshold, close, shift_to_axes), 1)
+    run = _run_points(points, step, threshold, close, shift_to_axes)
+    return _issue_warnings(run, 1) if run._native.warnings else run
 
 
 def fit_file(path, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, shift_to_axes=False,
