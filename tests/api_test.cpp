@@ -15,6 +15,7 @@
 #include "checks/runboxes.h"
 #include "checks/runwarnings.h"
 #include "contour/contourfile.h"
+#include "contour/contourformat.h"
 #include "core/realformat.h"
 #include "io/fileerror.h"
 #include "rectfit/rectfit.h"
@@ -94,6 +95,8 @@ void ExpectSameRun(const Run& run, const WindowRun& window) {
   EXPECT_TRUE(SameBits(run.ShiftY, window.ShiftY));
   ExpectSameBox(run.FinalInInput(), Box{s.BoxXMin + window.ShiftX, s.BoxXMax + window.ShiftX,
                                         s.BoxYMin + window.ShiftY, s.BoxYMax + window.ShiftY});
+  // What --save writes.
+  EXPECT_EQ(ContourFileText(run.ContourPoints()), ContourText(s));
   // The records table of the window's state, and the type I series that ends in the result.
   EXPECT_EQ(RecordsCsv(run), RecordsCsv(s, ContourPolygonOf(s), window.ShiftX, window.ShiftY));
   ASSERT_EQ(run.RecordType1.size(), static_cast<std::size_t>(s.StepCount));
