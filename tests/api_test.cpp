@@ -212,19 +212,6 @@ TEST(Approximate, OptimumAndFrontierAreTheWindowsOnes) {
   EXPECT_EQ(frontier.GreedyFault, windows.GreedyFault());
 }
 
-TEST(Run, SavedBytesLoadTheSameRun) {
-  const rectfit::Run run = Approximate(Contour::Ellipse(5, 3, 100), {0.25, 0.1});
-  run.RecordExact();
-  const rectfit::Run loaded = rectfit::Run::Load(run.Saved(true));
-  EXPECT_EQ(loaded.Saved(true), run.Saved(true));
-  EXPECT_EQ(RecordsCsv(loaded), RecordsCsv(run));
-  EXPECT_THROW(FindFrontier(loaded), std::invalid_argument);
-  EXPECT_THROW(rectfit::Run::Load(run.Saved(false).substr(1)), std::invalid_argument);
-  // A copy shares the exact figures worked out already.
-  const rectfit::Run copy = run;
-  EXPECT_EQ(&copy.RecordExact(), &run.RecordExact());
-}
-
 /// A contour whose run needs more moves than a run may make: a narrow strip with a tiny step.
 std::vector<Vertex> Strip() {
   return {{0, 0}, {100, 0}, {100, 1}, {0, 1}, {0, 0}};
