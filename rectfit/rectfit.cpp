@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
 
 #include "checks/runboxes.h"
 #include "checks/runhints.h"
@@ -143,14 +144,20 @@ class RunMaker {
   /// the run's values; absent for a loaded run.
   static std::unique_ptr<State> Engine(const Run& run) {
     if (!run.engineKnown_) return nullptr;
-    auto state = std::make_unique<State>(CapacityFor(
-        run.Points, static_cast<int>(std::max<std::size_t>(run.RecordBoxes.size(), 1))));
+    const std::size_t records = run.RecordBoxes.size();
+    // A run's fields may have been changed since; only a consistent one is continued.
+    if (records < 1 || run.Edges.size() != records - 1 || run.RecordError2.size() != records ||
+        run.RecordCutArea.size() != records || run.contour_.size() > MaxPoints ||
+        records > MaxRecords)
+      throw std::invalid_argument("the run's records do not go together");
+    auto state = std::make_unique<State>(
+        CapacityFor(static_cast<int>(run.contour_.size()), static_cast<int>(records)));
     State& s = *state;
     for (std::size_t i = 0; i < run.contour_.size(); ++i) {
       s.PointX[i + 1] = run.contour_[i].X;
       s.PointY[i + 1] = run.contour_[i].Y;
     }
-    s.PointCount = run.Points;
+    s.PointCount = static_cast<int>(run.contour_.size());
     s.SourceKind = run.sourceKind_;
     s.Step = run.Step;
     s.MinError2 = run.Threshold;
@@ -160,7 +167,7 @@ class RunMaker {
     s.DataYMax = run.Start.YMax;
     for (int j = 1; j <= 4; ++j)
       s.EdgeScore[j] = run.edgeScores_[j - 1];
-    s.StepCount = static_cast<int>(run.RecordBoxes.size());
+    s.StepCount = static_cast<int>(records);
     for (int r = 1; r <= s.StepCount; ++r) {
       const auto i = static_cast<std::size_t>(r - 1);
       s.ChosenEdge[r] = r == 1 ? EdgeRight : static_cast<int>(run.Edges[i - 1]);
