@@ -378,7 +378,7 @@ std::string RecordsCsv(const Run& run) {
 std::string ContourFileText(const std::vector<Vertex>& points) {
   std::string text;
   for (const Vertex& point : points)
-    text += ContourLine(point.X, point.Y);
+    AppendContourLine(text, point.X, point.Y);
   return text;
 }
 
