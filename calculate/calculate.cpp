@@ -45,7 +45,7 @@ Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& r
 }
 
 ContourKind ContourSource(const FormInputs& form) {
-  return form.EllipseSelected() ? ContourKind::Ellipse : ContourKind::File;
+  return form.EllipseSelected() ? ContourKind::Ellipse : ContourKind::Points;
 }
 
 void RebuildContour(State& state, const FormInputs& form, int& counter,

@@ -62,7 +62,7 @@ std::string RunFaultMessage(std::string_view message, const State& state) {
   if (message == TooManyMovesText && !(state.Step > 0))
     return WithHint(message, StepNotAboveZeroHint);
   if (!IsArithmeticFault(message)) return std::string(message);
-  if (state.SourceKind == ContourKind::File && state.PointCount == 0)
+  if (state.SourceKind == ContourKind::Points && state.PointCount == 0)
     return WithHint(message, FileWithoutPointsHint);
   if (TooSmallToMeasure(state)) return WithHint(message, ContourTooSmallHint);
   return std::string(message);

@@ -143,7 +143,7 @@ std::vector<RunWarning> CheckRun(const RunCheckInputs& in) {
   // The ellipse's sampling is the system's own and ends short of its first point by design; a
   // contour handed in is expected to repeat it.
   const int last = s.PointCount;
-  const bool handedIn = s.SourceKind == ContourKind::File;
+  const bool handedIn = s.SourceKind == ContourKind::Points;
   if (handedIn && last >= 1 && (s.PointX[last] != s.PointX[1] || s.PointY[last] != s.PointY[1]))
     warnings.push_back({WarningKind::NotClosed,
                         Estimate::None,

@@ -9,6 +9,7 @@ namespace rectfit {
 void EvaluateCandidates(State& s, RunContext& run) {
   const int r = run.StepCount + 1;
   if (r > MaxRecords) RaiseFault(TooManyMovesText);
+  s.MakeRoomForRecord(r);
 
   s.CandXMax = FiniteOrFault(s.BoxXMax - s.Step);
   s.CandXMin = FiniteOrFault(s.BoxXMin + s.Step);
@@ -24,7 +25,7 @@ void EvaluateCandidates(State& s, RunContext& run) {
 
   for (int k = 1; k <= 8; ++k)
     s.ClipArea[k] = 0;
-  const bool signedTerms = run.SourceKind == ContourKind::File;
+  const bool signedTerms = run.SourceKind == ContourKind::Points;
   const std::array<double, 9> sums = run.Sums->BandSums(s, run);
   // Coordinates are finite, so a non-finite sum means a term or the sum overflowed.
   for (int k = 1; k <= 8; ++k) {

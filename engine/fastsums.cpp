@@ -21,7 +21,7 @@ SegmentCache& CacheOf(RunContext& run) {
 /// contour, AreaTermsPerPass terms at a time. Prepares the segments for the run's evaluations.
 ContourAreaSum FastContourArea(const State& state, RunContext& run) {
   SegmentCache& cache = CacheOf(run);
-  const bool signedTerms = run.SourceKind == ContourKind::File;
+  const bool signedTerms = run.SourceKind == ContourKind::Points;
   PrepareSegments(state, signedTerms, cache);
   double* terms = cache.Terms.data();
   ContourAreaSum area;
@@ -39,7 +39,7 @@ ContourAreaSum FastContourArea(const State& state, RunContext& run) {
 /// missing or stands for another contour length, state or sign rule).
 std::array<double, 9> FastBandSums(const State& state, RunContext& run) {
   SegmentCache& cache = CacheOf(run);
-  const bool signedTerms = run.SourceKind == ContourKind::File;
+  const bool signedTerms = run.SourceKind == ContourKind::Points;
   if (!Prepared(cache, state, signedTerms)) PrepareSegments(state, signedTerms, cache);
   std::array<double, 9> sums{};
   for (int k = 1; k <= 8; ++k)

@@ -247,6 +247,12 @@ bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+/// The state's arrays: the same room, and every element bit for bit.
+template <typename T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
 void RequireSameOutcome(const Outcome& fast, const Outcome& ref) {
   Require(fast.fault == ref.fault, "the engines end with different faults");
   Require(SameBits(fast.type1, ref.type1) && SameBits(fast.type2, ref.type2) &&
@@ -287,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Bytes bytes(data, size);
   const std::uint8_t head = bytes.Byte();
   const rectfit::ContourKind sourceKind =
-      (head & 1) != 0 ? rectfit::ContourKind::File : rectfit::ContourKind::Ellipse;
+      (head & 1) != 0 ? rectfit::ContourKind::Points : rectfit::ContourKind::Ellipse;
   const bool expanded = (head & 2) != 0;
   // The portable kernels stand in where the processor lacks AVX2; both sets must give the sums.
   rectfit::SelectKernels((head & 4) != 0 ? rectfit::KernelSet::Portable : rectfit::KernelSet::Avx2);

@@ -18,7 +18,7 @@ namespace {
 ContourReadOptions ReplayReadOptions(State& state, bool shiftToAxes) {
   ContourReadOptions options;
   options.ShiftToAxes = shiftToAxes;
-  options.OnOpened = [&state] { state.ReplaySourceKind = ContourKind::File; };
+  options.OnOpened = [&state] { state.ReplaySourceKind = ContourKind::Points; };
   options.ShiftX = &state.ContourShiftX;
   options.ShiftY = &state.ContourShiftY;
   return options;

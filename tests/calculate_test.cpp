@@ -140,7 +140,7 @@ TEST(Calculate, FileModeWithoutAFileComputesNothing) {
     EXPECT_EQ(DisplayText(fault.what()), "Invalid filename.");
   }
   EXPECT_FALSE(form.Button4Visible);
-  EXPECT_EQ(s->SourceKind, ContourKind::File);
+  EXPECT_EQ(s->SourceKind, ContourKind::Points);
   EXPECT_EQ(s->PointCount, 0);
   EXPECT_EQ(s->StepCount, 0);
 }
@@ -165,7 +165,8 @@ TEST(RebuildContour, TheSourceOfTheInputsAndWhatAFailedReadLeaves) {
     FieldForm form(Russian);
     form.RadioButton1 = c.ellipse;
     form.OpenDialogFileName = c.file;
-    EXPECT_EQ(ContourSource(form), c.ellipse ? ContourKind::Ellipse : ContourKind::File) << c.name;
+    EXPECT_EQ(ContourSource(form), c.ellipse ? ContourKind::Ellipse : ContourKind::Points)
+        << c.name;
     auto s = FreshState();
     s->PointCount = 3;
     int counter = 0;

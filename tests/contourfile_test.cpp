@@ -355,7 +355,7 @@ TEST(ReadContourFile, FileThatVanishesBeforeCalculateIsNotFound) {
   std::filesystem::remove(form.OpenDialogFileName);
   auto s = MarkedState();
   EXPECT_EQ(FaultText([&] { Calculate(*s, form); }), "File not found");
-  EXPECT_EQ(s->SourceKind, ContourKind::File);
+  EXPECT_EQ(s->SourceKind, ContourKind::Points);
   EXPECT_EQ(form.Edit[MovesEdit], "0");
 }
 

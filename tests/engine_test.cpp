@@ -35,9 +35,9 @@ TEST(StartRun, DiamondAreaAndRecordOne) {
     double area;
   };
   const Case cases[] = {
-      {"closed diamond", false, false, ContourKind::File, 2.0},
-      {"reversed diamond", true, false, ContourKind::File, 2.0},
-      {"open diamond", false, true, ContourKind::File, 2.21875},
+      {"closed diamond", false, false, ContourKind::Points, 2.0},
+      {"reversed diamond", true, false, ContourKind::Points, 2.0},
+      {"open diamond", false, true, ContourKind::Points, 2.21875},
       {"no sign rule", false, false, ContourKind::Ellipse, 4.0},
   };
   for (const auto& c : cases) {
@@ -90,7 +90,7 @@ TEST(StartRun, GraphVariantKeepsItsOwnCopy) {
   auto s = FreshState();
   LoadFileContour(*s, Diamond(), 0.25, 0.12);
   s->ContourAreaCopy = 9;
-  s->ReplaySourceKind = ContourKind::File;
+  s->ReplaySourceKind = ContourKind::Points;
   double graphArea = 0;
   int counter = 0;
   RunContext run = ReplayRun(*s, counter);

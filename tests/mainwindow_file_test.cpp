@@ -128,7 +128,7 @@ TEST(MainWindowFiles, CalculateInFileModeReadsTheConfirmedFile) {
     EXPECT_EQ(w.Text("Edit7"), row.results[1]);
     EXPECT_EQ(w.Text("Edit8"), row.results[2]);
     EXPECT_FALSE(w.Shown("Button4"));
-    EXPECT_EQ(w.state->SourceKind, ContourKind::File);
+    EXPECT_EQ(w.state->SourceKind, ContourKind::Points);
   }
 }
 

@@ -458,7 +458,7 @@ TEST(DrawPicture, FileModeMarksTheSourceOnceTheFileIsOpen) {
   form.OpenDialogFileName = RECTFIT_TEST_DATA "/no-such-contour.txt";
   auto s = FreshState();
   s->ContourShiftX = s->ContourShiftY = 7;
-  s->ReplaySourceKind = ContourKind::File;
+  s->ReplaySourceKind = ContourKind::Points;
   ScriptedDialogs dialogs;
   dialogs.YesNoAnswers = {false};  // no moves
   DrawingSurface surface(PictureSize, PictureSize);

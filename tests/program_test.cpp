@@ -113,8 +113,8 @@ TEST(Program, FileModeCalculateThenDrawKeepsTheSourceAndRecordsTheShifts) {
   p.main.Type("Edit5", "0,3");
   p.main.dialogs.YesNoAnswers.push_back(false);
   p.main.Click("Button3");
-  EXPECT_EQ(p.main.state->SourceKind, ContourKind::File);
-  EXPECT_EQ(p.main.state->ReplaySourceKind, ContourKind::File);
+  EXPECT_EQ(p.main.state->SourceKind, ContourKind::Points);
+  EXPECT_EQ(p.main.state->ReplaySourceKind, ContourKind::Points);
   EXPECT_EQ(p.main.state->StepCount, 6);
   EXPECT_EQ(p.main.state->ReplayStepCount, 3);
   EXPECT_EQ(p.main.state->ContourShiftX, -1.5);

@@ -41,7 +41,7 @@ struct Contour {
   const char* b = nullptr;
   const char* n = nullptr;
   Points points;
-  ContourKind sourceKind = ContourKind::File;  // for points: Ellipse runs without the sign rule
+  ContourKind sourceKind = ContourKind::Points;  // for points: Ellipse runs without the sign rule
 };
 
 struct RunSetup {
@@ -65,7 +65,7 @@ Contour Ellipse(const char* a, const char* b, const char* n) {
   return c;
 }
 
-Contour File(Points points, ContourKind sourceKind = ContourKind::File) {
+Contour File(Points points, ContourKind sourceKind = ContourKind::Points) {
   Contour c;
   c.points = std::move(points);
   c.sourceKind = sourceKind;
@@ -193,18 +193,22 @@ void ExpectSameValue(const T& fast, const T& ref, const std::string& what,
   }
 }
 
-template <class T, std::size_t N>
-void ExpectSameArray(const std::array<T, N>& fast, const std::array<T, N>& ref,
-                     const std::string& what, std::vector<std::string>& diffs) {
-  for (std::size_t i = 0; i < N; ++i)
+/// Element by element, over the room both have; a difference in room is one too.
+template <class Values>
+void ExpectSameArray(const Values& fast, const Values& ref, const std::string& what,
+                     std::vector<std::string>& diffs) {
+  if (fast.size() != ref.size())
+    diffs.push_back(what + ": room for " + std::to_string(fast.size()) + " against " +
+                    std::to_string(ref.size()));
+  for (std::size_t i = 0; i < std::min(fast.size(), ref.size()); ++i)
     ExpectSameValue(fast[i], ref[i], what + "[" + std::to_string(i) + "]", diffs);
 }
 
-template <std::size_t N, std::size_t M>
-void ExpectSameTable(const std::array<std::array<double, M>, N>& fast,
-                     const std::array<std::array<double, M>, N>& ref, const std::string& what,
+template <class Rows>
+void ExpectSameTable(const Rows& fast, const Rows& ref, const std::string& what,
                      std::vector<std::string>& diffs) {
-  for (std::size_t r = 0; r < N; ++r)
+  ExpectSameValue(fast.size(), ref.size(), what + " rows", diffs);
+  for (std::size_t r = 0; r < std::min(fast.size(), ref.size()); ++r)
     ExpectSameArray(fast[r], ref[r], what + "[" + std::to_string(r) + "]", diffs);
 }
 
@@ -727,10 +731,10 @@ TEST(SpeedIdentity, RectanglesSetByHand) {
   const Points grid = Shifted(QuarterSquare(16), -2, -3);
   const CraftedCase cases[] = {
       {"zero height below the axis", line, ContourKind::Ellipse, {-5, 5, -1, -1}, 0.125},
-      {"zero height below the axis, sign rule", line, ContourKind::File, {-5, 5, -1, -1}, 0.125},
+      {"zero height below the axis, sign rule", line, ContourKind::Points, {-5, 5, -1, -1}, 0.125},
       {"zero width left of the axis", grid, ContourKind::Ellipse, {-1, -1, -3, 1}, 0.25},
       {"inverted rectangle", grid, ContourKind::Ellipse, {1, -1, 0.5, -2}, 0.25},
-      {"rectangle inside the grid", grid, ContourKind::File, {-1.5, 1.5, -2.5, 0.5}, 0.25},
+      {"rectangle inside the grid", grid, ContourKind::Points, {-1.5, 1.5, -2.5, 0.5}, 0.25},
       {"step larger than the rectangle", grid, ContourKind::Ellipse, {-1, 1, -2, 0}, 3},
   };
   for (const auto& c : cases)
@@ -818,8 +822,8 @@ TEST(SpeedIdentity, RandomRunSequences) {
       const double minError2 = (static_cast<int>(random() % 25) - 10) / 100.0;
       const auto variant = static_cast<Variant>(random() % 3);
       scenario.runs.push_back(
-          RunSetup{File(points, random() % 4 == 0 ? ContourKind::Ellipse : ContourKind::File), step,
-                   minError2, variant});
+          RunSetup{File(points, random() % 4 == 0 ? ContourKind::Ellipse : ContourKind::Points),
+                   step, minError2, variant});
     }
     ExpectIdentical(scenario);
   }

@@ -52,7 +52,7 @@ inline void LoadFileContour(State& s, const Points& points, double step, double 
   s.DataXMax = s.BoxXMax = xmax;
   s.DataYMin = s.BoxYMin = ymin;
   s.DataYMax = s.BoxYMax = ymax;
-  s.SourceKind = ContourKind::File;
+  s.SourceKind = ContourKind::Points;
   s.Step = step;
   s.MinError2 = minError2;
 }

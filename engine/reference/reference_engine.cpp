@@ -8,7 +8,7 @@ namespace {
 
 /// The area under the contour's segments 1-2 .. (N-1)-N, signed by direction for a file contour.
 ContourAreaSum ContourArea(const State& state, RunContext& run) {
-  const bool signedTerms = run.SourceKind == ContourKind::File;
+  const bool signedTerms = run.SourceKind == ContourKind::Points;
   ContourAreaSum area;
   for (int i = 1; i <= state.PointCount - 1; ++i) {
     const double x1 = state.PointX[i], x2 = state.PointX[i + 1];
@@ -45,7 +45,7 @@ inline bool InBand(double p, double lo, double hi) {
 
 /// The eight band sums in one pass over the segments.
 std::array<double, 9> BandSums(const State& s, RunContext& run) {
-  const bool signedTerms = run.SourceKind == ContourKind::File;
+  const bool signedTerms = run.SourceKind == ContourKind::Points;
   std::array<double, 9> clip{};
   const int n = s.PointCount;
   for (int i = 1; i <= n - 1; ++i) {

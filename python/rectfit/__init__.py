@@ -4,7 +4,8 @@ The runs of rectfit-cli, figure for figure and bit for bit: :func:`fit` on point
 Shapely polygons and rings, GeoJSON-like objects, OpenCV contours), :func:`fit_file` on a contour
 file, :func:`fit_ellipse` on the sampled ellipse, :func:`fit_many` on many contours over threads
 or a Dask cluster; :func:`exact_errors` and :func:`optimum` beside them. Every call runs on a
-state of its own without holding the interpreter, so threads run side by side.
+state of its own without holding the interpreter (but for contours of a few points, whose run
+is over as soon), so threads run side by side.
 
 Examples
 --------
@@ -44,15 +45,19 @@ DEFAULT_STEP, DEFAULT_THRESHOLD = 0.25, 0.1
 
 def _run_inputs(source, step, threshold):
     """What a run ran on, as rectfit-cli's JSON member inputs: the numbers, and their shortest
-    texts as the ones given."""
-    return {**source, "step": float(step), "step_text": _rectfit.number_text(float(step)),
-            "threshold": float(threshold),
-            "threshold_text": _rectfit.number_text(float(threshold)), "locale": "C"}
+    texts as the ones given. Made when first asked for (a Fit takes the maker), since for a
+    small contour the texts would cost as much as the run."""
+    step, threshold = float(step), float(threshold)
+    return lambda: {**source, "step": step, "step_text": _rectfit.number_text(step),
+                    "threshold": threshold, "threshold_text": _rectfit.number_text(threshold),
+                    "locale": "C"}
 
 
 def _issue_warnings(run, stacklevel):
     """Issues each of the run's warnings once as a FitWarning, at the line `stacklevel` frames
     above the function that calls this (1: that function's caller); returns the run."""
+    if not run._native.warnings:
+        return run
     for warning in run.warnings:
         warnings.warn(f"{warning.code}: {warning.message}", FitWarning, stacklevel=stacklevel + 2)
     return run
@@ -202,7 +207,8 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     >>> rectfit.fit(square).moves
     0
     """
-    return _issue_warnings(_run_points(points, step, threshold, close, shift_to_axes), 1)
+    run = _run_points(points, step, threshold, close, shift_to_axes)
+    return _issue_warnings(run, 1) if run._native.warnings else run
 
 
 def fit_file(path, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, shift_to_axes=False,

@@ -679,12 +679,27 @@ class Fit:
 
     def __init__(self, native, inputs):
         object.__setattr__(self, "_native", native)
-        object.__setattr__(self, "_inputs", dict(inputs))
-        object.__setattr__(self, "_optima", {})
-        object.__setattr__(self, "_hash", None)
+        # A maker of the inputs is called when they are first asked for.
+        object.__setattr__(self, "_inputs", inputs if callable(inputs) else dict(inputs))
+        # _optima and _hash are set when first needed: for a small contour each attribute set
+        # here would cost a tenth of the run.
 
     def __setattr__(self, name, value):
         raise AttributeError(f"rectfit.Fit is immutable: cannot set {name}")
+
+    def _optimum_cache(self):
+        try:
+            return self._optima
+        except AttributeError:
+            object.__setattr__(self, "_optima", {})
+            return self._optima
+
+    def _input_dict(self):
+        inputs = self._inputs
+        if callable(inputs):
+            inputs = inputs()
+            object.__setattr__(self, "_inputs", inputs)
+        return inputs
 
     points = property(lambda self: self._native.points, doc="The number of contour points.")
     contour_area = property(lambda self: self._native.contour_area,
@@ -713,8 +728,9 @@ class Fit:
                          "nothing moved.")
     edges = property(lambda self: self._native.edges,
                      doc="The edge each move moved: 1 right, 2 left, 3 top, 4 bottom.")
-    step = property(lambda self: self._inputs["step"], doc="The run's step.")
-    threshold = property(lambda self: self._inputs["threshold"], doc="The run's threshold.")
+    step = property(lambda self: self._input_dict()["step"], doc="The run's step.")
+    threshold = property(lambda self: self._input_dict()["threshold"],
+                         doc="The run's threshold.")
 
     @property
     def type1_text(self):
@@ -746,7 +762,7 @@ class Fit:
     @property
     def inputs(self):
         """What the run ran on, as rectfit-cli's JSON member ``inputs`` (a fresh dict)."""
-        return dict(self._inputs)
+        return dict(self._input_dict())
 
     def optimum(self, step=None, threads=None):
         """The best rectangle that moves of `step` could reach from the starting rectangle.
@@ -785,10 +801,11 @@ class Fit:
         """
         threads = _thread_count(threads)
         key = (step, threads)
-        found = self._optima.get(key, _NOT_FOUND)
+        optima = self._optimum_cache()
+        found = optima.get(key, _NOT_FOUND)
         if found is _NOT_FOUND:
             found = Optimum._of(self._native.optimum(step, threads))
-            self._optima[key] = found
+            optima[key] = found
         return found
 
     def to_dict(self):
@@ -865,18 +882,18 @@ class Fit:
     def __eq__(self, other):
         if not isinstance(other, Fit):
             return NotImplemented
-        return (_bits(tuple(sorted(self._inputs.items())))
-                == _bits(tuple(sorted(other._inputs.items())))
+        return (_bits(tuple(sorted(self._input_dict().items())))
+                == _bits(tuple(sorted(other._input_dict().items())))
                 and self._saved() == other._saved())
 
     def __hash__(self):
-        if self._hash is None:
+        if getattr(self, "_hash", None) is None:
             object.__setattr__(self, "_hash", hash((self._saved(),
-                                                    tuple(sorted(self._inputs.items())))))
+                                                    tuple(sorted(self._input_dict().items())))))
         return self._hash
 
     def __reduce__(self):
-        return (_load_fit, (self._native.saved(True), self._inputs, self._optima))
+        return (_load_fit, (self._native.saved(True), self._input_dict(), self._optimum_cache()))
 
     def __copy__(self):
         return self
@@ -894,7 +911,7 @@ Fit.__module__ = "rectfit"
 def _load_fit(saved, inputs, optima):
     """The Fit that Fit.__reduce__ saved."""
     fit = Fit(_rectfit.load_fit(saved), inputs)
-    fit._optima.update(optima)
+    fit._optimum_cache().update(optima)
     return fit
 
 
