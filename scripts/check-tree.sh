@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks of the tree itself: every C++ file laid out by .clang-format, every project include
 # pointing down the layers (a folder includes only its own headers and those of the folders it
-# builds on), and no Qt header in the Qt-free foundation (core/, io/, contour/, engine/, geometry/, checks/).
+# builds on), no Qt header in the Qt-free foundation (core/, io/, contour/, engine/, geometry/,
+# checks/, rectfit/), the program-wide state only in the layers that need it, and the public
+# header rectfit/rectfit.h free of both.
 set -u
 cd "$(dirname "$0")/.."
 status=0
@@ -20,16 +22,17 @@ declare -A allowed=(
   [engine/reference]="core engine engine/reference"
   [geometry]="core geometry"
   [checks]="core engine geometry checks"
+  [rectfit]="core io contour engine geometry checks rectfit"
   [calculate]="core io contour engine geometry checks calculate"
   [draw]="core draw"
   [ui]="core ui"
   [drawingwindow]="core io contour draw ui drawingwindow"
   [picture]="core io contour engine geometry checks calculate draw ui drawingwindow picture"
   [graph]="core io contour engine geometry checks calculate draw ui drawingwindow graph"
-  [report]="core io contour engine geometry checks calculate draw picture report"
-  [app]="core io contour engine geometry checks calculate draw ui drawingwindow picture graph report app"
-  [cli]="core io contour engine geometry checks calculate draw drawingwindow picture graph report cli"
-  [python]="core io contour engine geometry checks python"
+  [report]="core io contour engine geometry checks rectfit calculate draw picture report"
+  [app]="core io contour engine geometry checks rectfit calculate draw ui drawingwindow picture graph report app"
+  [cli]="core io contour engine geometry checks rectfit calculate draw drawingwindow picture graph report cli"
+  [python]="core io contour geometry checks rectfit python"
 )
 for folder in "${!allowed[@]}"; do
   for file in $(git ls-files "$folder/*.cpp" "$folder/*.h"); do
@@ -43,9 +46,52 @@ for folder in "${!allowed[@]}"; do
   done
 done
 
-qt=$(grep -rlE '#include *[<"]Q' core io contour engine geometry checks 2>/dev/null)
+qt=$(grep -rlE '#include *[<"]Q' core io contour engine geometry checks rectfit 2>/dev/null)
 if [ -n "$qt" ]; then
-  echo "Qt headers in core/, io/, contour/, engine/, geometry/ or checks/:"; echo "$qt"; status=1
+  echo "Qt headers in core/, io/, contour/, engine/, geometry/, checks/ or rectfit/:"; echo "$qt"
+  status=1
 fi
+
+# The program-wide state (core/state.h) is the windows' model: their results depend on what
+# earlier runs left in it. Only these folders include it, each for its reason; everything else
+# (the value API's users: the Python module, and whatever links rectfit/rectfit.h) works on
+# values, each call on a state of its own inside rectfit/.
+declare -A state_users=(
+  [engine]="the approximation runs on the state"
+  [engine/reference]="the step-by-step engine the fast one is checked against"
+  [checks]="the warnings, hints and rectangles read a finished run from the state"
+  [contour]="the readers and the sampling fill the state the windows run on"
+  [rectfit]="the value API runs the engine on a state of its own (not in rectfit.h)"
+  [calculate]="the main window's Calculate runs on the program-wide state"
+  [draw]="the viewport and the world coordinates the picture and graph windows share"
+  [drawingwindow]="the drawing windows' replays start from the state"
+  [picture]="the picture window replays the run on the state"
+  [graph]="the graph window replays the run on the state"
+  [report]="the windows' records, optimum and frontier of the state they hold"
+  [app]="the main window holds the program-wide state"
+  [cli]="rectfit-cli runs Calculate on a state of its own, until it moves onto the value API"
+  [tests]="the tests check the windows' state and the engine"
+  [bench]="the engine's speed on the state"
+  [fuzz]="the engine's and the readers' fuzz targets drive the state"
+)
+while IFS= read -r file; do
+  folder=$(dirname "$file")
+  [ -n "${state_users[$folder]+x}" ] || [ -n "${state_users[${folder%%/*}]+x}" ] ||
+    { echo "$file includes core/state.h, which only the windows' layers may"; status=1; }
+done < <(git grep -lE '^#include "core/state.h"' -- '*.cpp' '*.h' | grep -v '^core/')
+
+# The public header and every project header it includes are free of Qt and of the state, so
+# that a program links the value API without either.
+declare -A seen=()
+pending=(rectfit/rectfit.h)
+while [ ${#pending[@]} -gt 0 ]; do
+  header=${pending[0]}; pending=("${pending[@]:1}")
+  [ -n "${seen[$header]+x}" ] && continue
+  seen[$header]=1
+  if grep -qE '#include *[<"]Q|#include "core/state.h"' "$header"; then
+    echo "$header, under rectfit/rectfit.h, includes Qt or core/state.h"; status=1
+  fi
+  while IFS= read -r include; do pending+=("$include"); done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "$header")
+done
 [ $status -eq 0 ] && echo "tree checks passed"
 exit $status
