@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include <rectfit/rectfit.h>
@@ -12,17 +13,25 @@ namespace {
 
 std::string Shortest(double value) {
   std::array<char, 32> text{};
-  auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
   return std::string(text.data(), end);
 }
 
 }  // namespace
 
 int main() {
-  rectfit::RunParams params;
-  params.Step = 0.25;
-  params.Threshold = 0.1;
-  const rectfit::Run run = rectfit::ApproximateEllipse(5, 3, 10000, params);
-  std::printf("Type I error: %s\nType II error: %s\nMoves: %d\n", Shortest(run.Type1).c_str(),
-              Shortest(run.Type2).c_str(), run.Moves);
+  try {
+    const rectfit::Contour ellipse = rectfit::Contour::Ellipse(5, 3, 10000);
+    rectfit::RunParams params;
+    params.Step = 0.25;
+    params.Threshold = 0.1;
+    const rectfit::Run run = rectfit::Approximate(ellipse, params);
+    std::printf("Type I error: %s\nType II error: %s\nMoves: %d\n",
+                Shortest(run.Shown.Type1).c_str(), Shortest(run.Shown.Type2).c_str(),
+                run.Shown.Moves);
+  } catch (const std::exception& fault) {
+    // The library's faults carry the system's messages.
+    std::fprintf(stderr, "%s\n", fault.what());
+    return 1;
+  }
 }
