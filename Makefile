@@ -10,7 +10,9 @@
 #   FUZZ_SECONDS seconds on a scratch copy of its seed corpus.
 # make screenshots: retake the main window's pictures in docs/.
 # make tidy: build, then run clang-tidy (.clang-tidy) on every C++ file the build compiles.
-# make install: build, then install into PREFIX (default /usr/local), below DESTDIR when given.
+# make install: build, then install into PREFIX (default /usr/local), below DESTDIR when given:
+#   the programs, the Python module and the C++ library (headers, librectfit.a, CMake package,
+#   pkg-config file).
 # make uninstall: remove what make install put there, saying what it removes.
 # make package: build the Debian packages (in build-package) with CPack.
 # The build folders lie inside the checkout, wherever it is.

@@ -90,8 +90,6 @@ set_target_properties(
              EXPORT_NAME rectfit
              LINKER_LANGUAGE CXX
              ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-# Built with the programs, so that make install finds it.
-add_custom_target(rectfit_library_built ALL DEPENDS rectfit_library)
 
 rectfit_public_headers(rectfit/rectfit.h public_headers)
 foreach(header ${public_headers})
