@@ -30,11 +30,11 @@ struct StateCapacity {
   int Records = MaxRecords;
 };
 
-/// The room of a run outside the windows that knows its contour: only the points it holds and a
-/// few records, so that a small contour costs no more than its own work.
-inline StateCapacity CapacityFor(int points) {
-  constexpr int FirstRecords = 64;
-  return StateCapacity{std::max(points, 0), FirstRecords};
+/// The room of a run outside the windows that knows its contour: only the points it holds and
+/// `records` records to start with (they double as the run needs more), so that a small contour
+/// costs no more than its own work.
+inline StateCapacity CapacityFor(int points, int records = 8) {
+  return StateCapacity{std::max(points, 0), records};
 }
 
 /// The program-wide computation state. Zero at start and never cleared as a whole: every run

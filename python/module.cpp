@@ -128,7 +128,15 @@ struct PointArray {
   PointView View;
 };
 
-PointArray ToPoints(const py::handle& points) {
+/// Whether `points` is a float64 array already, which is taken as it is: most calls hand in one,
+/// and for a small contour NumPy's conversions would cost more than the run.
+bool IsDoubleArray(const py::handle& points) {
+  // An array of native doubles (NumPy's equivalence of types takes the byte order in).
+  return py::isinstance<py::array_t<double>>(points);
+}
+
+/// `points` as a float64 array, converted by NumPy.
+py::array AsDoubleArray(const py::handle& points) {
   const py::module_ numpy = py::module_::import("numpy");
   const py::array raw = numpy.attr("asarray")(points);
   const char kind = raw.dtype().kind();
@@ -137,12 +145,17 @@ PointArray ToPoints(const py::handle& points) {
   if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'O')
     throw py::type_error("points must be real numbers, not of dtype " +
                          std::string(py::str(raw.dtype())));
+  return numpy.attr("asarray")(raw, "float64");
+}
+
+PointArray ToPoints(const py::handle& points) {
   PointArray out;
-  out.Values = numpy.attr("asarray")(raw, "float64");
+  out.Values =
+      IsDoubleArray(points) ? py::reinterpret_borrow<py::array>(points) : AsDoubleArray(points);
   const py::array& values = out.Values;
   if (values.ndim() != 2 || values.shape(1) != 2)
     throw py::value_error("points must be an (N, 2) array of x and y, not of shape " +
-                          std::string(py::str(py::tuple(raw.attr("shape")))));
+                          std::string(py::str(py::tuple(values.attr("shape")))));
   if (values.shape(0) == 0) throw py::value_error("points must hold at least one point");
   if (values.shape(0) > MaxPoints) throw Fault(std::string(TooManyPointsText));
   out.View.Data = static_cast<const char*>(values.data());
@@ -266,8 +279,8 @@ RunPtr Fit(const py::handle& points, RealArgument step, RealArgument threshold, 
   {
     const py::gil_scoped_release release;
     CheckFinite(input.View);
-    run = std::make_shared<Run>(
-        Approximate(Contour::FromPoints(VerticesOf(input.View), shiftToAxes), {step, threshold}));
+    run =
+        std::make_shared<Run>(Approximate(VerticesOf(input.View), {step, threshold, shiftToAxes}));
   }
   return run;
 }

@@ -43,11 +43,12 @@ Box StartOf(const State& state) {
   return {state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
 }
 
-/// Points 1 to N of a state made for them, and the reader's counter where a reader leaves it.
-std::unique_ptr<State> StateHolding(const std::vector<Vertex>& points) {
+/// Points 1 to N of a state made for them (with room for `records` records to start with), and
+/// the reader's counter where a reader leaves it.
+std::shared_ptr<State> StateHolding(const std::vector<Vertex>& points, int records) {
   if (points.size() > static_cast<std::size_t>(MaxPoints)) RaiseFault(TooManyPointsText);
   const int count = static_cast<int>(points.size());
-  auto state = std::make_unique<State>(CapacityFor(count));
+  auto state = std::make_shared<State>(CapacityFor(count, records));
   for (int i = 0; i < count; ++i) {
     state->PointX[static_cast<std::size_t>(i) + 1] = points[static_cast<std::size_t>(i)].X;
     state->PointY[static_cast<std::size_t>(i) + 1] = points[static_cast<std::size_t>(i)].Y;
@@ -169,7 +170,7 @@ class RunMaker {
 };
 
 Contour Contour::Ellipse(double a, double b, double n) {
-  State state(CapacityFor(EllipsePointsFor(n)));
+  State state(CapacityFor(EllipsePointsFor(n), 1));
   SampleEllipse(state, a, b, n, state.LoopIndex);
   return ContourMaker::From(state, ContourKind::Ellipse, 0, 0);
 }
@@ -183,7 +184,8 @@ Contour Contour::FromFile(const std::string& fileName, const ContourLayout& layo
 }
 
 Contour Contour::FromPoints(std::vector<Vertex> points, bool shiftToAxes) {
-  const std::unique_ptr<State> state = StateHolding(points);
+  // Only placed, never run: no records.
+  const std::shared_ptr<State> state = StateHolding(points, 1);
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, shiftToAxes, shiftX, shiftY);
   return ContourMaker::From(*state, ContourKind::Points, shiftX, shiftY);
@@ -236,21 +238,13 @@ const std::vector<double>& Run::RecordExactType2() const {
   return exact_->Type2;
 }
 
-Run Approximate(const Contour& contour, const RunParams& params) {
-  std::shared_ptr<State> state = StateHolding(contour.Points());
+namespace {
+
+/// The run of a state holding its contour, placed and ready, and what the shifts subtracted.
+Run RunOn(std::shared_ptr<State> state, const RunParams& params, double shiftX, double shiftY) {
   State& s = *state;
   s.MinError2 = params.Threshold;
   s.Step = params.Step;
-  const bool handedIn = contour.Kind() == ContourKind::Points;
-  s.SourceKind = handedIn ? FileContour : EllipseContour;
-  const Box& start = contour.Start();
-  s.BoxXMin = s.DataXMin = start.XMin;
-  s.BoxXMax = s.DataXMax = start.XMax;
-  s.BoxYMin = s.DataYMin = start.YMin;
-  s.BoxYMax = s.DataYMax = start.YMax;
-  double shiftX = contour.ShiftX(), shiftY = contour.ShiftY();
-  if (handedIn && params.ShiftToAxes) PlaceAsFile(s, true, shiftX, shiftY);
-
   RunContext context = CalculateRun(s);
   Results shown;
   try {
@@ -266,6 +260,31 @@ Run Approximate(const Contour& contour, const RunParams& params) {
   run.Warnings = CheckRun({s, shown, exact, exact.Type1.has_value()});
   RunMaker::Keep(run, std::move(state));
   return run;
+}
+
+}  // namespace
+
+Run Approximate(const Contour& contour, const RunParams& params) {
+  std::shared_ptr<State> state = StateHolding(contour.Points(), CapacityFor(0).Records);
+  State& s = *state;
+  const bool handedIn = contour.Kind() == ContourKind::Points;
+  s.SourceKind = handedIn ? FileContour : EllipseContour;
+  const Box& start = contour.Start();
+  s.BoxXMin = s.DataXMin = start.XMin;
+  s.BoxXMax = s.DataXMax = start.XMax;
+  s.BoxYMin = s.DataYMin = start.YMin;
+  s.BoxYMax = s.DataYMax = start.YMax;
+  double shiftX = contour.ShiftX(), shiftY = contour.ShiftY();
+  if (handedIn && params.ShiftToAxes) PlaceAsFile(s, true, shiftX, shiftY);
+  return RunOn(std::move(state), params, shiftX, shiftY);
+}
+
+Run Approximate(const std::vector<Vertex>& points, const RunParams& params) {
+  std::shared_ptr<State> state = StateHolding(points, CapacityFor(0).Records);
+  state->SourceKind = FileContour;
+  double shiftX = 0, shiftY = 0;
+  PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
+  return RunOn(std::move(state), params, shiftX, shiftY);
 }
 
 Run RunOfState(const State& state, const Results& shown, double shiftX, double shiftY,

@@ -154,6 +154,10 @@ class Run {
 /// 10000). The step must be above 0.", "Floating point overflow", …).
 Run Approximate(const Contour& contour, const RunParams& params = {});
 
+/// Approximate(Contour::FromPoints(points), params) in one step, without the contour value in
+/// between: the same run bit for bit, for callers that fit many small contours.
+Run Approximate(const std::vector<Vertex>& points, const RunParams& params = {});
+
 /// The best rectangle of a lattice within the run's threshold: Grid is absent for a contour that
 /// is no simple polygon, Best also where no lattice rectangle meets the threshold.
 struct Optimum {
