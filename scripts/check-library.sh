@@ -19,7 +19,8 @@ compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
 read -r -a link_flags <<<"${RECTFIT_LINK_FLAGS:-}"
 status=0
 
-# The headers: rectfit/rectfit.h and what it includes, no more.
+# The headers: rectfit/rectfit.h and what it includes, no more. Each is included as <...>, so
+# that it is found in the prefix and never in the current folder.
 include=$prefix/include/rectfit
 [ -f "$include/rectfit/rectfit.h" ] || { echo "not installed: include/rectfit/rectfit/rectfit.h"; exit 1; }
 mapfile -t headers < <(cd "$include" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
@@ -28,9 +29,16 @@ for header in "${headers[@]}"; do
   if grep -qE '^#include *[<"](Q|core/state\.h)' "$include/$header"; then
     echo "$header includes Qt or the shared state"; status=1
   fi
-  echo "#include \"$header\"" | "$compiler" -std=c++20 -fsyntax-only -I"$include" -x c++ - ||
+  echo "#include <$header>" | "$compiler" -std=c++20 -fsyntax-only -I"$include" -x c++ - ||
     { echo "$header does not compile on its own from the installed tree"; status=1; }
 done
+
+# No header that rectfit/rectfit.h does not reach: what the compiler reads for it is all there is.
+reached=$(echo '#include <rectfit/rectfit.h>' |
+          "$compiler" -std=c++20 -MM -MT x -I"$include" -x c++ - | tr ' \\' '\n\n' |
+          sed -n "s|^$include/||p" | LC_ALL=C sort -u)
+extra=$(printf '%s\n' "${headers[@]}" | LC_ALL=C comm -23 - <(echo "$reached"))
+[ -z "$extra" ] || { echo "installed, but not reached from rectfit/rectfit.h:"; echo "$extra"; status=1; }
 
 # The figures of rectfit-cli's default run, in full as its JSON gives them and as it prints them.
 LC_ALL=C "$cli" --locale C --json >"$work/cli.json"
