@@ -10,6 +10,7 @@
 #include "checks/runhints.h"
 #include "checks/runwarnings.h"
 #include "contour/contourfile.h"
+#include "contour/contourformat.h"
 #include "contour/ellipse.h"
 #include "core/realformat.h"
 #include "core/state.h"
@@ -335,6 +336,13 @@ std::string RecordsCsv(const Run& run) {
     csv += row.Line();
   }
   return csv;
+}
+
+std::string ContourFileText(const std::vector<Vertex>& points) {
+  std::string text;
+  for (const Vertex& point : points)
+    text += ContourLine(point.X, point.Y);
+  return text;
 }
 
 ExactErrors ExactErrorsOf(const std::vector<Vertex>& points, const Box& box) {

@@ -220,6 +220,10 @@ inline constexpr std::string_view RecordsHeader =
 /// same double: the table rectfit-cli --records writes.
 std::string RecordsCsv(const Run& run);
 
+/// The contour file's text of `points` (a run's ContourPoints(), as rectfit-cli --save writes
+/// them): one line per point, x then y with four decimals right-aligned in 8 characters, CR LF.
+std::string ContourFileText(const std::vector<Vertex>& points);
+
 /// The exact errors of `box` for the closed contour through `points`, taken as they stand.
 ExactErrors ExactErrorsOf(const std::vector<Vertex>& points, const Box& box);
 /// The exact errors of `box` for the contour in its run frame.

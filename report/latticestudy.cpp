@@ -15,9 +15,8 @@ void LatticeStudy::DrawBest(const State& pictureState, DrawingSurface& surface) 
   if (frontier_.Best) DrawBox(pictureState, surface, clGreen, frontier_.Best->Rectangle);
 }
 
-void LatticeStudy::DrawFrontier(DrawingSurface& surface) const {
+void DrawFrontier(const Frontier& f, DrawingSurface& surface) {
   FrontierPlotData data;
-  const Frontier& f = frontier_;
   for (std::size_t b = 0; b < f.Bounds.size(); ++b) {
     if (f.Optima[b]) {
       data.Optimum.push_back(ErrorPoint{f.Bounds[b], f.Optima[b]->Type1});

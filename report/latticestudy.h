@@ -16,6 +16,10 @@ namespace rectfit {
 inline constexpr int FrontierPlotWidth = 850;
 inline constexpr int FrontierPlotHeight = 600;
 
+/// The frontier plot of `frontier` on `surface`, afresh (FrontierPlotWidth × FrontierPlotHeight
+/// as rectfit-cli draws it): each bound's least exact type I error beside the greedy series.
+void DrawFrontier(const Frontier& frontier, DrawingSurface& surface);
+
 /// The best rectangle that moves of a step can reach after a Calculate, and optionally the
 /// frontier (rectfit::Frontier, worked out by StudyLattice), with their drawings. Computed once;
 /// rectfit-cli and the windows show the same.
@@ -36,7 +40,7 @@ class LatticeStudy {
   std::string FrontierCsv() const { return frontier_.Csv(); }
   /// The frontier plot on `surface`, afresh (FrontierPlotWidth × FrontierPlotHeight as
   /// rectfit-cli draws it).
-  void DrawFrontier(DrawingSurface& surface) const;
+  void DrawFrontier(DrawingSurface& surface) const { rectfit::DrawFrontier(frontier_, surface); }
   /// The best rectangle in green over the picture that `pictureState`'s last activation drew.
   void DrawBest(const State& pictureState, DrawingSurface& surface) const;
   /// The fault that ended the frontier's greedy series before its rectangle collapsed, if any:

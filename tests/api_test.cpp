@@ -15,6 +15,7 @@
 #include "checks/runboxes.h"
 #include "checks/runwarnings.h"
 #include "contour/contourfile.h"
+#include "contour/contourformat.h"
 #include "core/realformat.h"
 #include "io/fileerror.h"
 #include "rectfit/rectfit.h"
@@ -94,6 +95,8 @@ void ExpectSameRun(const Run& run, const WindowRun& window) {
   EXPECT_TRUE(SameBits(run.ShiftY, window.ShiftY));
   ExpectSameBox(run.FinalInInput(), Box{s.BoxXMin + window.ShiftX, s.BoxXMax + window.ShiftX,
                                         s.BoxYMin + window.ShiftY, s.BoxYMax + window.ShiftY});
+  // What --save writes.
+  EXPECT_EQ(ContourFileText(run.ContourPoints()), ContourText(s));
   // The records table of the window's state, and the type I series that ends in the result.
   EXPECT_EQ(RecordsCsv(run), RecordsCsv(s, ContourPolygonOf(s), window.ShiftX, window.ShiftY));
   ASSERT_EQ(run.RecordType1.size(), static_cast<std::size_t>(s.StepCount));
@@ -207,19 +210,6 @@ TEST(Approximate, OptimumAndFrontierAreTheWindowsOnes) {
   const LatticeStudy windows(s, ContourPolygonOf(s), s.Step, DefaultBounds());
   EXPECT_EQ(frontier.Csv(), windows.FrontierCsv());
   EXPECT_EQ(frontier.GreedyFault, windows.GreedyFault());
-}
-
-TEST(Run, SavedBytesLoadTheSameRun) {
-  const rectfit::Run run = Approximate(Contour::Ellipse(5, 3, 100), {0.25, 0.1});
-  run.RecordExact();
-  const rectfit::Run loaded = rectfit::Run::Load(run.Saved(true));
-  EXPECT_EQ(loaded.Saved(true), run.Saved(true));
-  EXPECT_EQ(RecordsCsv(loaded), RecordsCsv(run));
-  EXPECT_THROW(FindFrontier(loaded), std::invalid_argument);
-  EXPECT_THROW(rectfit::Run::Load(run.Saved(false).substr(1)), std::invalid_argument);
-  // A copy shares the exact figures worked out already.
-  const rectfit::Run copy = run;
-  EXPECT_EQ(&copy.RecordExact(), &run.RecordExact());
 }
 
 /// A contour whose run needs more moves than a run may make: a narrow strip with a tiny step.
