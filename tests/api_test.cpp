@@ -212,6 +212,27 @@ TEST(Approximate, OptimumAndFrontierAreTheWindowsOnes) {
   EXPECT_EQ(frontier.GreedyFault, windows.GreedyFault());
 }
 
+/// The greedy series continues the run from what it left, edge scores included: a needle out of
+/// the square has no area, so the strip at the right edge cuts none and its score stays as the
+/// run's last evaluation left it.
+TEST(FindFrontier, ContinuesFromTheRunsLastScores) {
+  const TempFolder folder;
+  const std::vector<Vertex> needle = {{0, 0}, {2, 0}, {2, 1}, {4, 1},
+                                      {2, 1}, {2, 2}, {0, 2}, {0, 0}};
+  std::string text;
+  for (const Vertex& p : needle)
+    text += ShortestText(p.X) + " " + ShortestText(p.Y) + "\n";
+  const std::string file = folder.Write("needle.txt", text);
+  for (const char* threshold : {"0.5", "0.3", "0.2", "0.1"}) {
+    SCOPED_TRACE(threshold);
+    const WindowRun window = CalculateFile(file, "0.25", threshold);
+    const State& s = *window.Computed;
+    const rectfit::Run run = Approximate(needle, {0.25, std::stod(threshold)});
+    const LatticeStudy study(s, ContourPolygonOf(s), s.Step, DefaultBounds());
+    EXPECT_EQ(FindFrontier(run).Csv(), study.FrontierCsv());
+  }
+}
+
 /// A contour whose run needs more moves than a run may make: a narrow strip with a tiny step.
 std::vector<Vertex> Strip() {
   return {{0, 0}, {100, 0}, {100, 1}, {0, 1}, {0, 0}};
