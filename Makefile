@@ -10,7 +10,9 @@
 #   FUZZ_SECONDS seconds on a scratch copy of its seed corpus.
 # make screenshots: retake the main window's pictures in docs/.
 # make tidy: build, then run clang-tidy (.clang-tidy) on every C++ file the build compiles.
-# make install: build, then install into PREFIX (default /usr/local), below DESTDIR when given.
+# make install: build, then install into PREFIX (default /usr/local), below DESTDIR when given:
+#   the programs, the Python module and the C++ library (headers, librectfit.a, CMake package,
+#   pkg-config file).
 # make uninstall: remove what make install put there, saying what it removes.
 # make package: build the Debian packages (in build-package) with CPack.
 # The build folders lie inside the checkout, wherever it is.
@@ -92,10 +94,12 @@ install: build
 uninstall:
 	@scripts/uninstall.sh $(INSTALL_RECORD)
 
-# The Debian packages rectfit and python3-rectfit, with their -dbgsym packages: a release build
-# with Debian's hardening flags and debug symbols, the folders' paths mapped away. Every file in
-# them is stamped with SOURCE_DATE_EPOCH: the last commit's time, or outside git the date of the
-# latest entry of packaging/changelog, so that two builds of one commit give the same bytes.
+# The Debian packages rectfit and python3-rectfit, with their -dbgsym packages, and librectfit-dev
+# (the C++ library, in the multiarch folder where Debian keeps what depends on the architecture):
+# a release build with Debian's hardening flags and debug symbols, the folders' paths mapped away.
+# Every file in them is stamped with SOURCE_DATE_EPOCH: the last commit's time, or outside git the
+# date of the latest entry of packaging/changelog, so that two builds of one commit give the same
+# bytes.
 # The build itself embeds no date of its own: Qt's rcc stamps the translations it compiles in with
 # a constant (it would take SOURCE_DATE_EPOCH first), so that a build folder made for an earlier
 # commit, which does not compile them again, still gives what a fresh one gives.
@@ -105,12 +109,13 @@ RELEASE_EPOCH = $(shell if [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "
 # The debug symbols name the sources relative to the checkout and the build folder as build,
 # wherever both are (of two maps that match, g++ takes the last).
 PACKAGE_PATH_MAP = -ffile-prefix-map=$(CURDIR)=. -ffile-prefix-map=$(abspath $(PACKAGE_BUILD))=./build
+MULTIARCH = $(shell dpkg-architecture -qDEB_HOST_MULTIARCH)
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRECTFIT_TESTS=OFF \
 	      -DRECTFIT_BENCH=OFF -DRECTFIT_PYTHON=ON -DRECTFIT_PYTHON_PACKAGE_DIR=lib/python3/dist-packages \
 	      -DCMAKE_CXX_FLAGS="-g $(HARDENING_CFLAGS) $(PACKAGE_PATH_MAP)" \
 	      -DCMAKE_EXE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(HARDENING_LDFLAGS)" \
-	      $(CMAKE_FLAGS)
+	      -DCMAKE_INSTALL_LIBDIR=lib/$(MULTIARCH) $(CMAKE_FLAGS)
 	env -u SOURCE_DATE_EPOCH QT_RCC_SOURCE_DATE_OVERRIDE=1 cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	cd $(PACKAGE_BUILD) && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$(RELEASE_EPOCH)} cpack -G DEB
 

@@ -15,6 +15,7 @@ prefix=$stage/usr
 record=$stage/installed.txt
 "$top/scripts/install.sh" "$build" "$record" "$prefix" >/dev/null
 python=$(grep -q '^RECTFIT_PYTHON:BOOL=ON' "$build/CMakeCache.txt" && echo yes || echo no)
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 
 id=org.rectfit.rectfit
 expected=(
@@ -25,6 +26,9 @@ expected=(
   share/man/man1/rectfit.1.gz share/man/man1/rectfit-cli.1.gz
   share/doc/rectfit/copyright share/doc/rectfit/changelog.gz
   share/bash-completion/completions/rectfit-cli
+  include/rectfit/rectfit/rectfit.h "$libdir/librectfit.a" "$libdir/pkgconfig/rectfit.pc"
+  "$libdir/cmake/rectfit/rectfitConfig.cmake" "$libdir/cmake/rectfit/rectfitConfigVersion.cmake"
+  share/doc/librectfit-dev/copyright share/doc/librectfit-dev/changelog.gz
 )
 if [ "$python" = yes ]; then
   expected+=(share/doc/python3-rectfit/copyright share/doc/python3-rectfit/changelog.gz)
@@ -127,8 +131,10 @@ copyright_names "$prefix/share/doc/rectfit/copyright" rectfit CLI11 nlohmann-jso
 grep -q "^License: BSD-3-Clause$" "$prefix/share/doc/rectfit/copyright" ||
   { echo "rectfit is not under BSD-3-Clause in its copyright file"; status=1; }
 if [ "$python" = yes ]; then
-  copyright_names "$prefix/share/doc/python3-rectfit/copyright" rectfit pybind11 || status=1
+  copyright_names "$prefix/share/doc/python3-rectfit/copyright" rectfit pybind11 nlohmann-json ||
+    status=1
 fi
+copyright_names "$prefix/share/doc/librectfit-dev/copyright" rectfit nlohmann-json || status=1
 
 # make uninstall's way: every file and every folder the install made are gone.
 "$top/scripts/uninstall.sh" "$record" >"$work/uninstall.log" || { cat "$work/uninstall.log"; status=1; }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian packages twice, in two folders, and checks that both builds give the same
 # bytes; checks every package with lintian; installs them with dpkg, runs both programs and the
-# Python module from their installed places, reads the installed copyright files; removes the
-# packages and checks that nothing of them is left. Needs root (dpkg -i).
+# Python module from their installed places, builds the example program against the installed
+# library, reads the installed copyright files; removes the packages and checks that nothing of
+# them is left. Needs root (dpkg -i).
 # Usage: scripts/check-package.sh [PACKAGE_BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ make package PACKAGE_BUILD="$build" >/dev/null
 rm -rf "$again"
 make package PACKAGE_BUILD="$again" >/dev/null
 mapfile -t packages < <(cd "$build" && ls -- *.deb *.ddeb)
-names=(rectfit rectfit-dbgsym python3-rectfit python3-rectfit-dbgsym)
+names=(librectfit-dev rectfit rectfit-dbgsym python3-rectfit python3-rectfit-dbgsym)
 [ ${#packages[@]} -eq ${#names[@]} ] || { echo "packages built: ${packages[*]}"; exit 1; }
 for package in "${packages[@]}"; do
   cmp -s "$build/$package" "$again/$package" ||
@@ -45,16 +46,26 @@ QT_QPA_PLATFORM=offscreen timeout 2 /usr/bin/rectfit || status=$?
 import rectfit
 assert rectfit.__file__.startswith("/usr/lib/python3/dist-packages/"), rectfit.__file__
 assert rectfit.fit_ellipse(5, 3, 10000, 0.25, 0.1).moves == 8')
+# A program of its own finds the library where the package put it, by CMake and by pkg-config.
+example=$(mktemp -d)
+cmake -S examples -B "$example" >/dev/null && cmake --build "$example" >/dev/null
+"$example/defaults" | grep -qx 'Moves: 8'
+# shellcheck disable=SC2046 # the flags are words
+g++ -std=c++20 examples/defaults.cpp $(pkg-config --cflags --libs rectfit) -o "$example/pkgconfig"
+"$example/pkgconfig" | grep -qx 'Moves: 8'
+rm -rf "$example"
 # The debug symbols are found by each program's build ID.
 for program in /usr/bin/rectfit /usr/bin/rectfit-cli; do
   id=$(readelf --notes "$program" | sed -n 's/.*Build ID: //p')
   [ -f "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] || { echo "no debug symbols for $program"; exit 1; }
 done
 grep -q CLI11 /usr/share/doc/rectfit/copyright && grep -q nlohmann /usr/share/doc/rectfit/copyright &&
-  grep -q pybind11 /usr/share/doc/python3-rectfit/copyright ||
+  grep -q pybind11 /usr/share/doc/python3-rectfit/copyright &&
+  grep -q nlohmann /usr/share/doc/python3-rectfit/copyright &&
+  grep -q nlohmann /usr/share/doc/librectfit-dev/copyright ||
   { echo "the installed copyright files do not name the code compiled in"; exit 1; }
 
-for name in python3-rectfit-dbgsym python3-rectfit rectfit-dbgsym rectfit; do dpkg -r "$name" >/dev/null; done
+for name in librectfit-dev python3-rectfit-dbgsym python3-rectfit rectfit-dbgsym rectfit; do dpkg -r "$name" >/dev/null; done
 left=$(for path in $files; do if [ -e "$path" ] || [ -L "$path" ]; then echo "$path"; fi; done)
 [ -z "$left" ] || { echo "left after removal:"; echo "$left"; exit 1; }
 for name in "${names[@]}"; do

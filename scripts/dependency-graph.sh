@@ -37,6 +37,9 @@ shown='^(rectfit[-_a-z]*|Qt6::(Core|Gui|Widgets)|CLI11::CLI11)$'
       case $from in *_test | rectfit_bench | rectfit_drawing_bench | rectfit-screenshots) continue ;; esac
       # Every target links the warning flags privately; that says nothing about the layers.
       [ "$to" = rectfit_warnings ] && continue
+      # The installed archive holds the objects of rectfit_api and of all it links; its one edge to
+      # rectfit_api says so.
+      [ "$from" = rectfit_library ] && [ "$to" != rectfit_api ] && continue
       if [ "$style" = dotted ]; then
         echo "  \"$from\" -> \"$to\" [ style = dotted ];"
       else

@@ -21,6 +21,8 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   # installing and packaging, and their validators
   dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin man-db
+  # the installed C++ library's pkg-config file, used by its test
+  pkgconf
   # driving the real windows for screenshots
   openbox xdotool x11-utils imagemagick
   # the README's picture of the libraries (scripts/dependency-graph.sh)
