@@ -52,7 +52,8 @@ class OptimumOutput {
 
   /// ", \"optimum\": ..." for the JSON object (its rectangle also in the file's own
   /// coordinates), or nothing when --optimum was not given.
-  std::string JsonMember(const Shift& shift) const;
+  /// At a non-zero `angle` the rectangle comes with its corners in the input's coordinates.
+  std::string JsonMember(const Shift& shift, double angle = 0) const;
   /// The plain output's lines (Russian labels under a Russian locale, English ones otherwise),
   /// or nothing when --optimum was not given.
   std::string PlainLines() const;
