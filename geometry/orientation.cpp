@@ -287,6 +287,9 @@ Rotation RotationOf(double degrees) {
     default:
       break;
   }
+  // A zero is +0, so that the corners of a quarter turn hold no −0.
+  if (rotation.Cos == 0) rotation.Cos = 0;
+  if (rotation.Sin == 0) rotation.Sin = 0;
   return rotation;
 }
 
