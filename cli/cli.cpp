@@ -33,6 +33,7 @@
 #include "graph/drawgraph.h"
 #include "io/fileerror.h"
 #include "picture/drawpicture.h"
+#include "picture/turnedpicture.h"
 #include "report/records.h"
 
 namespace rectfit {
@@ -253,6 +254,8 @@ class ContourRun {
   RunOutcome Outcome() const { return {*state_, form_, figures_, exact_, shift_, warnings_}; }
   double Angle() const { return inputs_.Angle; }
   const std::optional<OrientationOutput>& Orientation() const { return orientation_; }
+  /// The contour's points in the input's coordinates, before a run at an angle turned them.
+  const std::vector<Vertex>& InputContour() const { return inputPoints_; }
   bool Warned() const { return !warnings_.empty(); }
   State& Computed() { return *state_; }
   const OptionForm& Form() const { return form_; }
@@ -272,8 +275,10 @@ class ContourRun {
 
   /// The points turned into the run's frame, then read as a contour file's.
   void TurnIntoFrame() {
-    const std::vector<PlanePoint> turned =
-        TurnedPoints(InputPoints(input_ ? &*input_ : nullptr, form_), inputs_.Angle);
+    const std::vector<PlanePoint> points = InputPoints(input_ ? &*input_ : nullptr, form_);
+    for (const PlanePoint& point : points)
+      inputPoints_.push_back({point.X, point.Y});
+    const std::vector<PlanePoint> turned = TurnedPoints(points, inputs_.Angle);
     if (input_) {
       input_->HoldPoints(turned);
     } else {
@@ -289,6 +294,7 @@ class ContourRun {
   RunInputs inputs_;
   const CliOptions* options_ = nullptr;
   std::optional<OrientationOutput> orientation_;
+  std::vector<Vertex> inputPoints_;
   std::optional<ContourInput> input_;
   Results figures_;
   ExactErrors exact_;
@@ -369,7 +375,16 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
   const DrawingApplication application;
   if (plot != nullptr) Write(*plot, optimum.FrontierPlotPng(), out);
   if (orientationPlot != nullptr) Write(*orientationPlot, orientation->PlotPng(), out);
-  if (picture != nullptr) {
+  if (picture != nullptr && run.Angle() != 0) {
+    // A turned frame's run in the input's own coordinates, its rectangles as polygons.
+    CliDialogs dialogs(options.moves, err);
+    DrawingSurface surface(PictureSize, PictureSize);
+    DrawTurnedPicture(run.InputContour(),
+                      TurnedRectangles(run.Angle(), RecordBoxes(state, state.StepCount),
+                                       optimum.BestRectangle(), run.Moved(), options.moves),
+                      dialogs, surface);
+    Write(*picture, PngBytes(surface.Image()), out);
+  } else if (picture != nullptr) {
     // The picture window's activation on the same inputs.
     CliDialogs dialogs(options.moves, err);
     DrawingSurface surface(PictureSize, PictureSize);

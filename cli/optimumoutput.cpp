@@ -200,6 +200,11 @@ std::string OptimumOutput::FrontierCsv() const {
   return study_->FrontierCsv();
 }
 
+std::optional<Box> OptimumOutput::BestRectangle() const {
+  if (!request_.Optimum || !study_->Best()) return std::nullopt;
+  return study_->Best()->Rectangle;
+}
+
 void OptimumOutput::DrawOverPicture(const State& pictureState, DrawingSurface& surface) const {
   if (request_.Optimum) study_->DrawBest(pictureState, surface);
 }

@@ -59,6 +59,8 @@ class OptimumOutput {
   std::string PlainLines() const;
   /// The frontier's table.
   std::string FrontierCsv() const;
+  /// The best rectangle (in the run's frame), when --optimum was given and one was found.
+  std::optional<Box> BestRectangle() const;
   /// The best rectangle in green over the picture, when --optimum was given.
   void DrawOverPicture(const State& pictureState, DrawingSurface& surface) const;
   /// The frontier plot as PNG (needs the drawing application).

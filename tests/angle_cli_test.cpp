@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "clirun.h"
+#include "draw/surface.h"
 #include "geometry/exact.h"
 #include "geometry/orientation.h"
 #include "tempfolder.h"
@@ -149,6 +152,33 @@ TEST(AngleCli, TheBestOrientationRunsAtItsAngleAndTablesEveryAngleTried) {
                               std::to_string(angle), "--file", Star, "--step", "0.3"});
   const QJsonObject optimum = JsonOf(again.out)["optimum"].toObject();
   EXPECT_NEAR(optimum["exact_type1"].toDouble(), type1, Agreement);
+}
+
+TEST(AngleCli, ThePictureOfATurnedRunShowsItsRectanglesInTheInputsFrame) {
+  const TempFolder folder;
+  const auto colours = [&](const std::vector<std::string>& extra) {
+    const std::string png = (folder.Path() / "turned.png").string();
+    std::vector<std::string> args{"--locale", "C",         "--file",    LShape, "--angle",
+                                  "20",       "--optimum", "--picture", png};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(RunWith(args).code, 0);
+    const QImage image = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+    std::map<QRgb, int> count;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        ++count[image.pixel(x, y)];
+    return count;
+  };
+  auto plain = colours({});
+  EXPECT_GT(plain[ToRgb(clBlack)], 1000);
+  EXPECT_GT(plain[ToRgb(clRed)], 100);
+  EXPECT_GT(plain[ToRgb(clGreen)], 1000);
+  EXPECT_EQ(plain[ToRgb(clBlue)], 0);
+  auto moves = colours({"--moves"});
+  EXPECT_GT(moves[ToRgb(clBlue)], 1000);
+  // Turned rectangles: a side that is neither a row nor a column of pixels, so the green
+  // rectangle's pixels spread over many rows and columns at once.
+  EXPECT_GT(plain[ToRgb(clGreen)], 2 * (850 / 4));
 }
 
 TEST(AngleCli, BadRequestsAreRefused) {
