@@ -63,24 +63,6 @@ FramePoints TurnedAndShifted(const std::vector<Vertex>& corners, const Rotation&
   return frame;
 }
 
-/// A rectangle of one frame as a box of another: the box between the second and third of its
-/// corners' coordinates in the other frame (a hint, so it need not lie inside anything).
-Box HintIn(const OrientationTry& from, const FramePoints& to, const Rotation& toRotation) {
-  const Box& b = from.Best->Rectangle;
-  const Box unshifted{b.XMin + from.Shift.X, b.XMax + from.Shift.X, b.YMin + from.Shift.Y,
-                      b.YMax + from.Shift.Y};
-  std::array<double, 4> xs{}, ys{};
-  const std::array<Vertex, 4> corners = CornersOf(unshifted, RotationOf(from.Degrees));
-  for (std::size_t c = 0; c < corners.size(); ++c) {
-    const Vertex v = IntoFrame(corners[c], toRotation);
-    xs[c] = v.X - to.Shift.X;
-    ys[c] = v.Y - to.Shift.Y;
-  }
-  std::sort(xs.begin(), xs.end());
-  std::sort(ys.begin(), ys.end());
-  return {xs[1], xs[2], ys[1], ys[2]};
-}
-
 /// Whether `a` is a better answer than `b`: a rectangle within the threshold beats none, then
 /// the least type I error, the least type II error, the smaller angle.
 bool Better(const OrientationTry& a, const OrientationTry& b) {
@@ -93,12 +75,6 @@ bool Better(const OrientationTry& a, const OrientationTry& b) {
   return a.Degrees < b.Degrees;
 }
 
-/// One angle to try, with a rectangle of a neighbouring angle to start its search from.
-struct AngleTask {
-  double Degrees = 0;
-  const OrientationTry* Neighbour = nullptr;
-};
-
 /// The search's shared parts: the contour's corners, found simple once for every angle (a turn
 /// keeps a polygon simple), the run's figures and the angles tried so far.
 class OrientationSearch {
@@ -110,14 +86,13 @@ class OrientationSearch {
                                            : static_cast<int>(std::max(1u, UsableProcessors()));
   }
 
-  /// Tries each task's angle that was not tried before, on the threads.
-  void Try(const std::vector<AngleTask>& tasks) {
-    std::vector<AngleTask> fresh;
-    for (const AngleTask& task : tasks) {
-      if (tried_.count(task.Degrees) == 0 &&
-          std::none_of(fresh.begin(), fresh.end(),
-                       [&](const AngleTask& t) { return t.Degrees == task.Degrees; }))
-        fresh.push_back(task);
+  /// Tries each angle that was not tried before, on the threads.
+  void Try(const std::vector<double>& angles) {
+    std::vector<double> fresh;
+    for (const double degrees : angles) {
+      if (tried_.count(degrees) == 0 &&
+          std::find(fresh.begin(), fresh.end(), degrees) == fresh.end())
+        fresh.push_back(degrees);
     }
     std::vector<OrientationTry> results(fresh.size());
     RunOnThreads(fresh.size(), [&](std::size_t t, const OptimumOptions& options) {
@@ -153,18 +128,14 @@ class OrientationSearch {
   }
 
  private:
-  OrientationTry TryAngle(const AngleTask& task, const OptimumOptions& options) const {
-    const Rotation rotation = RotationOf(task.Degrees);
-    const FramePoints frame = TurnedAndShifted(corners_, rotation);
-    std::vector<Box> hints;
-    if (task.Neighbour != nullptr && task.Neighbour->Best)
-      hints.push_back(HintIn(*task.Neighbour, frame, rotation));
+  OrientationTry TryAngle(double degrees, const OptimumOptions& options) const {
+    const FramePoints frame = TurnedAndShifted(corners_, RotationOf(degrees));
     OrientationTry result;
-    result.Degrees = task.Degrees;
+    result.Degrees = degrees;
     result.Shift = frame.Shift;
     result.Start = frame.Start;
     const OptimumReport report = FindOptima(PolygonOfSimpleCorners(frame.Corners), frame.Start,
-                                            step_, {threshold_}, hints, options);
+                                            step_, {threshold_}, {}, options);
     result.Best = report.Best.front();
     return result;
   }
@@ -352,9 +323,9 @@ OrientationReport BestOrientation(const std::vector<Vertex>& points, double step
 
   const int angles = std::max(1, options.Angles);
   const double spacing = QuarterTurn / angles;
-  std::vector<AngleTask> first;
+  std::vector<double> first;
   for (int k = 0; k < angles; ++k)
-    first.push_back({static_cast<double>(k) * spacing, nullptr});
+    first.push_back(static_cast<double>(k) * spacing);
   search.Try(first);
 
   // Around each leader, finer and finer, each level centred on the best angle of the last.
@@ -364,18 +335,18 @@ OrientationReport BestOrientation(const std::vector<Vertex>& points, double step
     centres.push_back(leader->Degrees);
   for (double reach = spacing; reach > options.Finest;) {
     const double finer = std::max(reach / RefinementDivisor, options.Finest);
-    std::vector<AngleTask> level;
+    std::vector<double> level;
     for (const double centre : centres) {
       for (int m = -RefinementReach; m <= RefinementReach; ++m) {
         if (m == 0) continue;
-        level.push_back({Settled(centre + m * finer, options.Finest), &search.At(centre)});
+        level.push_back(Settled(centre + m * finer, options.Finest));
       }
     }
     search.Try(level);
     for (std::size_t c = 0; c < centres.size(); ++c) {
       const OrientationTry* best = &search.At(centres[c]);
       for (std::size_t t = c * 2 * RefinementReach; t < (c + 1) * 2 * RefinementReach; ++t) {
-        const OrientationTry& tried = search.At(level[t].Degrees);
+        const OrientationTry& tried = search.At(level[t]);
         if (Better(tried, *best)) best = &tried;
       }
       centres[c] = best->Degrees;
