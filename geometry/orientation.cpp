@@ -90,7 +90,7 @@ class OrientationSearch {
   void Try(const std::vector<double>& angles) {
     std::vector<double> fresh;
     for (const double degrees : angles) {
-      if (tried_.count(degrees) == 0 &&
+      if (!tried_.contains(degrees) &&
           std::find(fresh.begin(), fresh.end(), degrees) == fresh.end())
         fresh.push_back(degrees);
     }
@@ -98,8 +98,8 @@ class OrientationSearch {
     RunOnThreads(fresh.size(), [&](std::size_t t, const OptimumOptions& options) {
       results[t] = TryAngle(fresh[t], options);
     });
-    for (OrientationTry& result : results)
-      tried_.emplace(result.Degrees, std::move(result));
+    for (const OrientationTry& result : results)
+      tried_.emplace(result.Degrees, result);
   }
 
   /// The best `count` angles tried so far with a rectangle within the threshold, best first.
@@ -193,16 +193,20 @@ class OrientationSearch {
       }
     }
     {
+      const auto done = [&running] { return running == 0; };
       std::unique_lock lock(mutex);
-      while (running > 0) {
-        if (options_.Optimum.Interrupted) {
-          finished.wait_for(lock, AskEvery);
-          if (running > 0 && !interrupted && options_.Optimum.Interrupted()) {
+      if (!options_.Optimum.Interrupted) {
+        finished.wait(lock, done);
+      } else {
+        while (!finished.wait_for(lock, AskEvery, done)) {
+          // Asked without the lock, which the threads take as they finish.
+          lock.unlock();
+          const bool asked = !interrupted && options_.Optimum.Interrupted();
+          lock.lock();
+          if (asked) {
             interrupted = true;
             stop = true;
           }
-        } else {
-          finished.wait(lock);
         }
       }
     }
@@ -324,6 +328,7 @@ OrientationReport BestOrientation(const std::vector<Vertex>& points, double step
   const int angles = std::max(1, options.Angles);
   const double spacing = QuarterTurn / angles;
   std::vector<double> first;
+  first.reserve(static_cast<std::size_t>(angles));
   for (int k = 0; k < angles; ++k)
     first.push_back(static_cast<double>(k) * spacing);
   search.Try(first);

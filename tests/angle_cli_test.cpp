@@ -48,7 +48,7 @@ std::vector<Vertex> PointsOf(const std::string& path) {
 
 std::vector<Vertex> CornersOf(const QJsonValue& corners) {
   std::vector<Vertex> points;
-  for (const QJsonValue& corner : corners.toArray())
+  for (const auto& corner : corners.toArray())
     points.push_back({corner.toArray()[0].toDouble(), corner.toArray()[1].toDouble()});
   return points;
 }
