@@ -88,6 +88,10 @@ class Rectangle(_Sides):
         text = super().__repr__()
         return text if not self.angle else f"{text[:-1]}, angle={self.angle!r})"
 
+    def _replace(self, **changes):
+        """The rectangle with the sides given changed, in the same frame."""
+        return Rectangle(*_Sides._replace(self, **changes), angle=self.angle)
+
     @property
     def corners(self):
         """The four corners (x, y) in the points' coordinates, counter-clockwise from the one

@@ -112,3 +112,28 @@ def test_above_the_enclosing_rectangles_type_two_nothing_is_left_out(name):
     enclosing_type2 = 1 - polygon_area(points) / (w * h)
     found = rectfit.best_orientation(points, 0.05, enclosing_type2 + 0.01)
     assert found.optimum.exact_type1 == pytest.approx(0, abs=1e-12)
+
+
+def test_a_rectangle_keeps_its_frame_through_copies_and_comparisons():
+    import copy
+    turned_box = rectfit.Rectangle(1.0, 3.0, 0.0, 1.0, angle=30)
+    plain = rectfit.Rectangle(1.0, 3.0, 0.0, 1.0)
+    xmin, xmax, ymin, ymax = turned_box
+    assert (xmin, xmax, ymin, ymax) == (1.0, 3.0, 0.0, 1.0)
+    assert turned_box != plain and plain == (1.0, 3.0, 0.0, 1.0)
+    assert len({turned_box, plain, rectfit.Rectangle(1.0, 3.0, 0.0, 1.0, angle=30)}) == 2
+    for kept in (pickle.loads(pickle.dumps(turned_box)), copy.copy(turned_box),
+                 copy.deepcopy(turned_box), turned_box._replace(xmax=3.0)):
+        assert kept == turned_box and kept.angle == 30.0
+    assert repr(turned_box).endswith(", angle=30.0)") and repr(plain).endswith("ymax=1.0)")
+    with pytest.raises(AttributeError):
+        turned_box.angle = 0
+    # The corners: a quarter turn is exact, and the GeoJSON ring is the corners closed.
+    assert rectfit.Rectangle(0.0, 2.0, 0.0, 1.0, angle=90).corners == (
+        (0.0, 0.0), (0.0, 2.0), (-1.0, 2.0), (-1.0, 0.0))
+    ring = turned_box.__geo_interface__["coordinates"][0]
+    assert ring == turned_box.corners + turned_box.corners[:1]
+    assert plain.corners == ((1.0, 0.0), (3.0, 0.0), (3.0, 1.0), (1.0, 1.0))
+    shapely = pytest.importorskip("shapely.geometry")
+    assert shapely.shape(turned_box).area == pytest.approx(2.0, abs=1e-12)
+    assert turned_box.to_shapely().area == pytest.approx(2.0, abs=1e-12)
