@@ -2,9 +2,12 @@
 --orientation best, the same as a run on the turned points, and against OpenCV's enclosing
 rectangle of least area."""
 
+import copy
 import json
 import math
 import pickle
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -115,7 +118,6 @@ def test_above_the_enclosing_rectangles_type_two_nothing_is_left_out(name):
 
 
 def test_a_rectangle_keeps_its_frame_through_copies_and_comparisons():
-    import copy
     turned_box = rectfit.Rectangle(1.0, 3.0, 0.0, 1.0, angle=30)
     plain = rectfit.Rectangle(1.0, 3.0, 0.0, 1.0)
     xmin, xmax, ymin, ymax = turned_box
@@ -137,3 +139,32 @@ def test_a_rectangle_keeps_its_frame_through_copies_and_comparisons():
     shapely = pytest.importorskip("shapely.geometry")
     assert shapely.shape(turned_box).area == pytest.approx(2.0, abs=1e-12)
     assert turned_box.to_shapely().area == pytest.approx(2.0, abs=1e-12)
+
+
+INTERRUPTED_ORIENTATION = """
+import os, signal, threading, time
+import rectfit
+points = rectfit.ellipse()
+sent = []
+def interrupt():
+    time.sleep(0.5)
+    sent.append(time.monotonic())
+    os.kill(os.getpid(), signal.SIGINT)
+threading.Thread(target=interrupt).start()
+start = time.monotonic()
+try:
+    rectfit.best_orientation(points, 0.002, 0.02, threads=2)
+    print("ended", time.monotonic() - start)
+except KeyboardInterrupt:
+    print("interrupted", time.monotonic() - sent[0])
+"""
+
+
+def test_ctrl_c_ends_the_search_of_the_best_orientation():
+    # In a fresh interpreter, as a user's script.
+    done = subprocess.run([sys.executable, "-c", INTERRUPTED_ORIENTATION], capture_output=True,
+                          text=True, timeout=300, check=False)
+    assert done.returncode == 0, done.stderr
+    word, latency = done.stdout.split()
+    assert word == "interrupted", done.stdout
+    assert float(latency) < 2
