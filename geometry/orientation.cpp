@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -30,6 +31,9 @@ constexpr double FigureTie = 1e-12;
 /// Each refinement divides the spacing by this, and tries this many angles on either side.
 constexpr double RefinementDivisor = 5;
 constexpr int RefinementReach = 4;
+
+/// How the optimum's faults of a lattice too large for the memory begin.
+constexpr std::string_view TooLargeText = "Lattice too large";
 
 /// How often the calling thread asks whether it is to stop.
 constexpr std::chrono::milliseconds AskEvery{10};
@@ -95,8 +99,21 @@ class OrientationSearch {
         fresh.push_back(degrees);
     }
     std::vector<OrientationTry> results(fresh.size());
-    RunOnThreads(fresh.size(), [&](std::size_t t, const OptimumOptions& options) {
-      results[t] = TryAngle(fresh[t], options);
+    // An angle whose optimum needs more than its share of the memory is tried again alone.
+    std::vector<std::size_t> again;
+    std::mutex againMutex;
+    RunOnThreads(fresh.size(), false, [&](std::size_t t, const OptimumOptions& options) {
+      try {
+        results[t] = TryAngle(fresh[t], options);
+      } catch (const Fault& fault) {
+        if (!std::string_view(fault.what()).starts_with(TooLargeText)) throw;
+        const std::lock_guard lock(againMutex);
+        again.push_back(t);
+      }
+    });
+    std::sort(again.begin(), again.end());
+    RunOnThreads(again.size(), true, [&](std::size_t a, const OptimumOptions& options) {
+      results[again[a]] = TryAngle(fresh[again[a]], options);
     });
     for (const OrientationTry& result : results)
       tried_.emplace(result.Degrees, result);
@@ -140,17 +157,19 @@ class OrientationSearch {
     return result;
   }
 
-  /// Runs work(t, options) for t = 0 .. count − 1 on the threads, each task's optimum on one
-  /// thread with its share of the memory; the calling thread asks the caller's Interrupted and
-  /// stops them all when it answers true. The first failure is raised here.
+  /// Runs work(t, options) for t = 0 .. count − 1: side by side on the threads, each task's
+  /// optimum on one thread with its share of the memory, or `alone`, one task at a time on every
+  /// thread with the whole limit, as a single optimum runs. The calling thread asks the caller's
+  /// Interrupted and stops them all when it answers true. The first failure is raised here.
   template <typename Work>
-  void RunOnThreads(std::size_t count, Work work) {
+  void RunOnThreads(std::size_t count, bool alone, Work work) {
     if (count == 0) return;
-    const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(threads_), count);
+    const std::size_t threads =
+        alone ? 1 : std::min<std::size_t>(static_cast<std::size_t>(threads_), count);
     std::atomic<bool> stop = false;
     std::atomic<std::size_t> next = 0;
     OptimumOptions each = options_.Optimum;
-    each.Threads = 1;
+    each.Threads = alone ? threads_ : 1;
     each.MaxBytes = options_.Optimum.MaxBytes / threads;
     each.Interrupted = [&stop] { return stop.load(std::memory_order_relaxed); };
     std::exception_ptr failure;

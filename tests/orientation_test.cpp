@@ -244,6 +244,49 @@ TEST(BestOrientation, EachAngleIsTheOptimumAtThatAngleAndTheAnswerTheLeastOfThem
               Agreement);
 }
 
+TEST(BestOrientation, AnAngleTooLargeForItsShareOfTheMemoryIsTriedAlone) {
+  const Shape ellipse = EllipseShape("5", "3", "1000");
+  OrientationOptions options;
+  options.Angles = 6;
+  options.Refined = 0;
+  options.Optimum.Threads = 1;
+  const auto tried = [&](std::size_t maxBytes, int threads) {
+    OrientationOptions o = options;
+    o.Optimum.MaxBytes = maxBytes;
+    o.Optimum.Threads = threads;
+    return BestOrientation(ellipse, 0.01, 0.05, o);
+  };
+  // The least limit (in halvings) that one thread needs for every angle.
+  std::size_t least = std::size_t{256} << 20;
+  while (true) {
+    try {
+      tried(least / 2, 1);
+      least /= 2;
+    } catch (const Fault&) {
+      break;
+    }
+  }
+  const OrientationReport one = tried(least, 1);
+  // Eight threads' shares are too small for some angle, which is then tried alone.
+  EXPECT_THROW(tried(least / 4, 1), Fault);
+  const OrientationReport eight = tried(2 * least, 8);
+  ASSERT_EQ(one.Tried.size(), eight.Tried.size());
+  for (std::size_t t = 0; t < one.Tried.size(); ++t) {
+    ASSERT_TRUE(one.Tried[t].Best && eight.Tried[t].Best);
+    EXPECT_NEAR(one.Tried[t].Best->Type1, eight.Tried[t].Best->Type1, Agreement);
+  }
+  // Too large even alone: the fault names the whole limit.
+  try {
+    tried(least / 4, 8);
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& fault) {
+    EXPECT_NE(std::string(fault.what())
+                  .find(std::to_string((least / 4 + (std::size_t{1} << 20) - 1) >> 20) + " MiB"),
+              std::string::npos)
+        << fault.what();
+  }
+}
+
 TEST(BestOrientation, NothingForAContourThatIsNoSimplePolygonAndTheStepsError) {
   const Shape bowtie{{0, 0}, {2, 2}, {2, 0}, {0, 2}};
   const OrientationReport report = BestOrientation(bowtie, 0.1, 0.1);
