@@ -145,7 +145,18 @@ TEST(AngleCli, TheBestOrientationRunsAtItsAngleAndTablesEveryAngleTried) {
   }
   EXPECT_EQ(count, json["orientation"]["angles_tried"].toInt());
   EXPECT_GE(count, 180);
-  EXPECT_EQ(ReadAll(plot).substr(1, 3), "PNG");
+  // The least type I error against the angle in green, the answer's cross in red.
+  const QImage image = QImage(QString::fromStdString(plot)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(image.size(), QSize(850, 600));
+  int green = 0, red = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      green += image.pixel(x, y) == ToRgb(clGreen);
+      red += image.pixel(x, y) == ToRgb(clRed);
+    }
+  }
+  EXPECT_GT(green, 700);  // a line across the 90 degrees
+  EXPECT_GT(red, 15);
 
   // The answer is the optimum of a run at that angle.
   const auto again = RunWith({"--locale", "C", "--json", "--optimum", "--angle",
