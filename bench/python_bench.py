@@ -10,6 +10,7 @@
 - the cost of one call on a small contour (the closed unit square, 5 points): rectfit.fit and
   the compiled call beneath it, side by side with OpenCV's cv2.minAreaRect on the same points
   (with python3-opencv; left out without it);
+- rectfit.best_orientation of outlines traced by scikit-image and of the default ellipse;
 - rectfit.fit_many over 500 long runs on a Dask LocalCluster of one and of two worker processes
   (with python3-distributed; --no-dask leaves it out).
 Each figure is the least of its repetitions, taken in turns so that a busy machine weighs on
@@ -203,10 +204,37 @@ def dask_cluster():
               f"speed-up {best[1] / seconds:5.2f}")
 
 
+def orientation():
+    """rectfit.best_orientation of outlines traced by scikit-image, the lattice about 200 lines
+    across each, and of the default ellipse."""
+    try:
+        import skimage.data
+        import skimage.measure
+    except ImportError:
+        print("best_orientation: python3-skimage is not installed")
+        return
+    traced = []
+    for name, level in (("horse", 0.5), ("coins", 100)):
+        picture = getattr(skimage.data, name)()
+        closed = [c for c in skimage.measure.find_contours(picture, level)
+                  if np.array_equal(c[0], c[-1])]
+        outline = max(closed, key=len)[:, ::-1]
+        step = float(np.max(np.ptp(outline, axis=0))) / 200
+        traced.append((f"{name} ({len(outline)} points, step {step:.3g})", outline, step))
+    traced.append(("the default ellipse (20000 points, step 0.25)", rectfit.ellipse(), 0.25))
+    print(f"best_orientation, threshold 0.1, every CPU (load {os.getloadavg()[0]:.1f}):")
+    for title, points, step in traced:
+        seconds = least(lambda: rectfit.best_orientation(points, step, 0.1), 5)
+        found = rectfit.best_orientation(points, step, 0.1)
+        print(f"  {title}: {seconds * 1e3:7.1f} ms, {len(found.tried)} angles, best "
+              f"{found.angle:g} degrees, type I {found.optimum.exact_type1:.4f}")
+
+
 if __name__ == "__main__":
     long_run()
     small_contour()
     conversion()
     threads()
+    orientation()
     if "--no-dask" not in sys.argv:
         dask_cluster()

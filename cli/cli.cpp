@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "checks/runboxes.h"
 #include "cli/batch.h"
+#include "cli/frame.h"
 #include "cli/help.h"
 #include "cli/input.h"
 #include "cli/messages.h"
@@ -31,6 +33,7 @@
 #include "graph/drawgraph.h"
 #include "io/fileerror.h"
 #include "picture/drawpicture.h"
+#include "picture/turnedpicture.h"
 #include "report/records.h"
 
 namespace rectfit {
@@ -49,6 +52,7 @@ struct CliOptions {
   bool strict = false, shiftToAxes = false;
   int jobs = 1;
   OptimumRequest optimum;
+  FrameRequest frame;
 };
 
 /// What an exception that is not an error of the system or of the library reports.
@@ -180,7 +184,9 @@ std::vector<OutputTarget> OutputTargets(const CLI::App& app, const CliOptions& o
       {"--picture", &options.picture},
       {"--graph", &options.graph},
       {"--frontier", &options.optimum.Frontier},
-      {"--frontier-plot", &options.optimum.FrontierPlot}};
+      {"--frontier-plot", &options.optimum.FrontierPlot},
+      {"--orientation-table", &options.frame.Table},
+      {"--orientation-plot", &options.frame.Plot}};
   for (const auto& [option, path] : outputs)
     if (app.count(option) > 0) targets.push_back({option, *path});
   CheckDistinctTargets(targets);
@@ -197,7 +203,9 @@ const OutputTarget* Find(const std::vector<OutputTarget>& targets, std::string_v
 /// the file are told with its name.
 class ContourRun {
  public:
-  ContourRun(const QLocale& locale, const RunInputs& inputs) : form_(locale), inputs_(inputs) {
+  /// `options`, when given, may ask for the best orientation first.
+  ContourRun(const QLocale& locale, const RunInputs& inputs, const CliOptions* options = nullptr)
+      : form_(locale), inputs_(inputs), options_(options) {
     FillForm(form_, inputs_);
   }
 
@@ -206,6 +214,8 @@ class ContourRun {
       input_.emplace(*inputs_.File, inputs_.Layout);
       form_.OpenDialogFileName = input_->ReaderPath();
     }
+    if (options_ != nullptr && options_->frame.Best()) SearchOrientation();
+    if (inputs_.Angle != 0) TurnIntoFrame();
     ContourReadOptions read;
     read.ShiftX = &shift_.X;
     read.ShiftY = &shift_.Y;
@@ -237,6 +247,10 @@ class ContourRun {
   }
 
   RunOutcome Outcome() const { return {*state_, form_, figures_, exact_, shift_, warnings_}; }
+  double Angle() const { return inputs_.Angle; }
+  const std::optional<OrientationOutput>& Orientation() const { return orientation_; }
+  /// The contour's points in the input's coordinates, before a run at an angle turned them.
+  const std::vector<Vertex>& InputContour() const { return inputPoints_; }
   bool Warned() const { return !warnings_.empty(); }
   State& Computed() { return *state_; }
   const OptionForm& Form() const { return form_; }
@@ -244,10 +258,38 @@ class ContourRun {
   Shift Moved() const { return shift_; }
 
  private:
+  /// The best orientation of the points as read, searched with the optimum's step and the
+  /// run's threshold; the run then goes on at its angle.
+  void SearchOrientation() {
+    const OptimumRequest& optimum = options_->optimum;
+    const double step = form_.ToReal(optimum.Step.empty() ? inputs_.Step : optimum.Step);
+    orientation_.emplace(InputPoints(input_ ? &*input_ : nullptr, form_), step,
+                         form_.ToReal(inputs_.Threshold), optimum.Threads);
+    inputs_.Angle = orientation_->Angle();
+  }
+
+  /// The points turned into the run's frame, then read as a contour file's.
+  void TurnIntoFrame() {
+    const std::vector<PlanePoint> points = InputPoints(input_ ? &*input_ : nullptr, form_);
+    for (const PlanePoint& point : points)
+      inputPoints_.push_back({point.X, point.Y});
+    const std::vector<PlanePoint> turned = TurnedPoints(points, inputs_.Angle);
+    if (input_) {
+      input_->HoldPoints(turned);
+    } else {
+      input_.emplace(turned, "ellipse");
+    }
+    form_.RadioButton1 = false;
+    form_.OpenDialogFileName = input_->ReaderPath();
+  }
+
   // Large, so on the heap; each run has its own.
   std::unique_ptr<State> state_ = std::make_unique<State>();
   OptionForm form_;
   RunInputs inputs_;
+  const CliOptions* options_ = nullptr;
+  std::optional<OrientationOutput> orientation_;
+  std::vector<Vertex> inputPoints_;
   std::optional<ContourInput> input_;
   Results figures_;
   ExactErrors exact_;
@@ -266,7 +308,7 @@ std::string MessageOf(const std::exception& error) {
 /// files are written before the results are printed, so a failed write prints no results.
 int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& options,
               const std::vector<OutputTarget>& targets, std::ostream& out, std::ostream& err) {
-  ContourRun run(locale, inputs);
+  ContourRun run(locale, inputs, &options);
   try {
     run.Run();
   } catch (const std::exception& error) {
@@ -281,6 +323,9 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
   }
   const OutputTarget* frontier = Find(targets, "--frontier");
   if (frontier != nullptr) Write(*frontier, optimum.FrontierCsv(), out);
+  const std::optional<OrientationOutput>& orientation = run.Orientation();
+  if (const OutputTarget* table = Find(targets, "--orientation-table"))
+    Write(*table, orientation->TableCsv(), out);
   if (optimum.GreedyFault()) {
     // The rows up to the fault are written; the fault is told with the file that holds them.
     const OutputTarget* plot = Find(targets, "--frontier-plot");
@@ -296,10 +341,18 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
   for (const OutputTarget& target : targets)
     toStandardOutput = toStandardOutput || target.ToStandardOutput();
   std::ostream& results = toStandardOutput ? err : out;
+  const Box final = CurrentBox(state);
+  const bool russian = run.Form().Locale().language() == QLocale::Russian;
   if (options.json || options.jsonl) {
-    results << WithMember(JsonText(run.Outcome(), inputs), optimum.JsonMember(run.Moved()));
+    std::string json =
+        WithMember(JsonText(run.Outcome(), inputs), AngleMember(run.Angle(), final, run.Moved()));
+    json = WithMember(json, optimum.JsonMember(run.Moved(), run.Angle()));
+    if (orientation) json = WithMember(json, orientation->JsonMember());
+    results << json;
   } else {
-    results << PlainText(run.Outcome()) << optimum.PlainLines();
+    results << PlainText(run.Outcome()) << AngleLines(run.Angle(), final, run.Moved(), russian)
+            << optimum.PlainLines();
+    if (orientation) results << orientation->PlainLine(russian);
     FinishOutput(results);
     err << WarningLines(run.Outcome().Warnings);
   }
@@ -309,13 +362,24 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
   const OutputTarget* picture = Find(targets, "--picture");
   const OutputTarget* graph = Find(targets, "--graph");
   const OutputTarget* plot = Find(targets, "--frontier-plot");
-  if (picture == nullptr && graph == nullptr && plot == nullptr) {
+  const OutputTarget* orientationPlot = Find(targets, "--orientation-plot");
+  if (picture == nullptr && graph == nullptr && plot == nullptr && orientationPlot == nullptr) {
     FinishOutput(out);
     return exitCode;
   }
   const DrawingApplication application;
   if (plot != nullptr) Write(*plot, optimum.FrontierPlotPng(), out);
-  if (picture != nullptr) {
+  if (orientationPlot != nullptr) Write(*orientationPlot, orientation->PlotPng(), out);
+  if (picture != nullptr && run.Angle() != 0) {
+    // A turned frame's run in the input's own coordinates, its rectangles as polygons.
+    CliDialogs dialogs(options.moves, err);
+    DrawingSurface surface(PictureSize, PictureSize);
+    DrawTurnedPicture(run.InputContour(),
+                      TurnedRectangles(run.Angle(), RecordBoxes(state, state.StepCount),
+                                       optimum.BestRectangle(), run.Moved(), options.moves),
+                      dialogs, surface);
+    Write(*picture, PngBytes(surface.Image()), out);
+  } else if (picture != nullptr) {
     // The picture window's activation on the same inputs.
     CliDialogs dialogs(options.moves, err);
     DrawingSurface surface(PictureSize, PictureSize);
@@ -347,7 +411,9 @@ int RunLines(const QLocale& locale, const std::vector<RunInputs>& runs, int jobs
     try {
       run.Run();
       if (run.Warned()) warned = true;
-      return {JsonText(run.Outcome(), runs[i]), {}};
+      return {WithMember(JsonText(run.Outcome(), runs[i]),
+                         AngleMember(run.Angle(), CurrentBox(run.Computed()), run.Moved())),
+              {}};
     } catch (const std::exception& error) {
       return {JsonErrorText(error, run.Form(), runs[i]), run.MessageOf(error) + '\n'};
     }
@@ -389,6 +455,7 @@ void CheckNumberOptions(const CLI::App& app, const CliOptions& options, const Op
   for (const std::string& value : options.ellipse)
     check("--ellipse", value);
   if (app.count("--optimum-step") > 0) check("--optimum-step", options.optimum.Step);
+  if (app.count("--angle") > 0) check("--angle", options.frame.Angle);
 }
 
 int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, std::ostream& err) {
@@ -428,6 +495,10 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   base.Layout = LayoutOf(options);
   CheckNumberOptions(app, options, defaults);
   base.ShiftToAxes = options.shiftToAxes;
+  if (app.count("--angle") > 0) {
+    base.Angle = defaults.ToReal(options.frame.Angle);
+    if (!std::isfinite(base.Angle)) throw UsageError("--angle: not a finite number of degrees");
+  }
   std::vector<RunInputs> runs;
   for (const std::string& file : files) {
     runs.push_back(base);
@@ -554,6 +625,7 @@ void AddOptions(CLI::App& app, CliOptions& options) {
   AddRunOptions(app, options);
   AddOutputOptions(app, options);
   AddOptimumOptions(app, options.optimum, OptimumGroup);
+  AddFrameOptions(app, options.frame, RunGroup, OptimumGroup);
   AddBatchOptions(app, options);
   app.set_help_flag("-h,--help", "print this help and exit")->group(OtherGroup);
   app.set_version_flag("--version", std::string(VersionText), "print the version and exit")

@@ -142,11 +142,20 @@ ContourInput::ContourInput(std::string given, const ContourLayout& layout)
   if (format != ContourFormat::Xy) HoldAsContourFile(layout, format);
 }
 
+ContourInput::ContourInput(const std::vector<PlanePoint>& points, std::string shown)
+    : given_(shown), shown_(std::move(shown)) {
+  HoldPoints(points);
+}
+
 void ContourInput::HoldAsContourFile(const ContourLayout& layout, ContourFormat format) {
   ContourLayout settled = layout;
   settled.Format = format;
+  HoldPoints(ReadContourPoints(readerPath_, settled));
+}
+
+void ContourInput::HoldPoints(const std::vector<PlanePoint>& points) {
   std::string text;
-  for (const PlanePoint& point : ReadContourPoints(readerPath_, settled))
+  for (const PlanePoint& point : points)
     text += JsonNumber(point.X) + ' ' + JsonNumber(point.Y) + '\n';
   const int held = memfd_create("contour", MFD_CLOEXEC);
   if (held < 0) RaiseFileError(errno, shown_);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "calculate/fieldconversion.h"
+#include "cli/frame.h"
 #include "cli/json.h"
 #include "cli/optionchecks.h"
 #include "core/fault.h"
@@ -152,7 +153,7 @@ OptimumOutput::OptimumOutput(const OptimumRequest& request, const State& state,
                  frontier ? ParseBounds(request.Bounds) : std::vector<double>(), options);
 }
 
-std::string OptimumOutput::JsonMember(const Shift& shift) const {
+std::string OptimumOutput::JsonMember(const Shift& shift, double angle) const {
   if (!request_.Optimum) return {};
   std::string json = ", \"optimum\": ";
   const std::optional<LatticeRectangle>& best = study_->Best();
@@ -161,7 +162,7 @@ std::string OptimumOutput::JsonMember(const Shift& shift) const {
   const Box& b = best->Rectangle;
   const Box input{b.XMin + shift.X, b.XMax + shift.X, b.YMin + shift.Y, b.YMax + shift.Y};
   return json + "{\"rectangle\": " + BoxJson(b) + ", \"input_rectangle\": " + BoxJson(input) +
-         ", \"exact_type1\": " + JsonNumber(best->Type1) +
+         CornersMember(angle, b, shift) + ", \"exact_type1\": " + JsonNumber(best->Type1) +
          ", \"exact_type2\": " + JsonNumber(best->Type2) +
          ", \"moves\": " + MovesJson(best->Moves) +
          ", \"lattice\": {\"step\": " + JsonNumber(l.Step()) +
@@ -197,6 +198,11 @@ std::string OptimumOutput::PlainLines() const {
 
 std::string OptimumOutput::FrontierCsv() const {
   return study_->FrontierCsv();
+}
+
+std::optional<Box> OptimumOutput::BestRectangle() const {
+  if (!request_.Optimum || !study_->Best()) return std::nullopt;
+  return study_->Best()->Rectangle;
 }
 
 void OptimumOutput::DrawOverPicture(const State& pictureState, DrawingSurface& surface) const {

@@ -52,12 +52,15 @@ class OptimumOutput {
 
   /// ", \"optimum\": ..." for the JSON object (its rectangle also in the file's own
   /// coordinates), or nothing when --optimum was not given.
-  std::string JsonMember(const Shift& shift) const;
+  /// At a non-zero `angle` the rectangle comes with its corners in the input's coordinates.
+  std::string JsonMember(const Shift& shift, double angle = 0) const;
   /// The plain output's lines (Russian labels under a Russian locale, English ones otherwise),
   /// or nothing when --optimum was not given.
   std::string PlainLines() const;
   /// The frontier's table.
   std::string FrontierCsv() const;
+  /// The best rectangle (in the run's frame), when --optimum was given and one was found.
+  std::optional<Box> BestRectangle() const;
   /// The best rectangle in green over the picture, when --optimum was given.
   void DrawOverPicture(const State& pictureState, DrawingSurface& surface) const;
   /// The frontier plot as PNG (needs the drawing application).

@@ -31,6 +31,8 @@ struct RunInputs {
   ContourLayout Layout;  // how the file is read
   /// --shift-to-axes: the contour's lower-left corner moved to the origin before the run.
   bool ShiftToAxes = false;
+  /// --angle: the run's frame, turned by this many degrees (0: the input's own).
+  double Angle = 0;
 };
 
 /// rectfit-cli's form: the main window's fields, with "." always accepted as the decimal point

@@ -680,7 +680,11 @@ bool IsSimplePolygon(const std::vector<Vertex>& corners) {
 std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Vertex>& points) {
   const std::vector<Vertex> corners = DistinctCorners(points);
   if (!IsSimplePolygon(corners)) return std::nullopt;
+  return PolygonOfSimpleCorners(corners);
+}
 
+std::optional<ContourPolygon> PolygonOfSimpleCorners(const std::vector<Vertex>& corners) {
+  if (corners.size() < 3) return std::nullopt;
   ContourPolygon polygon;
   polygon.Bounds = BoundsOf(corners);
   polygon.X.reserve(corners.size() + 1);

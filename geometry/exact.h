@@ -31,6 +31,11 @@ bool IsSimplePolygon(const std::vector<Vertex>& corners);
 /// (fewer than three distinct corners, a self-intersection, no area).
 std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Vertex>& points);
 
+/// The polygon through `corners` already known to make a simple polygon (as DistinctCorners
+/// gives them, turned or moved as a whole), without testing it again; nothing when it has no
+/// area.
+std::optional<ContourPolygon> PolygonOfSimpleCorners(const std::vector<Vertex>& corners);
+
 /// The exact figures of one rectangle; a figure that does not exist is absent.
 struct ExactErrors {
   /// The share of the contour's area outside the rectangle; 1 for a rectangle without area.

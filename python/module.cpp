@@ -21,6 +21,7 @@
 #include "core/processors.h"
 #include "core/realformat.h"
 #include "core/version.h"
+#include "geometry/orientation.h"
 #include "io/fileerror.h"
 #include "python/points.h"
 #include "python/realargument.h"
@@ -271,9 +272,18 @@ const std::vector<double>& RecordExact(Run& run, int type) {
 /// Contours of up to this many points run holding the interpreter.
 constexpr int HeldRunPoints = 32;
 
-RunPtr Fit(const py::handle& points, RealArgument step, RealArgument threshold, bool shiftToAxes) {
+/// The points as vertices, turned into the frame of `degrees` (as they are at 0).
+std::vector<Vertex> InFrame(const PointView& points, double degrees) {
+  std::vector<Vertex> vertices = VerticesOf(points);
+  if (degrees == 0) return vertices;
+  return IntoFrame(vertices, RotationOf(degrees));
+}
+
+RunPtr Fit(const py::handle& points, RealArgument step, RealArgument threshold, bool shiftToAxes,
+           RealArgument angle) {
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
+  FiniteNumber(angle, "angle");
   const PointArray input = ToPoints(points);
   RunPtr run;
   {
@@ -282,8 +292,8 @@ RunPtr Fit(const py::handle& points, RealArgument step, RealArgument threshold, 
     std::optional<py::gil_scoped_release> release;
     if (input.View.Count > HeldRunPoints) release.emplace();
     CheckFinite(input.View);
-    run =
-        std::make_shared<Run>(Approximate(VerticesOf(input.View), {step, threshold, shiftToAxes}));
+    run = std::make_shared<Run>(
+        Approximate(InFrame(input.View, angle), {step, threshold, shiftToAxes}));
   }
   return run;
 }
@@ -377,14 +387,16 @@ py::array_t<double> ReadContour(const py::handle& path, const std::string& forma
   return PointsArray(points);
 }
 
-py::object ExactErrorsFor(const py::handle& points, const py::handle& rectangle) {
+py::object ExactErrorsFor(const py::handle& points, const py::handle& rectangle,
+                          RealArgument angle) {
+  FiniteNumber(angle, "angle");
   const PointArray input = ToPoints(points);
   const Box box = ToBox(rectangle);
   ExactErrors exact;
   {
     const py::gil_scoped_release release;
     CheckFinite(input.View);
-    exact = ExactErrorsOf(VerticesOf(input.View), box);
+    exact = ExactErrorsOf(InFrame(input.View, angle), box);
   }
   if (!exact.Type1) return py::none();
   return py::make_tuple(*exact.Type1, Optional(exact.Type2));
@@ -434,6 +446,59 @@ py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
   }
   if (!found.Best) return py::none();
   return py::cast(OptimumResult{*found.Best, *found.Grid, run->ShiftX, run->ShiftY});
+}
+
+/// The best orientation of the points: (index of the answer or None, one tuple per angle tried:
+/// (angle, exact type I, exact type II, rectangle of the frame before its shift, the same after
+/// it, moves, lattice), the figures None where no rectangle meets the threshold).
+py::tuple BestOrientationOf(const py::handle& points, RealArgument step, RealArgument threshold,
+                            int angles, std::optional<int> threads) {
+  FiniteNumber(step, "step");
+  FiniteNumber(threshold, "threshold");
+  if (angles < 1) throw py::value_error("angles must be at least 1, not " + std::to_string(angles));
+  if (threads && *threads < 1)
+    throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
+  const PointArray input = ToPoints(points);
+  OrientationOptions options;
+  options.Angles = angles;
+  options.Optimum.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
+  options.Optimum.Interrupted = [] {
+    const py::gil_scoped_acquire acquire;
+    return PyErr_CheckSignals() != 0;
+  };
+  OrientationReport report;
+  try {
+    const py::gil_scoped_release release;
+    CheckFinite(input.View);
+    std::vector<Vertex> corners;
+    corners.reserve(static_cast<std::size_t>(input.View.Count));
+    for (int i = 0; i < input.View.Count; ++i)
+      corners.push_back({input.View.X(i), input.View.Y(i)});
+    report = BestOrientation(corners, step, threshold, options);
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();
+  }
+  py::list tried;
+  for (const OrientationTry& t : report.Tried) {
+    if (!t.Best) {
+      tried.append(py::make_tuple(t.Degrees, py::none(), py::none(), py::none(), py::none(),
+                                  py::none(), py::none()));
+      continue;
+    }
+    const Box& b = t.Best->Rectangle;
+    const Lattice grid(t.Start, step);
+    const LatticeMoves& m = t.Best->Moves;
+    tried.append(py::make_tuple(
+        t.Degrees, t.Best->Type1, t.Best->Type2,
+        py::make_tuple(b.XMin + t.Shift.X, b.XMax + t.Shift.X, b.YMin + t.Shift.Y,
+                       b.YMax + t.Shift.Y),
+        py::make_tuple(b.XMin, b.XMax, b.YMin, b.YMax), py::make_tuple(m.I, m.J, m.K, m.L),
+        py::dict(py::arg("step") = grid.Step(), py::arg("left") = grid.LeftCount(),
+                 py::arg("right") = grid.RightCount(), py::arg("bottom") = grid.BottomCount(),
+                 py::arg("top") = grid.TopCount())));
+  }
+  const py::object best = report.Best ? py::object(py::int_(*report.Best)) : py::none();
+  return py::make_tuple(best, py::tuple(tried));
 }
 
 /// The run's warnings as (code, message) pairs. The package makes them its RunWarning and issues
@@ -657,20 +722,41 @@ PYBIND11_MODULE(_rectfit, m) {
         "name) or ValueError with the system's messages, the line or JSON path and the layout "
         "expected.");
   m.def("fit", &Fit, py::arg("points"), py::arg("step"), py::arg("threshold"),
-        py::arg("shift_to_axes") = false,
+        py::arg("shift_to_axes") = false, py::arg("angle") = 0.0,
         "Approximates the closed contour through points, an (N, 2) array-like of reals, as a "
         "contour file is approximated: shifted onto the axes where a minimum is negative, or "
         "with shift_to_axes so that its lower-left corner is the origin (then the figures do not "
-        "depend on where it lies). Returns a Fit, with what the check after the run found in its "
+        "depend on where it lies); at a non-zero angle the points are first turned by minus "
+        "that many degrees about the origin. Returns a Fit, with what the check after the run "
+        "found in its "
         "warnings; nothing is issued here.");
   m.def("fit_ellipse", &FitEllipseRun, py::arg("a"), py::arg("b"), py::arg("n"), py::arg("step"),
         py::arg("threshold"),
         "Approximates the sampled ellipse, as ellipse mode does. Returns a Fit, with what the "
         "check after the run found in its warnings; nothing is issued here.");
   m.def("exact_errors", &ExactErrorsFor, py::arg("points"), py::arg("rectangle"),
+        py::arg("angle") = 0.0,
         "(type I, type II) of rectangle (xmin, xmax, ymin, ymax) for the closed polygon through "
         "points, taken as they are; type II is None for a rectangle without area; None when the "
-        "points make no simple polygon.");
+        "points make no simple polygon. At a non-zero angle the rectangle is one of the frame "
+        "turned by that many degrees, and the points are turned into it first.");
+  m.def("best_orientation", &BestOrientationOf, py::arg("points"), py::arg("step"),
+        py::arg("threshold"), py::arg("angles"), py::arg("threads") = py::none(),
+        "The best lattice rectangle at each of angles angles in [0, 90) degrees and, refined, "
+        "around the best of them down to 0.01 degrees: (index of the answer or None, one tuple "
+        "per angle tried (angle, exact type I, exact type II, rectangle, shifted rectangle, "
+        "moves, lattice)).");
+  m.def(
+      "corners",
+      [](double xmin, double xmax, double ymin, double ymax, double angle) {
+        py::list out;
+        for (const Vertex& v : CornersOf({xmin, xmax, ymin, ymax}, RotationOf(angle)))
+          out.append(py::make_tuple(v.X, v.Y));
+        return py::tuple(out);
+      },
+      py::arg("xmin"), py::arg("xmax"), py::arg("ymin"), py::arg("ymax"), py::arg("angle"),
+      "The corners of the frame's rectangle in the input's coordinates, counter-clockwise from "
+      "its lower-left in the frame.");
   m.def(
       "optimum",
       [](const RunPtr& run, std::optional<RealArgument> step, std::optional<int> threads) {

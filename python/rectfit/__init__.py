@@ -24,14 +24,15 @@ import os
 import warnings
 
 from . import _rectfit
-from ._values import (Fit, FitWarning, Moves, Optimum, Record, Records, Rectangle, RunWarning,
-                      _count)
+from ._values import (Fit, FitWarning, Moves, Optimum, Orientation, Record, Records, Rectangle,
+                      RunWarning, _count, _thread_count)
 from ._shapes import _points_of, _rectangle_of
 from ._many import fit_many
 
 __all__ = ["__version__", "MAX_POINTS", "Rectangle", "Moves", "Record", "Records", "Fit",
            "Optimum", "RunWarning", "FitWarning", "ellipse", "read_contour", "fit", "fit_file",
-           "fit_ellipse", "fit_many", "exact_errors", "optimum"]
+           "fit_ellipse", "fit_many", "exact_errors", "optimum", "Orientation",
+           "best_orientation"]
 
 __version__ = _rectfit.__version__
 
@@ -63,11 +64,19 @@ def _issue_warnings(run, stacklevel):
     return run
 
 
-def _run_points(points, step, threshold, close, shift_to_axes):
+def _angle_of(angle):
+    """The angle as the compiled module takes it: a real number of degrees."""
+    if isinstance(angle, bool):
+        raise TypeError(f"angle must be a number, not {angle!r}")
+    return float(angle)
+
+
+def _run_points(points, step, threshold, close, shift_to_axes, angle=0.0):
     """The run of fit, its warnings not yet issued."""
     converted = _points_of(points, close)
-    return Fit(_rectfit.fit(converted, step, threshold, shift_to_axes),
-               _run_inputs({"source": "points"}, step, threshold))
+    angle = _angle_of(angle)
+    return Fit(_rectfit.fit(converted, step, threshold, shift_to_axes, angle),
+               _run_inputs({"source": "points"}, step, threshold), angle)
 
 
 def ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N):
@@ -158,7 +167,7 @@ def _index(value, name):
 
 
 def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
-        shift_to_axes=False):
+        shift_to_axes=False, angle=0.0):
     """Approximates the closed contour through `points`, as rectfit-cli --file does a file's.
 
     The contour is the polyline through the points in order, as in a contour file: a closed
@@ -183,6 +192,11 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
         rectfit-cli's ``--shift-to-axes``: then the figures do not depend on where the
         contour lies (the estimates are measured from the axes). The rectangles are still
         given in the points' coordinates too (:attr:`Fit.rectangle`).
+    angle : float, default 0
+        Run in the frame turned by this many degrees counter-clockwise, as rectfit-cli's
+        ``--angle``: the points are turned by minus the angle about the origin and then taken
+        as above. The rectangles lie in that frame; their :attr:`Rectangle.corners` are in the
+        points' coordinates. 0 is the run without it, bit for bit.
 
     Returns
     -------
@@ -207,7 +221,7 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     >>> rectfit.fit(square).moves
     0
     """
-    run = _run_points(points, step, threshold, close, shift_to_axes)
+    run = _run_points(points, step, threshold, close, shift_to_axes, angle)
     return _issue_warnings(run, 1) if run._native.warnings else run
 
 
@@ -296,7 +310,7 @@ def fit_ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N, step=DEFAULT_STEP,
     return _issue_warnings(Fit(run, _run_inputs(source, step, threshold)), 1)
 
 
-def exact_errors(points, rectangle, *, close=False):
+def exact_errors(points, rectangle, *, close=False, angle=0.0):
     """The exact errors of a rectangle for the closed polygon through `points`.
 
     The points are taken as they are (not shifted); the polygon closes from the last point
@@ -313,6 +327,10 @@ def exact_errors(points, rectangle, *, close=False):
         numbers are refused: they read differently in each of those orders.
     close : bool, default False
         As for :func:`fit` (the polygon closes either way; this only appends the point).
+    angle : float, default 0
+        The rectangle is one of the frame turned by this many degrees (as a run's at that
+        angle, :attr:`Fit.rectangle`): the points are turned by minus the angle first. A
+        :class:`Rectangle` of its own angle is taken at that angle when this is 0.
 
     Returns
     -------
@@ -336,10 +354,13 @@ def exact_errors(points, rectangle, *, close=False):
     (0.5, 0.0)
     """
     converted = _points_of(points, close)
-    return _rectfit.exact_errors(converted, _rectangle_of(rectangle))
+    angle = _angle_of(angle)
+    if not angle and isinstance(rectangle, Rectangle):
+        angle = rectangle.angle
+    return _rectfit.exact_errors(converted, _rectangle_of(rectangle), angle)
 
 
-def optimum(fit, step=None, threads=None):
+def optimum(fit, step=None, threads=None, *, angle=0.0):
     """The best rectangle that moves of `step` could reach from a run's starting rectangle.
 
     Of the rectangles whose edges lie on the lattice of the step from the starting rectangle
@@ -356,6 +377,8 @@ def optimum(fit, step=None, threads=None):
         The lattice's step; the run's own step when None.
     threads : int, optional
         The threads the search runs on; one per processor this process may run on when None.
+    angle : float, default 0
+        For points: the run's angle, as for :func:`fit` (a Fit keeps its own).
 
     Returns
     -------
@@ -378,5 +401,64 @@ def optimum(fit, step=None, threads=None):
     True
     """
     if not isinstance(fit, Fit):
-        fit = _issue_warnings(_run_points(fit, DEFAULT_STEP, DEFAULT_THRESHOLD, False, False), 1)
+        fit = _issue_warnings(
+            _run_points(fit, DEFAULT_STEP, DEFAULT_THRESHOLD, False, False, angle), 1)
     return fit.optimum(step, threads)
+
+
+def best_orientation(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, angles=180, *,
+                     close=False, threads=None):
+    """The angle at which the best lattice rectangle leaves out the least of the contour.
+
+    At each of `angles` equally spaced angles in [0, 90) degrees the points are turned into
+    that frame (as :func:`fit` with ``angle=`` does) and the best rectangle of the lattice of
+    `step` from the frame's bounding box is found, as :func:`optimum` finds it; then the best
+    angles are refined, at finer and finer spacings down to 0.01 degrees. The answer has the
+    least exact type I error with its exact type II error within `threshold` (ties: the least
+    type II error, then the smaller angle), as ``rectfit-cli --optimum --orientation best``.
+    Each angle's rectangle is proven best on its lattice; the angle is the best of those
+    tried, not proven over all angles.
+
+    Parameters
+    ----------
+    points : array_like or shape
+        As :func:`fit` takes them.
+    step : float, default 0.25
+        The lattice's step.
+    threshold : float, default 0.1
+        The most exact type II error.
+    angles : int, default 180
+        How many equally spaced angles are tried first.
+    close : bool, default False
+        As for :func:`fit`.
+    threads : int, optional
+        The threads the angles are shared out on; one per processor when None.
+
+    Returns
+    -------
+    Orientation
+
+    Raises
+    ------
+    ValueError
+        For a step that is not a positive finite number, fewer than 1 angle or thread, and
+        points as :func:`fit` refuses them.
+    TypeError
+        For a count that is no whole number.
+
+    Examples
+    --------
+    >>> found = rectfit.best_orientation(rectfit.ellipse(), 0.25, 0.1)
+    >>> found.optimum.exact_type2 <= 0.1
+    True
+    """
+    converted = _points_of(points, close)
+    angles = _count(angles, "angles")
+    best, tried = _rectfit.best_orientation(converted, step, threshold, angles,
+                                            _thread_count(threads))
+    rows = tuple((angle, type1, type2) for angle, type1, type2, *_ in tried)
+    if best is None:
+        return Orientation(None, None, rows)
+    angle, type1, type2, rectangle, shifted, moves, lattice = tried[best]
+    found = Optimum(rectangle, shifted, type1, type2, moves, lattice, angle)
+    return Orientation(angle, found, rows)

@@ -10,7 +10,8 @@ import numpy.typing as npt
 
 __all__ = ["__version__", "MAX_POINTS", "Rectangle", "Moves", "Record", "Records", "Fit",
            "Optimum", "RunWarning", "FitWarning", "ellipse", "read_contour", "fit", "fit_file",
-           "fit_ellipse", "fit_many", "exact_errors", "optimum"]
+           "fit_ellipse", "fit_many", "exact_errors", "optimum", "Orientation",
+           "best_orientation"]
 
 __version__: str
 MAX_POINTS: int
@@ -34,11 +35,18 @@ _FloatArray = npt.NDArray[np.float64]
 _IntArray = npt.NDArray[np.int64]
 _Format = Literal["auto", "xy", "csv", "wkt", "geojson"]
 
-class Rectangle(NamedTuple):
+class _Sides(NamedTuple):
     xmin: float
     xmax: float
     ymin: float
     ymax: float
+
+class Rectangle(_Sides):
+    angle: float
+    def __new__(cls, xmin: float, xmax: float, ymin: float, ymax: float,
+                angle: float = 0.0) -> Rectangle: ...
+    @property
+    def corners(self) -> tuple[tuple[float, float], ...]: ...
     @property
     def bounds(self) -> tuple[float, float, float, float]: ...
     @property
@@ -117,9 +125,11 @@ class Records:
 class Optimum:
     def __init__(self, rectangle: Iterable[_Float], shifted_rectangle: Iterable[_Float],
                  exact_type1: _Float, exact_type2: _Float, moves: Iterable[int],
-                 lattice: Mapping[str, float]) -> None: ...
+                 lattice: Mapping[str, float], angle: _Float = 0.0) -> None: ...
     @property
     def rectangle(self) -> Rectangle: ...
+    @property
+    def angle(self) -> float: ...
     @property
     def shifted_rectangle(self) -> Rectangle: ...
     @property
@@ -137,7 +147,9 @@ class Optimum:
 
 class Fit:
     # Made by fit, fit_file, fit_ellipse and fit_many; the compiled run is private.
-    def __init__(self, native: Any, inputs: Mapping[str, Any]) -> None: ...
+    def __init__(self, native: Any, inputs: Mapping[str, Any], angle: _Float = 0.0) -> None: ...
+    @property
+    def angle(self) -> float: ...
     @property
     def points(self) -> int: ...
     @property
@@ -195,7 +207,7 @@ def ellipse(a: _Float = 5, b: _Float = 3, n: _Float = 10000) -> _FloatArray: ...
 def read_contour(path: _Path, format: _Format = "auto", feature: SupportsIndex | None = None,
                  part: SupportsIndex | None = None) -> _FloatArray: ...
 def fit(points: _Points, step: _Float = 0.25, threshold: _Float = 0.1, *,
-        close: bool = False, shift_to_axes: bool = False) -> Fit: ...
+        close: bool = False, shift_to_axes: bool = False, angle: _Float = 0.0) -> Fit: ...
 def fit_file(path: _Path, step: _Float = 0.25, threshold: _Float = 0.1, *,
              shift_to_axes: bool = False, format: _Format = "auto",
              feature: SupportsIndex | None = None,
@@ -206,7 +218,16 @@ def fit_many(contours: Iterable[_Points], step: _Float = 0.25, threshold: _Float
              optimum: bool = False, client: Any = None, *,
              batch_size: int | None = None, shift_to_axes: bool = False,
              threads: SupportsIndex | None = None) -> list[Fit | Exception]: ...
-def exact_errors(points: _Points, rectangle: _RectangleLike, *,
-                 close: bool = False) -> tuple[float, float | None] | None: ...
+def exact_errors(points: _Points, rectangle: _RectangleLike, *, close: bool = False,
+                 angle: _Float = 0.0) -> tuple[float, float | None] | None: ...
 def optimum(fit: Fit | _Points, step: _Float | None = None,
-            threads: SupportsIndex | None = None) -> Optimum | None: ...
+            threads: SupportsIndex | None = None, *, angle: _Float = 0.0) -> Optimum | None: ...
+
+class Orientation(NamedTuple):
+    angle: float | None
+    optimum: Optimum | None
+    tried: tuple[tuple[float, float | None, float | None], ...]
+
+def best_orientation(points: _Points, step: _Float = 0.25, threshold: _Float = 0.1,
+                     angles: SupportsIndex = 180, *, close: bool = False,
+                     threads: SupportsIndex | None = None) -> Orientation: ...

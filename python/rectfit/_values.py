@@ -24,12 +24,23 @@ def _missing(package, debian, what):
     return ImportError(f"{what} needs {package}; on Debian: sudo apt install {debian}")
 
 
-class Rectangle(NamedTuple):
-    """An axis-parallel rectangle [xmin, xmax] x [ymin, ymax], the order rectfit-cli's JSON uses.
+class _Sides(NamedTuple):
+    """The four sides of a rectangle, the fields of :class:`Rectangle`."""
+
+    xmin: float
+    xmax: float
+    ymin: float
+    ymax: float
+
+
+class Rectangle(_Sides):
+    """A rectangle [xmin, xmax] x [ymin, ymax] of a frame, the order rectfit-cli's JSON uses.
 
     A named tuple, so ``xmin, xmax, ymin, ymax = r`` unpacks it; :attr:`bounds` and
     :meth:`as_xywh` give it in Shapely's and OpenCV's orders, and :meth:`from_bounds` and
-    :meth:`from_xywh` make one from them.
+    :meth:`from_xywh` make one from them. A rectangle of a run at an angle (``fit(...,
+    angle=30)``) lies in the frame turned by that angle: its sides are the frame's, and
+    :attr:`corners` are its corners in the points' own coordinates.
 
     Attributes
     ----------
@@ -37,18 +48,61 @@ class Rectangle(NamedTuple):
         The left and right edges.
     ymin, ymax : float
         The bottom and top edges.
+    angle : float
+        The frame's angle in degrees, counter-clockwise (0: axis-parallel in the points'
+        coordinates).
 
     Examples
     --------
     >>> r = rectfit.Rectangle(1.0, 4.0, 2.0, 3.0)
     >>> r.bounds, r.width, r.height, r.area
     ((1.0, 2.0, 4.0, 3.0), 3.0, 1.0, 3.0)
+    >>> rectfit.Rectangle(0.0, 2.0, 0.0, 1.0, angle=90).corners
+    ((0.0, 0.0), (0.0, 2.0), (-1.0, 2.0), (-1.0, 0.0))
     """
 
-    xmin: float
-    xmax: float
-    ymin: float
-    ymax: float
+    angle = 0.0
+
+    def __new__(cls, xmin, xmax, ymin, ymax, angle=0.0):
+        rectangle = super().__new__(cls, xmin, xmax, ymin, ymax)
+        if angle:
+            rectangle.__dict__["angle"] = float(angle)
+        return rectangle
+
+    def __setattr__(self, name, value):
+        raise AttributeError(f"rectfit.Rectangle is immutable: cannot set {name}")
+
+    def __eq__(self, other):
+        if isinstance(other, Rectangle) and self.angle != other.angle:
+            return False
+        return tuple.__eq__(self, other)
+
+    def __ne__(self, other):
+        equal = self.__eq__(other)
+        return equal if equal is NotImplemented else not equal
+
+    def __hash__(self):
+        return tuple.__hash__(self) if not self.angle else hash((tuple(self), self.angle))
+
+    def __repr__(self):
+        text = super().__repr__()
+        return text if not self.angle else f"{text[:-1]}, angle={self.angle!r})"
+
+    def _replace(self, **changes):
+        """The rectangle with the sides given changed, in the same frame."""
+        return Rectangle(*_Sides._replace(self, **changes), angle=self.angle)
+
+    @property
+    def corners(self):
+        """The four corners (x, y) in the points' coordinates, counter-clockwise from the one
+        that is the rectangle's lower-left in its frame (as rectfit-cli's JSON ``corners``).
+
+        Examples
+        --------
+        >>> rectfit.Rectangle(1.0, 4.0, 2.0, 3.0).corners
+        ((1.0, 2.0), (4.0, 2.0), (4.0, 3.0), (1.0, 3.0))
+        """
+        return _rectfit.corners(self.xmin, self.xmax, self.ymin, self.ymax, self.angle)
 
     @property
     def bounds(self):
@@ -96,10 +150,12 @@ class Rectangle(NamedTuple):
 
     @property
     def __geo_interface__(self):
-        """The rectangle as a GeoJSON-like Polygon, for ``shapely.geometry.shape``."""
-        ring = [(self.xmin, self.ymin), (self.xmax, self.ymin), (self.xmax, self.ymax),
-                (self.xmin, self.ymax), (self.xmin, self.ymin)]
-        return {"type": "Polygon", "coordinates": (tuple(ring),)}
+        """The rectangle as a GeoJSON-like Polygon, for ``shapely.geometry.shape`` (its
+        corners in the points' coordinates)."""
+        ring = list(self.corners) if self.angle else [
+            (self.xmin, self.ymin), (self.xmax, self.ymin), (self.xmax, self.ymax),
+            (self.xmin, self.ymax)]
+        return {"type": "Polygon", "coordinates": (tuple(ring + ring[:1]),)}
 
     def as_xywh(self):
         """(x, y, w, h), OpenCV's order: the corner of least x and y, the width and the height.
@@ -136,6 +192,8 @@ class Rectangle(NamedTuple):
             import shapely.geometry
         except ImportError as missing:
             raise _missing("Shapely", "python3-shapely", "Rectangle.to_shapely()") from missing
+        if self.angle:
+            return shapely.geometry.Polygon(self.corners)
         return shapely.geometry.box(*self.bounds)
 
     @classmethod
@@ -371,7 +429,8 @@ class Records:
         return Record(
             number=row + 1,
             edge=int(native.edges[row - 1]) if row > 0 else 0,
-            rectangle=Rectangle(*(float(v) for v in records.rectangles[row])),
+            rectangle=Rectangle(*(float(v) for v in records.rectangles[row]),
+                                angle=self._fit.angle),
             shifted_rectangle=shifted,
             type1=float(records.type1[row]),
             type2=float(records.type2[row]),
@@ -528,22 +587,27 @@ class Optimum:
 
     __slots__ = ("_figures",)
 
-    def __init__(self, rectangle, shifted_rectangle, exact_type1, exact_type2, moves, lattice):
+    def __init__(self, rectangle, shifted_rectangle, exact_type1, exact_type2, moves, lattice,
+                 angle=0.0):
         lattice = tuple((k, lattice[k]) for k in ("step", "left", "right", "bottom", "top"))
         object.__setattr__(self, "_figures", (
             Rectangle(*rectangle), Rectangle(*shifted_rectangle), float(exact_type1),
-            float(exact_type2), Moves(*moves), lattice))
+            float(exact_type2), Moves(*moves), lattice, float(angle)))
 
     @classmethod
-    def _of(cls, found):
+    def _of(cls, found, angle=0.0):
         """The Optimum of the compiled module's result, or None."""
         if found is None:
             return None
         return cls(found.rectangle, found.shifted_rectangle, found.exact_type1,
-                   found.exact_type2, found.moves, found.lattice)
+                   found.exact_type2, found.moves, found.lattice, angle)
 
-    rectangle = property(lambda self: self._figures[0],
-                         doc="The rectangle in the coordinates of the points given.")
+    rectangle = property(
+        lambda self: Rectangle(*self._figures[0], angle=self._figures[6]),
+        doc="The rectangle in the coordinates of the points given (of the turned frame, its "
+            "corners in the points' coordinates, at an angle).")
+    angle = property(lambda self: self._figures[6],
+                     doc="The frame's angle in degrees (0: the points' own).")
     shifted_rectangle = property(lambda self: self._figures[1],
                                  doc="The rectangle in the frame the run worked in.")
     exact_type1 = property(lambda self: self._figures[2], doc="The exact type I error.")
@@ -568,9 +632,9 @@ class Optimum:
         return hash(_bits(self._figures))
 
     def __reduce__(self):
-        rectangle, shifted, type1, type2, moves, lattice = self._figures
+        rectangle, shifted, type1, type2, moves, lattice, angle = self._figures
         return (Optimum, (tuple(rectangle), tuple(shifted), type1, type2, tuple(moves),
-                          dict(lattice)))
+                          dict(lattice), angle))
 
     def __copy__(self):
         return self
@@ -581,6 +645,38 @@ class Optimum:
     def __repr__(self):
         return (f"rectfit.Optimum(exact_type1={self.exact_type1!r}, "
                 f"exact_type2={self.exact_type2!r}, rectangle={self.rectangle!r})")
+
+
+class Orientation(NamedTuple):
+    """The best orientation of a contour, as :func:`rectfit.best_orientation` finds it.
+
+    Attributes
+    ----------
+    angle : float or None
+        The angle in degrees, in [0, 90), whose best lattice rectangle has the least exact
+        type I error within the threshold (ties: the least type II error, then the smaller
+        angle); None when no angle tried has a rectangle within it. The best of the angles
+        tried, not proven over all angles.
+    optimum : Optimum or None
+        That angle's best rectangle: its :attr:`Optimum.rectangle` lies in the turned frame,
+        its corners in the points' coordinates.
+    tried : tuple of (float, float or None, float or None)
+        Every angle tried, ascending, with its least exact type I error and that rectangle's
+        type II error (None where no rectangle meets the threshold).
+
+    Examples
+    --------
+    >>> square = [[0, 0], [2, 1], [1, 3], [-1, 2], [0, 0]]
+    >>> round(rectfit.best_orientation(square, 0.1, 0.01).angle, 2)
+    26.57
+    """
+
+    angle: "float | None"
+    optimum: "Optimum | None"
+    tried: "tuple[tuple[float, float | None, float | None], ...]"
+
+
+Orientation.__module__ = "rectfit"
 
 
 Optimum.__module__ = "rectfit"
@@ -675,14 +771,16 @@ class Fit:
     (8, Rectangle(xmin=-4.25, xmax=4.25, ymin=-2.75, ymax=2.75))
     """
 
-    __slots__ = ("_native", "_inputs", "_optima", "_hash")
+    __slots__ = ("_native", "_inputs", "_optima", "_hash", "_angle")
 
-    def __init__(self, native, inputs):
+    def __init__(self, native, inputs, angle=0.0):
         object.__setattr__(self, "_native", native)
         # A maker of the inputs is called when they are first asked for.
         object.__setattr__(self, "_inputs", inputs if callable(inputs) else dict(inputs))
-        # _optima and _hash are set when first needed: for a small contour each attribute set
-        # here would cost a tenth of the run.
+        # _optima and _hash are set when first needed, and _angle only for a turned frame: for a
+        # small contour each attribute set here would cost a tenth of the run.
+        if angle:
+            object.__setattr__(self, "_angle", float(angle))
 
     def __setattr__(self, name, value):
         raise AttributeError(f"rectfit.Fit is immutable: cannot set {name}")
@@ -693,6 +791,9 @@ class Fit:
         except AttributeError:
             object.__setattr__(self, "_optima", {})
             return self._optima
+
+    def _frame_angle(self):
+        return getattr(self, "_angle", 0.0)
 
     def _input_dict(self):
         inputs = self._inputs
@@ -718,8 +819,12 @@ class Fit:
         lambda self: self._native.exact_type2,
         doc="The share of the final rectangle's area outside the contour; None without a "
             "simple polygon or for a rectangle without area.")
-    rectangle = property(lambda self: self._native.rectangle,
-                         doc="The final rectangle in the coordinates of the points given.")
+    rectangle = property(
+        lambda self: Rectangle(*self._native.rectangle, angle=self._frame_angle()),
+        doc="The final rectangle in the coordinates of the points given (at an angle: of the "
+            "turned frame before its shift, with its corners in the points' coordinates).")
+    angle = property(lambda self: self._frame_angle(),
+                     doc="The frame's angle in degrees: the points were turned by minus it.")
     shifted_rectangle = property(
         lambda self: self._native.shifted_rectangle,
         doc="The final rectangle in the frame the run worked in, after the shift onto the axes.")
@@ -746,7 +851,8 @@ class Fit:
     def start_rectangle(self):
         """The starting rectangle (the contour's extremes) in the coordinates of the points."""
         start, (x, y) = self._native.start_rectangle, self._native.shift
-        return Rectangle(start.xmin + x, start.xmax + x, start.ymin + y, start.ymax + y)
+        return Rectangle(start.xmin + x, start.xmax + x, start.ymin + y, start.ymax + y,
+                         angle=self._frame_angle())
 
     @property
     def records(self):
@@ -804,7 +910,7 @@ class Fit:
         optima = self._optimum_cache()
         found = optima.get(key, _NOT_FOUND)
         if found is _NOT_FOUND:
-            found = Optimum._of(self._native.optimum(step, threads))
+            found = Optimum._of(self._native.optimum(step, threads), self._frame_angle())
             optima[key] = found
         return found
 
@@ -825,7 +931,11 @@ class Fit:
         >>> d["moves"], d["rectangle"]["xmax"], d["inputs"]["source"]
         (8, 4.25, 'ellipse')
         """
-        return {name: member(self) for name, member in _DICT_MEMBERS}
+        members = {name: member(self) for name, member in _DICT_MEMBERS}
+        if self._frame_angle():
+            members["angle"] = self._frame_angle()
+            members["corners"] = [list(c) for c in self.rectangle.corners]
+        return members
 
     def plot(self, ax=None, *, optimum=None):
         """Draws the run as the picture does, with matplotlib.
@@ -865,14 +975,19 @@ class Fit:
                 raise _missing("matplotlib", "python3-matplotlib", "Fit.plot()") from missing
             ax = plt.gca()
         contour = self._native.contour + np.array(self._native.shift)
+        if self._frame_angle():
+            # The frame's points turned back into the points' own coordinates.
+            turn = math.radians(self._frame_angle())
+            c, s = math.cos(turn), math.sin(turn)
+            contour = contour @ np.array([[c, s], [-s, c]])
         closed = np.vstack([contour, contour[:1]])
         ax.plot(closed[:, 0], closed[:, 1], color="black", lw=0.8, label="contour")
         drawn = [(self.start_rectangle, "black", "start"), (self.rectangle, "red", "final")]
         if optimum is not None:
             drawn.append((optimum.rectangle, "green", "best"))
         for r, color, label in drawn:
-            ax.plot([r.xmin, r.xmax, r.xmax, r.xmin, r.xmin],
-                    [r.ymin, r.ymin, r.ymax, r.ymax, r.ymin], color=color, lw=1.2, label=label)
+            ring = list(r.corners) + [r.corners[0]]
+            ax.plot([x for x, _ in ring], [y for _, y in ring], color=color, lw=1.2, label=label)
         ax.set_aspect("equal", adjustable="datalim")
         return ax
 
@@ -884,16 +999,18 @@ class Fit:
             return NotImplemented
         return (_bits(tuple(sorted(self._input_dict().items())))
                 == _bits(tuple(sorted(other._input_dict().items())))
+                and _bits(self._frame_angle()) == _bits(other._frame_angle())
                 and self._saved() == other._saved())
 
     def __hash__(self):
         if getattr(self, "_hash", None) is None:
-            object.__setattr__(self, "_hash", hash((self._saved(),
+            object.__setattr__(self, "_hash", hash((self._saved(), self._frame_angle(),
                                                     tuple(sorted(self._input_dict().items())))))
         return self._hash
 
     def __reduce__(self):
-        return (_load_fit, (self._native.saved(True), self._input_dict(), self._optimum_cache()))
+        return (_load_fit, (self._native.saved(True), self._input_dict(), self._optimum_cache(),
+                            self._frame_angle()))
 
     def __copy__(self):
         return self
@@ -908,9 +1025,9 @@ class Fit:
 Fit.__module__ = "rectfit"
 
 
-def _load_fit(saved, inputs, optima):
+def _load_fit(saved, inputs, optima, angle=0.0):
     """The Fit that Fit.__reduce__ saved."""
-    fit = Fit(_rectfit.load_fit(saved), inputs)
+    fit = Fit(_rectfit.load_fit(saved), inputs, angle)
     fit._optimum_cache().update(optima)
     return fit
 

@@ -75,6 +75,11 @@ with tempfile.TemporaryDirectory() as work:
     optimum = run(work, "--json", "--optimum", "square.csv")
     assert optimum.returncode == 0, optimum.stderr
     check("--optimum", optimum.stdout)
+    for args in (["--json", "--angle", "30", "--optimum", "square.csv"],
+                 ["--json", "--optimum", "--orientation", "best", "square.csv"]):
+        turned = run(work, *args)
+        assert turned.returncode == 0, turned.stderr
+        check(" ".join(args), turned.stdout)
     for args in (["--jsonl", "--threshold", "abc", "square.txt"], ["--json", "--bogus"]):
         usage = run(work, *args)
         assert usage.returncode == 2, usage

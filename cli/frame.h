@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/input.h"
+#include "cli/results.h"
+#include "geometry/box.h"
+#include "geometry/optimum.h"
+#include "geometry/orientation.h"
+#include "picture/turnedpicture.h"
+
+namespace CLI {
+class App;
+}
+
+namespace rectfit {
+
+/// What rectfit-cli is asked about the frame: --angle, --orientation and their outputs.
+struct FrameRequest {
+  std::string Angle;        // --angle, in the locale's separator
+  std::string Orientation;  // --orientation: "best" or empty
+  std::string Table;        // --orientation-table CSV
+  std::string Plot;         // --orientation-plot PNG
+  bool Best() const { return Orientation == "best"; }
+};
+
+/// Adds --angle, --orientation, --orientation-table and --orientation-plot to `app`.
+void AddFrameOptions(CLI::App& app, FrameRequest& request, const std::string& runGroup,
+                     const std::string& optimumGroup);
+
+/// The contour's points as the run would read them, before any shift: the file's (`input`,
+/// already made ready) or the sampled ellipse of the form's fields.
+std::vector<PlanePoint> InputPoints(const ContourInput* input, const OptionForm& form);
+
+/// `points` turned into the frame of `degrees`.
+std::vector<PlanePoint> TurnedPoints(const std::vector<PlanePoint>& points, double degrees);
+
+/// ", \"angle\": A, \"corners\": [[x, y], ...]" of the run's final rectangle (a box of the frame
+/// after `shift`), or nothing at angle 0.
+std::string AngleMember(double degrees, const Box& box, const Shift& shift);
+/// ", \"corners\": [...]" of a box of the frame after `shift`, or nothing at angle 0.
+std::string CornersMember(double degrees, const Box& box, const Shift& shift);
+/// The plain results' lines of the angle and the final rectangle's corners, or nothing at 0.
+std::string AngleLines(double degrees, const Box& box, const Shift& shift, bool russian);
+
+/// The rectangles of a run in a turned frame for its picture, in the input's coordinates: the
+/// start in black, with `moves` every rectangle after a move but the last in blue, the final
+/// one in red, and `best` (when given) in green. The boxes are the frame's after `shift`.
+std::vector<TurnedRectangle> TurnedRectangles(double degrees, const std::vector<Box>& records,
+                                              const std::optional<Box>& best, const Shift& shift,
+                                              bool moves);
+
+/// The best orientation of a contour's points, as --orientation best searches it.
+class OrientationOutput {
+ public:
+  OrientationOutput(const std::vector<PlanePoint>& points, double step, double threshold,
+                    int threads);
+  /// The answer's angle, 0 when no angle has a rectangle within the threshold.
+  double Angle() const;
+  /// ", \"orientation\": {...}" for the JSON object.
+  std::string JsonMember() const;
+  /// The plain output's line.
+  std::string PlainLine(bool russian) const;
+  /// Every angle tried with its best figures and corners.
+  std::string TableCsv() const;
+  /// Least type I error against the angle, the answer marked (needs the drawing application).
+  std::string PlotPng() const;
+
+ private:
+  OrientationReport report_;
+};
+
+}  // namespace rectfit

@@ -1,0 +1,118 @@
+#include "draw/orientationplot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "draw/axes.h"
+
+namespace rectfit {
+
+namespace {
+
+constexpr std::int64_t Margin = 70;     // room for the labels left of and below the axes
+constexpr std::int64_t TopMargin = 40;  // room for the y axis's label above it
+constexpr std::int64_t CrossSize = 5;   // half the width of the answer's cross
+constexpr double AngleEnd = 90;         // the angles lie in [0°, 90°)
+constexpr double AngleTick = 10;
+constexpr double ErrorTick = 0.1;
+constexpr int MostErrorTicks = 10;
+constexpr int LabelFontSize = 10;
+
+constexpr const char* AngleLabel = "Угол, °";
+constexpr const char* Type1Label = "Наименьшая точная ошибка 1-го рода";
+
+class PlotFrame {
+ public:
+  PlotFrame(const DrawingSurface& surface, double yMax)
+      : left_(Margin),
+        right_(surface.Width() - TopMargin),
+        bottom_(surface.Height() - Margin),
+        top_(TopMargin + 20),
+        yMax_(yMax) {}
+  std::int64_t X(double degrees) const {
+    return left_ + std::llround(degrees / AngleEnd * static_cast<double>(right_ - left_));
+  }
+  std::int64_t Y(double type1) const {
+    return bottom_ - std::llround(type1 / yMax_ * static_cast<double>(bottom_ - top_));
+  }
+  AxesFrame Axes() const { return {left_, bottom_, left_, right_, bottom_, top_}; }
+  double YMax() const { return yMax_; }
+
+ private:
+  std::int64_t left_, right_, bottom_, top_;
+  double yMax_;
+};
+
+/// A tick's label: the shortest decimal text of `value` rounded to `digits` decimals.
+std::string TickText(double value, int digits) {
+  std::string text = std::to_string(value);
+  text = text.substr(0, text.find('.') + static_cast<std::size_t>(digits) + (digits > 0 ? 1 : 0));
+  if (digits == 0 && !text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+void DrawTicks(const PlotFrame& frame, DrawingSurface& surface) {
+  const AxesFrame axes = frame.Axes();
+  for (double angle = 0; angle <= AngleEnd + 1e-9; angle += AngleTick) {
+    const std::int64_t x = frame.X(angle);
+    DrawXTick(surface, x, axes.Y0);
+    surface.TextOut(x - 6, axes.Y0 + 12, TickText(angle, 0));
+  }
+  const double stride =
+      std::max(1.0, std::ceil(frame.YMax() / ErrorTick / MostErrorTicks)) * ErrorTick;
+  for (int m = 1; m * stride <= frame.YMax() + 1e-9; ++m) {
+    const std::int64_t y = frame.Y(m * stride);
+    DrawYTick(surface, axes.X0, y);
+    surface.TextOut(axes.X0 - 40, y - 8, TickText(m * stride, 1));
+  }
+}
+
+}  // namespace
+
+void DrawOrientationPlot(const OrientationPlotData& data, DrawingSurface& surface) {
+  surface.Reset();
+  surface.SetFontSize(LabelFontSize);
+  double largest = 0;
+  for (const auto& type1 : data.Type1)
+    if (type1) largest = std::max(largest, *type1);
+  const double yMax = std::max(ErrorTick, std::ceil(largest / ErrorTick - 1e-9) * ErrorTick);
+  const PlotFrame frame(surface, yMax);
+  const AxesFrame axes = frame.Axes();
+  surface.SetPenColor(clBlack);
+  DrawAxisLines(surface, axes);
+  DrawTicks(frame, surface);
+  const QRect angleBox = surface.TextBox(0, 0, AngleLabel);
+  surface.TextOut(axes.Right - angleBox.width(), axes.Y0 + 36, AngleLabel);
+  surface.TextOut(axes.X0 - 40, 8, Type1Label);
+
+  surface.SetPenColor(clGreen);
+  bool drawing = false;
+  for (std::size_t a = 0; a < data.Angles.size() && a < data.Type1.size(); ++a) {
+    if (!data.Type1[a]) {
+      drawing = false;
+      continue;
+    }
+    const std::int64_t x = frame.X(data.Angles[a]), y = frame.Y(*data.Type1[a]);
+    if (drawing) {
+      surface.LineTo(x, y);
+    } else {
+      surface.MoveTo(x, y);
+      surface.LineTo(x + 1, y);
+      surface.MoveTo(x, y);
+      drawing = true;
+    }
+  }
+  if (!data.Answer || *data.Answer >= data.Type1.size() || !data.Type1[*data.Answer]) return;
+  const double angle = data.Angles[*data.Answer];
+  const std::int64_t x = frame.X(angle), y = frame.Y(*data.Type1[*data.Answer]);
+  surface.SetPenColor(clRed);
+  surface.MoveTo(x - CrossSize, y - CrossSize);
+  surface.LineTo(x + CrossSize + 1, y + CrossSize + 1);
+  surface.MoveTo(x - CrossSize, y + CrossSize);
+  surface.LineTo(x + CrossSize + 1, y - CrossSize - 1);
+  surface.TextOut(x + 8, y - 24, TickText(angle, 2) + "°");
+}
+
+}  // namespace rectfit

@@ -1,0 +1,43 @@
+#include "picture/turnedpicture.h"
+
+#include <memory>
+
+#include "core/state.h"
+#include "draw/viewport.h"
+#include "draw/world.h"
+
+namespace rectfit {
+
+void DrawTurnedPicture(const std::vector<Vertex>& contour,
+                       const std::vector<TurnedRectangle>& rectangles, Dialogs& dialogs,
+                       DrawingSurface& surface) {
+  surface.Reset();
+  // The viewport lives in a state of its own: this picture is no replay of the window's.
+  auto view = std::make_unique<State>();
+  ViewportPresets(*view, surface.Width(), surface.Height());
+  std::vector<double> xs, ys;
+  for (const Vertex& v : contour) {
+    xs.push_back(v.X);
+    ys.push_back(v.Y);
+  }
+  for (const TurnedRectangle& r : rectangles) {
+    for (const Vertex& v : r.Corners) {
+      xs.push_back(v.X);
+      ys.push_back(v.Y);
+    }
+  }
+  FitPoints(*view, xs, ys, dialogs);
+  for (std::size_t i = 1; i < contour.size(); ++i) {
+    DrawWorldSegment(*view, surface, clBlack, contour[i - 1].X, contour[i - 1].Y, contour[i].X,
+                     contour[i].Y);
+  }
+  for (const TurnedRectangle& r : rectangles) {
+    for (std::size_t c = 0; c < r.Corners.size(); ++c) {
+      const Vertex& a = r.Corners[c];
+      const Vertex& b = r.Corners[(c + 1) % r.Corners.size()];
+      DrawWorldSegment(*view, surface, r.Colour, a.X, a.Y, b.X, b.Y);
+    }
+  }
+}
+
+}  // namespace rectfit
