@@ -33,7 +33,9 @@ bool IsVertical(int k) {
   return k == 1 || k == 5 || k == 2 || k == 6;
 }
 
-BandLimits Limits(const State& s, int k) {
+}  // namespace
+
+BandLimits BandLimitsOf(const State& s, int k) {
   switch (k) {
     case 1:
       return {s.BoxXMin, s.CandXMax, s.BoxYMin, s.BoxYMax};
@@ -54,6 +56,8 @@ BandLimits Limits(const State& s, int k) {
   }
 }
 
+namespace {
+
 /// The factors of band k's edge tests, from its limits alone: QLo and QHi are the rectangle's
 /// two other edges (BoxYMin and BoxYMax for a vertical band, BoxXMin and BoxXMax for a horizontal
 /// one), so that a band's terms depend on nothing but the contour and its limits.
@@ -67,7 +71,9 @@ void SetFactors(BandInputs& in, int k, const BandLimits& lim) {
   }
 }
 
-BandInputs Inputs(const State& s, const SegmentCache& cache, int k, const BandLimits& lim) {
+}  // namespace
+
+BandInputs BandInputsOf(const State& s, const SegmentCache& cache, int k, const BandLimits& lim) {
   BandInputs in;
   in.Vertical = IsVertical(k);
   if (in.Vertical) {
@@ -82,6 +88,8 @@ BandInputs Inputs(const State& s, const SegmentCache& cache, int k, const BandLi
   SetFactors(in, k, lim);
   return in;
 }
+
+namespace {
 
 std::uint64_t Bits(double value) {
   return std::bit_cast<std::uint64_t>(value);
@@ -747,8 +755,8 @@ int NextInteresting(const BandBlocks& band, int b, int blocks) {
 }  // namespace
 
 double SumBand(const State& state, SegmentCache& cache, int k) {
-  const BandLimits lim = Limits(state, k);
-  const BandInputs in = Inputs(state, cache, k, lim);
+  const BandLimits lim = BandLimitsOf(state, k);
+  const BandInputs in = BandInputsOf(state, cache, k, lim);
   BandBlocks& band = cache.Bands[k];
   const bool kept = band.RunNumber == cache.RunNumber;
   const unsigned evaluation = ++band.Evaluation;
