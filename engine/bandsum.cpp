@@ -661,41 +661,68 @@ double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
 
 /// Block b of a strip (bands 5 to 8): its few terms, those of the parts with first points in
 /// the band, added one by one. A strip's sum is small beside its terms, so units would rarely
-/// do; the block keeps only its running sum on entering and leaving, and its parts keep nothing.
-double SumStripBlock(double sum, const BlockContext& c, int b) {
-  SegmentCache& cache = c.Cache;
-  BandBlocks& band = c.Band;
-  KeptSum& block = band.Blocks[b];
+/// do.
+double SumStripBlock(double sum, SegmentCache& cache, const BandInputs& in, const BandLimits& lim,
+                     int b) {
   const int firstPart = b * PartsPerBlock;
   const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;
-  const BandExtents extents = cache.PartExtents.SeenFrom(c.In.Vertical, firstPart);
+  const BandExtents extents = cache.PartExtents.SeenFrom(in.Vertical, firstPart);
   PartJob jobs[PartsPerBlock];
   int count = 0;
   for (int j = 0; j < parts; ++j) {
     const bool outside =
-        extents.Finite[j] != 0 && (extents.PMax[j] < c.Lim.Lo || extents.PMin[j] > c.Lim.Hi);
+        extents.Finite[j] != 0 && (extents.PMax[j] < lim.Lo || extents.PMin[j] > lim.Hi);
     if (outside) continue;
     const int first = (firstPart + j) * PartTerms;
     jobs[count] = PartJob{first, std::min(PartTerms, cache.Segments - first),
-                          ShapeOf(extents, j, c.Lim, c.In.Vertical), count};
+                          ShapeOf(extents, j, lim, in.Vertical), count};
     ++count;
   }
-  std::fill(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts, 0);
-  band.PartsKept[b] = 0;
-  block.Entry = Bits(sum);
-  if (count > 0) {
-    PartUnits ignored[PartsPerBlock];
-    BandPartTermUnits(c.In, c.Lim, jobs, count, 0.0, cache.Terms.data(), ignored);
-    const double* terms = cache.Terms.data();
-    for (int n = 0; n < count; ++n) {
-      for (int i = 0; i < jobs[n].Count; ++i) {
-        const double t = terms[n * PartTerms + i];
-        if (t != 0) sum += t;
-      }
+  if (count == 0) return sum;
+  PartUnits ignored[PartsPerBlock];
+  BandPartTermUnits(in, lim, jobs, count, 0.0, cache.Terms.data(), ignored);
+  const double* terms = cache.Terms.data();
+  for (int n = 0; n < count; ++n) {
+    for (int i = 0; i < jobs[n].Count; ++i) {
+      const double t = terms[n * PartTerms + i];
+      if (t != 0) sum += t;
     }
   }
-  block.Exit = Bits(sum);
-  block.Units = BinadeUnits{};
+  return sum;
+}
+
+/// A strip's sum (bands 5 to 8): the blocks that may have first points in the band, each adding
+/// what it added at the last evaluation when it had first points in the band then, the change
+/// of the limits cannot touch it and the sum enters it with the same bits, else its terms; the
+/// others add only zeros. A strip is one step wide and meets few blocks, so finding them costs
+/// less than marking every block, and its blocks keep only their running sums.
+double SumStrip(const BlockContext& c) {
+  SegmentCache& cache = c.Cache;
+  BandBlocks& band = c.Band;
+  const int padded = static_cast<int>(band.Inside.size());
+  const BandExtents extents = cache.BlockExtents.SeenFrom(c.In.Vertical, 0);
+  int* inBand = band.InBand.data();
+  const int count = BlocksInBand(extents, padded, c.Lim, inBand);
+  double sum = 0;
+  for (int n = 0; n < count; ++n) {
+    const int b = inBand[n];
+    KeptSum& block = band.Blocks[b];
+    const bool asBefore = c.Kept && band.Inside[b] != 0 && !ChangeTouches(c.Change, extents, b);
+    if (asBefore && Bits(sum) == block.Entry) {
+#ifndef NDEBUG
+      const int first = b * SegmentBlock;
+      CheckTermsAsBefore(c, first, std::min(SegmentBlock, cache.Segments - first));
+#endif
+      sum = std::bit_cast<double>(block.Exit);
+      continue;
+    }
+    block.Entry = Bits(sum);
+    sum = SumStripBlock(sum, cache, c.In, c.Lim, b);
+    block.Exit = Bits(sum);
+  }
+  std::fill(band.Inside.begin(), band.Inside.end(), 0);
+  for (int n = 0; n < count; ++n)
+    band.Inside[inBand[n]] = 1;
   return sum;
 }
 
@@ -759,8 +786,14 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
   const BandInputs in = BandInputsOf(state, cache, k, lim);
   BandBlocks& band = cache.Bands[k];
   const bool kept = band.RunNumber == cache.RunNumber;
-  const unsigned evaluation = ++band.Evaluation;
   const LimitChange change = ChangeBetween(band.Last, lim);
+  if (k >= 5) {
+    const double sum = SumStrip(BlockContext{cache, in, lim, change, kept, band, k});
+    band.Last = lim;
+    band.RunNumber = cache.RunNumber;
+    return sum;
+  }
+  const unsigned evaluation = ++band.Evaluation;
   MarkChangedBlocks(cache.BlockExtents.SeenFrom(in.Vertical, 0),
                     static_cast<int>(band.Changed.size()), lim, change, band.Inside.data(), kept,
                     band.InsideNow.data(), band.Changed.data());
@@ -773,14 +806,13 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
     }
   }
 #endif
-  const bool strip = k >= 5;
   double sum = 0;
   int b = 0;
   while (b < cache.Blocks) {
     if (band.Changed[b] != 0) {
       // Summed part by part, or passed over, with its parts, once no first point lies in the band.
       if (band.InsideNow[b] != 0) {
-        sum = strip ? SumStripBlock(sum, context, b) : SumBlock(sum, context, b, true);
+        sum = SumBlock(sum, context, b, true);
       } else {
         const int firstPart = b * PartsPerBlock;
         const int endPart = std::min(cache.Parts, firstPart + PartsPerBlock);
@@ -809,9 +841,7 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
       b = end;
       continue;
     }
-    if (!AddAsBefore(sum, band.Blocks[b])) {
-      sum = strip ? SumStripBlock(sum, context, b) : SumBlock(sum, context, b, false);
-    }
+    if (!AddAsBefore(sum, band.Blocks[b])) sum = SumBlock(sum, context, b, false);
     ++b;
   }
   band.Last = lim;

@@ -204,6 +204,17 @@ RECTFIT_INLINE void MarkChangedBlocksPortable(const BandExtents& e, int count,
   }
 }
 
+RECTFIT_INLINE int BlocksInBandPortable(const BandExtents& e, int count, const BandLimits& lim,
+                                        int* out) {
+  int found = 0;
+  for (int b = 0; b < count; ++b) {
+    const bool outside = (e.Finite[b] != 0) & ((e.PMax[b] < lim.Lo) | (e.PMin[b] > lim.Hi));
+    out[found] = b;
+    found += outside ? 0 : 1;
+  }
+  return found;
+}
+
 // ---- AVX2 ----
 
 #define RECTFIT_AVX2 __attribute__((target("avx2")))
@@ -592,6 +603,23 @@ RECTFIT_AVX2 void MarkAvx2(const BandExtents& e, int count, const BandLimits& li
       wasInside + b, kept, inside + b, changed + b);
 }
 
+RECTFIT_AVX2 int BlocksInBandAvx2(const BandExtents& e, int count, const BandLimits& lim,
+                                  int* out) {
+  const __m256d lo = _mm256_set1_pd(lim.Lo), hi = _mm256_set1_pd(lim.Hi);
+  int found = 0;
+  for (int b = 0; b < count; b += 4) {
+    const __m256d outside =
+        _mm256_and_pd(ByteLanes(e.Finite + b),
+                      _mm256_or_pd(_mm256_cmp_pd(_mm256_loadu_pd(e.PMax + b), lo, _CMP_LT_OQ),
+                                   _mm256_cmp_pd(_mm256_loadu_pd(e.PMin + b), hi, _CMP_GT_OQ)));
+    auto inside = static_cast<unsigned>(_mm256_movemask_pd(outside)) ^ 0xFu;
+    // Most steps meet none: a narrow band crosses few blocks.
+    for (; inside != 0; inside &= inside - 1)
+      out[found++] = b + std::countr_zero(inside);
+  }
+  return found;
+}
+
 using MarkFunction = void (*)(const BandExtents&, int, const BandLimits&, const LimitChange&,
                               const unsigned char*, bool, unsigned char*, unsigned char*);
 
@@ -634,15 +662,16 @@ struct KernelTable {
   PointExtent (*Extent)(const double*, const double*, int);
   void (*Mark)(const BandExtents&, int, const BandLimits&, const LimitChange&, const unsigned char*,
                bool, unsigned char*, unsigned char*);
+  int (*InBand)(const BandExtents&, int, const BandLimits&, int*);
 };
 
 constexpr KernelTable PortableTable{
     KernelSet::Portable,  BandPartTermUnitsPortable,     BlockUnitsPortable,
     RoundToUnitsPortable, PrepareSegmentLengthsPortable, AreaTermsPortable,
-    ExtentOfPortable,     MarkChangedBlocksPortable};
+    ExtentOfPortable,     MarkChangedBlocksPortable,     BlocksInBandPortable};
 constexpr KernelTable Avx2Table{KernelSet::Avx2,  BandPartTermUnitsAvx2,     BlockUnitsAvx2,
                                 RoundToUnitsAvx2, PrepareSegmentLengthsAvx2, AreaTermsAvx2,
-                                ExtentOfAvx2,     MarkChangedBlocksAvx2};
+                                ExtentOfAvx2,     MarkChangedBlocksAvx2,     BlocksInBandAvx2};
 
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
@@ -706,6 +735,14 @@ void MarkChangedBlocks(const BandExtents& e, int count, const BandLimits& lim,
                        const LimitChange& change, const unsigned char* wasInside, bool kept,
                        unsigned char* inside, unsigned char* changed) {
   Active().Mark(e, count, lim, change, wasInside, kept, inside, changed);
+}
+
+bool ChangeTouches(const LimitChange& change, const BandExtents& e, int b) {
+  return TouchesPortable(change, e.PMin[b], e.PMax[b], e.QMin[b], e.QMax[b], e.Finite[b] != 0);
+}
+
+int BlocksInBand(const BandExtents& e, int count, const BandLimits& lim, int* out) {
+  return Active().InBand(e, count, lim, out);
 }
 
 KernelSet ActiveKernels() {

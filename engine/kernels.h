@@ -107,6 +107,14 @@ void MarkChangedBlocks(const BandExtents& e, int count, const BandLimits& lim,
                        const LimitChange& change, const unsigned char* wasInside, bool kept,
                        unsigned char* inside, unsigned char* changed);
 
+/// Whether `change` may touch the terms of block b of the extents.
+bool ChangeTouches(const LimitChange& change, const BandExtents& e, int b);
+
+/// The blocks of [0, count) (count a multiple of four) that may have a first point in the band
+/// Lo <= p <= Hi (those with a point that is not finite always may), in order, into `out`;
+/// returns how many there are.
+int BlocksInBand(const BandExtents& e, int count, const BandLimits& lim, int* out);
+
 /// The implementations of the kernels above.
 enum class KernelSet { Portable, Avx2 };
 /// The set in use: AVX2 when the processor has it, unless another was selected.

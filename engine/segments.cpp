@@ -112,6 +112,7 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
     band.SlotPart.reserve(KeptTermParts);
     band.InsideNow.resize(paddedBlocks);
     band.Changed.resize(paddedBlocks);
+    band.InBand.resize(paddedBlocks);
   }
   for (auto& shared : cache.Shared)
     shared.resize(parts);

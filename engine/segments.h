@@ -90,6 +90,8 @@ struct BandBlocks {
   /// Per block (padded), for the evaluation under way: whether it has a first point in the
   /// band, and whether its terms may differ from the last evaluation's.
   std::vector<unsigned char> InsideNow, Changed;
+  /// Strips only: the blocks that may have first points in the band now (room for every one).
+  std::vector<int> InBand;
 };
 
 /// A part's terms rounded to units by one band, for the others: the terms of a part whose
