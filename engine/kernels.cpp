@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -543,12 +544,18 @@ RECTFIT_AVX2 inline __m256d ByteLanes(const unsigned char* bytes) {
   return _mm256_castsi256_pd(_mm256_cmpgt_epi64(wide, _mm256_setzero_si256()));
 }
 
+/// Four bits as four bytes 0 or 1, bit i in byte i (in memory order).
+constexpr std::array<std::uint32_t, 16> SpreadBits = [] {
+  std::array<std::uint32_t, 16> spread{};
+  for (std::uint32_t bits = 0; bits < 16; ++bits)
+    spread[bits] = (bits & 1u) | ((bits & 2u) << 7) | ((bits & 4u) << 14) | ((bits & 8u) << 21);
+  return spread;
+}();
+
 /// The sign bits of four lanes as four bytes 0 or 1.
 RECTFIT_AVX2 inline void StoreLanes(unsigned char* bytes, __m256d lanes) {
-  // Spreads the four mask bits over four bytes: bit i goes to byte i.
-  const auto bits = static_cast<std::uint32_t>(_mm256_movemask_pd(lanes));
-  const std::uint32_t spread =
-      (bits & 1u) | ((bits & 2u) << 7) | ((bits & 4u) << 14) | ((bits & 8u) << 21);
+  // Bit i of the mask goes to byte i.
+  const std::uint32_t spread = SpreadBits[_mm256_movemask_pd(lanes)];
   __builtin_memcpy(bytes, &spread, 4);
 }
 

@@ -24,13 +24,6 @@ void Extents::Set(int i, const PointExtent& e) {
   Finite[i] = e.Finite;
 }
 
-BandExtents Extents::SeenFrom(bool vertical, int first) const {
-  return vertical ? BandExtents{XMin.data() + first, XMax.data() + first, YMin.data() + first,
-                                YMax.data() + first, Finite.data() + first}
-                  : BandExtents{YMin.data() + first, YMax.data() + first, XMin.data() + first,
-                                XMax.data() + first, Finite.data() + first};
-}
-
 namespace {
 
 void PrepareExtents(const State& state, SegmentCache& cache) {

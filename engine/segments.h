@@ -27,7 +27,12 @@ struct Extents {
   void Resize(int count, int padding);
   void Set(int i, const PointExtent& e);
   /// The extents from `first` on as one band sees them.
-  BandExtents SeenFrom(bool vertical, int first) const;
+  BandExtents SeenFrom(bool vertical, int first) const {
+    return vertical ? BandExtents{XMin.data() + first, XMax.data() + first, YMin.data() + first,
+                                  YMax.data() + first, Finite.data() + first}
+                    : BandExtents{YMin.data() + first, YMax.data() + first, XMin.data() + first,
+                                  XMax.data() + first, Finite.data() + first};
+  }
 };
 
 /// What one band's sum over a block or part added at the run's last evaluation: the running
