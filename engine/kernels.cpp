@@ -263,34 +263,39 @@ RECTFIT_AVX2 inline __m256d FourTerms(const double* p, const double* q, const do
   return _mm256_and_pd(t, inBand);
 }
 
-/// Rounding terms to units four at a time: sums the units and their magnitudes and marks the
-/// terms that cannot be taken.
+/// Rounding terms to units four at a time: sums the units and their magnitudes and keeps the
+/// largest magnitude and the largest distance to the rounded value, which decide whether the
+/// terms can be taken: every distance is at most 1/2, so the largest is 1/2 exactly when a term
+/// lies halfway; a term that is not a number makes the sum of magnitudes one.
 struct Avx2Units {
-  __m256d Factor, Shift, Limit, Half;
-  __m256d Units, Magnitudes, Bad;
+  __m256d Factor, Shift;
+  __m256d Units, Magnitudes, Largest, Farthest;
 
   RECTFIT_AVX2 explicit Avx2Units(double scale)
       : Factor(_mm256_set1_pd(scale)),
         Shift(_mm256_set1_pd(RoundingShift)),
-        Limit(_mm256_set1_pd(UnitLimit)),
-        Half(_mm256_set1_pd(0.5)),
         Units(_mm256_setzero_pd()),
         Magnitudes(_mm256_setzero_pd()),
-        Bad(_mm256_setzero_pd()) {}
+        Largest(_mm256_setzero_pd()),
+        Farthest(_mm256_setzero_pd()) {}
 
   RECTFIT_AVX2 void Add(__m256d t) {
     const __m256d q = _mm256_mul_pd(t, Factor);
     const __m256d r = _mm256_sub_pd(_mm256_add_pd(q, Shift), Shift);
     const __m256d magnitude = Magnitude(r);
-    const __m256d offset = Magnitude(_mm256_sub_pd(q, r));
-    Bad = _mm256_or_pd(Bad, _mm256_or_pd(_mm256_cmp_pd(magnitude, Limit, _CMP_NLE_UQ),
-                                         _mm256_cmp_pd(offset, Half, _CMP_EQ_OQ)));
+    Largest = _mm256_max_pd(Largest, magnitude);
+    Farthest = _mm256_max_pd(Farthest, Magnitude(_mm256_sub_pd(q, r)));
     Units = _mm256_add_pd(Units, r);
     Magnitudes = _mm256_add_pd(Magnitudes, magnitude);
   }
 
   RECTFIT_AVX2 bool Result(std::int64_t& low, std::int64_t& high) const {
-    if (_mm256_movemask_pd(Bad) != 0) return false;
+    // Not a number (unordered), too large, or halfway.
+    const __m256d bad =
+        _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(Magnitudes, Magnitudes, _CMP_UNORD_Q),
+                                  _mm256_cmp_pd(Largest, _mm256_set1_pd(UnitLimit), _CMP_GT_OQ)),
+                     _mm256_cmp_pd(Farthest, _mm256_set1_pd(0.5), _CMP_EQ_OQ));
+    if (_mm256_movemask_pd(bad) != 0) return false;
     alignas(32) double u[4], m[4];
     _mm256_store_pd(u, Units);
     _mm256_store_pd(m, Magnitudes);
