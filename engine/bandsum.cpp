@@ -391,34 +391,41 @@ double EndAsOneSum(BandBlocks& band, int b, PartRange parts, const SumInUnits& e
 
 /// Block b, all of whose segments take the test `shape`, added as one sum in units: those that
 /// another band shared for it in the sum's binade, else its units in one go, without the tests
-/// (shared in turn). False, sum unchanged, when they cannot be had or do not fit.
-bool AddUniformBlockInUnits(double& sum, const BlockContext& c, int b, PartShape shape) {
+/// (shared in turn). False, sum unchanged, when they cannot be had or do not fit; the units of
+/// each part then go to `parts`, with the binade they were rounded in (partsBinade, left as it
+/// is when none were rounded).
+bool AddUniformBlockInUnits(double& sum, const BlockContext& c, int b, PartShape shape,
+                            PartUnits* parts, int& partsBinade) {
   SegmentCache& cache = c.Cache;
   SumInUnits entry = InUnits(sum);
   if (!UnitsUsable(entry.Binade)) return false;
-  const PartRange parts = PartsOf(cache, b);
+  const PartRange range = PartsOf(cache, b);
   SharedUnits& shared = cache.SharedBlocks[c.In.Vertical ? 1 : 0][b];
   const std::uint64_t factor = FactorOf(c.In, shape);
   if (shared.RunNumber == cache.RunNumber && shared.Shape == shape && shared.Factor == factor &&
       shared.Binade == entry.Binade && AddUnits(entry, shared.Low, shared.High)) {
-    sum = EndAsOneSum(c.Band, b, parts, entry, BinadeUnits{shared.Binade, shared.Low, shared.High});
+    sum = EndAsOneSum(c.Band, b, range, entry, BinadeUnits{shared.Binade, shared.Low, shared.High});
     return true;
   }
   const int first = b * SegmentBlock;
   std::int64_t low = 0, high = 0;
-  if (!BlockUnits(c.In, shape, first, std::min(SegmentBlock, cache.Segments - first),
-                  UnitScale(entry.Binade), low, high))
-    return false;
+  const bool rounded =
+      BlockUnits(c.In, shape, first, std::min(SegmentBlock, cache.Segments - first),
+                 UnitScale(entry.Binade), low, high, parts);
+  partsBinade = entry.Binade;
+  if (!rounded) return false;
   shared = SharedUnits{cache.RunNumber, shape, factor, entry.Binade, low, high};
   if (!AddUnits(entry, low, high)) return false;
-  sum = EndAsOneSum(c.Band, b, parts, entry, BinadeUnits{entry.Binade, low, high});
+  sum = EndAsOneSum(c.Band, b, range, entry, BinadeUnits{entry.Binade, low, high});
   return true;
 }
 
 /// Block b, all of whose segments take the test `shape`, part by part, each in the binade the
 /// running sum has then; a part that does not go in units (a term halfway between two units, or
-/// the sum leaving the binade) goes one by one. Every part keeps its sum.
-double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShape shape) {
+/// the sum leaving the binade) goes one by one. Every part keeps its sum. `rounded` holds the
+/// parts' units in the binade roundedIn (0: none).
+double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShape shape,
+                              const PartUnits* rounded, int roundedIn) {
   SegmentCache& cache = c.Cache;
   BandBlocks& band = c.Band;
   const PartRange parts = PartsOf(cache, b);
@@ -434,10 +441,17 @@ double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShap
     part.Entry = Bits(sum);
     SumInUnits at = InUnits(sum);
     std::int64_t low = 0, high = 0;
-    const bool rounded = UnitsUsable(at.Binade) &&
-                         BlockUnits(c.In, shape, first, count, UnitScale(at.Binade), low, high);
-    part.Units = rounded ? BinadeUnits{at.Binade, low, high} : BinadeUnits{};
-    const bool oneByOne = !(rounded && AddUnits(at, low, high));
+    // The units of the block's attempt serve the parts that the sum enters in its binade.
+    bool inUnits = false;
+    if (UnitsUsable(at.Binade) && at.Binade == roundedIn) {
+      inUnits = rounded[j].Rounded;
+      low = rounded[j].Low;
+      high = rounded[j].High;
+    } else if (UnitsUsable(at.Binade)) {
+      inUnits = BlockUnits(c.In, shape, first, count, UnitScale(at.Binade), low, high);
+    }
+    part.Units = inUnits ? BinadeUnits{at.Binade, low, high} : BinadeUnits{};
+    const bool oneByOne = !(inUnits && AddUnits(at, low, high));
     if (oneByOne) {
       const PartJob job{first, count, shape, 0};
       PartUnits ignored[1];
@@ -462,8 +476,10 @@ double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShap
 /// units, keeping no sums of its parts, or, when that does not fit, part by part.
 double SumUniformBlock(double sum, const BlockContext& c, int b, PartShape shape) {
   c.Band.Blocks[b].Entry = Bits(sum);
-  if (AddUniformBlockInUnits(sum, c, b, shape)) return sum;
-  return SumUniformBlockByParts(sum, c, b, shape);
+  PartUnits parts[PartsPerBlock];
+  int partsBinade = 0;  // none rounded
+  if (AddUniformBlockInUnits(sum, c, b, shape, parts, partsBinade)) return sum;
+  return SumUniformBlockByParts(sum, c, b, shape, parts, partsBinade);
 }
 
 // ---- Any other block ----

@@ -123,10 +123,12 @@ void BandPartTermUnitsPortable(const BandInputs& in, const BandLimits& lim, cons
 }
 
 RECTFIT_INLINE bool BlockUnitsPortable(const BandInputs& in, PartShape shape, int first, int count,
-                                       double scale, std::int64_t& low, std::int64_t& high) {
+                                       double scale, std::int64_t& low, std::int64_t& high,
+                                       PartUnits* parts) {
   const double* length = in.Length + first;
   const double* q = in.Q + first;
   low = high = 0;
+  bool whole = true;
   for (int start = 0; start < count; start += PartTerms) {
     // Every PartTerms terms the sums go over into whole numbers, which keeps them exact.
     double units = 0, magnitudes = 0;
@@ -144,11 +146,21 @@ RECTFIT_INLINE bool BlockUnitsPortable(const BandInputs& in, PartShape shape, in
       units += r;
       magnitudes += magnitude;
     }
-    if (bad != 0) return false;
-    low += static_cast<std::int64_t>((units - magnitudes) / 2);
-    high += static_cast<std::int64_t>((units + magnitudes) / 2);
+    // Converted only when they are whole numbers that fit.
+    const PartUnits part =
+        bad != 0 ? PartUnits{false, 0, 0}
+                 : PartUnits{true, static_cast<std::int64_t>((units - magnitudes) / 2),
+                             static_cast<std::int64_t>((units + magnitudes) / 2)};
+    if (parts != nullptr) parts[start / PartTerms] = part;
+    if (!part.Rounded) {
+      if (parts == nullptr) return false;
+      whole = false;
+      continue;
+    }
+    low += part.Low;
+    high += part.High;
   }
-  return true;
+  return whole;
 }
 
 RECTFIT_INLINE void PrepareSegmentLengthsPortable(const double* x, const double* y, int segments,
@@ -417,34 +429,42 @@ RECTFIT_AVX2 void BandPartTermUnitsAvx2(const BandInputs& in, const BandLimits& 
 
 template <class Terms>
 RECTFIT_AVX2 inline bool BlockUnitsAvx2(int first, int count, double scale, std::int64_t& low,
-                                        std::int64_t& high, Terms terms) {
+                                        std::int64_t& high, PartUnits* parts, Terms terms) {
   low = high = 0;
+  bool whole = true;
   for (int start = 0; start < count; start += PartTerms) {
     // Every PartTerms terms the sums go over into whole numbers, which keeps them exact.
     Avx2Units units(scale);
     const int end = start + PartTerms < count ? start + PartTerms : count;
     for (int i = start; i < end; i += 4)
       units.Add(terms(first + i));
-    std::int64_t partLow = 0, partHigh = 0;
-    if (!units.Result(partLow, partHigh)) return false;
-    low += partLow;
-    high += partHigh;
+    PartUnits part{false, 0, 0};
+    part.Rounded = units.Result(part.Low, part.High);
+    if (parts != nullptr) parts[start / PartTerms] = part;
+    if (!part.Rounded) {
+      if (parts == nullptr) return false;
+      whole = false;
+      continue;
+    }
+    low += part.Low;
+    high += part.High;
   }
-  return true;
+  return whole;
 }
 
 RECTFIT_AVX2 bool BlockUnitsAvx2(const BandInputs& in, PartShape shape, int first, int count,
-                                 double scale, std::int64_t& low, std::int64_t& high) {
-  if (count % 4 != 0) return BlockUnitsPortable(in, shape, first, count, scale, low, high);
+                                 double scale, std::int64_t& low, std::int64_t& high,
+                                 PartUnits* parts) {
+  if (count % 4 != 0) return BlockUnitsPortable(in, shape, first, count, scale, low, high, parts);
   switch (shape) {
     case PartShape::Within:
-      return BlockUnitsAvx2(first, count, scale, low, high,
+      return BlockUnitsAvx2(first, count, scale, low, high, parts,
                             WithinTermsAvx2{in.Q, in.Length, _mm256_set1_pd(0.5)});
     case PartShape::FirstEdge:
-      return BlockUnitsAvx2(first, count, scale, low, high,
+      return BlockUnitsAvx2(first, count, scale, low, high, parts,
                             EdgeTermsAvx2{in.Length, _mm256_set1_pd(in.FirstFactor)});
     default:
-      return BlockUnitsAvx2(first, count, scale, low, high,
+      return BlockUnitsAvx2(first, count, scale, low, high, parts,
                             EdgeTermsAvx2{in.Length, _mm256_set1_pd(in.SecondFactor)});
   }
 }
@@ -667,7 +687,8 @@ struct KernelTable {
   KernelSet Set;
   void (*Parts)(const BandInputs&, const BandLimits&, const PartJob*, int, double, double*,
                 PartUnits*);
-  bool (*Block)(const BandInputs&, PartShape, int, int, double, std::int64_t&, std::int64_t&);
+  bool (*Block)(const BandInputs&, PartShape, int, int, double, std::int64_t&, std::int64_t&,
+                PartUnits*);
   bool (*Units)(const double*, int, double, std::int64_t&, std::int64_t&);
   void (*Lengths)(const double*, const double*, int, bool, double*, double*);
   void (*Area)(const double*, const double*, int, bool, double*);
@@ -703,8 +724,8 @@ void BandPartTermUnits(const BandInputs& in, const BandLimits& lim, const PartJo
 }
 
 bool BlockUnits(const BandInputs& in, PartShape shape, int first, int count, double scale,
-                std::int64_t& low, std::int64_t& high) {
-  return Active().Block(in, shape, first, count, scale, low, high);
+                std::int64_t& low, std::int64_t& high, PartUnits* parts) {
+  return Active().Block(in, shape, first, count, scale, low, high, parts);
 }
 
 bool RoundToUnits(const double* terms, int count, double scale, std::int64_t& low,

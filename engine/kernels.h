@@ -56,8 +56,10 @@ void BandPartTermUnits(const BandInputs& in, const BandLimits& lim, const PartJo
 
 /// The units of the terms of segments [first, first + count) that all lie in the band and take
 /// the test `shape` (not Mixed), added up in one go (as RoundToUnits finds them, part by part).
+/// With `parts`, each part's units as well (PartTerms segments from `first` each), all of them
+/// even when some cannot be rounded.
 bool BlockUnits(const BandInputs& in, PartShape shape, int first, int count, double scale,
-                std::int64_t& low, std::int64_t& high);
+                std::int64_t& low, std::int64_t& high, PartUnits* parts = nullptr);
 
 /// Rounds up to PartTerms terms to whole units (t·scale to the nearest integer) and gives the
 /// sums of the negative and of the positive ones; false when a term is not a number, too large
