@@ -373,6 +373,60 @@ int PartSegments(const SegmentCache& cache, int part) {
   return std::min(PartTerms, cache.Segments - part * PartTerms);
 }
 
+/// Records how block b's parts (as they were just summed) add, for the evaluations that find
+/// its terms unchanged but cannot add it as before: a part that went in units in the binade of
+/// the sum entering it adds those units (consecutive ones in one binade together), a part with
+/// kept terms adds them one by one. A part with neither leaves the block without steps.
+void RecordSteps(BandBlocks& band, int b, PartRange parts, const SegmentCache& cache) {
+  BlockStep* steps = band.Steps.data() + static_cast<std::ptrdiff_t>(b) * PartsPerBlock;
+  int count = 0;
+  band.StepCount[b] = 0;
+  for (int p = parts.First; p < parts.First + parts.Count; ++p) {
+    if (band.PartInside[p] == 0) continue;  // adds only zeros
+    const KeptSum& part = band.Parts[p];
+    SumInUnits at = InUnits(std::bit_cast<double>(part.Entry));
+    const BinadeUnits& u = part.Units;
+    if (u.Binade != 0 && u.Binade == at.Binade && AddUnits(at, u.Low, u.High)) {
+      if (count > 0 && steps[count - 1].Slot < 0 && steps[count - 1].Units.Binade == u.Binade) {
+        steps[count - 1].Units.Low += u.Low;
+        steps[count - 1].Units.High += u.High;
+      } else {
+        steps[count++] = BlockStep{u, -1, 0};
+      }
+    } else if (part.HasTerms) {
+      steps[count++] = BlockStep{BinadeUnits{}, part.Slot, PartSegments(cache, p)};
+    } else {
+      return;
+    }
+  }
+  band.StepCount[b] = static_cast<unsigned char>(count);
+}
+
+/// Adds block b, whose terms are those of its last sum, by its recorded steps: false, sum
+/// unchanged, when it has none or units of a step are not in the sum's binade or do not fit.
+bool AddBySteps(double& sum, BandBlocks& band, int b) {
+  const int count = band.StepCount[b];
+  if (count == 0) return false;
+  const BlockStep* steps = band.Steps.data() + static_cast<std::ptrdiff_t>(b) * PartsPerBlock;
+  double s = sum;
+  for (int i = 0; i < count; ++i) {
+    const BlockStep& step = steps[i];
+    if (step.Slot < 0) {
+      if (!AddBinadeUnits(s, step.Units)) return false;
+      continue;
+    }
+    const double* terms =
+        band.TermSlots.data() + static_cast<std::ptrdiff_t>(step.Slot) * PartTerms;
+    for (int t = 0; t < step.Count; ++t)
+      s += terms[t];
+  }
+  KeptSum& block = band.Blocks[b];
+  block.Entry = Bits(sum);
+  block.Exit = Bits(s);
+  sum = s;
+  return true;
+}
+
 // ---- A block whose segments all take one test ----
 
 /// Ends block b as added in one sum in units, `units`, the sum leaving it at `exit`: its parts
@@ -469,6 +523,7 @@ double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShap
   KeptSum& block = band.Blocks[b];
   block.Exit = Bits(sum);
   block.Units = units.Result();
+  RecordSteps(band, b, parts, cache);
   return sum;
 }
 
@@ -628,7 +683,9 @@ bool AddBlockInUnits(double& sum, KeptSum& block, BlockParts& parts) {
 /// Adds block b part by part, each part as before where it can, from its kept terms where it
 /// has them, and afresh otherwise; the parts to compute are computed together when the first
 /// of them is reached (unless the sum in units computed them already).
-double SumBlockByParts(double sum, BandBlocks& band, KeptSum& block, BlockParts& parts) {
+double SumBlockByParts(double sum, const BlockContext& c, int b, BlockParts& parts) {
+  BandBlocks& band = c.Band;
+  KeptSum& block = band.Blocks[b];
   FreshParts& fresh = parts.Fresh();
   UnitsGathered units;
   for (int j = 0; j < parts.Count(); ++j) {
@@ -654,6 +711,7 @@ double SumBlockByParts(double sum, BandBlocks& band, KeptSum& block, BlockParts&
   }
   block.Exit = Bits(sum);
   block.Units = units.Result();
+  RecordSteps(band, b, PartsOf(c.Cache, b), c.Cache);
   return sum;
 }
 
@@ -661,6 +719,7 @@ double SumBlockByParts(double sum, BandBlocks& band, KeptSum& block, BlockParts&
 /// whose segments all take one test as such; any other as one sum in units where its parts
 /// allow, else part by part.
 double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
+  c.Band.StepCount[b] = 0;  // whatever way it goes now, its old steps are void
   // A block whose parts keep no sums is taken as changed: none of its parts is taken as before.
   blockChanged = blockChanged || c.Band.PartsKept[b] == 0;
   if (blockChanged) {
@@ -672,7 +731,7 @@ double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
   KeptSum& block = c.Band.Blocks[b];
   block.Entry = Bits(sum);
   if (AddBlockInUnits(sum, block, parts)) return sum;
-  return SumBlockByParts(sum, c.Band, block, parts);
+  return SumBlockByParts(sum, c, b, parts);
 }
 
 /// Block b of a strip (bands 5 to 8): its few terms, those of the parts with first points in
@@ -857,7 +916,8 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
       b = end;
       continue;
     }
-    if (!AddAsBefore(sum, band.Blocks[b])) sum = SumBlock(sum, context, b, false);
+    if (!AddAsBefore(sum, band.Blocks[b]) && !AddBySteps(sum, band, b))
+      sum = SumBlock(sum, context, b, false);
     ++b;
   }
   band.Last = lim;

@@ -98,6 +98,8 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
     band.Parts.resize(parts);
     band.PartsKept.assign(blocks, 0);
     band.Stretches.resize(blocks);
+    band.Steps.resize(blocks * PartsPerBlock);
+    band.StepCount.assign(blocks, 0);
     // Room for every kept part's terms now, so that the evaluations allocate nothing.
     band.TermSlots.clear();
     band.TermSlots.reserve(static_cast<std::size_t>(KeptTermParts) * PartTerms);

@@ -72,6 +72,14 @@ struct Stretch {
 // debug builds recompute the terms of everything reused under both sets of limits and assert
 // that they agree.
 
+/// One step of adding a block whose parts went one by one or in several binades: the units of
+/// consecutive parts in one binade, or (Slot >= 0) the kept terms of one part, one by one.
+struct BlockStep {
+  BinadeUnits Units;
+  int Slot = -1;
+  int Count = 0;
+};
+
 /// One band's sums as the run's last evaluation left them, for the limits it had (Last): every
 /// block that had a first point in the band then (Inside) holds its sum, and so does every part
 /// of such a block that had one (PartInside).
@@ -92,6 +100,10 @@ struct BandBlocks {
   std::vector<int> SlotPart;
   /// Per block, the stretch of the last evaluation that started there.
   std::vector<Stretch> Stretches;
+  /// Per block, how its parts add when its sum cannot be added as before: PartsPerBlock steps
+  /// per block, StepCount[b] of them in use (0: none), from its parts' kept sums and terms.
+  std::vector<BlockStep> Steps;
+  std::vector<unsigned char> StepCount;
   /// Per block (padded), for the evaluation under way: whether it has a first point in the
   /// band, and whether its terms may differ from the last evaluation's.
   std::vector<unsigned char> InsideNow, Changed;
