@@ -457,7 +457,9 @@ bool AddUniformBlockInUnits(double& sum, const BlockContext& c, int b, PartShape
   SharedUnits& shared = cache.SharedBlocks[c.In.Vertical ? 1 : 0][b];
   const std::uint64_t factor = FactorOf(c.In, shape);
   if (shared.RunNumber == cache.RunNumber && shared.Shape == shape && shared.Factor == factor &&
-      shared.Binade == entry.Binade && AddUnits(entry, shared.Low, shared.High)) {
+      shared.Binade == entry.Binade) {
+    // The block's units, as the other band rounded them: they fit or they do not.
+    if (!AddUnits(entry, shared.Low, shared.High)) return false;
     sum = EndAsOneSum(c.Band, b, range, entry, BinadeUnits{shared.Binade, shared.Low, shared.High});
     return true;
   }
@@ -467,6 +469,14 @@ bool AddUniformBlockInUnits(double& sum, const BlockContext& c, int b, PartShape
       BlockUnits(c.In, shape, first, std::min(SegmentBlock, cache.Segments - first),
                  UnitScale(entry.Binade), low, high, parts);
   partsBinade = entry.Binade;
+  // Each part's units serve the other band too, should it go part by part.
+  std::vector<SharedUnits>& sharedParts = cache.Shared[c.In.Vertical ? 1 : 0];
+  for (int j = 0; j < range.Count; ++j) {
+    if (parts[j].Rounded) {
+      sharedParts[range.First + j] =
+          SharedUnits{cache.RunNumber, shape, factor, entry.Binade, parts[j].Low, parts[j].High};
+    }
+  }
   if (!rounded) return false;
   shared = SharedUnits{cache.RunNumber, shape, factor, entry.Binade, low, high};
   if (!AddUnits(entry, low, high)) return false;
@@ -488,6 +498,8 @@ double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShap
   band.PartsKept[b] = 1;
   UnitsGathered units;
   double* terms = cache.Terms.data();
+  std::vector<SharedUnits>& sharedParts = cache.Shared[c.In.Vertical ? 1 : 0];
+  const std::uint64_t factor = FactorOf(c.In, shape);
   for (int j = 0; j < parts.Count; ++j) {
     const int first = (parts.First + j) * PartTerms;
     const int count = PartSegments(cache, parts.First + j);
@@ -502,7 +514,16 @@ double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShap
       low = rounded[j].Low;
       high = rounded[j].High;
     } else if (UnitsUsable(at.Binade)) {
-      inUnits = BlockUnits(c.In, shape, first, count, UnitScale(at.Binade), low, high);
+      SharedUnits& shared = sharedParts[parts.First + j];
+      if (shared.RunNumber == cache.RunNumber && shared.Shape == shape && shared.Factor == factor &&
+          shared.Binade == at.Binade) {
+        inUnits = true;
+        low = shared.Low;
+        high = shared.High;
+      } else {
+        inUnits = BlockUnits(c.In, shape, first, count, UnitScale(at.Binade), low, high);
+        if (inUnits) shared = SharedUnits{cache.RunNumber, shape, factor, at.Binade, low, high};
+      }
     }
     part.Units = inUnits ? BinadeUnits{at.Binade, low, high} : BinadeUnits{};
     const bool oneByOne = !(inUnits && AddUnits(at, low, high));
