@@ -823,9 +823,9 @@ double SumStrip(const BlockContext& c) {
 }
 
 /// From block b on, the unchanged blocks that add as one sum in units with the sum: those
-/// outside the band and those with units in the sum's binade. Adds them and returns the block
-/// after them, or b (sum unchanged) when they do not fit in the binade; `stretch` gets their
-/// units.
+/// outside the band and those with units in the sum's binade, as far as they fit in it. Adds them
+/// and returns the block after them, or b (sum unchanged) when not even the first fits; `stretch`
+/// gets their units.
 int AddStretch(double& sum, const BandBlocks& band, int b, int blocks, BinadeUnits& stretch) {
   SumInUnits at = InUnits(sum);
   // Blocks without units have binade 0, which is also a zero or subnormal sum's: such a sum
@@ -837,11 +837,11 @@ int AddStretch(double& sum, const BandBlocks& band, int b, int blocks, BinadeUni
     if (band.Inside[end] == 0) continue;  // adds only zeros
     const BinadeUnits& block = band.Blocks[end].Units;
     if (block.Binade != at.Binade) break;
+    // High only grows and Low only falls, so once a block does not fit no longer stretch does;
+    // the counts stay within a binade's width, far inside std::int64_t (ordersum.h).
+    if (!UnitsFit(at, low + block.Low, high + block.High)) break;
     low += block.Low;
     high += block.High;
-    // High only grows and Low only falls, and past a binade's width they cannot fit: the
-    // counts stay far inside std::int64_t (ordersum.h).
-    if (high >= HiddenBit || low <= -HiddenBit) return b;
   }
   if (end == b || !AddUnits(at, low, high)) return b;
   sum = FromUnits(at);
