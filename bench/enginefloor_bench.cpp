@@ -5,10 +5,11 @@
 // in them, a term is halfway between two units or too large beside the sum) while their terms
 // or the sum entering them changed. Timed: computing and rounding the changed terms with the
 // engine's kernels (the cheaper kernel where a part's segments all take one test), and adding
-// the terms of the parts that must go one by one, one addition after another. Not timed: any
-// finding of the changed parts, the walk over the blocks, the bookkeeping of what is kept.
-// So the engine cannot go below this figure; it shows how much of the engine's time is
-// bookkeeping.
+// the terms of the parts that must go one by one, one addition after another (their zeros left
+// out). Units of a part that takes one test are rounded once for both bands of a pair, as the
+// engine shares them. Not timed: any finding of the changed parts, the walk over the blocks,
+// the bookkeeping of what is kept. So the engine, which works in the same parts and units,
+// cannot go below this figure; the rest of its time is that bookkeeping.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,6 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -50,7 +50,8 @@ struct TermJob {
 };
 
 /// One band of one evaluation: its limits, the changed terms to compute and the one-by-one
-/// additions (terms [TermsFirst, TermsEnd) of the pool, starting from Entry each stretch).
+/// additions: part n adds the pool's terms from TermsFirst + PartEnds[n - 1] (0 for the first)
+/// to TermsFirst + PartEnds[n], starting from Entries[n].
 struct BandWork {
   int K = 0;
   BandLimits Lim;
@@ -167,12 +168,13 @@ void PlanBand(FloorPlan& plan, const BandInputs& in, BandWork& work, const std::
       shared = SharedPart{shape, factor, scale};
     if (termsChanged && !sharedNow) {
       plan.ChangedSegments += count;
-      if (job.Count > 0 &&
-          (job.Shape != shape || job.Scale != scale || shape == PartShape::Mixed || count % 4 != 0))
+      // Only parts rounded in units go together (BlockUnits); the others one at a time.
+      if (job.Count > 0 && (job.Shape != shape || job.Scale != scale || scale == 0 ||
+                            shape == PartShape::Mixed || count % 4 != 0))
         flush();
       if (job.Count == 0) job = TermJob{begin, 0, shape, scale};
       job.Count += count;
-      if (shape == PartShape::Mixed) flush();
+      if (shape == PartShape::Mixed || scale == 0) flush();
     } else {
       flush();
     }
@@ -250,7 +252,7 @@ std::unique_ptr<FloorPlan> MakePlan() {
 }
 
 /// The work of one band: the changed terms computed and rounded, the one-by-one parts added.
-[[gnu::noinline]] double DoBand(const FloorPlan& plan, const BandWork& work, double* terms) {
+double DoBand(const FloorPlan& plan, const BandWork& work, double* terms) {
   const State& s = *plan.Run;
   const SegmentCache& cache = *plan.Cache;
   const BandInputs in = BandInputsOf(s, cache, work.K, work.Lim);
@@ -280,7 +282,6 @@ std::unique_ptr<FloorPlan> MakePlan() {
 }
 
 void BM_LongRunFloor(benchmark::State& bench) {
-  if (std::getenv("FLOOR_PORTABLE") != nullptr) SelectKernels(KernelSet::Portable);
   static const std::unique_ptr<FloorPlan> plan = MakePlan();
   std::array<double, TermsRoom> terms{};
   const auto begin = Clock::now();
