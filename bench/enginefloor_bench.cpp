@@ -252,7 +252,8 @@ std::unique_ptr<FloorPlan> MakePlan() {
 }
 
 /// The work of one band: the changed terms computed and rounded, the one-by-one parts added.
-double DoBand(const FloorPlan& plan, const BandWork& work, double* terms) {
+/// Not inlined, so that a profile can count it alone (callgrind --toggle-collect='*DoBand*').
+[[gnu::noinline]] double DoBand(const FloorPlan& plan, const BandWork& work, double* terms) {
   const State& s = *plan.Run;
   const SegmentCache& cache = *plan.Cache;
   const BandInputs in = BandInputsOf(s, cache, work.K, work.Lim);
