@@ -23,9 +23,12 @@ namespace rectfit {
 // kernel pass. Units computed for a part or block whose terms do not depend on the band's own edges
 // are shared with the bands that see it the same way, and the terms of parts that had to go one by
 // one (the sum leaving its binade in them, or a term halfway between two units) are kept for the
-// next evaluations. All of this reuse rests on the rule stated at BandBlocks (segments.h): every
-// reused term depends only on the run's contour and the band's limits. Debug builds check it for
-// every block and part taken as unchanged (CheckTermsAsBefore).
+// next evaluations; such a block records the steps its parts add in (units of one binade, kept
+// terms), which it takes when its terms are unchanged but the sum enters it otherwise. The strips
+// (bands 5 to 8) meet a few blocks each: they search for them instead of marking every block.
+// All of this reuse rests on the rule stated at BandBlocks (segments.h): every reused term depends
+// only on the run's contour and the band's limits. Debug builds check it for every block and part
+// taken as unchanged (CheckTermsAsBefore).
 
 namespace {
 
