@@ -65,8 +65,9 @@ struct Stretch {
 // the run: RunNumber) and on the band's limits (BandLimits): the three tests compare a segment's
 // first point with the limits, and the edge tests' factors are limits too (SetFactors in
 // bandsum.cpp). So the terms of segments whose first points the change of the limits cannot reach
-// (ChangeBetween, MarkChangedBlocks) are those of the last evaluation, and what they added then
-// may be added again; the units shared between bands are keyed by the test and its factor, which
+// (ChangeBetween, MarkChangedBlocks, ChangeTouches) are those of the last evaluation, and what
+// they added then may be added again (as sums, units, kept terms or a block's steps); the units
+// shared between bands are keyed by the test and its factor, which
 // with the contour decide the terms of a part that takes one test. A term that read anything else
 // (the state, a score, another band's sum) would break the reuse without a trace in most runs;
 // debug builds recompute the terms of everything reused under both sets of limits and assert
