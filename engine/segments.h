@@ -67,11 +67,10 @@ struct Stretch {
 // bandsum.cpp). So the terms of segments whose first points the change of the limits cannot reach
 // (ChangeBetween, MarkChangedBlocks, ChangeTouches) are those of the last evaluation, and what
 // they added then may be added again (as sums, units, kept terms or a block's steps); the units
-// shared between bands are keyed by the test and its factor, which
-// with the contour decide the terms of a part that takes one test. A term that read anything else
-// (the state, a score, another band's sum) would break the reuse without a trace in most runs;
-// debug builds recompute the terms of everything reused under both sets of limits and assert
-// that they agree.
+// shared between bands are keyed by the test and its factor, which with the contour decide the
+// terms of a part that takes one test. A term that read anything else (the state, a score,
+// another band's sum) would break the reuse without a trace in most runs; debug builds recompute
+// the terms of everything reused under both sets of limits and assert that they agree.
 
 /// One step of adding a block whose parts went one by one or in several binades: the units of
 /// consecutive parts in one binade, or (Slot >= 0) the kept terms of one part, one by one.
