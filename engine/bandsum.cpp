@@ -117,7 +117,7 @@ bool AddAsBefore(double& sum, KeptSum& block) {
 
 /// How the segments of part i (of the extents) take their terms: all in the band with one
 /// test, when its extent shows it, which lets the kernel skip the tests.
-PartShape ShapeOf(const BandExtents& e, int i, const BandLimits& lim, bool vertical) {
+inline PartShape ShapeOf(const BandExtents& e, int i, const BandLimits& lim, bool vertical) {
   if (!(e.Finite[i] != 0 && e.PMin[i] >= lim.Lo && e.PMax[i] <= lim.Hi)) return PartShape::Mixed;
   const bool allLow = e.QMax[i] <= lim.QLo;   // below (vertical) or left holds for every point
   const bool allHigh = e.QMin[i] >= lim.QHi;  // above (vertical) or right holds for every point
