@@ -23,9 +23,12 @@ namespace rectfit {
 // kernel pass. Units computed for a part or block whose terms do not depend on the band's own edges
 // are shared with the bands that see it the same way, and the terms of parts that had to go one by
 // one (the sum leaving its binade in them, or a term halfway between two units) are kept for the
-// next evaluations. All of this reuse rests on the rule stated at BandBlocks (segments.h): every
-// reused term depends only on the run's contour and the band's limits. Debug builds check it for
-// every block and part taken as unchanged (CheckTermsAsBefore).
+// next evaluations; such a block records the steps its parts add in (units of one binade, kept
+// terms), which it takes when its terms are unchanged but the sum enters it otherwise. The strips
+// (bands 5 to 8) meet a few blocks each: they search for them instead of marking every block.
+// All of this reuse rests on the rule stated at BandBlocks (segments.h): every reused term depends
+// only on the run's contour and the band's limits. Debug builds check it for every block and part
+// taken as unchanged (CheckTermsAsBefore).
 
 namespace {
 
@@ -33,7 +36,9 @@ bool IsVertical(int k) {
   return k == 1 || k == 5 || k == 2 || k == 6;
 }
 
-BandLimits Limits(const State& s, int k) {
+}  // namespace
+
+BandLimits BandLimitsOf(const State& s, int k) {
   switch (k) {
     case 1:
       return {s.BoxXMin, s.CandXMax, s.BoxYMin, s.BoxYMax};
@@ -54,6 +59,8 @@ BandLimits Limits(const State& s, int k) {
   }
 }
 
+namespace {
+
 /// The factors of band k's edge tests, from its limits alone: QLo and QHi are the rectangle's
 /// two other edges (BoxYMin and BoxYMax for a vertical band, BoxXMin and BoxXMax for a horizontal
 /// one), so that a band's terms depend on nothing but the contour and its limits.
@@ -67,7 +74,9 @@ void SetFactors(BandInputs& in, int k, const BandLimits& lim) {
   }
 }
 
-BandInputs Inputs(const State& s, const SegmentCache& cache, int k, const BandLimits& lim) {
+}  // namespace
+
+BandInputs BandInputsOf(const State& s, const SegmentCache& cache, int k, const BandLimits& lim) {
   BandInputs in;
   in.Vertical = IsVertical(k);
   if (in.Vertical) {
@@ -82,6 +91,8 @@ BandInputs Inputs(const State& s, const SegmentCache& cache, int k, const BandLi
   SetFactors(in, k, lim);
   return in;
 }
+
+namespace {
 
 std::uint64_t Bits(double value) {
   return std::bit_cast<std::uint64_t>(value);
@@ -106,7 +117,7 @@ bool AddAsBefore(double& sum, KeptSum& block) {
 
 /// How the segments of part i (of the extents) take their terms: all in the band with one
 /// test, when its extent shows it, which lets the kernel skip the tests.
-PartShape ShapeOf(const BandExtents& e, int i, const BandLimits& lim, bool vertical) {
+inline PartShape ShapeOf(const BandExtents& e, int i, const BandLimits& lim, bool vertical) {
   if (!(e.Finite[i] != 0 && e.PMin[i] >= lim.Lo && e.PMax[i] <= lim.Hi)) return PartShape::Mixed;
   const bool allLow = e.QMax[i] <= lim.QLo;   // below (vertical) or left holds for every point
   const bool allHigh = e.QMin[i] >= lim.QHi;  // above (vertical) or right holds for every point
@@ -365,6 +376,60 @@ int PartSegments(const SegmentCache& cache, int part) {
   return std::min(PartTerms, cache.Segments - part * PartTerms);
 }
 
+/// Records how block b's parts (as they were just summed) add, for the evaluations that find
+/// its terms unchanged but cannot add it as before: a part that went in units in the binade of
+/// the sum entering it adds those units (consecutive ones in one binade together), a part with
+/// kept terms adds them one by one. A part with neither leaves the block without steps.
+void RecordSteps(BandBlocks& band, int b, PartRange parts, const SegmentCache& cache) {
+  BlockStep* steps = band.Steps.data() + static_cast<std::ptrdiff_t>(b) * PartsPerBlock;
+  int count = 0;
+  band.StepCount[b] = 0;
+  for (int p = parts.First; p < parts.First + parts.Count; ++p) {
+    if (band.PartInside[p] == 0) continue;  // adds only zeros
+    const KeptSum& part = band.Parts[p];
+    SumInUnits at = InUnits(std::bit_cast<double>(part.Entry));
+    const BinadeUnits& u = part.Units;
+    if (u.Binade != 0 && u.Binade == at.Binade && AddUnits(at, u.Low, u.High)) {
+      if (count > 0 && steps[count - 1].Slot < 0 && steps[count - 1].Units.Binade == u.Binade) {
+        steps[count - 1].Units.Low += u.Low;
+        steps[count - 1].Units.High += u.High;
+      } else {
+        steps[count++] = BlockStep{u, -1, 0};
+      }
+    } else if (part.HasTerms) {
+      steps[count++] = BlockStep{BinadeUnits{}, part.Slot, PartSegments(cache, p)};
+    } else {
+      return;
+    }
+  }
+  band.StepCount[b] = static_cast<unsigned char>(count);
+}
+
+/// Adds block b, whose terms are those of its last sum, by its recorded steps: false, sum
+/// unchanged, when it has none or units of a step are not in the sum's binade or do not fit.
+bool AddBySteps(double& sum, BandBlocks& band, int b) {
+  const int count = band.StepCount[b];
+  if (count == 0) return false;
+  const BlockStep* steps = band.Steps.data() + static_cast<std::ptrdiff_t>(b) * PartsPerBlock;
+  double s = sum;
+  for (int i = 0; i < count; ++i) {
+    const BlockStep& step = steps[i];
+    if (step.Slot < 0) {
+      if (!AddBinadeUnits(s, step.Units)) return false;
+      continue;
+    }
+    const double* terms =
+        band.TermSlots.data() + static_cast<std::ptrdiff_t>(step.Slot) * PartTerms;
+    for (int t = 0; t < step.Count; ++t)
+      s += terms[t];
+  }
+  KeptSum& block = band.Blocks[b];
+  block.Entry = Bits(sum);
+  block.Exit = Bits(s);
+  sum = s;
+  return true;
+}
+
 // ---- A block whose segments all take one test ----
 
 /// Ends block b as added in one sum in units, `units`, the sum leaving it at `exit`: its parts
@@ -383,34 +448,51 @@ double EndAsOneSum(BandBlocks& band, int b, PartRange parts, const SumInUnits& e
 
 /// Block b, all of whose segments take the test `shape`, added as one sum in units: those that
 /// another band shared for it in the sum's binade, else its units in one go, without the tests
-/// (shared in turn). False, sum unchanged, when they cannot be had or do not fit.
-bool AddUniformBlockInUnits(double& sum, const BlockContext& c, int b, PartShape shape) {
+/// (shared in turn). False, sum unchanged, when they cannot be had or do not fit; the units of
+/// each part then go to `parts`, with the binade they were rounded in (partsBinade, left as it
+/// is when none were rounded).
+bool AddUniformBlockInUnits(double& sum, const BlockContext& c, int b, PartShape shape,
+                            PartUnits* parts, int& partsBinade) {
   SegmentCache& cache = c.Cache;
   SumInUnits entry = InUnits(sum);
   if (!UnitsUsable(entry.Binade)) return false;
-  const PartRange parts = PartsOf(cache, b);
+  const PartRange range = PartsOf(cache, b);
   SharedUnits& shared = cache.SharedBlocks[c.In.Vertical ? 1 : 0][b];
   const std::uint64_t factor = FactorOf(c.In, shape);
   if (shared.RunNumber == cache.RunNumber && shared.Shape == shape && shared.Factor == factor &&
-      shared.Binade == entry.Binade && AddUnits(entry, shared.Low, shared.High)) {
-    sum = EndAsOneSum(c.Band, b, parts, entry, BinadeUnits{shared.Binade, shared.Low, shared.High});
+      shared.Binade == entry.Binade) {
+    // The block's units, as the other band rounded them: they fit or they do not.
+    if (!AddUnits(entry, shared.Low, shared.High)) return false;
+    sum = EndAsOneSum(c.Band, b, range, entry, BinadeUnits{shared.Binade, shared.Low, shared.High});
     return true;
   }
   const int first = b * SegmentBlock;
   std::int64_t low = 0, high = 0;
-  if (!BlockUnits(c.In, shape, first, std::min(SegmentBlock, cache.Segments - first),
-                  UnitScale(entry.Binade), low, high))
-    return false;
+  const bool rounded =
+      BlockUnits(c.In, shape, first, std::min(SegmentBlock, cache.Segments - first),
+                 UnitScale(entry.Binade), low, high, parts);
+  partsBinade = entry.Binade;
+  // Each part's units serve the other band too, should it go part by part.
+  std::vector<SharedUnits>& sharedParts = cache.Shared[c.In.Vertical ? 1 : 0];
+  for (int j = 0; j < range.Count; ++j) {
+    if (parts[j].Rounded) {
+      sharedParts[range.First + j] =
+          SharedUnits{cache.RunNumber, shape, factor, entry.Binade, parts[j].Low, parts[j].High};
+    }
+  }
+  if (!rounded) return false;
   shared = SharedUnits{cache.RunNumber, shape, factor, entry.Binade, low, high};
   if (!AddUnits(entry, low, high)) return false;
-  sum = EndAsOneSum(c.Band, b, parts, entry, BinadeUnits{entry.Binade, low, high});
+  sum = EndAsOneSum(c.Band, b, range, entry, BinadeUnits{entry.Binade, low, high});
   return true;
 }
 
 /// Block b, all of whose segments take the test `shape`, part by part, each in the binade the
 /// running sum has then; a part that does not go in units (a term halfway between two units, or
-/// the sum leaving the binade) goes one by one. Every part keeps its sum.
-double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShape shape) {
+/// the sum leaving the binade) goes one by one. Every part keeps its sum. `rounded` holds the
+/// parts' units in the binade roundedIn (0: none).
+double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShape shape,
+                              const PartUnits* rounded, int roundedIn) {
   SegmentCache& cache = c.Cache;
   BandBlocks& band = c.Band;
   const PartRange parts = PartsOf(cache, b);
@@ -419,6 +501,8 @@ double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShap
   band.PartsKept[b] = 1;
   UnitsGathered units;
   double* terms = cache.Terms.data();
+  std::vector<SharedUnits>& sharedParts = cache.Shared[c.In.Vertical ? 1 : 0];
+  const std::uint64_t factor = FactorOf(c.In, shape);
   for (int j = 0; j < parts.Count; ++j) {
     const int first = (parts.First + j) * PartTerms;
     const int count = PartSegments(cache, parts.First + j);
@@ -426,10 +510,26 @@ double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShap
     part.Entry = Bits(sum);
     SumInUnits at = InUnits(sum);
     std::int64_t low = 0, high = 0;
-    const bool rounded = UnitsUsable(at.Binade) &&
-                         BlockUnits(c.In, shape, first, count, UnitScale(at.Binade), low, high);
-    part.Units = rounded ? BinadeUnits{at.Binade, low, high} : BinadeUnits{};
-    const bool oneByOne = !(rounded && AddUnits(at, low, high));
+    // The units of the block's attempt serve the parts that the sum enters in its binade.
+    bool inUnits = false;
+    if (UnitsUsable(at.Binade) && at.Binade == roundedIn) {
+      inUnits = rounded[j].Rounded;
+      low = rounded[j].Low;
+      high = rounded[j].High;
+    } else if (UnitsUsable(at.Binade)) {
+      SharedUnits& shared = sharedParts[parts.First + j];
+      if (shared.RunNumber == cache.RunNumber && shared.Shape == shape && shared.Factor == factor &&
+          shared.Binade == at.Binade) {
+        inUnits = true;
+        low = shared.Low;
+        high = shared.High;
+      } else {
+        inUnits = BlockUnits(c.In, shape, first, count, UnitScale(at.Binade), low, high);
+        if (inUnits) shared = SharedUnits{cache.RunNumber, shape, factor, at.Binade, low, high};
+      }
+    }
+    part.Units = inUnits ? BinadeUnits{at.Binade, low, high} : BinadeUnits{};
+    const bool oneByOne = !(inUnits && AddUnits(at, low, high));
     if (oneByOne) {
       const PartJob job{first, count, shape, 0};
       PartUnits ignored[1];
@@ -447,6 +547,7 @@ double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShap
   KeptSum& block = band.Blocks[b];
   block.Exit = Bits(sum);
   block.Units = units.Result();
+  RecordSteps(band, b, parts, cache);
   return sum;
 }
 
@@ -454,8 +555,10 @@ double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShap
 /// units, keeping no sums of its parts, or, when that does not fit, part by part.
 double SumUniformBlock(double sum, const BlockContext& c, int b, PartShape shape) {
   c.Band.Blocks[b].Entry = Bits(sum);
-  if (AddUniformBlockInUnits(sum, c, b, shape)) return sum;
-  return SumUniformBlockByParts(sum, c, b, shape);
+  PartUnits parts[PartsPerBlock];
+  int partsBinade = 0;  // none rounded
+  if (AddUniformBlockInUnits(sum, c, b, shape, parts, partsBinade)) return sum;
+  return SumUniformBlockByParts(sum, c, b, shape, parts, partsBinade);
 }
 
 // ---- Any other block ----
@@ -604,7 +707,9 @@ bool AddBlockInUnits(double& sum, KeptSum& block, BlockParts& parts) {
 /// Adds block b part by part, each part as before where it can, from its kept terms where it
 /// has them, and afresh otherwise; the parts to compute are computed together when the first
 /// of them is reached (unless the sum in units computed them already).
-double SumBlockByParts(double sum, BandBlocks& band, KeptSum& block, BlockParts& parts) {
+double SumBlockByParts(double sum, const BlockContext& c, int b, BlockParts& parts) {
+  BandBlocks& band = c.Band;
+  KeptSum& block = band.Blocks[b];
   FreshParts& fresh = parts.Fresh();
   UnitsGathered units;
   for (int j = 0; j < parts.Count(); ++j) {
@@ -630,6 +735,7 @@ double SumBlockByParts(double sum, BandBlocks& band, KeptSum& block, BlockParts&
   }
   block.Exit = Bits(sum);
   block.Units = units.Result();
+  RecordSteps(band, b, PartsOf(c.Cache, b), c.Cache);
   return sum;
 }
 
@@ -637,6 +743,7 @@ double SumBlockByParts(double sum, BandBlocks& band, KeptSum& block, BlockParts&
 /// whose segments all take one test as such; any other as one sum in units where its parts
 /// allow, else part by part.
 double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
+  c.Band.StepCount[b] = 0;  // whatever way it goes now, its old steps are void
   // A block whose parts keep no sums is taken as changed: none of its parts is taken as before.
   blockChanged = blockChanged || c.Band.PartsKept[b] == 0;
   if (blockChanged) {
@@ -648,53 +755,80 @@ double SumBlock(double sum, const BlockContext& c, int b, bool blockChanged) {
   KeptSum& block = c.Band.Blocks[b];
   block.Entry = Bits(sum);
   if (AddBlockInUnits(sum, block, parts)) return sum;
-  return SumBlockByParts(sum, c.Band, block, parts);
+  return SumBlockByParts(sum, c, b, parts);
 }
 
 /// Block b of a strip (bands 5 to 8): its few terms, those of the parts with first points in
 /// the band, added one by one. A strip's sum is small beside its terms, so units would rarely
-/// do; the block keeps only its running sum on entering and leaving, and its parts keep nothing.
-double SumStripBlock(double sum, const BlockContext& c, int b) {
-  SegmentCache& cache = c.Cache;
-  BandBlocks& band = c.Band;
-  KeptSum& block = band.Blocks[b];
+/// do.
+double SumStripBlock(double sum, SegmentCache& cache, const BandInputs& in, const BandLimits& lim,
+                     int b) {
   const int firstPart = b * PartsPerBlock;
   const int parts = std::min(cache.Parts, firstPart + PartsPerBlock) - firstPart;
-  const BandExtents extents = cache.PartExtents.SeenFrom(c.In.Vertical, firstPart);
+  const BandExtents extents = cache.PartExtents.SeenFrom(in.Vertical, firstPart);
   PartJob jobs[PartsPerBlock];
   int count = 0;
   for (int j = 0; j < parts; ++j) {
     const bool outside =
-        extents.Finite[j] != 0 && (extents.PMax[j] < c.Lim.Lo || extents.PMin[j] > c.Lim.Hi);
+        extents.Finite[j] != 0 && (extents.PMax[j] < lim.Lo || extents.PMin[j] > lim.Hi);
     if (outside) continue;
     const int first = (firstPart + j) * PartTerms;
     jobs[count] = PartJob{first, std::min(PartTerms, cache.Segments - first),
-                          ShapeOf(extents, j, c.Lim, c.In.Vertical), count};
+                          ShapeOf(extents, j, lim, in.Vertical), count};
     ++count;
   }
-  std::fill(band.PartInside.data() + firstPart, band.PartInside.data() + firstPart + parts, 0);
-  band.PartsKept[b] = 0;
-  block.Entry = Bits(sum);
-  if (count > 0) {
-    PartUnits ignored[PartsPerBlock];
-    BandPartTermUnits(c.In, c.Lim, jobs, count, 0.0, cache.Terms.data(), ignored);
-    const double* terms = cache.Terms.data();
-    for (int n = 0; n < count; ++n) {
-      for (int i = 0; i < jobs[n].Count; ++i) {
-        const double t = terms[n * PartTerms + i];
-        if (t != 0) sum += t;
-      }
+  if (count == 0) return sum;
+  PartUnits ignored[PartsPerBlock];
+  BandPartTermUnits(in, lim, jobs, count, 0.0, cache.Terms.data(), ignored);
+  const double* terms = cache.Terms.data();
+  for (int n = 0; n < count; ++n) {
+    for (int i = 0; i < jobs[n].Count; ++i) {
+      const double t = terms[n * PartTerms + i];
+      if (t != 0) sum += t;
     }
   }
-  block.Exit = Bits(sum);
-  block.Units = BinadeUnits{};
+  return sum;
+}
+
+/// A strip's sum (bands 5 to 8): the blocks that may have first points in the band, each adding
+/// what it added at the last evaluation when it had first points in the band then, the change
+/// of the limits cannot touch it and the sum enters it with the same bits, else its terms; the
+/// others add only zeros. A strip is one step wide and meets few blocks, so finding them costs
+/// less than marking every block, and its blocks keep only their running sums.
+double SumStrip(const BlockContext& c) {
+  SegmentCache& cache = c.Cache;
+  BandBlocks& band = c.Band;
+  const int padded = static_cast<int>(band.Inside.size());
+  const BandExtents extents = cache.BlockExtents.SeenFrom(c.In.Vertical, 0);
+  int* inBand = band.InBand.data();
+  const int count = BlocksInBand(extents, padded, c.Lim, inBand);
+  double sum = 0;
+  for (int n = 0; n < count; ++n) {
+    const int b = inBand[n];
+    KeptSum& block = band.Blocks[b];
+    const bool asBefore = c.Kept && band.Inside[b] != 0 && !ChangeTouches(c.Change, extents, b);
+    if (asBefore && Bits(sum) == block.Entry) {
+#ifndef NDEBUG
+      const int first = b * SegmentBlock;
+      CheckTermsAsBefore(c, first, std::min(SegmentBlock, cache.Segments - first));
+#endif
+      sum = std::bit_cast<double>(block.Exit);
+      continue;
+    }
+    block.Entry = Bits(sum);
+    sum = SumStripBlock(sum, cache, c.In, c.Lim, b);
+    block.Exit = Bits(sum);
+  }
+  std::fill(band.Inside.begin(), band.Inside.end(), 0);
+  for (int n = 0; n < count; ++n)
+    band.Inside[inBand[n]] = 1;
   return sum;
 }
 
 /// From block b on, the unchanged blocks that add as one sum in units with the sum: those
-/// outside the band and those with units in the sum's binade. Adds them and returns the block
-/// after them, or b (sum unchanged) when they do not fit in the binade; `stretch` gets their
-/// units.
+/// outside the band and those with units in the sum's binade, as far as they fit in it. Adds them
+/// and returns the block after them, or b (sum unchanged) when not even the first fits; `stretch`
+/// gets their units.
 int AddStretch(double& sum, const BandBlocks& band, int b, int blocks, BinadeUnits& stretch) {
   SumInUnits at = InUnits(sum);
   // Blocks without units have binade 0, which is also a zero or subnormal sum's: such a sum
@@ -706,11 +840,11 @@ int AddStretch(double& sum, const BandBlocks& band, int b, int blocks, BinadeUni
     if (band.Inside[end] == 0) continue;  // adds only zeros
     const BinadeUnits& block = band.Blocks[end].Units;
     if (block.Binade != at.Binade) break;
+    // High only grows and Low only falls, so once a block does not fit no longer stretch does;
+    // the counts stay within a binade's width, far inside std::int64_t (ordersum.h).
+    if (!UnitsFit(at, low + block.Low, high + block.High)) break;
     low += block.Low;
     high += block.High;
-    // High only grows and Low only falls, and past a binade's width they cannot fit: the
-    // counts stay far inside std::int64_t (ordersum.h).
-    if (high >= HiddenBit || low <= -HiddenBit) return b;
   }
   if (end == b || !AddUnits(at, low, high)) return b;
   sum = FromUnits(at);
@@ -747,12 +881,18 @@ int NextInteresting(const BandBlocks& band, int b, int blocks) {
 }  // namespace
 
 double SumBand(const State& state, SegmentCache& cache, int k) {
-  const BandLimits lim = Limits(state, k);
-  const BandInputs in = Inputs(state, cache, k, lim);
+  const BandLimits lim = BandLimitsOf(state, k);
+  const BandInputs in = BandInputsOf(state, cache, k, lim);
   BandBlocks& band = cache.Bands[k];
   const bool kept = band.RunNumber == cache.RunNumber;
-  const unsigned evaluation = ++band.Evaluation;
   const LimitChange change = ChangeBetween(band.Last, lim);
+  if (k >= 5) {
+    const double sum = SumStrip(BlockContext{cache, in, lim, change, kept, band, k});
+    band.Last = lim;
+    band.RunNumber = cache.RunNumber;
+    return sum;
+  }
+  const unsigned evaluation = ++band.Evaluation;
   MarkChangedBlocks(cache.BlockExtents.SeenFrom(in.Vertical, 0),
                     static_cast<int>(band.Changed.size()), lim, change, band.Inside.data(), kept,
                     band.InsideNow.data(), band.Changed.data());
@@ -765,14 +905,13 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
     }
   }
 #endif
-  const bool strip = k >= 5;
   double sum = 0;
   int b = 0;
   while (b < cache.Blocks) {
     if (band.Changed[b] != 0) {
       // Summed part by part, or passed over, with its parts, once no first point lies in the band.
       if (band.InsideNow[b] != 0) {
-        sum = strip ? SumStripBlock(sum, context, b) : SumBlock(sum, context, b, true);
+        sum = SumBlock(sum, context, b, true);
       } else {
         const int firstPart = b * PartsPerBlock;
         const int endPart = std::min(cache.Parts, firstPart + PartsPerBlock);
@@ -801,9 +940,8 @@ double SumBand(const State& state, SegmentCache& cache, int k) {
       b = end;
       continue;
     }
-    if (!AddAsBefore(sum, band.Blocks[b])) {
-      sum = strip ? SumStripBlock(sum, context, b) : SumBlock(sum, context, b, false);
-    }
+    if (!AddAsBefore(sum, band.Blocks[b]) && !AddBySteps(sum, band, b))
+      sum = SumBlock(sum, context, b, false);
     ++b;
   }
   band.Last = lim;

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -122,10 +123,12 @@ void BandPartTermUnitsPortable(const BandInputs& in, const BandLimits& lim, cons
 }
 
 RECTFIT_INLINE bool BlockUnitsPortable(const BandInputs& in, PartShape shape, int first, int count,
-                                       double scale, std::int64_t& low, std::int64_t& high) {
+                                       double scale, std::int64_t& low, std::int64_t& high,
+                                       PartUnits* parts) {
   const double* length = in.Length + first;
   const double* q = in.Q + first;
   low = high = 0;
+  bool whole = true;
   for (int start = 0; start < count; start += PartTerms) {
     // Every PartTerms terms the sums go over into whole numbers, which keeps them exact.
     double units = 0, magnitudes = 0;
@@ -143,11 +146,21 @@ RECTFIT_INLINE bool BlockUnitsPortable(const BandInputs& in, PartShape shape, in
       units += r;
       magnitudes += magnitude;
     }
-    if (bad != 0) return false;
-    low += static_cast<std::int64_t>((units - magnitudes) / 2);
-    high += static_cast<std::int64_t>((units + magnitudes) / 2);
+    // Converted only when they are whole numbers that fit.
+    const PartUnits part =
+        bad != 0 ? PartUnits{false, 0, 0}
+                 : PartUnits{true, static_cast<std::int64_t>((units - magnitudes) / 2),
+                             static_cast<std::int64_t>((units + magnitudes) / 2)};
+    if (parts != nullptr) parts[start / PartTerms] = part;
+    if (!part.Rounded) {
+      if (parts == nullptr) return false;
+      whole = false;
+      continue;
+    }
+    low += part.Low;
+    high += part.High;
   }
-  return true;
+  return whole;
 }
 
 RECTFIT_INLINE void PrepareSegmentLengthsPortable(const double* x, const double* y, int segments,
@@ -204,6 +217,17 @@ RECTFIT_INLINE void MarkChangedBlocksPortable(const BandExtents& e, int count,
   }
 }
 
+RECTFIT_INLINE int BlocksInBandPortable(const BandExtents& e, int count, const BandLimits& lim,
+                                        int* out) {
+  int found = 0;
+  for (int b = 0; b < count; ++b) {
+    const bool outside = (e.Finite[b] != 0) & ((e.PMax[b] < lim.Lo) | (e.PMin[b] > lim.Hi));
+    out[found] = b;
+    found += outside ? 0 : 1;
+  }
+  return found;
+}
+
 // ---- AVX2 ----
 
 #define RECTFIT_AVX2 __attribute__((target("avx2")))
@@ -251,34 +275,39 @@ RECTFIT_AVX2 inline __m256d FourTerms(const double* p, const double* q, const do
   return _mm256_and_pd(t, inBand);
 }
 
-/// Rounding terms to units four at a time: sums the units and their magnitudes and marks the
-/// terms that cannot be taken.
+/// Rounding terms to units four at a time: sums the units and their magnitudes and keeps the
+/// largest magnitude and the largest distance to the rounded value, which decide whether the
+/// terms can be taken: every distance is at most 1/2, so the largest is 1/2 exactly when a term
+/// lies halfway; a term that is not a number makes the sum of magnitudes one.
 struct Avx2Units {
-  __m256d Factor, Shift, Limit, Half;
-  __m256d Units, Magnitudes, Bad;
+  __m256d Factor, Shift;
+  __m256d Units, Magnitudes, Largest, Farthest;
 
   RECTFIT_AVX2 explicit Avx2Units(double scale)
       : Factor(_mm256_set1_pd(scale)),
         Shift(_mm256_set1_pd(RoundingShift)),
-        Limit(_mm256_set1_pd(UnitLimit)),
-        Half(_mm256_set1_pd(0.5)),
         Units(_mm256_setzero_pd()),
         Magnitudes(_mm256_setzero_pd()),
-        Bad(_mm256_setzero_pd()) {}
+        Largest(_mm256_setzero_pd()),
+        Farthest(_mm256_setzero_pd()) {}
 
   RECTFIT_AVX2 void Add(__m256d t) {
     const __m256d q = _mm256_mul_pd(t, Factor);
     const __m256d r = _mm256_sub_pd(_mm256_add_pd(q, Shift), Shift);
     const __m256d magnitude = Magnitude(r);
-    const __m256d offset = Magnitude(_mm256_sub_pd(q, r));
-    Bad = _mm256_or_pd(Bad, _mm256_or_pd(_mm256_cmp_pd(magnitude, Limit, _CMP_NLE_UQ),
-                                         _mm256_cmp_pd(offset, Half, _CMP_EQ_OQ)));
+    Largest = _mm256_max_pd(Largest, magnitude);
+    Farthest = _mm256_max_pd(Farthest, Magnitude(_mm256_sub_pd(q, r)));
     Units = _mm256_add_pd(Units, r);
     Magnitudes = _mm256_add_pd(Magnitudes, magnitude);
   }
 
   RECTFIT_AVX2 bool Result(std::int64_t& low, std::int64_t& high) const {
-    if (_mm256_movemask_pd(Bad) != 0) return false;
+    // Not a number (unordered), too large, or halfway.
+    const __m256d bad =
+        _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(Magnitudes, Magnitudes, _CMP_UNORD_Q),
+                                  _mm256_cmp_pd(Largest, _mm256_set1_pd(UnitLimit), _CMP_GT_OQ)),
+                     _mm256_cmp_pd(Farthest, _mm256_set1_pd(0.5), _CMP_EQ_OQ));
+    if (_mm256_movemask_pd(bad) != 0) return false;
     alignas(32) double u[4], m[4];
     _mm256_store_pd(u, Units);
     _mm256_store_pd(m, Magnitudes);
@@ -400,34 +429,42 @@ RECTFIT_AVX2 void BandPartTermUnitsAvx2(const BandInputs& in, const BandLimits& 
 
 template <class Terms>
 RECTFIT_AVX2 inline bool BlockUnitsAvx2(int first, int count, double scale, std::int64_t& low,
-                                        std::int64_t& high, Terms terms) {
+                                        std::int64_t& high, PartUnits* parts, Terms terms) {
   low = high = 0;
+  bool whole = true;
   for (int start = 0; start < count; start += PartTerms) {
     // Every PartTerms terms the sums go over into whole numbers, which keeps them exact.
     Avx2Units units(scale);
     const int end = start + PartTerms < count ? start + PartTerms : count;
     for (int i = start; i < end; i += 4)
       units.Add(terms(first + i));
-    std::int64_t partLow = 0, partHigh = 0;
-    if (!units.Result(partLow, partHigh)) return false;
-    low += partLow;
-    high += partHigh;
+    PartUnits part{false, 0, 0};
+    part.Rounded = units.Result(part.Low, part.High);
+    if (parts != nullptr) parts[start / PartTerms] = part;
+    if (!part.Rounded) {
+      if (parts == nullptr) return false;
+      whole = false;
+      continue;
+    }
+    low += part.Low;
+    high += part.High;
   }
-  return true;
+  return whole;
 }
 
 RECTFIT_AVX2 bool BlockUnitsAvx2(const BandInputs& in, PartShape shape, int first, int count,
-                                 double scale, std::int64_t& low, std::int64_t& high) {
-  if (count % 4 != 0) return BlockUnitsPortable(in, shape, first, count, scale, low, high);
+                                 double scale, std::int64_t& low, std::int64_t& high,
+                                 PartUnits* parts) {
+  if (count % 4 != 0) return BlockUnitsPortable(in, shape, first, count, scale, low, high, parts);
   switch (shape) {
     case PartShape::Within:
-      return BlockUnitsAvx2(first, count, scale, low, high,
+      return BlockUnitsAvx2(first, count, scale, low, high, parts,
                             WithinTermsAvx2{in.Q, in.Length, _mm256_set1_pd(0.5)});
     case PartShape::FirstEdge:
-      return BlockUnitsAvx2(first, count, scale, low, high,
+      return BlockUnitsAvx2(first, count, scale, low, high, parts,
                             EdgeTermsAvx2{in.Length, _mm256_set1_pd(in.FirstFactor)});
     default:
-      return BlockUnitsAvx2(first, count, scale, low, high,
+      return BlockUnitsAvx2(first, count, scale, low, high, parts,
                             EdgeTermsAvx2{in.Length, _mm256_set1_pd(in.SecondFactor)});
   }
 }
@@ -532,12 +569,18 @@ RECTFIT_AVX2 inline __m256d ByteLanes(const unsigned char* bytes) {
   return _mm256_castsi256_pd(_mm256_cmpgt_epi64(wide, _mm256_setzero_si256()));
 }
 
+/// Four bits as four bytes 0 or 1, bit i in byte i (in memory order).
+constexpr std::array<std::uint32_t, 16> SpreadBits = [] {
+  std::array<std::uint32_t, 16> spread{};
+  for (std::uint32_t bits = 0; bits < 16; ++bits)
+    spread[bits] = (bits & 1u) | ((bits & 2u) << 7) | ((bits & 4u) << 14) | ((bits & 8u) << 21);
+  return spread;
+}();
+
 /// The sign bits of four lanes as four bytes 0 or 1.
 RECTFIT_AVX2 inline void StoreLanes(unsigned char* bytes, __m256d lanes) {
-  // Spreads the four mask bits over four bytes: bit i goes to byte i.
-  const auto bits = static_cast<std::uint32_t>(_mm256_movemask_pd(lanes));
-  const std::uint32_t spread =
-      (bits & 1u) | ((bits & 2u) << 7) | ((bits & 4u) << 14) | ((bits & 8u) << 21);
+  // Bit i of the mask goes to byte i.
+  const std::uint32_t spread = SpreadBits[_mm256_movemask_pd(lanes)];
   __builtin_memcpy(bytes, &spread, 4);
 }
 
@@ -592,6 +635,23 @@ RECTFIT_AVX2 void MarkAvx2(const BandExtents& e, int count, const BandLimits& li
       wasInside + b, kept, inside + b, changed + b);
 }
 
+RECTFIT_AVX2 int BlocksInBandAvx2(const BandExtents& e, int count, const BandLimits& lim,
+                                  int* out) {
+  const __m256d lo = _mm256_set1_pd(lim.Lo), hi = _mm256_set1_pd(lim.Hi);
+  int found = 0;
+  for (int b = 0; b < count; b += 4) {
+    const __m256d outside =
+        _mm256_and_pd(ByteLanes(e.Finite + b),
+                      _mm256_or_pd(_mm256_cmp_pd(_mm256_loadu_pd(e.PMax + b), lo, _CMP_LT_OQ),
+                                   _mm256_cmp_pd(_mm256_loadu_pd(e.PMin + b), hi, _CMP_GT_OQ)));
+    auto inside = static_cast<unsigned>(_mm256_movemask_pd(outside)) ^ 0xFu;
+    // Most steps meet none: a narrow band crosses few blocks.
+    for (; inside != 0; inside &= inside - 1)
+      out[found++] = b + std::countr_zero(inside);
+  }
+  return found;
+}
+
 using MarkFunction = void (*)(const BandExtents&, int, const BandLimits&, const LimitChange&,
                               const unsigned char*, bool, unsigned char*, unsigned char*);
 
@@ -627,22 +687,24 @@ struct KernelTable {
   KernelSet Set;
   void (*Parts)(const BandInputs&, const BandLimits&, const PartJob*, int, double, double*,
                 PartUnits*);
-  bool (*Block)(const BandInputs&, PartShape, int, int, double, std::int64_t&, std::int64_t&);
+  bool (*Block)(const BandInputs&, PartShape, int, int, double, std::int64_t&, std::int64_t&,
+                PartUnits*);
   bool (*Units)(const double*, int, double, std::int64_t&, std::int64_t&);
   void (*Lengths)(const double*, const double*, int, bool, double*, double*);
   void (*Area)(const double*, const double*, int, bool, double*);
   PointExtent (*Extent)(const double*, const double*, int);
   void (*Mark)(const BandExtents&, int, const BandLimits&, const LimitChange&, const unsigned char*,
                bool, unsigned char*, unsigned char*);
+  int (*InBand)(const BandExtents&, int, const BandLimits&, int*);
 };
 
 constexpr KernelTable PortableTable{
     KernelSet::Portable,  BandPartTermUnitsPortable,     BlockUnitsPortable,
     RoundToUnitsPortable, PrepareSegmentLengthsPortable, AreaTermsPortable,
-    ExtentOfPortable,     MarkChangedBlocksPortable};
+    ExtentOfPortable,     MarkChangedBlocksPortable,     BlocksInBandPortable};
 constexpr KernelTable Avx2Table{KernelSet::Avx2,  BandPartTermUnitsAvx2,     BlockUnitsAvx2,
                                 RoundToUnitsAvx2, PrepareSegmentLengthsAvx2, AreaTermsAvx2,
-                                ExtentOfAvx2,     MarkChangedBlocksAvx2};
+                                ExtentOfAvx2,     MarkChangedBlocksAvx2,     BlocksInBandAvx2};
 
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
@@ -662,8 +724,8 @@ void BandPartTermUnits(const BandInputs& in, const BandLimits& lim, const PartJo
 }
 
 bool BlockUnits(const BandInputs& in, PartShape shape, int first, int count, double scale,
-                std::int64_t& low, std::int64_t& high) {
-  return Active().Block(in, shape, first, count, scale, low, high);
+                std::int64_t& low, std::int64_t& high, PartUnits* parts) {
+  return Active().Block(in, shape, first, count, scale, low, high, parts);
 }
 
 bool RoundToUnits(const double* terms, int count, double scale, std::int64_t& low,
@@ -706,6 +768,14 @@ void MarkChangedBlocks(const BandExtents& e, int count, const BandLimits& lim,
                        const LimitChange& change, const unsigned char* wasInside, bool kept,
                        unsigned char* inside, unsigned char* changed) {
   Active().Mark(e, count, lim, change, wasInside, kept, inside, changed);
+}
+
+bool ChangeTouches(const LimitChange& change, const BandExtents& e, int b) {
+  return TouchesPortable(change, e.PMin[b], e.PMax[b], e.QMin[b], e.QMax[b], e.Finite[b] != 0);
+}
+
+int BlocksInBand(const BandExtents& e, int count, const BandLimits& lim, int* out) {
+  return Active().InBand(e, count, lim, out);
 }
 
 KernelSet ActiveKernels() {

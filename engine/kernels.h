@@ -56,8 +56,10 @@ void BandPartTermUnits(const BandInputs& in, const BandLimits& lim, const PartJo
 
 /// The units of the terms of segments [first, first + count) that all lie in the band and take
 /// the test `shape` (not Mixed), added up in one go (as RoundToUnits finds them, part by part).
+/// With `parts`, each part's units as well (PartTerms segments from `first` each), all of them
+/// even when some cannot be rounded.
 bool BlockUnits(const BandInputs& in, PartShape shape, int first, int count, double scale,
-                std::int64_t& low, std::int64_t& high);
+                std::int64_t& low, std::int64_t& high, PartUnits* parts = nullptr);
 
 /// Rounds up to PartTerms terms to whole units (t·scale to the nearest integer) and gives the
 /// sums of the negative and of the positive ones; false when a term is not a number, too large
@@ -106,6 +108,14 @@ struct BandExtents {
 void MarkChangedBlocks(const BandExtents& e, int count, const BandLimits& lim,
                        const LimitChange& change, const unsigned char* wasInside, bool kept,
                        unsigned char* inside, unsigned char* changed);
+
+/// Whether `change` may touch the terms of block b of the extents.
+bool ChangeTouches(const LimitChange& change, const BandExtents& e, int b);
+
+/// The blocks of [0, count) (count a multiple of four) that may have a first point in the band
+/// Lo <= p <= Hi (those with a point that is not finite always may), in order, into `out`;
+/// returns how many there are.
+int BlocksInBand(const BandExtents& e, int count, const BandLimits& lim, int* out);
 
 /// The implementations of the kernels above.
 enum class KernelSet { Portable, Avx2 };

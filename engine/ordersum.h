@@ -63,13 +63,18 @@ inline double UnitScale(int binade) {
   return std::bit_cast<double>(static_cast<std::uint64_t>(2098 - binade) << 52);
 }
 
+/// Whether every partial sum of terms whose partial sums in units lie in [low, high] stays one
+/// unit inside the binade, from sum on.
+inline bool UnitsFit(const SumInUnits& sum, std::int64_t low, std::int64_t high) {
+  const std::int64_t a = sum.Significand;
+  return sum.Negative ? (a - high >= LowestSignificand && a - low <= HighestSignificand)
+                      : (a + low >= LowestSignificand && a + high <= HighestSignificand);
+}
+
 /// Adds low + high units when every partial sum stays one unit inside the binade.
 inline bool AddUnits(SumInUnits& sum, std::int64_t low, std::int64_t high) {
+  if (!UnitsFit(sum, low, high)) return false;
   const std::int64_t a = sum.Significand;
-  const bool inside = sum.Negative
-                          ? (a - high >= LowestSignificand && a - low <= HighestSignificand)
-                          : (a + low >= LowestSignificand && a + high <= HighestSignificand);
-  if (!inside) return false;
   sum.Significand = sum.Negative ? a - (low + high) : a + (low + high);
   return true;
 }

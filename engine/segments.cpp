@@ -24,13 +24,6 @@ void Extents::Set(int i, const PointExtent& e) {
   Finite[i] = e.Finite;
 }
 
-BandExtents Extents::SeenFrom(bool vertical, int first) const {
-  return vertical ? BandExtents{XMin.data() + first, XMax.data() + first, YMin.data() + first,
-                                YMax.data() + first, Finite.data() + first}
-                  : BandExtents{YMin.data() + first, YMax.data() + first, XMin.data() + first,
-                                XMax.data() + first, Finite.data() + first};
-}
-
 namespace {
 
 void PrepareExtents(const State& state, SegmentCache& cache) {
@@ -105,6 +98,8 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
     band.Parts.resize(parts);
     band.PartsKept.assign(blocks, 0);
     band.Stretches.resize(blocks);
+    band.Steps.resize(blocks * PartsPerBlock);
+    band.StepCount.assign(blocks, 0);
     // Room for every kept part's terms now, so that the evaluations allocate nothing.
     band.TermSlots.clear();
     band.TermSlots.reserve(static_cast<std::size_t>(KeptTermParts) * PartTerms);
@@ -112,6 +107,7 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
     band.SlotPart.reserve(KeptTermParts);
     band.InsideNow.resize(paddedBlocks);
     band.Changed.resize(paddedBlocks);
+    band.InBand.resize(paddedBlocks);
   }
   for (auto& shared : cache.Shared)
     shared.resize(parts);

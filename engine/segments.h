@@ -27,7 +27,12 @@ struct Extents {
   void Resize(int count, int padding);
   void Set(int i, const PointExtent& e);
   /// The extents from `first` on as one band sees them.
-  BandExtents SeenFrom(bool vertical, int first) const;
+  BandExtents SeenFrom(bool vertical, int first) const {
+    return vertical ? BandExtents{XMin.data() + first, XMax.data() + first, YMin.data() + first,
+                                  YMax.data() + first, Finite.data() + first}
+                    : BandExtents{YMin.data() + first, YMax.data() + first, XMin.data() + first,
+                                  XMax.data() + first, Finite.data() + first};
+  }
 };
 
 /// What one band's sum over a block or part added at the run's last evaluation: the running
@@ -60,12 +65,20 @@ struct Stretch {
 // the run: RunNumber) and on the band's limits (BandLimits): the three tests compare a segment's
 // first point with the limits, and the edge tests' factors are limits too (SetFactors in
 // bandsum.cpp). So the terms of segments whose first points the change of the limits cannot reach
-// (ChangeBetween, MarkChangedBlocks) are those of the last evaluation, and what they added then
-// may be added again; the units shared between bands are keyed by the test and its factor, which
-// with the contour decide the terms of a part that takes one test. A term that read anything else
-// (the state, a score, another band's sum) would break the reuse without a trace in most runs;
-// debug builds recompute the terms of everything reused under both sets of limits and assert
-// that they agree.
+// (ChangeBetween, MarkChangedBlocks, ChangeTouches) are those of the last evaluation, and what
+// they added then may be added again (as sums, units, kept terms or a block's steps); the units
+// shared between bands are keyed by the test and its factor, which with the contour decide the
+// terms of a part that takes one test. A term that read anything else (the state, a score,
+// another band's sum) would break the reuse without a trace in most runs; debug builds recompute
+// the terms of everything reused under both sets of limits and assert that they agree.
+
+/// One step of adding a block whose parts went one by one or in several binades: the units of
+/// consecutive parts in one binade, or (Slot >= 0) the kept terms of one part, one by one.
+struct BlockStep {
+  BinadeUnits Units;
+  int Slot = -1;
+  int Count = 0;
+};
 
 /// One band's sums as the run's last evaluation left them, for the limits it had (Last): every
 /// block that had a first point in the band then (Inside) holds its sum, and so does every part
@@ -87,9 +100,15 @@ struct BandBlocks {
   std::vector<int> SlotPart;
   /// Per block, the stretch of the last evaluation that started there.
   std::vector<Stretch> Stretches;
+  /// Per block, how its parts add when its sum cannot be added as before: PartsPerBlock steps
+  /// per block, StepCount[b] of them in use (0: none), from its parts' kept sums and terms.
+  std::vector<BlockStep> Steps;
+  std::vector<unsigned char> StepCount;
   /// Per block (padded), for the evaluation under way: whether it has a first point in the
   /// band, and whether its terms may differ from the last evaluation's.
   std::vector<unsigned char> InsideNow, Changed;
+  /// Strips only: the blocks that may have first points in the band now (room for every one).
+  std::vector<int> InBand;
 };
 
 /// A part's terms rounded to units by one band, for the others: the terms of a part whose

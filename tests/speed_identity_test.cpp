@@ -560,6 +560,38 @@ TEST(SpeedIdentity, SumsInOrder) {
   }
 }
 
+TEST(SpeedIdentity, StripsFindEveryBlockThatMeetsThem) {
+  // Extents on a coarse grid, so that blocks end exactly at the band's limits; some with a point
+  // that is not finite, which always counts; limits that are not numbers meet every block.
+  std::mt19937_64 random(11);
+  std::uniform_int_distribution<int> grid(-4, 4);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr int Blocks = 36;
+  for (const KernelSet set : KernelSets()) {
+    const KernelsSelected selected(set);
+    for (int round = 0; round < 200; ++round) {
+      std::vector<double> low(Blocks), high(Blocks), none(Blocks);
+      std::vector<unsigned char> finite(Blocks);
+      for (int b = 0; b < Blocks; ++b) {
+        const double x = grid(random), y = grid(random);
+        low[b] = std::min(x, y);
+        high[b] = std::max(x, y);
+        finite[b] = grid(random) != 4;
+      }
+      const double lo = grid(random), hi = lo + grid(random) / 4.0;
+      BandLimits lim{round % 50 == 7 ? nan : lo, hi, 0, 0};
+      const BandExtents e{low.data(), high.data(), none.data(), none.data(), finite.data()};
+      std::vector<int> expected;
+      for (int b = 0; b < Blocks; ++b) {
+        if (finite[b] == 0 || !(high[b] < lim.Lo || low[b] > lim.Hi)) expected.push_back(b);
+      }
+      std::vector<int> found(Blocks);
+      found.resize(static_cast<std::size_t>(BlocksInBand(e, Blocks, lim, found.data())));
+      EXPECT_EQ(found, expected) << "round " << round << ", " << Name(set) << " kernels";
+    }
+  }
+}
+
 TEST(SpeedIdentity, UnitsAddAtEverySumOfTheirBinade) {
   std::mt19937_64 random(5);
   int added = 0;
