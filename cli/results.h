@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 #include <array>
 #include <optional>
 #include <string>
@@ -31,14 +30,6 @@ struct RunInputs {
   ContourLayout Layout;  // how the file is read
   /// --shift-to-axes: the contour's lower-left corner moved to the origin before the run.
   bool ShiftToAxes = false;
-};
-
-/// rectfit-cli's form: the main window's fields, with "." always accepted as the decimal point
-/// besides the locale's separator.
-class OptionForm : public FieldForm {
- public:
-  explicit OptionForm(const QLocale& locale) : FieldForm(locale) {}
-  double ToReal(const std::string& text) const override;
 };
 
 /// The fields of `form` filled from `inputs`.

@@ -7,9 +7,7 @@
 #include "checks/runboxes.h"
 #include "core/fault.h"
 #include "core/realformat.h"
-#include "draw/frontierplot.h"
 #include "engine/engine.h"
-#include "picture/drawpicture.h"
 
 namespace rectfit {
 
@@ -126,11 +124,7 @@ std::string LatticeStudy::FrontierCsv() const {
   return csv;
 }
 
-void LatticeStudy::DrawBest(const State& pictureState, DrawingSurface& surface) const {
-  if (best_) DrawBox(pictureState, surface, clGreen, best_->Rectangle);
-}
-
-void LatticeStudy::DrawFrontier(DrawingSurface& surface) const {
+FrontierPlotData LatticeStudy::PlotData() const {
   FrontierPlotData data;
   for (std::size_t b = 0; b < bounds_.size(); ++b) {
     if (frontier_[b]) {
@@ -142,7 +136,7 @@ void LatticeStudy::DrawFrontier(DrawingSurface& surface) const {
   for (const GreedyRecord& g : greedy_) {
     if (g.Errors.Type1 && g.Errors.Type2) data.Greedy.push_back({*g.Errors.Type2, *g.Errors.Type1});
   }
-  DrawFrontierPlot(data, surface);
+  return data;
 }
 
 }  // namespace rectfit

@@ -4,16 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/frontierdata.h"
 #include "core/state.h"
-#include "draw/surface.h"
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
 
 namespace rectfit {
-
-/// The frontier plot's bitmap.
-inline constexpr int FrontierPlotWidth = 850;
-inline constexpr int FrontierPlotHeight = 600;
 
 /// The type II bounds of the frontier when none are given: 0.01 to 0.50 by 0.01.
 std::vector<double> DefaultBounds();
@@ -36,11 +32,8 @@ class LatticeStudy {
 
   /// The frontier's table (the header and the rows).
   std::string FrontierCsv() const;
-  /// The frontier plot on `surface`, afresh (FrontierPlotWidth × FrontierPlotHeight as
-  /// rectfit-cli draws it).
-  void DrawFrontier(DrawingSurface& surface) const;
-  /// The best rectangle in green over the picture that `pictureState`'s last activation drew.
-  void DrawBest(const State& pictureState, DrawingSurface& surface) const;
+  /// What the frontier plot shows: the frontier's points and the greedy records' errors.
+  FrontierPlotData PlotData() const;
   /// The fault that ended the frontier's greedy series before its rectangle collapsed, if any:
   /// its records up to the fault are there all the same.
   const std::optional<std::string>& GreedyFault() const { return greedyFault_; }

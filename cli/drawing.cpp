@@ -1,0 +1,48 @@
+#include "cli/drawing.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "core/fault.h"
+
+#ifndef RECTFIT_DRAWING_PART_FROM_PROGRAMS
+#define RECTFIT_DRAWING_PART_FROM_PROGRAMS "../lib/rectfit"
+#endif
+
+namespace rectfit {
+
+namespace {
+
+constexpr std::string_view NotLoadedText = "The drawing part cannot be loaded: ";
+
+/// The part's path: found from the running program's own file, so that a build tree and an
+/// installed tree under any prefix each find their own.
+std::filesystem::path DrawingPartPath() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return program.parent_path() / RECTFIT_DRAWING_PART_FROM_PROGRAMS / DrawingPartFileName;
+}
+
+DrawingPart& OpenDrawingPart() {
+  const std::string path = DrawingPartPath().lexically_normal().string();
+  // Never closed: Qt is not made to be unloaded.
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) RaiseFault(std::string(NotLoadedText) + dlerror());
+  void* entry = dlsym(handle, DrawingPartEntryName);
+  if (entry == nullptr) RaiseFault(std::string(NotLoadedText) + dlerror());
+  return reinterpret_cast<DrawingPartEntry>(entry)();
+}
+
+}  // namespace
+
+DrawingPart& LoadedDrawingPart() {
+  static std::mutex opening;
+  static DrawingPart* part = nullptr;
+  const std::lock_guard lock(opening);
+  if (part == nullptr) part = &OpenDrawingPart();
+  return *part;
+}
+
+}  // namespace rectfit

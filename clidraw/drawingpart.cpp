@@ -1,0 +1,142 @@
+#include "clidraw/drawingpart.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <cstdio>
+
+#include "calculate/calculate.h"
+#include "core/dialogs.h"
+#include "draw/frontierplot.h"
+#include "draw/pngfile.h"
+#include "graph/drawgraph.h"
+#include "locales/qtlocale.h"
+#include "picture/drawpicture.h"
+
+namespace rectfit {
+
+namespace {
+
+/// The bitmap sizes of the picture window's and the graph window's images.
+constexpr int PictureSize = 850;
+constexpr int GraphWidth = 851;
+constexpr int GraphHeight = 857;
+
+/// The dialogs without a screen: the question is answered as asked, boxes go to the sink.
+class ReplayDialogs : public Dialogs {
+ public:
+  ReplayDialogs(bool answer, const MessageSink& messages) : answer_(answer), messages_(messages) {}
+  std::optional<std::string> OpenFile() override { return std::nullopt; }
+  std::optional<std::string> SaveFile() override { return std::nullopt; }
+  bool AskYesNo(const std::string&) override { return answer_; }
+  void Message(const std::string& text) override { messages_(text); }
+  void Error(const std::string& text) override { messages_(text); }
+
+ private:
+  bool answer_;
+  const MessageSink& messages_;
+};
+
+/// Qt's own notices (such as a missing runtime folder) are not the tool's output; only its
+/// critical messages reach stderr.
+void QuietNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fputs(qPrintable(message + '\n'), stderr);
+}
+
+class Replayed : public ReplayedRun {
+ public:
+  Replayed(const ReplayInputs& inputs, MessageSink messages)
+      : form_(inputs.Locale), shiftToAxes_(inputs.ShiftToAxes), messages_(std::move(messages)) {
+    form_.Edit[SemiAxisAEdit] = inputs.Ellipse[0];
+    form_.Edit[SemiAxisBEdit] = inputs.Ellipse[1];
+    form_.Edit[PointsEdit] = inputs.Ellipse[2];
+    form_.Edit[StepEdit] = inputs.Step;
+    form_.Edit[ThresholdEdit] = inputs.Threshold;
+    if (inputs.ContourPath) {
+      form_.RadioButton1 = false;
+      form_.OpenDialogFileName = *inputs.ContourPath;
+    }
+    double shiftX = 0, shiftY = 0;
+    ContourReadOptions read;
+    read.ShiftX = &shiftX;
+    read.ShiftY = &shiftY;
+    read.ShiftToAxes = inputs.ShiftToAxes;
+    Calculate(*state_, form_, read);
+  }
+
+  std::string PicturePng(bool moves, const std::optional<Box>& best) override {
+    ReplayDialogs dialogs(moves, messages_);
+    DrawingSurface surface(PictureSize, PictureSize);
+    DrawPicture(*state_, form_, dialogs, surface, shiftToAxes_);
+    if (best) DrawBox(*state_, surface, clGreen, *best);
+    return PngBytes(surface.Image());
+  }
+
+  std::string GraphPng() override {
+    ReplayDialogs dialogs(false, messages_);
+    DrawingSurface surface(GraphWidth, GraphHeight);
+    GraphState graph;
+    DrawGraph(*state_, graph, form_, dialogs, surface, shiftToAxes_);
+    return PngBytes(surface.Image());
+  }
+
+ private:
+  // Large, so on the heap.
+  std::unique_ptr<State> state_ = std::make_unique<State>();
+  OptionForm form_;
+  bool shiftToAxes_;
+  MessageSink messages_;
+};
+
+/// Text needs a GUI application; without a screen it runs on the offscreen platform.
+class Session : public DrawingSession {
+ public:
+  Session() {
+    if (QCoreApplication::instance() != nullptr) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    previous_ = qInstallMessageHandler(QuietNotices);
+    app_.emplace(argc_, argv_);
+  }
+  ~Session() override {
+    if (!app_) return;
+    app_.reset();
+    qInstallMessageHandler(previous_);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  std::string FrontierPlotPng(const FrontierPlotData& data) override {
+    DrawingSurface surface(FrontierPlotWidth, FrontierPlotHeight);
+    DrawFrontierPlot(data, surface);
+    return PngBytes(surface.Image());
+  }
+
+  std::unique_ptr<ReplayedRun> Replay(const ReplayInputs& inputs, MessageSink messages) override {
+    return std::make_unique<Replayed>(inputs, std::move(messages));
+  }
+
+ private:
+  QtMessageHandler previous_ = nullptr;
+  int argc_ = 1;
+  char name_[12] = "rectfit-cli";
+  char* argv_[2] = {name_, nullptr};
+  std::optional<QGuiApplication> app_;
+};
+
+class Part : public DrawingPart {
+ public:
+  std::unique_ptr<DrawingSession> StartDrawing() override { return std::make_unique<Session>(); }
+  NumberLocale LocaleNamed(const std::string& name) override {
+    return NumberLocaleOf(QLocale(QString::fromStdString(name)));
+  }
+  NumberLocale SystemLocale() override { return NumberLocaleOf(QLocale::system()); }
+};
+
+}  // namespace
+
+}  // namespace rectfit
+
+extern "C" __attribute__((visibility("default"))) rectfit::DrawingPart&
+rectfit_cli_drawing_part_1() {
+  static rectfit::Part part;
+  return part;
+}
