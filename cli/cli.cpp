@@ -188,18 +188,6 @@ class ContourRun {
     }
   }
 
-  /// The run as the drawing part does it again for the windows' replays.
-  ReplayInputs Replay() const {
-    ReplayInputs replay;
-    replay.Locale = form_.Locale();
-    replay.Ellipse = inputs_.Ellipse;
-    replay.Step = inputs_.Step;
-    replay.Threshold = inputs_.Threshold;
-    if (input_) replay.ContourPath = input_->ReaderPath();
-    replay.ShiftToAxes = inputs_.ShiftToAxes;
-    return replay;
-  }
-
   RunOutcome Outcome() const { return {*state_, form_, figures_, exact_, shift_, warnings_}; }
   bool Warned() const { return !warnings_.empty(); }
   State& Computed() { return *state_; }
@@ -230,6 +218,9 @@ std::string MessageOf(const std::exception& error) {
 /// files are written before the results are printed, so a failed write prints no results.
 int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOptions& options,
               const std::vector<OutputTarget>& targets, std::ostream& out, std::ostream& err) {
+  const OutputTarget* picture = Find(targets, "--picture");
+  const OutputTarget* graph = Find(targets, "--graph");
+  const OutputTarget* plot = Find(targets, "--frontier-plot");
   ContourRun run(locale, inputs);
   try {
     run.Run();
@@ -247,10 +238,9 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   if (frontier != nullptr) Write(*frontier, optimum.FrontierCsv(), out);
   if (optimum.GreedyFault()) {
     // The rows up to the fault are written; the fault is told with the file that holds them.
-    const OutputTarget* plot = Find(targets, "--frontier-plot");
     if (plot != nullptr) {
-      const std::unique_ptr<DrawingSession> drawing = LoadedDrawingPart().StartDrawing();
-      Write(*plot, drawing->FrontierPlotPng(optimum.PlotData()), out);
+      const std::unique_ptr<DrawingSession> session = LoadedDrawingPart().StartDrawing();
+      Write(*plot, session->FrontierPlotPng(optimum.PlotData()), out);
     }
     const Fault fault(*optimum.GreedyFault());
     throw ReportedError(ErrorLineText(fault, (frontier != nullptr ? frontier : plot)->Shown()));
@@ -270,24 +260,23 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   FinishOutput(results);
   const int exitCode = options.strict && run.Warned() ? WarningExitCode : 0;
 
-  const OutputTarget* picture = Find(targets, "--picture");
-  const OutputTarget* graph = Find(targets, "--graph");
-  const OutputTarget* plot = Find(targets, "--frontier-plot");
   if (picture == nullptr && graph == nullptr && plot == nullptr) {
     FinishOutput(out);
     return exitCode;
   }
-  const std::unique_ptr<DrawingSession> drawing = LoadedDrawingPart().StartDrawing();
-  if (plot != nullptr) Write(*plot, drawing->FrontierPlotPng(optimum.PlotData()), out);
-  if (picture != nullptr || graph != nullptr) {
-    const std::unique_ptr<ReplayedRun> replayed =
-        drawing->Replay(run.Replay(), [&err](const std::string& text) { err << text << '\n'; });
-    // The picture window's activation on the same inputs, then the graph window's at its
-    // design size on the state the picture left.
-    if (picture != nullptr)
-      Write(*picture, replayed->PicturePng(options.moves, optimum.BestOverPicture()), out);
-    if (graph != nullptr) Write(*graph, replayed->GraphPng(), out);
+  const std::unique_ptr<DrawingSession> session = LoadedDrawingPart().StartDrawing();
+  if (plot != nullptr) Write(*plot, session->FrontierPlotPng(optimum.PlotData()), out);
+  // The picture window's activation on the same inputs, then the graph window's at its design
+  // size on the state the picture left.
+  const MessageSink messages = [&err](const std::string& text) { err << text << '\n'; };
+  if (picture != nullptr) {
+    Write(*picture,
+          session->PicturePng(state, run.Form(), inputs.ShiftToAxes, options.moves,
+                              optimum.BestOverPicture(), messages),
+          out);
   }
+  if (graph != nullptr)
+    Write(*graph, session->GraphPng(state, run.Form(), inputs.ShiftToAxes, messages), out);
   FinishOutput(out);
   return exitCode;
 }

@@ -27,8 +27,10 @@ std::filesystem::path DrawingPartPath() {
 
 DrawingPart& OpenDrawingPart() {
   const std::string path = DrawingPartPath().lexically_normal().string();
-  // Never closed: Qt is not made to be unloaded.
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Bound lazily, as the program's own libraries are: binding the whole of Qt's Gui and Widgets
+  // at once would cost the drawing runs more than they draw. Never closed: Qt is not made to be
+  // unloaded.
+  void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) RaiseFault(std::string(NotLoadedText) + dlerror());
   void* entry = dlsym(handle, DrawingPartEntryName);
   if (entry == nullptr) RaiseFault(std::string(NotLoadedText) + dlerror());

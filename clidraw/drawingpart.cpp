@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <cstdio>
 
-#include "calculate/calculate.h"
 #include "core/dialogs.h"
 #include "draw/frontierplot.h"
 #include "draw/pngfile.h"
@@ -42,51 +41,6 @@ void QuietNotices(QtMsgType type, const QMessageLogContext&, const QString& mess
   if (type == QtCriticalMsg || type == QtFatalMsg) std::fputs(qPrintable(message + '\n'), stderr);
 }
 
-class Replayed : public ReplayedRun {
- public:
-  Replayed(const ReplayInputs& inputs, MessageSink messages)
-      : form_(inputs.Locale), shiftToAxes_(inputs.ShiftToAxes), messages_(std::move(messages)) {
-    form_.Edit[SemiAxisAEdit] = inputs.Ellipse[0];
-    form_.Edit[SemiAxisBEdit] = inputs.Ellipse[1];
-    form_.Edit[PointsEdit] = inputs.Ellipse[2];
-    form_.Edit[StepEdit] = inputs.Step;
-    form_.Edit[ThresholdEdit] = inputs.Threshold;
-    if (inputs.ContourPath) {
-      form_.RadioButton1 = false;
-      form_.OpenDialogFileName = *inputs.ContourPath;
-    }
-    double shiftX = 0, shiftY = 0;
-    ContourReadOptions read;
-    read.ShiftX = &shiftX;
-    read.ShiftY = &shiftY;
-    read.ShiftToAxes = inputs.ShiftToAxes;
-    Calculate(*state_, form_, read);
-  }
-
-  std::string PicturePng(bool moves, const std::optional<Box>& best) override {
-    ReplayDialogs dialogs(moves, messages_);
-    DrawingSurface surface(PictureSize, PictureSize);
-    DrawPicture(*state_, form_, dialogs, surface, shiftToAxes_);
-    if (best) DrawBox(*state_, surface, clGreen, *best);
-    return PngBytes(surface.Image());
-  }
-
-  std::string GraphPng() override {
-    ReplayDialogs dialogs(false, messages_);
-    DrawingSurface surface(GraphWidth, GraphHeight);
-    GraphState graph;
-    DrawGraph(*state_, graph, form_, dialogs, surface, shiftToAxes_);
-    return PngBytes(surface.Image());
-  }
-
- private:
-  // Large, so on the heap.
-  std::unique_ptr<State> state_ = std::make_unique<State>();
-  OptionForm form_;
-  bool shiftToAxes_;
-  MessageSink messages_;
-};
-
 /// Text needs a GUI application; without a screen it runs on the offscreen platform.
 class Session : public DrawingSession {
  public:
@@ -110,8 +64,22 @@ class Session : public DrawingSession {
     return PngBytes(surface.Image());
   }
 
-  std::unique_ptr<ReplayedRun> Replay(const ReplayInputs& inputs, MessageSink messages) override {
-    return std::make_unique<Replayed>(inputs, std::move(messages));
+  std::string PicturePng(State& run, const FormInputs& form, bool shiftToAxes, bool moves,
+                         const std::optional<Box>& best, const MessageSink& messages) override {
+    ReplayDialogs dialogs(moves, messages);
+    DrawingSurface surface(PictureSize, PictureSize);
+    DrawPicture(run, form, dialogs, surface, shiftToAxes);
+    if (best) DrawBox(run, surface, clGreen, *best);
+    return PngBytes(surface.Image());
+  }
+
+  std::string GraphPng(State& run, const FormInputs& form, bool shiftToAxes,
+                       const MessageSink& messages) override {
+    ReplayDialogs dialogs(false, messages);
+    DrawingSurface surface(GraphWidth, GraphHeight);
+    GraphState graph;
+    DrawGraph(run, graph, form, dialogs, surface, shiftToAxes);
+    return PngBytes(surface.Image());
   }
 
  private:
