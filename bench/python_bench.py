@@ -7,6 +7,9 @@
   against BM_LongRunCalculate, the same Calculate in C++ (build/bench/rectfit_bench);
 - converting 100000 points of several layouts into the run's state, and from a Shapely polygon;
 - a batch of runs on 1, 2, 4 and 8 threads;
+- the cost of one call on a small contour (the closed unit square, 5 points): rectfit.fit and
+  the compiled call beneath it, side by side with OpenCV's cv2.minAreaRect on the same points
+  (with python3-opencv; left out without it);
 - rectfit.fit_many over 500 long runs on a Dask LocalCluster of one and of two worker processes
   (with python3-distributed; --no-dask leaves it out).
 Each figure is the least of its repetitions, taken in turns so that a busy machine weighs on
@@ -108,6 +111,33 @@ def conversion():
           f"{(shape - array) * 1e3:+.3f} ms beside the (N, 2) array")
 
 
+def small_contour():
+    """One call on the closed unit square, the least per-call time of many rounds taken in turns,
+    beside cv2.minAreaRect on the same points (as float32, which it takes)."""
+    square = np.array([[0, 0], [1, 0], [1, 1], [0, 1], [0, 0]], dtype=np.float64)
+    calls = {"rectfit.fit": lambda: rectfit.fit(square, 0.25, 0.1),
+             "rectfit._rectfit.fit (compiled)": lambda: rectfit._rectfit.fit(square, 0.25, 0.1)}
+    try:
+        import cv2
+        as_float32 = square.astype(np.float32)
+        calls["cv2.minAreaRect"] = lambda: cv2.minAreaRect(as_float32)
+    except ImportError:
+        cv2 = None
+    per_call = {name: float("inf") for name in calls}
+    for _ in range(30):
+        for name, call in calls.items():
+            per_call[name] = min(per_call[name], least(lambda: [call() for _ in range(2000)], 1)
+                                 / 2000)
+    print(f"one call on a {len(square)}-point contour:")
+    for name, seconds in per_call.items():
+        print(f"  {name:31}  {seconds * 1e6:8.2f} us")
+    if cv2 is None:
+        print("  cv2.minAreaRect: python3-opencv is not installed")
+    else:
+        ratio = per_call["rectfit.fit"] / per_call["cv2.minAreaRect"]
+        print(f"  rectfit.fit / cv2.minAreaRect    {ratio:8.2f}")
+
+
 def batch():
     """32 runs of 20000 points, 12 to 30 ms each."""
     return [(rectfit.ellipse(a, 3, 9999), 0.004) for a in np.linspace(4, 6, 32)]
@@ -175,6 +205,7 @@ def dask_cluster():
 
 if __name__ == "__main__":
     long_run()
+    small_contour()
     conversion()
     threads()
     if "--no-dask" not in sys.argv:

@@ -131,6 +131,7 @@ int ReadPoints(State& state, ByteCursor& in, int& k) {
   k = 1;
   while (SkipWhiteSpace(in)) {
     if (k > MaxPoints) RaiseFileFault(std::string(TooManyPointsText), in.Line());
+    state.MakeRoomForPoint(k);
     double x = 0, y = 0;
     int line = 0;
     bool valid = ReadNumber(in, x, line);

@@ -25,6 +25,7 @@ Extended SquareRoot(Extended value) {
 
 void StorePoint(State& state, int k, double x, double y) {
   if (k > MaxPoints) RaiseFault(TooManyPointsText);
+  state.MakeRoomForPoint(k);
   state.PointX[k] = x;
   state.PointY[k] = y;
 }
@@ -34,22 +35,23 @@ Extended HalfChord(double a, double xi) {
   return SquareRoot(Extended{a} * Extended{a} - Extended{xi} * Extended{xi});
 }
 
-}  // namespace
-
-void GenerateEllipse(State& state, const FormInputs& form, int& k) {
-  const double a = form.FieldValue(SemiAxisAEdit);
+void SetXExtremes(State& state, double a) {
   state.DataXMax = a;
   state.DataXMin = -state.DataXMax;
-  const double b = form.FieldValue(SemiAxisBEdit);
+}
+
+void SetYExtremesAndRectangle(State& state, double b) {
   state.DataYMax = b;
   state.DataYMin = -state.DataYMax;
   state.BoxXMax = state.DataXMax;
   state.BoxXMin = state.DataXMin;
   state.BoxYMax = state.DataYMax;
   state.BoxYMin = state.DataYMin;
-  k = 1;
-  const double n = form.FieldValue(PointsEdit);
+}
 
+/// The points of the ellipse, from point 1 on.
+void SamplePoints(State& state, double a, double b, double n, int& k) {
+  k = 1;
   double x = -a;
   while (x <= a) {
     const double xi = x;
@@ -70,6 +72,26 @@ void GenerateEllipse(State& state, const FormInputs& form, int& k) {
   }
 
   state.PointCount = k - 1;
+}
+
+}  // namespace
+
+void GenerateEllipse(State& state, const FormInputs& form, int& k) {
+  // Each field is read where its value is first needed, so that a field that does not convert
+  // leaves what the ones before it set, as the window's run does.
+  const double a = form.FieldValue(SemiAxisAEdit);
+  SetXExtremes(state, a);
+  const double b = form.FieldValue(SemiAxisBEdit);
+  SetYExtremesAndRectangle(state, b);
+  k = 1;
+  const double n = form.FieldValue(PointsEdit);
+  SamplePoints(state, a, b, n, k);
+}
+
+void SampleEllipse(State& state, double a, double b, double n, int& k) {
+  SetXExtremes(state, a);
+  SetYExtremesAndRectangle(state, b);
+  SamplePoints(state, a, b, n, k);
 }
 
 }  // namespace rectfit

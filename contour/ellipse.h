@@ -11,4 +11,7 @@ namespace rectfit {
 /// and b first. `k` is the point counter (LoopIndex in Calculate).
 void GenerateEllipse(State& state, const FormInputs& form, int& k);
 
+/// GenerateEllipse on the numbers a, b and n themselves.
+void SampleEllipse(State& state, double a, double b, double n, int& k);
+
 }  // namespace rectfit

@@ -1,14 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <vector>
+
+#include "core/limits.h"
 
 namespace rectfit {
-
-/// Capacity of the contour arrays.
-inline constexpr int MaxPoints = 100000;
-/// Capacity of the per-step records: record 1 is the starting rectangle, then one per move.
-inline constexpr int MaxMoves = 10000;
-inline constexpr int MaxRecords = MaxMoves + 1;
 
 /// The rectangle's edges by their numbers, the same in every table and routine: an edge is an
 /// index of CandArea, EdgeScore and the records' columns.
@@ -23,16 +22,51 @@ enum Edge : int {
 inline constexpr int EllipseContour = 0;
 inline constexpr int FileContour = 1;
 
+/// How many points and records a state has room for when it is made. The room grows, zero
+/// filled, as a contour or a run needs it (MakeRoomForPoint, MakeRoomForRecord), never beyond
+/// MaxPoints and MaxRecords, whose checks stay where they were and raise the same faults.
+struct StateCapacity {
+  int Points = MaxPoints;
+  int Records = MaxRecords;
+};
+
+/// The room of a run outside the windows that knows its contour: only the points it holds and
+/// `records` records to start with (they double as the run needs more), so that a small contour
+/// costs no more than its own work.
+inline StateCapacity CapacityFor(int points, int records = 8) {
+  return StateCapacity{std::max(points, 0), records};
+}
+
 /// The program-wide computation state. Zero at start and never cleared as a whole: every run
 /// writes what its steps write and leaves the rest as earlier runs left it. Arrays are indexed
 /// from 1 (element 0 is unused), tables as [record][edge].
 ///
-/// It is large (about 2.4 MB), so it lives on the heap: `auto state = std::make_unique<State>()`.
+/// Made as `State()`, it has room for MaxPoints points and MaxRecords records from the start
+/// (about 2.4 MB): the windows' state, whose runs read what earlier runs left anywhere in it. A
+/// run on a contour of its own makes `State(CapacityFor(points))`, which holds what it writes and
+/// grows with the records as they come, so that its cost follows its contour and its moves.
 struct State {
+  State() : State(StateCapacity{}) {}
+  explicit State(StateCapacity capacity)
+      : PointX(Room(capacity.Points, MaxPoints)),
+        PointY(Room(capacity.Points, MaxPoints)),
+        StepError2(Room(capacity.Records, MaxRecords)),
+        StepCutArea(Room(capacity.Records, MaxRecords)),
+        ChosenEdge(Room(capacity.Records, MaxRecords)) {}
+
+  /// Makes point k (1 to MaxPoints) a place to write, zero if it is new.
+  void MakeRoomForPoint(int k) {
+    if (static_cast<std::size_t>(k) >= PointX.size()) GrowPoints(k);
+  }
+  /// Makes record r (1 to MaxRecords) a place to write, zero if it is new.
+  void MakeRoomForRecord(int r) {
+    if (static_cast<std::size_t>(r) >= ChosenEdge.size()) GrowRecords(r);
+  }
+
   // The contour: points 1 to PointCount; an open polyline as stored.
   int PointCount = 0;
-  std::array<double, MaxPoints + 1> PointX{};
-  std::array<double, MaxPoints + 1> PointY{};
+  std::vector<double> PointX;
+  std::vector<double> PointY;
 
   // Inputs and source.
   double Step = 0;
@@ -50,9 +84,9 @@ struct State {
   std::array<double, 5> EdgeScore{};  // [1..4]
 
   // Per-step records.
-  std::array<std::array<double, 5>, MaxRecords + 1> StepError2{};
-  std::array<std::array<double, 5>, MaxRecords + 1> StepCutArea{};
-  std::array<int, MaxRecords + 1> ChosenEdge{};
+  std::vector<std::array<double, 5>> StepError2;
+  std::vector<std::array<double, 5>> StepCutArea;
+  std::vector<int> ChosenEdge;
   int StepCount = 0;  // set by Calculate's runs only
 
   // Run scalars.
@@ -73,6 +107,28 @@ struct State {
   int ReplaySourceKind = EllipseContour;
   int ReplayStepCount = 0;
   double ContourShiftX = 0, ContourShiftY = 0;
+
+ private:
+  /// Element 0 and entries 1 to `count`, at least one, at most `limit`.
+  static std::size_t Room(int count, int limit) {
+    return static_cast<std::size_t>(std::clamp(count, 1, limit)) + 1;
+  }
+  /// Doubles the room (or more, to reach `index`), up to `limit`.
+  static std::size_t Grown(std::size_t size, int index, int limit) {
+    return std::min(std::max(2 * size, static_cast<std::size_t>(index) + 1),
+                    static_cast<std::size_t>(limit) + 1);
+  }
+  void GrowPoints(int k) {
+    const std::size_t size = Grown(PointX.size(), k, MaxPoints);
+    PointX.resize(size);
+    PointY.resize(size);
+  }
+  void GrowRecords(int r) {
+    const std::size_t size = Grown(ChosenEdge.size(), r, MaxRecords);
+    StepError2.resize(size);
+    StepCutArea.resize(size);
+    ChosenEdge.resize(size);
+  }
 };
 
 }  // namespace rectfit

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/state.h"
+#include "engine/results.h"
 
 namespace rectfit {
 
@@ -74,12 +75,6 @@ void MoveEdge(Edge edge, double step, double& xmin, double& xmax, double& ymin, 
 /// Evaluates and moves while the type II error is above MinError2 and the rectangle stands.
 void IterateMoves(State& state, RunContext& run);
 
-/// The three results of a Calculate run, in the order the fields are written.
-struct Results {
-  double Type1 = 0;  // Edit6
-  double Type2 = 0;  // Edit7, as shown
-  int Moves = 0;     // Edit8
-};
 /// Computes the results of Calculate's run (never called by the replays).
 Results ShowResults(State& state, RunContext& run);
 

@@ -9,6 +9,7 @@ namespace rectfit {
 void EvaluateCandidates(State& s, RunContext& run) {
   const int r = run.StepCount + 1;
   if (r > MaxRecords) RaiseFault(TooManyMovesText);
+  s.MakeRoomForRecord(r);
 
   s.CandXMax = Stored(s.BoxXMax - s.Step);
   s.CandXMin = Stored(s.BoxXMin + s.Step);

@@ -247,6 +247,12 @@ bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+/// The state's arrays: the same room, and every element bit for bit.
+template <typename T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
 void RequireSameOutcome(const Outcome& fast, const Outcome& ref) {
   Require(fast.fault == ref.fault, "the engines end with different faults");
   Require(SameBits(fast.type1, ref.type1) && SameBits(fast.type2, ref.type2) &&

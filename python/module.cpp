@@ -16,14 +16,13 @@
 #include <string>
 #include <string_view>
 
-#include "checks/runboxes.h"
 #include "core/fault.h"
 #include "core/processors.h"
 #include "core/realformat.h"
-#include "core/state.h"
 #include "io/fileerror.h"
-#include "python/fit.h"
+#include "python/points.h"
 #include "python/realargument.h"
+#include "rectfit/rectfit.h"
 
 // The project's version, given by the build as rectfit-cli's is.
 #ifndef RECTFIT_VERSION
@@ -129,7 +128,15 @@ struct PointArray {
   PointView View;
 };
 
-PointArray ToPoints(const py::handle& points) {
+/// Whether `points` is a float64 array already, which is taken as it is: most calls hand in one,
+/// and for a small contour NumPy's conversions would cost more than the run.
+bool IsDoubleArray(const py::handle& points) {
+  // An array of native doubles (NumPy's equivalence of types takes the byte order in).
+  return py::isinstance<py::array_t<double>>(points);
+}
+
+/// `points` as a float64 array, converted by NumPy.
+py::array AsDoubleArray(const py::handle& points) {
   const py::module_ numpy = py::module_::import("numpy");
   const py::array raw = numpy.attr("asarray")(points);
   const char kind = raw.dtype().kind();
@@ -138,12 +145,17 @@ PointArray ToPoints(const py::handle& points) {
   if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'O')
     throw py::type_error("points must be real numbers, not of dtype " +
                          std::string(py::str(raw.dtype())));
+  return numpy.attr("asarray")(raw, "float64");
+}
+
+PointArray ToPoints(const py::handle& points) {
   PointArray out;
-  out.Values = numpy.attr("asarray")(raw, "float64");
+  out.Values =
+      IsDoubleArray(points) ? py::reinterpret_borrow<py::array>(points) : AsDoubleArray(points);
   const py::array& values = out.Values;
   if (values.ndim() != 2 || values.shape(1) != 2)
     throw py::value_error("points must be an (N, 2) array of x and y, not of shape " +
-                          std::string(py::str(py::tuple(raw.attr("shape")))));
+                          std::string(py::str(py::tuple(values.attr("shape")))));
   if (values.shape(0) == 0) throw py::value_error("points must hold at least one point");
   if (values.shape(0) > MaxPoints) throw Fault(std::string(TooManyPointsText));
   out.View.Data = static_cast<const char*>(values.data());
@@ -234,24 +246,24 @@ py::object MakeRectangle(const Box& box) {
 
 /// The records of a run, sharing the run's memory.
 struct Records {
-  std::shared_ptr<FitRun> Run;
+  std::shared_ptr<Run> Fit;
 };
 
-using RunPtr = std::shared_ptr<FitRun>;
+using RunPtr = std::shared_ptr<Run>;
 
-FitRun& RunOf(const py::handle& self) {
+Run& RunOf(const py::handle& self) {
   return *self.cast<RunPtr>();
 }
-FitRun& RunOfRecords(const py::handle& self) {
-  return *self.cast<Records&>().Run;
+Run& RunOfRecords(const py::handle& self) {
+  return *self.cast<Records&>().Fit;
 }
 
 /// The exact figures, worked out on first demand without holding the interpreter.
-const ExactErrors& FinalExact(FitRun& run) {
+const ExactErrors& FinalExact(Run& run) {
   const py::gil_scoped_release release;
   return run.FinalExact();
 }
-const std::vector<double>& RecordExact(FitRun& run, int type) {
+const std::vector<double>& RecordExact(Run& run, int type) {
   const py::gil_scoped_release release;
   return type == 1 ? run.RecordExactType1() : run.RecordExactType2();
 }
@@ -263,11 +275,12 @@ RunPtr Fit(const py::handle& points, RealArgument step, RealArgument threshold, 
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
   const PointArray input = ToPoints(points);
-  auto run = std::make_shared<FitRun>();
+  RunPtr run;
   {
     const py::gil_scoped_release release;
     CheckFinite(input.View);
-    FitPoints(*run, input.View, step, threshold, shiftToAxes);
+    run =
+        std::make_shared<Run>(Approximate(VerticesOf(input.View), {step, threshold, shiftToAxes}));
   }
   return run;
 }
@@ -280,6 +293,13 @@ double WholeNumber(double value, const char* name) {
   return value;
 }
 
+/// The ellipse's inputs, as the main window's fields a, b and n hold them.
+struct EllipseInputs {
+  double A = 0;
+  double B = 0;
+  double N = 0;
+};
+
 EllipseInputs ToEllipse(double a, double b, double n) {
   return EllipseInputs{FiniteNumber(a, "a"), FiniteNumber(b, "b"),
                        WholeNumber(FiniteNumber(n, "n"), "n")};
@@ -290,10 +310,11 @@ RunPtr FitEllipseRun(RealArgument a, RealArgument b, RealArgument n, RealArgumen
   const EllipseInputs ellipse = ToEllipse(a, b, n);
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
-  auto run = std::make_shared<FitRun>();
+  RunPtr run;
   {
     const py::gil_scoped_release release;
-    FitEllipse(*run, ellipse, step, threshold);
+    run = std::make_shared<Run>(
+        Approximate(Contour::Ellipse(ellipse.A, ellipse.B, ellipse.N), {step, threshold}));
   }
   return run;
 }
@@ -303,7 +324,7 @@ py::array_t<double> Ellipse(RealArgument a, RealArgument b, RealArgument n) {
   std::vector<Vertex> points;
   {
     const py::gil_scoped_release release;
-    points = EllipsePoints(ellipse);
+    points = Contour::Ellipse(ellipse.A, ellipse.B, ellipse.N).Points();
   }
   return PointsArray(points);
 }
@@ -360,7 +381,7 @@ py::object ExactErrorsFor(const py::handle& points, const py::handle& rectangle)
   {
     const py::gil_scoped_release release;
     CheckFinite(input.View);
-    exact = ExactErrorsOfPoints(input.View, box);
+    exact = ExactErrorsOf(VerticesOf(input.View), box);
   }
   if (!exact.Type1) return py::none();
   return py::make_tuple(*exact.Type1, Optional(exact.Type2));
@@ -369,15 +390,9 @@ py::object ExactErrorsFor(const py::handle& points, const py::handle& rectangle)
 /// Converts like fit does and returns the point count; for timing the conversion alone.
 int ConvertPoints(const py::handle& points) {
   const PointArray input = ToPoints(points);
-  auto state = std::make_unique<State>();
   const py::gil_scoped_release release;
   CheckFinite(input.View);
-  for (int i = 0; i < input.View.Count; ++i) {
-    state->PointX[i + 1] = input.View.X(i);
-    state->PointY[i + 1] = input.View.Y(i);
-  }
-  state->PointCount = input.View.Count;
-  return state->PointCount;
+  return static_cast<int>(VerticesOf(input.View).size());
 }
 
 /// A run's optimum, with the shift that takes it back into the coordinates of the points given.
@@ -407,10 +422,10 @@ py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
     return PyErr_CheckSignals() != 0;
   };
   options.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
-  FitOptimum found;
+  Optimum found;
   try {
     const py::gil_scoped_release release;
-    found = run->Optimum(step, options);
+    found = FindOptimum(*run, step, options);
   } catch (const OptimumInterrupted&) {
     throw py::error_already_set();  // the handler's exception, KeyboardInterrupt for Ctrl-C
   }
@@ -420,7 +435,7 @@ py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
 
 /// The run's warnings as (code, message) pairs. The package makes them its RunWarning and issues
 /// them, from Python, so that warnings.warn can name the line of the caller's own code.
-py::tuple WarningPairs(const FitRun& run) {
+py::tuple WarningPairs(const Run& run) {
   py::tuple pairs(run.Warnings.size());
   for (std::size_t i = 0; i < run.Warnings.size(); ++i) {
     const RunWarning& warning = run.Warnings[i];
@@ -430,7 +445,7 @@ py::tuple WarningPairs(const FitRun& run) {
 }
 
 std::string FitRepr(const py::handle& self) {
-  FitRun& run = RunOf(self);
+  Run& run = RunOf(self);
   const ExactErrors& exact = FinalExact(run);
   return std::string(py::str("rectfit.Fit(points={}, moves={}, type1={!r}, type2={!r}, "
                              "exact_type1={!r}, exact_type2={!r}, rectangle={!r})")
@@ -440,45 +455,45 @@ std::string FitRepr(const py::handle& self) {
 }
 
 void DefineFit(py::module_& m) {
-  py::class_<FitRun, RunPtr>(m, "Fit",
-                             "The results of one run: the figures rectfit-cli prints with --json, "
-                             "and the records it writes with --records.")
+  py::class_<Run, RunPtr>(m, "Fit",
+                          "The results of one run: the figures rectfit-cli prints with --json, "
+                          "and the records it writes with --records.")
       .def_property_readonly(
-          "points", [](const FitRun& r) { return r.Points; }, "the number of contour points")
+          "points", [](const Run& r) { return r.Points; }, "the number of contour points")
       .def_property_readonly(
-          "contour_area", [](const FitRun& r) { return r.ContourArea; },
+          "contour_area", [](const Run& r) { return r.ContourArea; },
           "the contour's area as the run sums it")
       .def_property_readonly(
-          "start_error2", [](const FitRun& r) { return r.StartError2; },
+          "start_error2", [](const Run& r) { return r.StartError2; },
           "the starting rectangle's type II error")
       .def_property_readonly(
-          "moves", [](const FitRun& r) { return r.Shown.Moves; }, "the number of moves")
+          "moves", [](const Run& r) { return r.Shown.Moves; }, "the number of moves")
       .def_property_readonly(
-          "type1", [](const FitRun& r) { return r.Shown.Type1; }, "the estimated type I error")
+          "type1", [](const Run& r) { return r.Shown.Type1; }, "the estimated type I error")
       .def_property_readonly(
-          "type2", [](const FitRun& r) { return r.Shown.Type2; },
+          "type2", [](const Run& r) { return r.Shown.Type2; },
           "the estimated type II error as shown (0 for a negative one)")
       .def_property_readonly(
-          "exact_type1", [](FitRun& r) { return Optional(FinalExact(r).Type1); },
+          "exact_type1", [](Run& r) { return Optional(FinalExact(r).Type1); },
           "the share of the contour's area outside the final rectangle; None without a simple "
           "polygon")
       .def_property_readonly(
-          "exact_type2", [](FitRun& r) { return Optional(FinalExact(r).Type2); },
+          "exact_type2", [](Run& r) { return Optional(FinalExact(r).Type2); },
           "the share of the final rectangle's area outside the contour; None without a simple "
           "polygon or for a rectangle without area")
       .def_property_readonly(
-          "rectangle", [](const FitRun& r) { return MakeRectangle(r.FinalInInput()); },
+          "rectangle", [](const Run& r) { return MakeRectangle(r.FinalInInput()); },
           "the final rectangle in the coordinates of the points given")
       .def_property_readonly(
-          "shifted_rectangle", [](const FitRun& r) { return MakeRectangle(r.Final); },
+          "shifted_rectangle", [](const Run& r) { return MakeRectangle(r.Final); },
           "the final rectangle in the frame the run worked in, after the shift onto the axes")
       .def_property_readonly(
-          "shift", [](const FitRun& r) { return py::make_tuple(r.ShiftX, r.ShiftY); },
+          "shift", [](const Run& r) { return py::make_tuple(r.ShiftX, r.ShiftY); },
           "(x, y) that the shift onto the axes subtracted; (0.0, 0.0) where nothing moved")
       .def_property_readonly(
           "edges",
           [](const py::object& self) {
-            const FitRun& r = RunOf(self);
+            const Run& r = RunOf(self);
             return View(r.Edges.data(), {py::ssize_t(r.Edges.size())}, {sizeof(std::int64_t)},
                         self);
           },
@@ -493,14 +508,14 @@ void DefineFit(py::module_& m) {
       .def("optimum", &OptimumOf, py::arg("step") = py::none(), py::arg("threads") = py::none(),
            "The best rectangle the moves could reach (see rectfit.optimum), or None.")
       .def_property_readonly(
-          "start_rectangle", [](const FitRun& r) { return MakeRectangle(r.Start); },
+          "start_rectangle", [](const Run& r) { return MakeRectangle(r.Start); },
           "the starting rectangle (the contour's extremes) in the frame the run worked in")
       .def_property_readonly(
-          "contour", [](const FitRun& r) { return PointsArray(r.Contour()); },
+          "contour", [](const Run& r) { return PointsArray(r.ContourPoints()); },
           "the contour the run worked on, in its own frame, as an (N, 2) array")
       .def(
           "saved",
-          [](const FitRun& r, bool withExact) {
+          [](const Run& r, bool withExact) {
             std::string bytes;
             {
               const py::gil_scoped_release release;
@@ -558,7 +573,7 @@ void DefineRecords(py::module_& m) {
   py::class_<Records>(m, "Records",
                       "A run record by record: row 0 is record 1, the starting rectangle; row r "
                       "is the state after move r.")
-      .def("__len__", [](const Records& r) { return r.Run->RecordBoxes.size(); })
+      .def("__len__", [](const Records& r) { return r.Fit->RecordBoxes.size(); })
       .def_property_readonly(
           "rectangles",
           [](const py::object& self) {
@@ -599,7 +614,7 @@ void DefineRecords(py::module_& m) {
           [](const py::object& self) { return TableView(RunOfRecords(self).RecordCutArea, self); },
           "(M, 4): the contour's area that each of the four candidate moves cuts off")
       .def("__repr__", [](const Records& r) {
-        return "<rectfit.Records: " + std::to_string(r.Run->RecordBoxes.size()) + " records>";
+        return "<rectfit.Records: " + std::to_string(r.Fit->RecordBoxes.size()) + " records>";
       });
 }
 
@@ -667,7 +682,10 @@ PYBIND11_MODULE(_rectfit, m) {
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
   m.def(
-      "load_fit", [](const py::bytes& saved) { return FitRun::Load(std::string_view(saved)); },
+      "load_fit",
+      [](const py::bytes& saved) {
+        return std::make_shared<Run>(Run::Load(std::string_view(saved)));
+      },
       py::arg("saved"), "The run that Fit.saved wrote as these bytes.");
   m.def(
       "result_text", [](double value) { return FormatGeneral(value, "."); }, py::arg("value"),

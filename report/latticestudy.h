@@ -8,15 +8,13 @@
 #include "core/state.h"
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
+#include "rectfit/rectfit.h"
 
 namespace rectfit {
 
-/// The type II bounds of the frontier when none are given: 0.01 to 0.50 by 0.01.
-std::vector<double> DefaultBounds();
-
 /// The best rectangle that moves of a step can reach after a Calculate, and optionally the
-/// frontier: the least exact type I error for each bound on the type II error beside the greedy
-/// run's records to the collapse. Computed once; rectfit-cli and the windows show the same.
+/// frontier (rectfit::Frontier, worked out by StudyLattice). Computed once; rectfit-cli and the
+/// windows show the same, and the windows draw it.
 class LatticeStudy {
  public:
   /// The lattice of `step` from the starting rectangle of `state`'s run, searched within the
@@ -26,30 +24,20 @@ class LatticeStudy {
   LatticeStudy(const State& state, const std::optional<ContourPolygon>& polygon, double step,
                const std::vector<double>& bounds = {}, const OptimumOptions& options = {});
 
-  const std::optional<Lattice>& Grid() const { return lattice_; }
+  const std::optional<Lattice>& Grid() const { return frontier_.Grid; }
   /// The best rectangle within the run's threshold, if any rectangle meets it.
-  const std::optional<LatticeRectangle>& Best() const { return best_; }
+  const std::optional<LatticeRectangle>& Best() const { return frontier_.Best; }
 
   /// The frontier's table (the header and the rows).
-  std::string FrontierCsv() const;
+  std::string FrontierCsv() const { return frontier_.Csv(); }
   /// What the frontier plot shows: the frontier's points and the greedy records' errors.
   FrontierPlotData PlotData() const;
   /// The fault that ended the frontier's greedy series before its rectangle collapsed, if any:
   /// its records up to the fault are there all the same.
-  const std::optional<std::string>& GreedyFault() const { return greedyFault_; }
+  const std::optional<std::string>& GreedyFault() const { return frontier_.GreedyFault; }
 
  private:
-  struct GreedyRecord {
-    Box Rectangle;
-    ExactErrors Errors;
-  };
-
-  std::optional<Lattice> lattice_;
-  std::optional<LatticeRectangle> best_;
-  std::vector<double> bounds_;
-  std::vector<std::optional<LatticeRectangle>> frontier_;
-  std::vector<GreedyRecord> greedy_;
-  std::optional<std::string> greedyFault_;  // the fault that ended the greedy series
+  Frontier frontier_;
 };
 
 }  // namespace rectfit

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks of the tree itself: every C++ file laid out by .clang-format, every project include
 # pointing down the layers (a folder includes only its own headers and those of the folders it
-# builds on), and no Qt header in the Qt-free folders (the foundation, report/, calculate/ and cli/).
+# builds on), no Qt header in the Qt-free folders (the foundation, rectfit/, report/, calculate/,
+# cli/ and the locales' library), the program-wide state only in the layers that need it, and the
+# public header rectfit/rectfit.h free of both.
 set -u
 cd "$(dirname "$0")/.."
 status=0
@@ -21,7 +23,8 @@ declare -A allowed=(
   [engine/reference]="core engine engine/reference"
   [geometry]="core geometry"
   [checks]="core engine geometry checks"
-  [report]="core engine geometry checks report"
+  [rectfit]="core io contour engine geometry checks rectfit"
+  [report]="core io contour engine geometry checks rectfit report"
   [calculate]="core io contour engine geometry checks calculate"
   [draw]="core draw"
   [ui]="core ui"
@@ -29,9 +32,9 @@ declare -A allowed=(
   [picture]="core io contour engine geometry checks calculate draw ui drawingwindow picture"
   [graph]="core io contour engine geometry checks calculate draw ui drawingwindow graph"
   [clidraw]="core io contour engine geometry checks calculate draw ui drawingwindow picture graph locales clidraw"
-  [app]="core locales io contour engine geometry checks report calculate draw ui drawingwindow picture graph app"
-  [cli]="core locales io contour engine geometry checks report calculate clidraw cli"
-  [python]="core io contour engine geometry checks python"
+  [app]="core locales io contour engine geometry checks rectfit report calculate draw ui drawingwindow picture graph app"
+  [cli]="core locales io contour engine geometry checks rectfit report calculate clidraw cli"
+  [python]="core io contour geometry checks rectfit python"
 )
 for folder in "${!allowed[@]}"; do
   for file in $(git ls-files "$folder/*.cpp" "$folder/*.h"); do
@@ -45,7 +48,7 @@ for folder in "${!allowed[@]}"; do
   done
 done
 
-qtfree="core io contour engine geometry checks report calculate cli"
+qtfree="core io contour engine geometry checks rectfit report calculate cli"
 qt=$(grep -rlE '#include *[<"]Q' $qtfree 2>/dev/null)
 if [ -n "$qt" ]; then
   echo "Qt headers in the Qt-free folders ($qtfree):"; echo "$qt"; status=1
@@ -58,5 +61,48 @@ if [ -n "$qt" ]; then echo "Qt headers in locales/:"; echo "$qt"; status=1; fi
 # locales' bridge, and of clidraw/ only its interface.
 bridged=$(grep -lE '#include "(locales/qtlocale|clidraw/drawingpart\.cpp)' cli/*.cpp cli/*.h)
 if [ -n "$bridged" ]; then echo "Qt reached from cli/:"; echo "$bridged"; status=1; fi
+
+# The program-wide state (core/state.h) is the windows' model: their results depend on what
+# earlier runs left in it. Only these folders include it, each for its reason; everything else
+# (the value API's users: the Python module, and whatever links rectfit/rectfit.h) works on
+# values, each call on a state of its own inside rectfit/.
+declare -A state_users=(
+  [engine]="the approximation runs on the state"
+  [engine/reference]="the step-by-step engine the fast one is checked against"
+  [checks]="the warnings, hints and rectangles read a finished run from the state"
+  [contour]="the readers and the sampling fill the state the windows run on"
+  [rectfit]="the value API runs the engine on a state of its own (not in rectfit.h)"
+  [calculate]="the main window's Calculate runs on the program-wide state"
+  [draw]="the viewport and the world coordinates the picture and graph windows share"
+  [drawingwindow]="the drawing windows' replays start from the state"
+  [picture]="the picture window replays the run on the state"
+  [graph]="the graph window replays the run on the state"
+  [report]="the windows' records, optimum and frontier of the state they hold"
+  [app]="the main window holds the program-wide state"
+  [cli]="rectfit-cli runs Calculate on a state of its own, until it moves onto the value API"
+  [clidraw]="rectfit-cli's drawing part replays the windows on the run's state"
+  [tests]="the tests check the windows' state and the engine"
+  [bench]="the engine's speed on the state"
+  [fuzz]="the engine's and the readers' fuzz targets drive the state"
+)
+while IFS= read -r file; do
+  folder=$(dirname "$file")
+  [ -n "${state_users[$folder]+x}" ] || [ -n "${state_users[${folder%%/*}]+x}" ] ||
+    { echo "$file includes core/state.h, which only the windows' layers may"; status=1; }
+done < <(git grep -lE '^#include "core/state.h"' -- '*.cpp' '*.h' | grep -v '^core/')
+
+# The public header and every project header it includes are free of Qt and of the state, so
+# that a program links the value API without either.
+declare -A seen=()
+pending=(rectfit/rectfit.h)
+while [ ${#pending[@]} -gt 0 ]; do
+  header=${pending[0]}; pending=("${pending[@]:1}")
+  [ -n "${seen[$header]+x}" ] && continue
+  seen[$header]=1
+  if grep -qE '#include *[<"]Q|#include "core/state.h"' "$header"; then
+    echo "$header, under rectfit/rectfit.h, includes Qt or core/state.h"; status=1
+  fi
+  while IFS= read -r include; do pending+=("$include"); done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "$header")
+done
 [ $status -eq 0 ] && echo "tree checks passed"
 exit $status

@@ -11,6 +11,7 @@
 #include "drawing.h"
 #include "graph/drawgraph.h"
 #include "graph/graphwindow.h"
+#include "rectfit/rectfit.h"
 #include "testing.h"
 
 namespace rectfit {
@@ -230,6 +231,40 @@ TEST(DrawGraph, DefaultRunPlotsBothErrorsOverItsMoves) {
   EXPECT_TRUE(LabelAt(image, "1", xl, y0 - 30, {Red, Blue}));
   EXPECT_TRUE(LabelAt(image, "8", xn - 10, y0 - 30, {Red, Blue}));
   EXPECT_EQ(WorldToPixelX(*s, 0), -95);
+}
+
+/// The graph's series are the window's own, from the records its replay leaves; the value API's
+/// run of the same inputs gives the same series, record for record.
+TEST(DrawGraph, SeriesAreTheValueRunsRecords) {
+  struct Case {
+    const char* Name;
+    const char* A;
+    const char* N;
+    const char* Step;
+    double AValue, NValue, StepValue;
+  };
+  for (const Case& c : {Case{"default", "5", "10000", "0.25", 5, 10000, 0.25},
+                        Case{"many moves", "2", "300", "0.01", 2, 300, 0.01}}) {
+    SCOPED_TRACE(c.Name);
+    FieldForm form = DefaultForm();
+    form.Edit[SemiAxisAEdit] = c.A;
+    form.Edit[PointsEdit] = c.N;
+    form.Edit[StepEdit] = c.Step;
+    auto s = FreshState();
+    Calculate(*s, form);
+    GraphState graph;
+    ScriptedDialogs dialogs;
+    DrawingSurface surface(GraphWidth, GraphHeight);
+    DrawGraph(*s, graph, form, dialogs, surface);
+    const rectfit::Run run =
+        Approximate(Contour::Ellipse(c.AValue, 3, c.NValue), {c.StepValue, 0.1});
+    ASSERT_EQ(static_cast<std::size_t>(graph.PlotCount) + 1, run.RecordType1.size());
+    for (int i = 1; i <= graph.PlotCount; ++i) {
+      const auto r = static_cast<std::size_t>(i);
+      EXPECT_EQ(graph.PlotType1[r], run.RecordType1[r]) << i;
+      EXPECT_EQ(graph.PlotType2[r], run.RecordType2[r]) << i;
+    }
+  }
 }
 
 TEST(DrawGraph, ErrorsEndTheActivationOnTheWhiteImage) {

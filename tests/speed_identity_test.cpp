@@ -192,18 +192,22 @@ void ExpectSameValue(const T& fast, const T& ref, const std::string& what,
   }
 }
 
-template <class T, std::size_t N>
-void ExpectSameArray(const std::array<T, N>& fast, const std::array<T, N>& ref,
-                     const std::string& what, std::vector<std::string>& diffs) {
-  for (std::size_t i = 0; i < N; ++i)
+/// Element by element, over the room both have; a difference in room is one too.
+template <class Values>
+void ExpectSameArray(const Values& fast, const Values& ref, const std::string& what,
+                     std::vector<std::string>& diffs) {
+  if (fast.size() != ref.size())
+    diffs.push_back(what + ": room for " + std::to_string(fast.size()) + " against " +
+                    std::to_string(ref.size()));
+  for (std::size_t i = 0; i < std::min(fast.size(), ref.size()); ++i)
     ExpectSameValue(fast[i], ref[i], what + "[" + std::to_string(i) + "]", diffs);
 }
 
-template <std::size_t N, std::size_t M>
-void ExpectSameTable(const std::array<std::array<double, M>, N>& fast,
-                     const std::array<std::array<double, M>, N>& ref, const std::string& what,
+template <class Rows>
+void ExpectSameTable(const Rows& fast, const Rows& ref, const std::string& what,
                      std::vector<std::string>& diffs) {
-  for (std::size_t r = 0; r < N; ++r)
+  ExpectSameValue(fast.size(), ref.size(), what + " rows", diffs);
+  for (std::size_t r = 0; r < std::min(fast.size(), ref.size()); ++r)
     ExpectSameArray(fast[r], ref[r], what + "[" + std::to_string(r) + "]", diffs);
 }
 

@@ -44,15 +44,19 @@ DEFAULT_STEP, DEFAULT_THRESHOLD = 0.25, 0.1
 
 def _run_inputs(source, step, threshold):
     """What a run ran on, as rectfit-cli's JSON member inputs: the numbers, and their shortest
-    texts as the ones given."""
-    return {**source, "step": float(step), "step_text": _rectfit.number_text(float(step)),
-            "threshold": float(threshold),
-            "threshold_text": _rectfit.number_text(float(threshold)), "locale": "C"}
+    texts as the ones given. Made when first asked for (a Fit takes the maker), since for a
+    small contour the texts would cost as much as the run."""
+    step, threshold = float(step), float(threshold)
+    return lambda: {**source, "step": step, "step_text": _rectfit.number_text(step),
+                    "threshold": threshold, "threshold_text": _rectfit.number_text(threshold),
+                    "locale": "C"}
 
 
 def _issue_warnings(run, stacklevel):
     """Issues each of the run's warnings once as a FitWarning, at the line `stacklevel` frames
     above the function that calls this (1: that function's caller); returns the run."""
+    if not run._native.warnings:
+        return run
     for warning in run.warnings:
         warnings.warn(f"{warning.code}: {warning.message}", FitWarning, stacklevel=stacklevel + 2)
     return run

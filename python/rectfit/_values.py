@@ -679,12 +679,20 @@ class Fit:
 
     def __init__(self, native, inputs):
         object.__setattr__(self, "_native", native)
-        object.__setattr__(self, "_inputs", dict(inputs))
+        # A maker of the inputs is called when they are first asked for.
+        object.__setattr__(self, "_inputs", inputs if callable(inputs) else dict(inputs))
         object.__setattr__(self, "_optima", {})
         object.__setattr__(self, "_hash", None)
 
     def __setattr__(self, name, value):
         raise AttributeError(f"rectfit.Fit is immutable: cannot set {name}")
+
+    def _input_dict(self):
+        inputs = self._inputs
+        if callable(inputs):
+            inputs = inputs()
+            object.__setattr__(self, "_inputs", inputs)
+        return inputs
 
     points = property(lambda self: self._native.points, doc="The number of contour points.")
     contour_area = property(lambda self: self._native.contour_area,
@@ -713,8 +721,9 @@ class Fit:
                          "nothing moved.")
     edges = property(lambda self: self._native.edges,
                      doc="The edge each move moved: 1 right, 2 left, 3 top, 4 bottom.")
-    step = property(lambda self: self._inputs["step"], doc="The run's step.")
-    threshold = property(lambda self: self._inputs["threshold"], doc="The run's threshold.")
+    step = property(lambda self: self._input_dict()["step"], doc="The run's step.")
+    threshold = property(lambda self: self._input_dict()["threshold"],
+                         doc="The run's threshold.")
 
     @property
     def type1_text(self):
@@ -746,7 +755,7 @@ class Fit:
     @property
     def inputs(self):
         """What the run ran on, as rectfit-cli's JSON member ``inputs`` (a fresh dict)."""
-        return dict(self._inputs)
+        return dict(self._input_dict())
 
     def optimum(self, step=None, threads=None):
         """The best rectangle that moves of `step` could reach from the starting rectangle.
@@ -865,18 +874,18 @@ class Fit:
     def __eq__(self, other):
         if not isinstance(other, Fit):
             return NotImplemented
-        return (_bits(tuple(sorted(self._inputs.items())))
-                == _bits(tuple(sorted(other._inputs.items())))
+        return (_bits(tuple(sorted(self._input_dict().items())))
+                == _bits(tuple(sorted(other._input_dict().items())))
                 and self._saved() == other._saved())
 
     def __hash__(self):
         if self._hash is None:
             object.__setattr__(self, "_hash", hash((self._saved(),
-                                                    tuple(sorted(self._inputs.items())))))
+                                                    tuple(sorted(self._input_dict().items())))))
         return self._hash
 
     def __reduce__(self):
-        return (_load_fit, (self._native.saved(True), self._inputs, self._optima))
+        return (_load_fit, (self._native.saved(True), self._input_dict(), self._optima))
 
     def __copy__(self):
         return self

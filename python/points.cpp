@@ -1,0 +1,29 @@
+#include "python/points.h"
+
+#include <cmath>
+
+namespace rectfit {
+
+int FirstNonFiniteRow(const PointView& points) {
+  for (int i = 0; i < points.Count; ++i) {
+    if (!std::isfinite(points.X(i)) || !std::isfinite(points.Y(i))) return i;
+  }
+  return -1;
+}
+
+std::vector<Vertex> VerticesOf(const PointView& points) {
+  std::vector<Vertex> vertices;
+  vertices.reserve(static_cast<std::size_t>(points.Count));
+  for (int i = 0; i < points.Count; ++i)
+    vertices.push_back({points.X(i), points.Y(i)});
+  return vertices;
+}
+
+std::vector<Vertex> ContourFilePoints(const std::string& fileName, const ContourLayout& layout) {
+  std::vector<Vertex> points;
+  for (const PlanePoint& point : ReadContourPoints(fileName, layout))
+    points.push_back({point.X, point.Y});
+  return points;
+}
+
+}  // namespace rectfit
