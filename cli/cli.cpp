@@ -149,7 +149,13 @@ const OutputTarget* Find(const std::vector<OutputTarget>& targets, std::string_v
 /// the file are told with its name.
 class ContourRun {
  public:
-  ContourRun(const NumberLocale& locale, const RunInputs& inputs) : form_(locale), inputs_(inputs) {
+  /// A run that the windows' replays follow needs the windows' state, with room for every
+  /// point and record from the start; any other has a state that grows with its contour and
+  /// its moves, so that it costs no more than its own work.
+  ContourRun(const NumberLocale& locale, const RunInputs& inputs, bool replayed = false)
+      : state_(std::make_unique<State>(replayed ? StateCapacity{} : CapacityFor(0))),
+        form_(locale),
+        inputs_(inputs) {
     FillForm(form_, inputs_);
   }
 
@@ -196,8 +202,8 @@ class ContourRun {
   Shift Moved() const { return shift_; }
 
  private:
-  // Large, so on the heap; each run has its own.
-  std::unique_ptr<State> state_ = std::make_unique<State>();
+  // Each run has its own.
+  std::unique_ptr<State> state_;
   OptionForm form_;
   RunInputs inputs_;
   std::optional<ContourInput> input_;
@@ -221,7 +227,7 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   const OutputTarget* picture = Find(targets, "--picture");
   const OutputTarget* graph = Find(targets, "--graph");
   const OutputTarget* plot = Find(targets, "--frontier-plot");
-  ContourRun run(locale, inputs);
+  ContourRun run(locale, inputs, picture != nullptr || graph != nullptr);
   try {
     run.Run();
   } catch (const std::exception& error) {
