@@ -17,8 +17,9 @@ record=$stage/installed.txt
 python=$(grep -q '^RECTFIT_PYTHON:BOOL=ON' "$build/CMakeCache.txt" && echo yes || echo no)
 
 id=org.rectfit.rectfit
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 expected=(
-  bin/rectfit bin/rectfit-cli
+  bin/rectfit bin/rectfit-cli "${libdir:-lib}/rectfit/rectfit-cli-drawing.so"
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg
@@ -64,6 +65,11 @@ done
 "$prefix/bin/rectfit-cli" --locale C --json >"$work/out.json" ||
   { echo "the installed rectfit-cli failed"; status=1; }
 grep -q '"moves": 8' "$work/out.json" || { echo "the installed rectfit-cli gave other results"; status=1; }
+# It finds its drawing part from there too.
+QT_QPA_PLATFORM=offscreen "$prefix/bin/rectfit-cli" --locale C --picture "$work/picture.png" >/dev/null ||
+  { echo "the installed rectfit-cli did not draw"; status=1; }
+[ "$(head -c 4 "$work/picture.png" 2>/dev/null | tail -c 3)" = PNG ] ||
+  { echo "the installed rectfit-cli drew no PNG"; status=1; }
 
 # The completion offers every long option of --help, and the formats after --format.
 completion=$prefix/share/bash-completion/completions/rectfit-cli
