@@ -34,7 +34,7 @@ DrawingPart& OpenDrawingPart() {
   if (handle == nullptr) RaiseFault(std::string(NotLoadedText) + dlerror());
   void* entry = dlsym(handle, DrawingPartEntryName);
   if (entry == nullptr) RaiseFault(std::string(NotLoadedText) + dlerror());
-  return reinterpret_cast<DrawingPartEntry>(entry)();
+  return *reinterpret_cast<DrawingPartEntry>(entry)();
 }
 
 }  // namespace

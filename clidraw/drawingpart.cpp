@@ -103,8 +103,9 @@ class Part : public DrawingPart {
 
 }  // namespace rectfit
 
-extern "C" __attribute__((visibility("default"))) rectfit::DrawingPart&
+// A pointer, not a reference, so that the entry is a C function as dlsym finds it.
+extern "C" __attribute__((visibility("default"))) rectfit::DrawingPart*
 rectfit_cli_drawing_part_1() {
   static rectfit::Part part;
-  return part;
+  return &part;
 }

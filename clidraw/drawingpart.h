@@ -52,6 +52,6 @@ class DrawingPart {
 /// carries the interface's number, so that a part of another build is refused, not misread.
 inline constexpr const char* DrawingPartFileName = "rectfit-cli-drawing.so";
 inline constexpr const char* DrawingPartEntryName = "rectfit_cli_drawing_part_1";
-using DrawingPartEntry = DrawingPart& (*)();
+using DrawingPartEntry = DrawingPart* (*)();
 
 }  // namespace rectfit
