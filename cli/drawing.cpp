@@ -8,7 +8,7 @@
 #include "core/fault.h"
 
 #ifndef RECTFIT_DRAWING_PART_FROM_PROGRAMS
-#define RECTFIT_DRAWING_PART_FROM_PROGRAMS "../lib/rectfit"
+#define RECTFIT_DRAWING_PART_FROM_PROGRAMS "../lib/x86_64-linux-gnu/rectfit"
 #endif
 
 namespace rectfit {

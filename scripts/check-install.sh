@@ -17,9 +17,8 @@ record=$stage/installed.txt
 python=$(grep -q '^RECTFIT_PYTHON:BOOL=ON' "$build/CMakeCache.txt" && echo yes || echo no)
 
 id=org.rectfit.rectfit
-libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 expected=(
-  bin/rectfit bin/rectfit-cli "${libdir:-lib}/rectfit/rectfit-cli-drawing.so"
+  bin/rectfit bin/rectfit-cli
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg
@@ -40,6 +39,9 @@ done
 for program in rectfit rectfit-cli; do
   [ -x "$prefix/bin/$program" ] || { echo "not executable: bin/$program"; status=1; }
 done
+# rectfit-cli's drawing part, in the private folder of the architecture's objects.
+parts=$(find "$prefix/lib" -path '*/rectfit/rectfit-cli-drawing.so' 2>/dev/null | wc -l)
+[ "$parts" -eq 1 ] || { echo "not installed once: lib/.../rectfit/rectfit-cli-drawing.so"; status=1; }
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || status=1
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null ||
