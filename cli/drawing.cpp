@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 
@@ -37,14 +38,19 @@ DrawingPart& OpenDrawingPart() {
   return *reinterpret_cast<DrawingPartEntry>(entry)();
 }
 
+std::atomic<DrawingPart*> opened = nullptr;
+
 }  // namespace
 
 DrawingPart& LoadedDrawingPart() {
   static std::mutex opening;
-  static DrawingPart* part = nullptr;
   const std::lock_guard lock(opening);
-  if (part == nullptr) part = &OpenDrawingPart();
-  return *part;
+  if (opened == nullptr) opened = &OpenDrawingPart();
+  return *opened;
+}
+
+bool DrawingPartOpened() {
+  return opened != nullptr;
 }
 
 }  // namespace rectfit

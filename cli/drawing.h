@@ -8,4 +8,7 @@ namespace rectfit {
 /// in the build tree as installed). Raises the system's error when it cannot be opened.
 DrawingPart& LoadedDrawingPart();
 
+/// Whether this process has opened the drawing part.
+bool DrawingPartOpened();
+
 }  // namespace rectfit
