@@ -43,5 +43,3 @@ BENCHMARK(BM_FitDefaultEllipse)->Unit(benchmark::kMicrosecond)->ComputeStatistic
 
 }  // namespace
 }  // namespace rectfit
-
-BENCHMARK_MAIN();

@@ -304,17 +304,20 @@ std::string FixedField(double value) {
   return text;
 }
 
+void AppendContourLine(std::string& text, double x, double y) {
+  const std::string yField = FixedField(y);
+  text += FixedField(x);
+  // A y that fills its field would run into x and could not be read back.
+  if (yField.front() != ' ') text += ' ';
+  text += yField;
+  text += "\r\n";
+}
+
 std::string ContourText(const State& state) {
   std::string text;
   text.reserve(static_cast<std::size_t>(std::max(state.PointCount, 0)) * 19);
-  for (int i = 1; i <= state.PointCount; ++i) {
-    const std::string y = FixedField(state.PointY[i]);
-    text += FixedField(state.PointX[i]);
-    // A y that fills its field would run into x and could not be read back.
-    if (y.front() != ' ') text += ' ';
-    text += y;
-    text += "\r\n";
-  }
+  for (int i = 1; i <= state.PointCount; ++i)
+    AppendContourLine(text, state.PointX[i], state.PointY[i]);
   return text;
 }
 

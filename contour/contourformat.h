@@ -52,6 +52,9 @@ std::string ReadContourFileBytes(const std::string& fileName);
 /// `value` with four decimals, right-aligned in 8 characters (longer texts are kept whole).
 std::string FixedField(double value);
 
+/// Appends one line of the contour file's text to `text`: x then y in their fields, CR LF.
+void AppendContourLine(std::string& text, double x, double y);
+
 /// The contour file's text of points 1 to PointCount: one line per point, x then y, CR LF.
 std::string ContourText(const State& state);
 

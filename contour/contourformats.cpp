@@ -527,7 +527,8 @@ std::vector<PlanePoint> ReadContourPoints(const std::string& fileName,
   if (format != ContourFormat::Xy) {
     return ParseContourText(ReadContourFileBytes(fileName), layout, format);
   }
-  auto state = std::make_unique<State>();
+  // Room for the points as they come, no records: the state is only the reader's buffer.
+  auto state = std::make_unique<State>(CapacityFor(0, 1));
   ContourReadOptions asRead;
   asRead.AsRead = true;
   ReadContourFile(*state, fileName, state->LoopIndex, asRead);

@@ -23,12 +23,36 @@ Extended SquareRoot(Extended value) {
   return std::sqrt(value);
 }
 
-void StorePoint(State& state, int k, double x, double y) {
-  if (k > MaxPoints) RaiseFault(TooManyPointsText);
-  state.MakeRoomForPoint(k);
-  state.PointX[k] = x;
-  state.PointY[k] = y;
-}
+/// Where the sampled points go: the state's arrays, grown as the points come (a state made
+/// with room for them all never grows), with the fault of a point beyond the capacity. One
+/// comparison per point, as the capacity's check alone was.
+class PointSink {
+ public:
+  explicit PointSink(State& state) : state_(state) { Refresh(); }
+
+  void Store(int k, double x, double y) {
+    if (static_cast<std::size_t>(k) >= room_) MakeRoom(k);
+    x_[k] = x;
+    y_[k] = y;
+  }
+
+ private:
+  void Refresh() {
+    room_ = state_.PointX.size();
+    x_ = state_.PointX.data();
+    y_ = state_.PointY.data();
+  }
+  void MakeRoom(int k) {
+    if (k > MaxPoints) RaiseFault(TooManyPointsText);
+    state_.MakeRoomForPoint(k);
+    Refresh();
+  }
+
+  State& state_;
+  std::size_t room_ = 0;
+  double* x_ = nullptr;
+  double* y_ = nullptr;
+};
 
 /// sqrt(a·a − xi·xi), the half-chord at xi before it is scaled by b / a.
 Extended HalfChord(double a, double xi) {
@@ -51,12 +75,13 @@ void SetYExtremesAndRectangle(State& state, double b) {
 
 /// The points of the ellipse, from point 1 on.
 void SamplePoints(State& state, double a, double b, double n, int& k) {
+  PointSink points(state);
   k = 1;
   double x = -a;
   while (x <= a) {
     const double xi = x;
     const double y = Stored(DivideExtended(HalfChord(a, xi) * b, a));
-    StorePoint(state, k, xi, y);
+    points.Store(k, xi, y);
     ++k;
     x = Stored(x + DivideExtended(2 * Extended{a}, n));
   }
@@ -66,7 +91,7 @@ void SamplePoints(State& state, double a, double b, double n, int& k) {
     const double xi = x;
     // The root is negated before it is scaled, so a zero root gives -0.0.
     const double y = Stored(DivideExtended(-HalfChord(a, xi) * b, a));
-    StorePoint(state, k, xi, y);
+    points.Store(k, xi, y);
     ++k;
     x = Stored(x - DivideExtended(2 * Extended{a}, n));
   }

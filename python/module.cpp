@@ -1,7 +1,8 @@
 // The compiled part of the Python package rectfit: the approximation, the exact errors and the
-// records as NumPy arrays. Every call runs on a state of its own with the interpreter released,
-// so threads run at once. The package's Python layer (python/rectfit/) gives these their public
-// face: the shapes taken in, the defaults, the values that pickle and compare.
+// records as NumPy arrays. Every call runs on a state of its own with the interpreter released
+// (but for the run of a contour of a few points), so threads run at once. The package's Python
+// layer (python/rectfit/) gives these their public face: the shapes taken in, the defaults, the
+// values that pickle and compare.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -271,13 +272,19 @@ const std::vector<double>& RecordExact(Run& run, int type) {
 // ---------------------------------------------------------------------------------------------
 // The module's functions.
 
+/// Contours of up to this many points run holding the interpreter.
+constexpr int HeldRunPoints = 32;
+
 RunPtr Fit(const py::handle& points, RealArgument step, RealArgument threshold, bool shiftToAxes) {
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
   const PointArray input = ToPoints(points);
   RunPtr run;
   {
-    const py::gil_scoped_release release;
+    // A small contour's run is over about as soon as the interpreter could be let go and taken
+    // back; letting it go would only make the other threads wait longer for it.
+    std::optional<py::gil_scoped_release> release;
+    if (input.View.Count > HeldRunPoints) release.emplace();
     CheckFinite(input.View);
     run =
         std::make_shared<Run>(Approximate(VerticesOf(input.View), {step, threshold, shiftToAxes}));
@@ -631,7 +638,8 @@ PYBIND11_MODULE(_rectfit, m) {
   py::dtype::of<double>();
   m.doc() =
       "The compiled part of rectfit. Every call runs on its own state without holding the "
-      "interpreter, so threads run side by side.";
+      "interpreter (but for contours of a few points, whose run is over as soon), so threads "
+      "run side by side.";
   py::register_exception_translator(&TranslateErrors);
   // The version rectfit-cli prints, from the project's CMake project().
   m.attr("__version__") = RECTFIT_VERSION;

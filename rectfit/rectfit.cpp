@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
 
 #include "checks/runboxes.h"
 #include "checks/runhints.h"
 #include "checks/runwarnings.h"
 #include "contour/contourfile.h"
+#include "contour/contourformat.h"
 #include "contour/ellipse.h"
 #include "core/realformat.h"
 #include "core/state.h"
@@ -45,10 +47,10 @@ Box StartOf(const State& state) {
 
 /// Points 1 to N of a state made for them (with room for `records` records to start with), and
 /// the reader's counter where a reader leaves it.
-std::shared_ptr<State> StateHolding(const std::vector<Vertex>& points, int records) {
+std::unique_ptr<State> StateHolding(const std::vector<Vertex>& points, int records) {
   if (points.size() > static_cast<std::size_t>(MaxPoints)) RaiseFault(TooManyPointsText);
   const int count = static_cast<int>(points.size());
-  auto state = std::make_shared<State>(CapacityFor(count, records));
+  auto state = std::make_unique<State>(CapacityFor(count, records));
   for (int i = 0; i < count; ++i) {
     state->PointX[static_cast<std::size_t>(i) + 1] = points[static_cast<std::size_t>(i)].X;
     state->PointY[static_cast<std::size_t>(i) + 1] = points[static_cast<std::size_t>(i)].Y;
@@ -131,11 +133,51 @@ class RunMaker {
     run.ShiftX = shiftX;
     run.ShiftY = shiftY;
     run.contour_ = PointsOf(state);
+    run.engineKnown_ = true;
+    run.sourceKind_ = state.SourceKind;
+    for (int j = 1; j <= 4; ++j)
+      run.edgeScores_[j - 1] = state.EdgeScore[j];
     TakeRecords(run, state);
   }
 
-  static void Keep(Run& run, std::shared_ptr<const State> state) { run.engine_ = std::move(state); }
-  static const State* Engine(const Run& run) { return run.engine_.get(); }
+  /// The state the run left, as far as the frontier's greedy series reads it, made again from
+  /// the run's values; absent for a loaded run.
+  static std::unique_ptr<State> Engine(const Run& run) {
+    if (!run.engineKnown_) return nullptr;
+    const std::size_t records = run.RecordBoxes.size();
+    // A run's fields may have been changed since; only a consistent one is continued.
+    if (records < 1 || run.Edges.size() != records - 1 || run.RecordError2.size() != records ||
+        run.RecordCutArea.size() != records || run.contour_.size() > MaxPoints ||
+        records > MaxRecords)
+      throw std::invalid_argument("the run's records do not go together");
+    auto state = std::make_unique<State>(
+        CapacityFor(static_cast<int>(run.contour_.size()), static_cast<int>(records)));
+    State& s = *state;
+    for (std::size_t i = 0; i < run.contour_.size(); ++i) {
+      s.PointX[i + 1] = run.contour_[i].X;
+      s.PointY[i + 1] = run.contour_[i].Y;
+    }
+    s.PointCount = static_cast<int>(run.contour_.size());
+    s.SourceKind = run.sourceKind_;
+    s.Step = run.Step;
+    s.MinError2 = run.Threshold;
+    s.DataXMin = run.Start.XMin;
+    s.DataXMax = run.Start.XMax;
+    s.DataYMin = run.Start.YMin;
+    s.DataYMax = run.Start.YMax;
+    for (int j = 1; j <= 4; ++j)
+      s.EdgeScore[j] = run.edgeScores_[j - 1];
+    s.StepCount = static_cast<int>(records);
+    for (int r = 1; r <= s.StepCount; ++r) {
+      const auto i = static_cast<std::size_t>(r - 1);
+      s.ChosenEdge[r] = r == 1 ? EdgeRight : static_cast<int>(run.Edges[i - 1]);
+      for (int j = 1; j <= 4; ++j) {
+        s.StepError2[r][j] = run.RecordError2[i][j - 1];
+        s.StepCutArea[r][j] = run.RecordCutArea[i][j - 1];
+      }
+    }
+    return state;
+  }
   static ExactCache& Cache(const Run& run) { return *run.exact_; }
 
  private:
@@ -185,7 +227,7 @@ Contour Contour::FromFile(const std::string& fileName, const ContourLayout& layo
 
 Contour Contour::FromPoints(std::vector<Vertex> points, bool shiftToAxes) {
   // Only placed, never run: no records.
-  const std::shared_ptr<State> state = StateHolding(points, 1);
+  const std::unique_ptr<State> state = StateHolding(points, 1);
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, shiftToAxes, shiftX, shiftY);
   return ContourMaker::From(*state, ContourKind::Points, shiftX, shiftY);
@@ -241,8 +283,7 @@ const std::vector<double>& Run::RecordExactType2() const {
 namespace {
 
 /// The run of a state holding its contour, placed and ready, and what the shifts subtracted.
-Run RunOn(std::shared_ptr<State> state, const RunParams& params, double shiftX, double shiftY) {
-  State& s = *state;
+Run RunOn(State& s, const RunParams& params, double shiftX, double shiftY) {
   s.MinError2 = params.Threshold;
   s.Step = params.Step;
   RunContext context = CalculateRun(s);
@@ -258,14 +299,13 @@ Run RunOn(std::shared_ptr<State> state, const RunParams& params, double shiftX, 
   RunMaker::Take(run, s, shown, shiftX, shiftY);
   const ExactErrors& exact = run.FinalExact();
   run.Warnings = CheckRun({s, shown, exact, exact.Type1.has_value()});
-  RunMaker::Keep(run, std::move(state));
   return run;
 }
 
 }  // namespace
 
 Run Approximate(const Contour& contour, const RunParams& params) {
-  std::shared_ptr<State> state = StateHolding(contour.Points(), CapacityFor(0).Records);
+  std::unique_ptr<State> state = StateHolding(contour.Points(), CapacityFor(0).Records);
   State& s = *state;
   const bool handedIn = contour.Kind() == ContourKind::Points;
   s.SourceKind = handedIn ? FileContour : EllipseContour;
@@ -276,22 +316,20 @@ Run Approximate(const Contour& contour, const RunParams& params) {
   s.BoxYMax = s.DataYMax = start.YMax;
   double shiftX = contour.ShiftX(), shiftY = contour.ShiftY();
   if (handedIn && params.ShiftToAxes) PlaceAsFile(s, true, shiftX, shiftY);
-  return RunOn(std::move(state), params, shiftX, shiftY);
+  return RunOn(*state, params, shiftX, shiftY);
 }
 
 Run Approximate(const std::vector<Vertex>& points, const RunParams& params) {
-  std::shared_ptr<State> state = StateHolding(points, CapacityFor(0).Records);
+  std::unique_ptr<State> state = StateHolding(points, CapacityFor(0).Records);
   state->SourceKind = FileContour;
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
-  return RunOn(std::move(state), params, shiftX, shiftY);
+  return RunOn(*state, params, shiftX, shiftY);
 }
 
-Run RunOfState(const State& state, const Results& shown, double shiftX, double shiftY,
-               bool keepEngine) {
+Run RunOfState(const State& state, const Results& shown, double shiftX, double shiftY) {
   Run run;
   RunMaker::Take(run, state, shown, shiftX, shiftY);
-  if (keepEngine) RunMaker::Keep(run, std::make_shared<const State>(state));
   return run;
 }
 
@@ -308,8 +346,8 @@ Optimum FindOptimum(const Run& run, std::optional<double> step, const OptimumOpt
 
 Frontier FindFrontier(const Run& run, const std::vector<double>& bounds, std::optional<double> step,
                       const OptimumOptions& options) {
-  const State* engine = RunMaker::Engine(run);
-  if (engine == nullptr)
+  const std::unique_ptr<State> engine = RunMaker::Engine(run);
+  if (!engine)
     throw std::invalid_argument("the frontier needs the run itself, not one loaded from bytes");
   return StudyLattice(*engine, run.Polygon(), step.value_or(run.Step), bounds, options);
 }
@@ -335,6 +373,13 @@ std::string RecordsCsv(const Run& run) {
     csv += row.Line();
   }
   return csv;
+}
+
+std::string ContourFileText(const std::vector<Vertex>& points) {
+  std::string text;
+  for (const Vertex& point : points)
+    AppendContourLine(text, point.X, point.Y);
+  return text;
 }
 
 ExactErrors ExactErrorsOf(const std::vector<Vertex>& points, const Box& box) {

@@ -25,8 +25,6 @@
 
 namespace rectfit {
 
-struct State;
-
 /// Where a contour came from: the system's sampled ellipse, or points handed in (a file's or a
 /// caller's), which run with a file contour's sign rule.
 enum class ContourKind { Ellipse, Points };
@@ -137,15 +135,19 @@ class Run {
   /// worked out so far, so that a copy made from them need not work them out again.
   std::string Saved(bool withExact) const;
   /// A run made from Saved()'s bytes; raises std::invalid_argument for bytes it did not write.
-  /// A loaded run has no engine state: Frontier needs the run itself.
+  /// FindFrontier needs the run itself, not a loaded one.
   static Run Load(std::string_view saved);
 
  private:
   friend class RunMaker;
   std::vector<Vertex> contour_;
   std::shared_ptr<ExactCache> exact_;
-  /// What the engine left, for the frontier's greedy series, which continues from it.
-  std::shared_ptr<const State> engine_;
+  /// What the frontier's greedy series, which continues the run, reads of the engine's state
+  /// besides the records: the sign rule of the contour and the last evaluation's edge scores.
+  /// Absent after Load.
+  bool engineKnown_ = false;
+  int sourceKind_ = 0;
+  std::array<double, 4> edgeScores_{};
 };
 
 /// Runs the approximation on `contour`: the shift asked for, the starting rectangle, the moves
@@ -219,6 +221,10 @@ inline constexpr std::string_view RecordsHeader =
 /// and the rectangle in the input's frame. Numbers in the shortest text that reads back as the
 /// same double: the table rectfit-cli --records writes.
 std::string RecordsCsv(const Run& run);
+
+/// The contour file's text of `points` (a run's ContourPoints(), as rectfit-cli --save writes
+/// them): one line per point, x then y with four decimals right-aligned in 8 characters, CR LF.
+std::string ContourFileText(const std::vector<Vertex>& points);
 
 /// The exact errors of `box` for the closed contour through `points`, taken as they stand.
 ExactErrors ExactErrorsOf(const std::vector<Vertex>& points, const Box& box);

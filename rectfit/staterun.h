@@ -12,10 +12,10 @@
 namespace rectfit {
 
 /// The Run that a finished Calculate run left in `state`, its rectangles moved back by `shiftX`
-/// and `shiftY` into the input's frame; `shown` are the run's results. With `keepEngine` the run
-/// holds a copy of the state, for FindFrontier.
-Run RunOfState(const State& state, const Results& shown, double shiftX, double shiftY,
-               bool keepEngine = false);
+/// and `shiftY` into the input's frame; `shown` are the run's results. FindFrontier on it
+/// continues the run as on a fresh state (not with what earlier runs left in the windows' one
+/// beyond its records: LatticeStudy of report/ works on that state itself).
+Run RunOfState(const State& state, const Results& shown, double shiftX, double shiftY);
 
 /// Gives `run` the polygon of its contour, made already (as MakeContourPolygon of its points),
 /// so that it is not made again; no effect once the run has one.

@@ -9,9 +9,8 @@ LatticeStudy::LatticeStudy(const State& state, const std::optional<ContourPolygo
                            const OptimumOptions& options)
     : frontier_(StudyLattice(state, polygon, step, bounds, options)) {}
 
-FrontierPlotData LatticeStudy::PlotData() const {
+FrontierPlotData PlotDataOf(const Frontier& f) {
   FrontierPlotData data;
-  const Frontier& f = frontier_;
   for (std::size_t b = 0; b < f.Bounds.size(); ++b) {
     if (f.Optima[b]) {
       data.Optimum.push_back(ErrorPoint{f.Bounds[b], f.Optima[b]->Type1});

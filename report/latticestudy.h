@@ -12,6 +12,10 @@
 
 namespace rectfit {
 
+/// What the frontier plot of `frontier` shows: each bound's least exact type I error beside the
+/// greedy series (draw/frontierplot.h draws it).
+FrontierPlotData PlotDataOf(const Frontier& frontier);
+
 /// The best rectangle that moves of a step can reach after a Calculate, and optionally the
 /// frontier (rectfit::Frontier, worked out by StudyLattice). Computed once; rectfit-cli and the
 /// windows show the same, and the windows draw it.
@@ -31,7 +35,7 @@ class LatticeStudy {
   /// The frontier's table (the header and the rows).
   std::string FrontierCsv() const { return frontier_.Csv(); }
   /// What the frontier plot shows: the frontier's points and the greedy records' errors.
-  FrontierPlotData PlotData() const;
+  FrontierPlotData PlotData() const { return PlotDataOf(frontier_); }
   /// The fault that ended the frontier's greedy series before its rectangle collapsed, if any:
   /// its records up to the fault are there all the same.
   const std::optional<std::string>& GreedyFault() const { return frontier_.GreedyFault; }

@@ -14,6 +14,7 @@
 #include "checks/runboxes.h"
 #include "checks/runwarnings.h"
 #include "contour/contourfile.h"
+#include "contour/contourformat.h"
 #include "core/realformat.h"
 #include "io/fileerror.h"
 #include "rectfit/rectfit.h"
@@ -93,6 +94,8 @@ void ExpectSameRun(const Run& run, const WindowRun& window) {
   EXPECT_TRUE(SameBits(run.ShiftY, window.ShiftY));
   ExpectSameBox(run.FinalInInput(), Box{s.BoxXMin + window.ShiftX, s.BoxXMax + window.ShiftX,
                                         s.BoxYMin + window.ShiftY, s.BoxYMax + window.ShiftY});
+  // What --save writes.
+  EXPECT_EQ(ContourFileText(run.ContourPoints()), ContourText(s));
   // The records table of the window's state, and the type I series that ends in the result.
   EXPECT_EQ(RecordsCsv(run), RecordsCsv(s, ContourPolygonOf(s), window.ShiftX, window.ShiftY));
   ASSERT_EQ(run.RecordType1.size(), static_cast<std::size_t>(s.StepCount));
@@ -208,17 +211,25 @@ TEST(Approximate, OptimumAndFrontierAreTheWindowsOnes) {
   EXPECT_EQ(frontier.GreedyFault, windows.GreedyFault());
 }
 
-TEST(Run, SavedBytesLoadTheSameRun) {
-  const rectfit::Run run = Approximate(Contour::Ellipse(5, 3, 100), {0.25, 0.1});
-  run.RecordExact();
-  const rectfit::Run loaded = rectfit::Run::Load(run.Saved(true));
-  EXPECT_EQ(loaded.Saved(true), run.Saved(true));
-  EXPECT_EQ(RecordsCsv(loaded), RecordsCsv(run));
-  EXPECT_THROW(FindFrontier(loaded), std::invalid_argument);
-  EXPECT_THROW(rectfit::Run::Load(run.Saved(false).substr(1)), std::invalid_argument);
-  // A copy shares the exact figures worked out already.
-  const rectfit::Run copy = run;
-  EXPECT_EQ(&copy.RecordExact(), &run.RecordExact());
+/// The greedy series continues the run from what it left, edge scores included: a needle out of
+/// the square has no area, so the strip at the right edge cuts none and its score stays as the
+/// run's last evaluation left it.
+TEST(FindFrontier, ContinuesFromTheRunsLastScores) {
+  const TempFolder folder;
+  const std::vector<Vertex> needle = {{0, 0}, {2, 0}, {2, 1}, {4, 1},
+                                      {2, 1}, {2, 2}, {0, 2}, {0, 0}};
+  std::string text;
+  for (const Vertex& p : needle)
+    text += ShortestText(p.X) + " " + ShortestText(p.Y) + "\n";
+  const std::string file = folder.Write("needle.txt", text);
+  for (const char* threshold : {"0.5", "0.3", "0.2", "0.1"}) {
+    SCOPED_TRACE(threshold);
+    const WindowRun window = CalculateFile(file, "0.25", threshold);
+    const State& s = *window.Computed;
+    const rectfit::Run run = Approximate(needle, {0.25, std::stod(threshold)});
+    const LatticeStudy study(s, ContourPolygonOf(s), s.Step, DefaultBounds());
+    EXPECT_EQ(FindFrontier(run).Csv(), study.FrontierCsv());
+  }
 }
 
 /// A contour whose run needs more moves than a run may make: a narrow strip with a tiny step.

@@ -4,7 +4,8 @@ The runs of rectfit-cli, figure for figure and bit for bit: :func:`fit` on point
 Shapely polygons and rings, GeoJSON-like objects, OpenCV contours), :func:`fit_file` on a contour
 file, :func:`fit_ellipse` on the sampled ellipse, :func:`fit_many` on many contours over threads
 or a Dask cluster; :func:`exact_errors` and :func:`optimum` beside them. Every call runs on a
-state of its own without holding the interpreter, so threads run side by side.
+state of its own without holding the interpreter (but for contours of a few points, whose run
+is over as soon), so threads run side by side.
 
 Examples
 --------
@@ -206,7 +207,8 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     >>> rectfit.fit(square).moves
     0
     """
-    return _issue_warnings(_run_points(points, step, threshold, close, shift_to_axes), 1)
+    run = _run_points(points, step, threshold, close, shift_to_axes)
+    return _issue_warnings(run, 1) if run._native.warnings else run
 
 
 def fit_file(path, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, shift_to_axes=False,

@@ -681,11 +681,18 @@ class Fit:
         object.__setattr__(self, "_native", native)
         # A maker of the inputs is called when they are first asked for.
         object.__setattr__(self, "_inputs", inputs if callable(inputs) else dict(inputs))
-        object.__setattr__(self, "_optima", {})
-        object.__setattr__(self, "_hash", None)
+        # _optima and _hash are set when first needed: for a small contour each attribute set
+        # here would cost a tenth of the run.
 
     def __setattr__(self, name, value):
         raise AttributeError(f"rectfit.Fit is immutable: cannot set {name}")
+
+    def _optimum_cache(self):
+        try:
+            return self._optima
+        except AttributeError:
+            object.__setattr__(self, "_optima", {})
+            return self._optima
 
     def _input_dict(self):
         inputs = self._inputs
@@ -794,10 +801,11 @@ class Fit:
         """
         threads = _thread_count(threads)
         key = (step, threads)
-        found = self._optima.get(key, _NOT_FOUND)
+        optima = self._optimum_cache()
+        found = optima.get(key, _NOT_FOUND)
         if found is _NOT_FOUND:
             found = Optimum._of(self._native.optimum(step, threads))
-            self._optima[key] = found
+            optima[key] = found
         return found
 
     def to_dict(self):
@@ -879,13 +887,13 @@ class Fit:
                 and self._saved() == other._saved())
 
     def __hash__(self):
-        if self._hash is None:
+        if getattr(self, "_hash", None) is None:
             object.__setattr__(self, "_hash", hash((self._saved(),
                                                     tuple(sorted(self._input_dict().items())))))
         return self._hash
 
     def __reduce__(self):
-        return (_load_fit, (self._native.saved(True), self._input_dict(), self._optima))
+        return (_load_fit, (self._native.saved(True), self._input_dict(), self._optimum_cache()))
 
     def __copy__(self):
         return self
@@ -903,7 +911,7 @@ Fit.__module__ = "rectfit"
 def _load_fit(saved, inputs, optima):
     """The Fit that Fit.__reduce__ saved."""
     fit = Fit(_rectfit.load_fit(saved), inputs)
-    fit._optima.update(optima)
+    fit._optimum_cache().update(optima)
     return fit
 
 
