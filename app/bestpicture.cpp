@@ -41,7 +41,7 @@ QImage BestRectanglePicture(const State& run, bool shiftToAxes, const FormInputs
   DrawingSurface surface(PictureSize, PictureSize);
   DrawPicture(*picture, form, quiet, surface, shiftToAxes);
   // The replay works in the run's frame, so the rectangle is drawn as found.
-  study.DrawBest(*picture, surface);
+  if (study.Best()) DrawBox(*picture, surface, clGreen, study.Best()->Rectangle);
   return surface.Image();
 }
 

@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "checks/runboxes.h"
+#include "draw/frontierplot.h"
 #include "geometry/exact.h"
+#include "picture/drawpicture.h"
 #include "report/latticestudy.h"
 
 namespace rectfit {
@@ -21,7 +23,7 @@ const QRect CloseGeometry(ClientSize.width() - 83, ClientSize.height() - 33, 75,
 
 void DrawBestRectangle(const State& run, DrawingSurface& bitmap) {
   const LatticeStudy study(run, ContourPolygonOf(run), run.Step);
-  study.DrawBest(run, bitmap);
+  if (study.Best()) DrawBox(run, bitmap, clGreen, study.Best()->Rectangle);
 }
 
 FrontierWindow::FrontierWindow(State& state, const TForm1& form1, Dialogs& dialogs, QWidget* parent)
@@ -41,7 +43,7 @@ DrawingWindow::DrawingWork FrontierWindow::Draw() {
               throw std::runtime_error(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
             const LatticeStudy study(*run, ContourPolygonOf(*run), run->Step, DefaultBounds());
             bitmap = DrawingSurface(FrontierPlotWidth, FrontierPlotHeight);
-            study.DrawFrontier(bitmap);
+            DrawFrontierPlot(study.PlotData(), bitmap);
           },
           {}};
 }

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "locales/qtlocale.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -77,7 +78,7 @@ void PlacePanel(QFrame& panel, const char* name, int top, int height) {
 }
 
 QString DesignText(int edit, const QLocale& locale) {
-  return QString::fromStdString(DefaultFieldText(edit, locale));
+  return QString::fromStdString(DefaultFieldText(edit, NumberLocaleOf(locale)));
 }
 
 // A one-line edit shows the beginning of a long text, as a person reads it.
@@ -356,7 +357,7 @@ void TForm1::RunCalculate(bool shiftToAxes) {
 }
 
 FieldForm TForm1::Inputs() const {
-  FieldForm inputs(locale_);
+  FieldForm inputs(numbers_);
   for (const int edit : {SemiAxisAEdit, SemiAxisBEdit, PointsEdit, StepEdit, ThresholdEdit})
     inputs.Edit.at(static_cast<std::size_t>(edit)) = FieldText(edit);
   inputs.RadioButton1 = EllipseSelected();
@@ -377,7 +378,7 @@ QString TForm1::ResultsText() const {
   QString text = Edit6.text() + '\t' + Edit7.text() + '\t' + Edit8.text();
   if (!details_.Run) return text;
   // The exact errors follow, empty where they do not exist.
-  const std::string separator = DecimalSeparator(locale_);
+  const std::string separator = DecimalSeparator(numbers_);
   for (const auto& exact : {details_.Exact.Type1, details_.Exact.Type2})
     text += '\t' + (exact ? QString::fromStdString(FormatGeneral(*exact, separator)) : QString());
   for (const QString& line : WarningLines())
@@ -386,7 +387,7 @@ QString TForm1::ResultsText() const {
 }
 
 QString TForm1::ExactText(const std::optional<double>& value) const {
-  return value ? QString::fromStdString(FormatGeneral(*value, DecimalSeparator(locale_)))
+  return value ? QString::fromStdString(FormatGeneral(*value, DecimalSeparator(numbers_)))
                : QStringLiteral("—");
 }
 
@@ -461,7 +462,7 @@ std::string TForm1::FieldText(int edit) const {
 }
 
 double TForm1::ToReal(const std::string& text) const {
-  return FieldToReal(text, locale_);
+  return FieldToReal(text, numbers_);
 }
 
 void TForm1::SetResultText(int edit, const std::string& text) {

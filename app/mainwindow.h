@@ -23,6 +23,7 @@
 #include "core/dialogs.h"
 #include "core/state.h"
 #include "geometry/exact.h"
+#include "locales/qtlocale.h"
 #include "ui/background.h"
 
 namespace rectfit {
@@ -104,7 +105,7 @@ class TForm1 : public QWidget, public CalculateForm {
   double ToReal(const std::string& text) const override;
   void ShowSaveButton() override { Button4.show(); }
   void SetResultText(int edit, const std::string& text) override;
-  QLocale Locale() const override { return locale_; }
+  NumberLocale Locale() const override { return numbers_; }
 
  protected:
   /// Keeps Panel1 and Panel2 along the top and Panel3 along the bottom of the client area; on a
@@ -147,6 +148,7 @@ class TForm1 : public QWidget, public CalculateForm {
   State& state_;
   Dialogs& dialogs_;
   const QLocale locale_;
+  const NumberLocale numbers_ = NumberLocaleOf(locale_);
   std::string openFileName_;  // what the Open dialog holds: the name last confirmed, or empty
   // What the last run left besides its fields and details: its warnings, and whether it ran
   // from the axes.

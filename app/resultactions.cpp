@@ -13,6 +13,7 @@
 #include "core/version.h"
 #include "geometry/exact.h"
 #include "io/atomicfile.h"
+#include "locales/qtlocale.h"
 #include "report/records.h"
 
 namespace rectfit {
@@ -49,7 +50,7 @@ void TForm1::ShowDetails() {
     dialogs_.Message(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
     return;
   }
-  const std::string separator = DecimalSeparator(locale_);
+  const std::string separator = DecimalSeparator(NumberLocaleOf(locale_));
   const auto number = [&](double value) {
     return QString::fromStdString(FormatGeneral(value, separator));
   };

@@ -1,4 +1,5 @@
 #include "app/warningline.h"
+#include "locales/qtlocale.h"
 
 #include <QFontMetrics>
 #include <QResizeEvent>
@@ -57,7 +58,7 @@ QString Template(const RunWarning& warning) {
 }  // namespace
 
 QStringList WarningTexts(const std::vector<RunWarning>& warnings, const QLocale& locale) {
-  const std::string separator = DecimalSeparator(locale);
+  const std::string separator = DecimalSeparator(NumberLocaleOf(locale));
   QStringList texts;
   for (const RunWarning& warning : warnings) {
     QString text = Template(warning);

@@ -16,7 +16,7 @@ namespace {
 
 /// The ellipse a = 5, b = 3 with n = 49999: exactly 100000 points, the contour arrays full.
 std::unique_ptr<State> FullEllipse() {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[PointsEdit] = "49999";
   auto state = std::make_unique<State>();
   GenerateEllipse(*state, form, state->LoopIndex);

@@ -35,7 +35,7 @@ BENCHMARK(BM_FarLine)->Arg(1000)->Arg(1 << 20)->Arg(1 << 30)->Arg(2147483647);
 
 /// The whole picture window's activation with the moves, on the default inputs.
 void BM_DefaultPicture(benchmark::State& bench) {
-  const FieldForm form(QLocale::c());
+  const FieldForm form;
   auto state = std::make_unique<State>();
   QuietDialogs dialogs;
   DrawingSurface surface(PictureSize, PictureSize);
@@ -46,7 +46,7 @@ BENCHMARK(BM_DefaultPicture)->Unit(benchmark::kMillisecond);
 
 /// The graph window's activation on a run of about 80 moves.
 void BM_LongGraph(benchmark::State& bench) {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[StepEdit] = "0.05";
   form.Edit[ThresholdEdit] = "0.02";
   auto state = std::make_unique<State>();

@@ -40,7 +40,7 @@ void ReportPerSegment(benchmark::State& bench, Clock::duration elapsed, int move
 
 FieldForm EllipseForm(const char* a, const char* b, const char* n, const char* step,
                       const char* threshold) {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[SemiAxisAEdit] = a;
   form.Edit[SemiAxisBEdit] = b;
   form.Edit[PointsEdit] = n;

@@ -198,7 +198,7 @@ std::unique_ptr<FloorPlan> MakePlan() {
   auto plan = std::make_unique<FloorPlan>();
   plan->Run = std::make_unique<State>();
   State& s = *plan->Run;
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[SemiAxisAEdit] = "5";
   form.Edit[SemiAxisBEdit] = "3";
   form.Edit[PointsEdit] = "9999";

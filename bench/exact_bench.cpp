@@ -13,7 +13,7 @@ namespace {
 /// Calculate's long run: ellipse 5 3 9999, step 0.001, threshold 0.02 (4350 records of 20000
 /// points). Returns the seconds that the run took.
 double LongRun(State& state) {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[PointsEdit] = "9999";
   form.Edit[StepEdit] = "0.001";
   form.Edit[ThresholdEdit] = "0.02";

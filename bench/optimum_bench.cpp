@@ -14,7 +14,7 @@ namespace {
 /// A Calculate run of the ellipse 5 3 n with the given step and threshold.
 std::unique_ptr<State> EllipseRun(const char* n, const char* step, const char* threshold) {
   auto state = std::make_unique<State>();
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[3] = n;
   form.Edit[4] = step;
   form.Edit[5] = threshold;

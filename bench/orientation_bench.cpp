@@ -14,7 +14,7 @@ namespace {
 /// The default ellipse (5 3 10000: 20000 points) as Calculate samples it.
 std::vector<Vertex> DefaultEllipse() {
   auto state = std::make_unique<State>();
-  FieldForm form(QLocale::c());
+  FieldForm form;
   Calculate(*state, form);
   std::vector<Vertex> points;
   for (int i = 1; i <= state->PointCount; ++i)

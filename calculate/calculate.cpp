@@ -57,13 +57,17 @@ void RebuildContour(State& state, const FormInputs& form, int& counter,
   }
 }
 
-FieldForm::FieldForm(QLocale locale) : locale_(locale) {
+FieldForm::FieldForm(NumberLocale locale) : locale_(std::move(locale)) {
   for (int edit = SemiAxisAEdit; edit <= FileNameEdit; ++edit)
     Edit[static_cast<std::size_t>(edit)] = DefaultFieldText(edit, locale_);
 }
 
 double FieldForm::ToReal(const std::string& text) const {
   return FieldToReal(text, locale_);
+}
+
+double OptionForm::ToReal(const std::string& text) const {
+  return OptionToReal(text, Locale());
 }
 
 }  // namespace rectfit

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QLocale>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "contour/contourfile.h"
 #include "core/forminputs.h"
+#include "core/numberlocale.h"
 #include "core/state.h"
 #include "engine/engine.h"
 
@@ -19,7 +20,7 @@ class CalculateForm : public FormInputs {
   /// Writes the text of Edit6, Edit7 or Edit8.
   virtual void SetResultText(int edit, const std::string& text) = 0;
   /// The locale whose separator the results are written with.
-  virtual QLocale Locale() const = 0;
+  virtual NumberLocale Locale() const = 0;
 };
 
 /// Where the main window's inputs take the contour from.
@@ -42,7 +43,7 @@ Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& r
 class FieldForm : public CalculateForm {
  public:
   /// The designed start state, with the default texts written in the locale's separator.
-  explicit FieldForm(QLocale locale = QLocale::system());
+  explicit FieldForm(NumberLocale locale = {});
 
   std::array<std::string, 10> Edit;  // Edit1..Edit9; element 0 unused
   bool RadioButton1 = true;
@@ -57,10 +58,18 @@ class FieldForm : public CalculateForm {
   void SetResultText(int edit, const std::string& text) override {
     Edit.at(static_cast<std::size_t>(edit)) = text;
   }
-  QLocale Locale() const override { return locale_; }
+  NumberLocale Locale() const override { return locale_; }
 
  private:
-  QLocale locale_;
+  NumberLocale locale_;
+};
+
+/// rectfit-cli's form: the main window's fields, with "." always accepted as the decimal point
+/// besides the locale's separator.
+class OptionForm : public FieldForm {
+ public:
+  explicit OptionForm(NumberLocale locale = {}) : FieldForm(std::move(locale)) {}
+  double ToReal(const std::string& text) const override;
 };
 
 }  // namespace rectfit

@@ -1,20 +1,20 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
-#include <QGuiApplication>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "checks/runboxes.h"
 #include "cli/batch.h"
+#include "cli/drawing.h"
 #include "cli/frame.h"
 #include "cli/help.h"
 #include "cli/input.h"
@@ -25,15 +25,11 @@
 #include "cli/results.h"
 #include "cli/usage.h"
 #include "contour/contourformat.h"
-#include "core/dialogs.h"
 #include "core/fault.h"
 #include "core/processors.h"
 #include "core/version.h"
-#include "draw/pngfile.h"
-#include "graph/drawgraph.h"
 #include "io/fileerror.h"
-#include "picture/drawpicture.h"
-#include "picture/turnedpicture.h"
+#include "locales/locales.h"
 #include "report/records.h"
 
 namespace rectfit {
@@ -61,52 +57,6 @@ constexpr std::string_view UsageHint = "Run with --help for more information.";
 /// The exit code of a run that --strict fails for its warnings.
 constexpr int WarningExitCode = 3;
 
-/// The dialogs without a screen: the question is answered from --moves, boxes go to stderr.
-class CliDialogs : public Dialogs {
- public:
-  CliDialogs(bool moves, std::ostream& err) : moves_(moves), err_(err) {}
-  std::optional<std::string> OpenFile() override { return std::nullopt; }
-  std::optional<std::string> SaveFile() override { return std::nullopt; }
-  bool AskYesNo(const std::string&) override { return moves_; }
-  void Message(const std::string& text) override { err_ << text << '\n'; }
-  void Error(const std::string& text) override { err_ << text << '\n'; }
-
- private:
-  bool moves_;
-  std::ostream& err_;
-};
-
-/// Qt's own notices (such as a missing runtime folder) are not the tool's output; only its
-/// critical messages reach stderr.
-void QuietNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fputs(qPrintable(message + '\n'), stderr);
-}
-
-/// Text needs a GUI application; without a screen it runs on the offscreen platform.
-class DrawingApplication {
- public:
-  DrawingApplication() {
-    if (QCoreApplication::instance() != nullptr) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    previous_ = qInstallMessageHandler(QuietNotices);
-    app_.emplace(argc_, argv_);
-  }
-  ~DrawingApplication() {
-    if (!app_) return;
-    app_.reset();
-    qInstallMessageHandler(previous_);
-  }
-  DrawingApplication(const DrawingApplication&) = delete;
-  DrawingApplication& operator=(const DrawingApplication&) = delete;
-
- private:
-  QtMessageHandler previous_ = nullptr;
-  int argc_ = 1;
-  char name_[12] = "rectfit-cli";
-  char* argv_[2] = {name_, nullptr};
-  std::optional<QGuiApplication> app_;
-};
-
 /// An error with the line that tells it made already, naming the file it concerns.
 class ReportedError : public std::runtime_error {
  public:
@@ -132,24 +82,25 @@ void FinishOutput(std::ostream& out) {
   }
 }
 
-/// The locale that --locale names, or the user's; an unknown name is a usage error (Qt would
-/// take it as the C locale without a word).
-QLocale ChosenLocale(const CLI::App& app, const std::string& name) {
-  if (app.count("--locale") == 0) return QLocale::system();
-  const QLocale locale(QString::fromStdString(name));
+/// The locale that --locale names, or the user's, as Qt reads them: from the table of the
+/// locales known without Qt, else from Qt itself in the drawing part. An unknown name is a
+/// usage error (Qt would take it as the C locale without a word).
+NumberLocale ChosenLocale(const CLI::App& app, const std::string& name) {
+  if (app.count("--locale") == 0) {
+    if (std::optional<NumberLocale> known = EnvironmentLocale(std::getenv)) return *known;
+    return LoadedDrawingPart().SystemLocale();
+  }
+  std::optional<NumberLocale> locale = KnownLocaleNamed(name);
+  if (!locale) locale = LoadedDrawingPart().LocaleNamed(name);
   const std::string base = name.substr(0, name.find_first_of(".@"));
-  if (locale.language() == QLocale::C && base != "C" && base != "POSIX")
+  if (locale->IsC() && base != "C" && base != "POSIX")
     throw UsageError("unknown locale '" + name + "' (--list-locales lists the known ones)");
-  return locale;
+  return *locale;
 }
 
 /// The names of Qt's locales, each once (several scripts of a language share a name), sorted.
 void ListLocales(std::ostream& out) {
-  std::set<std::string> names;
-  for (const QLocale& locale :
-       QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
-    names.insert(locale.name().toStdString());
-  for (const std::string& name : names)
+  for (const std::string_view name : LocaleNames())
     out << name << '\n';
 }
 
@@ -203,9 +154,16 @@ const OutputTarget* Find(const std::vector<OutputTarget>& targets, std::string_v
 /// the file are told with its name.
 class ContourRun {
  public:
-  /// `options`, when given, may ask for the best orientation first.
-  ContourRun(const QLocale& locale, const RunInputs& inputs, const CliOptions* options = nullptr)
-      : form_(locale), inputs_(inputs), options_(options) {
+  /// A run that the windows' replays follow needs the windows' state, with room for every
+  /// point and record from the start; any other has a state that grows with its contour and
+  /// its moves, so that it costs no more than its own work. `options`, when given, may ask for
+  /// the best orientation first.
+  ContourRun(const NumberLocale& locale, const RunInputs& inputs, bool replayed = false,
+             const CliOptions* options = nullptr)
+      : state_(std::make_unique<State>(replayed ? StateCapacity{} : CapacityFor(0))),
+        form_(locale),
+        inputs_(inputs),
+        options_(options) {
     FillForm(form_, inputs_);
   }
 
@@ -283,8 +241,8 @@ class ContourRun {
     form_.OpenDialogFileName = input_->ReaderPath();
   }
 
-  // Large, so on the heap; each run has its own.
-  std::unique_ptr<State> state_ = std::make_unique<State>();
+  // Each run has its own.
+  std::unique_ptr<State> state_;
   OptionForm form_;
   RunInputs inputs_;
   const CliOptions* options_ = nullptr;
@@ -306,9 +264,13 @@ std::string MessageOf(const std::exception& error) {
 
 /// A single run with its outputs: the contour, the table, the results, then the images. The
 /// files are written before the results are printed, so a failed write prints no results.
-int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& options,
+int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOptions& options,
               const std::vector<OutputTarget>& targets, std::ostream& out, std::ostream& err) {
-  ContourRun run(locale, inputs, &options);
+  const OutputTarget* picture = Find(targets, "--picture");
+  const OutputTarget* graph = Find(targets, "--graph");
+  const OutputTarget* plot = Find(targets, "--frontier-plot");
+  const OutputTarget* orientationPlot = Find(targets, "--orientation-plot");
+  ContourRun run(locale, inputs, picture != nullptr || graph != nullptr, &options);
   try {
     run.Run();
   } catch (const std::exception& error) {
@@ -328,10 +290,9 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
     Write(*table, orientation->TableCsv(), out);
   if (optimum.GreedyFault()) {
     // The rows up to the fault are written; the fault is told with the file that holds them.
-    const OutputTarget* plot = Find(targets, "--frontier-plot");
     if (plot != nullptr) {
-      const DrawingApplication application;
-      Write(*plot, optimum.FrontierPlotPng(), out);
+      const std::unique_ptr<DrawingSession> session = LoadedDrawingPart().StartDrawing();
+      Write(*plot, session->FrontierPlotPng(optimum.PlotData()), out);
     }
     const Fault fault(*optimum.GreedyFault());
     throw ReportedError(ErrorLineText(fault, (frontier != nullptr ? frontier : plot)->Shown()));
@@ -342,7 +303,7 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
     toStandardOutput = toStandardOutput || target.ToStandardOutput();
   std::ostream& results = toStandardOutput ? err : out;
   const Box final = CurrentBox(state);
-  const bool russian = run.Form().Locale().language() == QLocale::Russian;
+  const bool russian = run.Form().Locale().IsRussian();
   if (options.json || options.jsonl) {
     std::string json =
         WithMember(JsonText(run.Outcome(), inputs), AngleMember(run.Angle(), final, run.Moved()));
@@ -359,42 +320,34 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
   FinishOutput(results);
   const int exitCode = options.strict && run.Warned() ? WarningExitCode : 0;
 
-  const OutputTarget* picture = Find(targets, "--picture");
-  const OutputTarget* graph = Find(targets, "--graph");
-  const OutputTarget* plot = Find(targets, "--frontier-plot");
-  const OutputTarget* orientationPlot = Find(targets, "--orientation-plot");
   if (picture == nullptr && graph == nullptr && plot == nullptr && orientationPlot == nullptr) {
     FinishOutput(out);
     return exitCode;
   }
-  const DrawingApplication application;
-  if (plot != nullptr) Write(*plot, optimum.FrontierPlotPng(), out);
-  if (orientationPlot != nullptr) Write(*orientationPlot, orientation->PlotPng(), out);
+  const std::unique_ptr<DrawingSession> session = LoadedDrawingPart().StartDrawing();
+  if (plot != nullptr) Write(*plot, session->FrontierPlotPng(optimum.PlotData()), out);
+  if (orientationPlot != nullptr)
+    Write(*orientationPlot, session->OrientationPlotPng(orientation->PlotData()), out);
+  // The picture window's activation on the same inputs, then the graph window's at its design
+  // size on the state the picture left.
+  const MessageSink messages = [&err](const std::string& text) { err << text << '\n'; };
   if (picture != nullptr && run.Angle() != 0) {
     // A turned frame's run in the input's own coordinates, its rectangles as polygons.
-    CliDialogs dialogs(options.moves, err);
-    DrawingSurface surface(PictureSize, PictureSize);
-    DrawTurnedPicture(run.InputContour(),
-                      TurnedRectangles(run.Angle(), RecordBoxes(state, state.StepCount),
-                                       optimum.BestRectangle(), run.Moved(), options.moves),
-                      dialogs, surface);
-    Write(*picture, PngBytes(surface.Image()), out);
+    Write(*picture,
+          session->TurnedPicturePng(
+              run.InputContour(),
+              TurnedRectangles(run.Angle(), RecordBoxes(state, state.StepCount),
+                               optimum.BestOverPicture(), run.Moved(), options.moves),
+              messages),
+          out);
   } else if (picture != nullptr) {
-    // The picture window's activation on the same inputs.
-    CliDialogs dialogs(options.moves, err);
-    DrawingSurface surface(PictureSize, PictureSize);
-    DrawPicture(state, run.Form(), dialogs, surface, inputs.ShiftToAxes);
-    optimum.DrawOverPicture(state, surface);
-    Write(*picture, PngBytes(surface.Image()), out);
+    Write(*picture,
+          session->PicturePng(state, run.Form(), inputs.ShiftToAxes, options.moves,
+                              optimum.BestOverPicture(), messages),
+          out);
   }
-  if (graph != nullptr) {
-    // The graph window's activation at its design size.
-    CliDialogs dialogs(false, err);
-    DrawingSurface surface(GraphWidth, GraphHeight);
-    GraphState graphState;
-    DrawGraph(state, graphState, run.Form(), dialogs, surface, inputs.ShiftToAxes);
-    Write(*graph, PngBytes(surface.Image()), out);
-  }
+  if (graph != nullptr)
+    Write(*graph, session->GraphPng(state, run.Form(), inputs.ShiftToAxes, messages), out);
   FinishOutput(out);
   return exitCode;
 }
@@ -402,7 +355,7 @@ int RunSingle(const QLocale& locale, const RunInputs& inputs, const CliOptions& 
 /// One JSON line per contour, in the order given, on `jobs` threads; a contour that fails has
 /// its error in its line and on stderr, and the others go on. Exit code 1 when any failed, else
 /// 3 with `strict` when any warned.
-int RunLines(const QLocale& locale, const std::vector<RunInputs>& runs, int jobs, bool strict,
+int RunLines(const NumberLocale& locale, const std::vector<RunInputs>& runs, int jobs, bool strict,
              std::ostream& out, std::ostream& err) {
   bool failed = false;
   std::atomic<bool> warned = false;
@@ -460,7 +413,7 @@ void CheckNumberOptions(const CLI::App& app, const CliOptions& options, const Op
 
 int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, std::ostream& err) {
   CheckRefinedOptions(app);
-  const QLocale locale = ChosenLocale(app, options.locale);
+  const NumberLocale locale = ChosenLocale(app, options.locale);
   const std::vector<OutputTarget> targets = OutputTargets(app, options);
   for (const OutputTarget& target : targets)
     if (target.Path.empty())

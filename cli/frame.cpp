@@ -7,16 +7,10 @@
 #include "cli/json.h"
 #include "core/processors.h"
 #include "core/realformat.h"
-#include "draw/orientationplot.h"
-#include "draw/pngfile.h"
 
 namespace rectfit {
 
 namespace {
-
-/// The orientation plot's bitmap, the frontier plot's size.
-constexpr int OrientationPlotWidth = 850;
-constexpr int OrientationPlotHeight = 600;
 
 Box Unshifted(const Box& box, double x, double y) {
   return {box.XMin + x, box.XMax + x, box.YMin + y, box.YMax + y};
@@ -177,16 +171,14 @@ std::string OrientationOutput::TableCsv() const {
   return csv;
 }
 
-std::string OrientationOutput::PlotPng() const {
+OrientationPlotData OrientationOutput::PlotData() const {
   OrientationPlotData data;
   for (const OrientationTry& tried : report_.Tried) {
     data.Angles.push_back(tried.Degrees);
     data.Type1.push_back(tried.Best ? std::optional<double>(tried.Best->Type1) : std::nullopt);
   }
   if (report_.Best) data.Answer = *report_.Best;
-  DrawingSurface surface(OrientationPlotWidth, OrientationPlotHeight);
-  DrawOrientationPlot(data, surface);
-  return PngBytes(surface.Image());
+  return data;
 }
 
 }  // namespace rectfit

@@ -6,10 +6,11 @@
 
 #include "cli/input.h"
 #include "cli/results.h"
+#include "core/orientationdata.h"
 #include "geometry/box.h"
 #include "geometry/optimum.h"
 #include "geometry/orientation.h"
-#include "picture/turnedpicture.h"
+#include "geometry/turnedrectangle.h"
 
 namespace CLI {
 class App;
@@ -65,8 +66,8 @@ class OrientationOutput {
   std::string PlainLine(bool russian) const;
   /// Every angle tried with its best figures and corners.
   std::string TableCsv() const;
-  /// Least type I error against the angle, the answer marked (needs the drawing application).
-  std::string PlotPng() const;
+  /// What the orientation plot shows: least type I error against the angle, the answer marked.
+  OrientationPlotData PlotData() const;
 
  private:
   OrientationReport report_;

@@ -11,7 +11,6 @@
 #include "core/fault.h"
 #include "core/processors.h"
 #include "core/realformat.h"
-#include "draw/pngfile.h"
 
 namespace rectfit {
 
@@ -49,7 +48,7 @@ std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
   }
 }
 
-std::string Text(double value, const QLocale& locale) {
+std::string Text(double value, const NumberLocale& locale) {
   return FormatGeneral(value, DecimalSeparator(locale));
 }
 
@@ -187,8 +186,7 @@ std::string OptimumOutput::PlainLines() const {
     moves = std::to_string(m.I) + " " + std::to_string(m.J) + " " + std::to_string(m.K) + " " +
             std::to_string(m.L);
   }
-  const OptimumLabels& labels =
-      locale_.language() == QLocale::Russian ? RussianOptimumLabels : EnglishOptimumLabels;
+  const OptimumLabels& labels = locale_.IsRussian() ? RussianOptimumLabels : EnglishOptimumLabels;
   const std::string lattice = std::to_string(study_->Grid()->LeftCount()) + " × " +
                               std::to_string(study_->Grid()->BottomCount());
   return std::string(labels.Rectangle) + ": " + rectangle + '\n' + labels.Type1 + ": " + type1 +
@@ -200,19 +198,9 @@ std::string OptimumOutput::FrontierCsv() const {
   return study_->FrontierCsv();
 }
 
-std::optional<Box> OptimumOutput::BestRectangle() const {
+std::optional<Box> OptimumOutput::BestOverPicture() const {
   if (!request_.Optimum || !study_->Best()) return std::nullopt;
   return study_->Best()->Rectangle;
-}
-
-void OptimumOutput::DrawOverPicture(const State& pictureState, DrawingSurface& surface) const {
-  if (request_.Optimum) study_->DrawBest(pictureState, surface);
-}
-
-std::string OptimumOutput::FrontierPlotPng() const {
-  DrawingSurface surface(FrontierPlotWidth, FrontierPlotHeight);
-  study_->DrawFrontier(surface);
-  return PngBytes(surface.Image());
 }
 
 }  // namespace rectfit

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,7 +7,6 @@
 #include "calculate/calculate.h"
 #include "cli/results.h"
 #include "core/state.h"
-#include "draw/surface.h"
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
 #include "report/latticestudy.h"
@@ -60,11 +58,9 @@ class OptimumOutput {
   /// The frontier's table.
   std::string FrontierCsv() const;
   /// The best rectangle (in the run's frame), when --optimum was given and one was found.
-  std::optional<Box> BestRectangle() const;
-  /// The best rectangle in green over the picture, when --optimum was given.
-  void DrawOverPicture(const State& pictureState, DrawingSurface& surface) const;
-  /// The frontier plot as PNG (needs the drawing application).
-  std::string FrontierPlotPng() const;
+  std::optional<Box> BestOverPicture() const;
+  /// What the frontier plot shows.
+  FrontierPlotData PlotData() const { return study_->PlotData(); }
   /// The fault that ended the frontier's greedy series before its rectangle collapsed, if any:
   /// its records up to the fault are there all the same.
   std::optional<std::string> GreedyFault() const {
@@ -73,7 +69,7 @@ class OptimumOutput {
 
  private:
   OptimumRequest request_;
-  QLocale locale_;
+  NumberLocale locale_;
   std::optional<LatticeStudy> study_;
 };
 

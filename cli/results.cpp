@@ -20,7 +20,7 @@ constexpr Labels EnglishLabels{"Type I error", "Type II error", "Moves", "Exact 
                                "Exact type II error"};
 
 /// An exact figure as the results are shown, or a dash when it does not exist.
-std::string ExactText(const std::optional<double>& value, const QLocale& locale) {
+std::string ExactText(const std::optional<double>& value, const NumberLocale& locale) {
   return value ? FormatGeneral(*value, DecimalSeparator(locale)) : "—";
 }
 
@@ -55,7 +55,7 @@ std::string InputsJson(const FieldForm& form, const RunInputs& inputs) {
          ", \"step_text\": " + JsonString(inputs.Step) +
          ", \"threshold\": " + ConvertedJson(form, inputs.Threshold) +
          ", \"threshold_text\": " + JsonString(inputs.Threshold) +
-         ", \"locale\": " + JsonString(form.Locale().name().toStdString()) + "}";
+         ", \"locale\": " + JsonString(form.Locale().Name) + "}";
 }
 
 /// The warnings as a JSON list of {"code", "message"} objects.
@@ -74,10 +74,6 @@ std::string VersionJson() {
 
 }  // namespace
 
-double OptionForm::ToReal(const std::string& text) const {
-  return OptionToReal(text, Locale());
-}
-
 void FillForm(OptionForm& form, const RunInputs& inputs) {
   form.Edit[SemiAxisAEdit] = inputs.Ellipse[0];
   form.Edit[SemiAxisBEdit] = inputs.Ellipse[1];
@@ -92,8 +88,8 @@ void FillForm(OptionForm& form, const RunInputs& inputs) {
 
 std::string PlainText(const RunOutcome& outcome) {
   const FieldForm& form = outcome.Form;
-  const QLocale locale = form.Locale();
-  const Labels& labels = locale.language() == QLocale::Russian ? RussianLabels : EnglishLabels;
+  const NumberLocale locale = form.Locale();
+  const Labels& labels = locale.IsRussian() ? RussianLabels : EnglishLabels;
   std::string text;
   const auto line = [&text](const char* label, const std::string& value) {
     text += label;

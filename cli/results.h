@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 #include <array>
 #include <optional>
 #include <string>
@@ -33,14 +32,6 @@ struct RunInputs {
   bool ShiftToAxes = false;
   /// --angle: the run's frame, turned by this many degrees (0: the input's own).
   double Angle = 0;
-};
-
-/// rectfit-cli's form: the main window's fields, with "." always accepted as the decimal point
-/// besides the locale's separator.
-class OptionForm : public FieldForm {
- public:
-  explicit OptionForm(const QLocale& locale) : FieldForm(locale) {}
-  double ToReal(const std::string& text) const override;
 };
 
 /// The fields of `form` filled from `inputs`.

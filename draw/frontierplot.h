@@ -1,24 +1,13 @@
 #pragma once
 
-#include <optional>
-#include <vector>
-
+#include "core/frontierdata.h"
 #include "draw/surface.h"
 
 namespace rectfit {
 
-/// A point of the plot: exact type II error across, exact type I error up.
-struct ErrorPoint {
-  double Type2 = 0;
-  double Type1 = 0;
-};
-
-/// What the frontier plot shows: the least type I error reachable for each bound on the type II
-/// error (absent where no rectangle meets the bound), and the greedy run's records.
-struct FrontierPlotData {
-  std::vector<std::optional<ErrorPoint>> Optimum;  // (bound, least type I), bounds ascending
-  std::vector<ErrorPoint> Greedy;
-};
+/// The frontier plot's bitmap.
+inline constexpr int FrontierPlotWidth = 850;
+inline constexpr int FrontierPlotHeight = 600;
 
 /// The plot on a fresh `surface`: both axes from 0, labelled with their errors and ticks every
 /// tenth, the optimal frontier as a green line (broken where a bound has no rectangle), the

@@ -1,20 +1,13 @@
 #pragma once
 
-#include <optional>
-#include <vector>
-
+#include "core/orientationdata.h"
 #include "draw/surface.h"
 
 namespace rectfit {
 
-/// What the orientation plot shows: each angle tried (ascending, in degrees) with the least
-/// exact type I error of its lattice (absent where no rectangle meets the threshold), and which
-/// of them is the answer.
-struct OrientationPlotData {
-  std::vector<double> Angles;
-  std::vector<std::optional<double>> Type1;
-  std::optional<std::size_t> Answer;
-};
+/// The orientation plot's bitmap, the frontier plot's size.
+inline constexpr int OrientationPlotWidth = 850;
+inline constexpr int OrientationPlotHeight = 600;
 
 /// The plot on a fresh `surface`: the angle from 0° to 90° across with ticks every 10°, the
 /// least type I error up from 0 with ticks every tenth, the angles as a green line (broken

@@ -16,6 +16,7 @@
 #include "calculate/fieldconversion.h"
 #include "core/decimal.h"
 #include "core/fault.h"
+#include "locales/qtlocale.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ std::string NotANumber(const std::string& text) {
 
 Outcome Field(const std::string& text, const QLocale& locale) {
   try {
-    const double value = rectfit::FieldToReal(text, locale);
+    const double value = rectfit::FieldToReal(text, rectfit::NumberLocaleOf(locale));
     Require(std::isfinite(value), "a field converted to a value that is not finite");
     return {value, ""};
   } catch (const rectfit::Fault& fault) {

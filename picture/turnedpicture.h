@@ -1,19 +1,12 @@
 #pragma once
 
-#include <array>
 #include <vector>
 
 #include "core/dialogs.h"
 #include "draw/surface.h"
-#include "geometry/box.h"
+#include "geometry/turnedrectangle.h"
 
 namespace rectfit {
-
-/// A rectangle of a turned frame as its four corners in the input's coordinates, in a colour.
-struct TurnedRectangle {
-  Color Colour = clBlack;
-  std::array<Vertex, 4> Corners;
-};
 
 /// The picture of a run in a turned frame, in the input's own coordinates: the contour's points
 /// joined in order in black, then each rectangle as a closed polygon in its colour, on a fresh

@@ -1,7 +1,5 @@
 #include "report/latticestudy.h"
 
-#include "draw/frontierplot.h"
-#include "picture/drawpicture.h"
 #include "rectfit/staterun.h"
 
 namespace rectfit {
@@ -11,11 +9,7 @@ LatticeStudy::LatticeStudy(const State& state, const std::optional<ContourPolygo
                            const OptimumOptions& options)
     : frontier_(StudyLattice(state, polygon, step, bounds, options)) {}
 
-void LatticeStudy::DrawBest(const State& pictureState, DrawingSurface& surface) const {
-  if (frontier_.Best) DrawBox(pictureState, surface, clGreen, frontier_.Best->Rectangle);
-}
-
-void DrawFrontier(const Frontier& f, DrawingSurface& surface) {
+FrontierPlotData PlotDataOf(const Frontier& f) {
   FrontierPlotData data;
   for (std::size_t b = 0; b < f.Bounds.size(); ++b) {
     if (f.Optima[b]) {
@@ -27,7 +21,7 @@ void DrawFrontier(const Frontier& f, DrawingSurface& surface) {
   for (const GreedyRecord& g : f.Greedy) {
     if (g.Errors.Type1 && g.Errors.Type2) data.Greedy.push_back({*g.Errors.Type2, *g.Errors.Type1});
   }
-  DrawFrontierPlot(data, surface);
+  return data;
 }
 
 }  // namespace rectfit

@@ -4,25 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "core/frontierdata.h"
 #include "core/state.h"
-#include "draw/surface.h"
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
 #include "rectfit/rectfit.h"
 
 namespace rectfit {
 
-/// The frontier plot's bitmap.
-inline constexpr int FrontierPlotWidth = 850;
-inline constexpr int FrontierPlotHeight = 600;
-
-/// The frontier plot of `frontier` on `surface`, afresh (FrontierPlotWidth × FrontierPlotHeight
-/// as rectfit-cli draws it): each bound's least exact type I error beside the greedy series.
-void DrawFrontier(const Frontier& frontier, DrawingSurface& surface);
+/// What the frontier plot of `frontier` shows: each bound's least exact type I error beside the
+/// greedy series (draw/frontierplot.h draws it).
+FrontierPlotData PlotDataOf(const Frontier& frontier);
 
 /// The best rectangle that moves of a step can reach after a Calculate, and optionally the
-/// frontier (rectfit::Frontier, worked out by StudyLattice), with their drawings. Computed once;
-/// rectfit-cli and the windows show the same.
+/// frontier (rectfit::Frontier, worked out by StudyLattice). Computed once; rectfit-cli and the
+/// windows show the same, and the windows draw it.
 class LatticeStudy {
  public:
   /// The lattice of `step` from the starting rectangle of `state`'s run, searched within the
@@ -38,11 +34,8 @@ class LatticeStudy {
 
   /// The frontier's table (the header and the rows).
   std::string FrontierCsv() const { return frontier_.Csv(); }
-  /// The frontier plot on `surface`, afresh (FrontierPlotWidth × FrontierPlotHeight as
-  /// rectfit-cli draws it).
-  void DrawFrontier(DrawingSurface& surface) const { rectfit::DrawFrontier(frontier_, surface); }
-  /// The best rectangle in green over the picture that `pictureState`'s last activation drew.
-  void DrawBest(const State& pictureState, DrawingSurface& surface) const;
+  /// What the frontier plot shows: the frontier's points and the greedy records' errors.
+  FrontierPlotData PlotData() const { return PlotDataOf(frontier_); }
   /// The fault that ended the frontier's greedy series before its rectangle collapsed, if any:
   /// its records up to the fault are there all the same.
   const std::optional<std::string>& GreedyFault() const { return frontier_.GreedyFault; }

@@ -43,6 +43,9 @@ done
 for program in rectfit rectfit-cli; do
   [ -x "$prefix/bin/$program" ] || { echo "not executable: bin/$program"; status=1; }
 done
+# rectfit-cli's drawing part, in the private folder of the architecture's objects.
+parts=$(find "$prefix/lib" -path '*/rectfit/rectfit-cli-drawing.so' 2>/dev/null | wc -l)
+[ "$parts" -eq 1 ] || { echo "not installed once: lib/.../rectfit/rectfit-cli-drawing.so"; status=1; }
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || status=1
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null ||
@@ -68,6 +71,11 @@ done
 "$prefix/bin/rectfit-cli" --locale C --json >"$work/out.json" ||
   { echo "the installed rectfit-cli failed"; status=1; }
 grep -q '"moves": 8' "$work/out.json" || { echo "the installed rectfit-cli gave other results"; status=1; }
+# It finds its drawing part from there too.
+QT_QPA_PLATFORM=offscreen "$prefix/bin/rectfit-cli" --locale C --picture "$work/picture.png" >/dev/null ||
+  { echo "the installed rectfit-cli did not draw"; status=1; }
+[ "$(head -c 4 "$work/picture.png" 2>/dev/null | tail -c 3)" = PNG ] ||
+  { echo "the installed rectfit-cli drew no PNG"; status=1; }
 
 # The completion offers every long option of --help, and the formats after --format.
 completion=$prefix/share/bash-completion/completions/rectfit-cli

@@ -36,6 +36,8 @@ files=$(for name in "${names[@]}"; do dpkg -L "$name"; done |
 
 /usr/bin/rectfit-cli --version
 /usr/bin/rectfit-cli --locale C --json | grep -q '"moves": 8'
+# The drawing part, opened at run time, is found in its installed place.
+QT_QPA_PLATFORM=offscreen /usr/bin/rectfit-cli --locale C --graph - | head -c 4 | grep -q PNG
 # The desktop program keeps running until it is closed: alive after two seconds is a start.
 status=0
 QT_QPA_PLATFORM=offscreen timeout 2 /usr/bin/rectfit || status=$?
@@ -55,7 +57,8 @@ g++ -std=c++20 examples/defaults.cpp $(pkg-config --cflags --libs rectfit) -o "$
 "$example/pkgconfig" | grep -qx 'Moves: 8'
 rm -rf "$example"
 # The debug symbols are found by each program's build ID.
-for program in /usr/bin/rectfit /usr/bin/rectfit-cli; do
+part=$(dpkg -L rectfit | grep '/rectfit-cli-drawing\.so$')
+for program in /usr/bin/rectfit /usr/bin/rectfit-cli "$part"; do
   id=$(readelf --notes "$program" | sed -n 's/.*Build ID: //p')
   [ -f "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] || { echo "no debug symbols for $program"; exit 1; }
 done

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks of the tree itself: every C++ file laid out by .clang-format, every project include
 # pointing down the layers (a folder includes only its own headers and those of the folders it
-# builds on), no Qt header in the Qt-free foundation (core/, io/, contour/, engine/, geometry/,
-# checks/, rectfit/), the program-wide state only in the layers that need it, and the public
-# header rectfit/rectfit.h free of both.
+# builds on), no Qt header in the Qt-free folders (the foundation, rectfit/, report/, calculate/,
+# cli/ and the locales' library), the program-wide state only in the layers that need it, and the
+# public header rectfit/rectfit.h free of both.
 set -u
 cd "$(dirname "$0")/.."
 status=0
@@ -16,6 +16,7 @@ fi
 # Each library folder and the folders whose headers it may include, as the CMake files link them.
 declare -A allowed=(
   [core]="core"
+  [locales]="core locales"
   [io]="core io"
   [contour]="core io contour"
   [engine]="core engine"
@@ -23,15 +24,16 @@ declare -A allowed=(
   [geometry]="core geometry"
   [checks]="core engine geometry checks"
   [rectfit]="core io contour engine geometry checks rectfit"
+  [report]="core io contour engine geometry checks rectfit report"
   [calculate]="core io contour engine geometry checks calculate"
   [draw]="core draw"
   [ui]="core ui"
   [drawingwindow]="core io contour draw ui drawingwindow"
   [picture]="core io contour engine geometry checks calculate draw ui drawingwindow picture"
   [graph]="core io contour engine geometry checks calculate draw ui drawingwindow graph"
-  [report]="core io contour engine geometry checks rectfit calculate draw picture report"
-  [app]="core io contour engine geometry checks rectfit calculate draw ui drawingwindow picture graph report app"
-  [cli]="core io contour engine geometry checks rectfit calculate draw drawingwindow picture graph report cli"
+  [clidraw]="core io contour engine geometry checks calculate draw ui drawingwindow picture graph locales clidraw"
+  [app]="core locales io contour engine geometry checks rectfit report calculate draw ui drawingwindow picture graph app"
+  [cli]="core locales io contour engine geometry checks rectfit report calculate clidraw cli"
   [python]="core io contour geometry checks rectfit python"
 )
 for folder in "${!allowed[@]}"; do
@@ -46,11 +48,19 @@ for folder in "${!allowed[@]}"; do
   done
 done
 
-qt=$(grep -rlE '#include *[<"]Q' core io contour engine geometry checks rectfit 2>/dev/null)
+qtfree="core io contour engine geometry checks rectfit report calculate cli"
+qt=$(grep -rlE '#include *[<"]Q' $qtfree 2>/dev/null)
 if [ -n "$qt" ]; then
-  echo "Qt headers in core/, io/, contour/, engine/, geometry/, checks/ or rectfit/:"; echo "$qt"
-  status=1
+  echo "Qt headers in the Qt-free folders ($qtfree):"; echo "$qt"; status=1
 fi
+# The locales' own library is Qt-free too; only the table's generator and the header-only bridge
+# from a Qt locale (included above, by the windows and the drawing part) see Qt.
+qt=$(grep -lE '#include *[<"]Q' locales/*.cpp locales/*.h | grep -vE '^locales/(localetable\.cpp|qtlocale\.h)$')
+if [ -n "$qt" ]; then echo "Qt headers in locales/:"; echo "$qt"; status=1; fi
+# cli/ reaches Qt only through the drawing part, which it opens at run time: none of the
+# locales' bridge, and of clidraw/ only its interface.
+bridged=$(grep -lE '#include "(locales/qtlocale|clidraw/drawingpart\.cpp)' cli/*.cpp cli/*.h)
+if [ -n "$bridged" ]; then echo "Qt reached from cli/:"; echo "$bridged"; status=1; fi
 
 # The program-wide state (core/state.h) is the windows' model: their results depend on what
 # earlier runs left in it. Only these folders include it, each for its reason; everything else
@@ -70,6 +80,7 @@ declare -A state_users=(
   [report]="the windows' records, optimum and frontier of the state they hold"
   [app]="the main window holds the program-wide state"
   [cli]="rectfit-cli runs Calculate on a state of its own, until it moves onto the value API"
+  [clidraw]="rectfit-cli's drawing part replays the windows on the run's state"
   [tests]="the tests check the windows' state and the engine"
   [bench]="the engine's speed on the state"
   [fuzz]="the engine's and the readers' fuzz targets drive the state"

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLocale>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -50,7 +49,7 @@ struct WindowRun {
 };
 
 FieldForm FormFor(const std::string& step, const std::string& threshold) {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[StepEdit] = step;
   form.Edit[ThresholdEdit] = threshold;
   return form;

@@ -3,6 +3,7 @@
 #include "calculate/calculate.h"
 #include "calculate/fieldconversion.h"
 #include "core/fault.h"
+#include "locales/qtlocale.h"
 #include "testing.h"
 
 namespace rectfit {
@@ -10,10 +11,10 @@ namespace {
 
 using testing::FreshState;
 
-const QLocale Russian(QLocale::Russian, QLocale::Russia);
-const QLocale English(QLocale::English, QLocale::UnitedStates);
+const NumberLocale Russian = NumberLocaleOf(QLocale(QLocale::Russian, QLocale::Russia));
+const NumberLocale English = NumberLocaleOf(QLocale(QLocale::English, QLocale::UnitedStates));
 
-std::string ConversionText(const std::string& text, const QLocale& locale) {
+std::string ConversionText(const std::string& text, const NumberLocale& locale) {
   try {
     return std::to_string(FieldToReal(text, locale));
   } catch (const Fault& fault) {
@@ -53,11 +54,11 @@ TEST(FieldForm, DefaultsConvertInEveryLocale) {
   EXPECT_EQ(FieldForm(Russian).Edit[StepEdit], "0,25");
   EXPECT_EQ(FieldForm(Russian).Edit[ThresholdEdit], "0,1");
   EXPECT_EQ(FieldForm(English).Edit[StepEdit], "0.25");
-  EXPECT_EQ(FieldForm(QLocale::c()).Edit[ThresholdEdit], "0.1");
+  EXPECT_EQ(FieldForm().Edit[ThresholdEdit], "0.1");
 }
 
 TEST(Calculate, ResultsInTheLocalesSeparator) {
-  for (const QLocale& locale : {Russian, English}) {
+  for (const NumberLocale& locale : {Russian, English}) {
     FieldForm form(locale);
     auto s = FreshState();
     Calculate(*s, form);

@@ -18,6 +18,7 @@
 #include "clirun.h"
 #include "contour/contourfile.h"
 #include "io/fileerror.h"
+#include "locales/qtlocale.h"
 #include "pipes.h"
 #include "tempfolder.h"
 #include "testing.h"
@@ -97,8 +98,9 @@ TEST(CliNumbers, APointIsADecimalPointInEveryLocale) {
     }
   }
   // The windows' fields keep to the locale's separator.
-  EXPECT_THROW(FieldToReal("0.5", QLocale("ru_RU")), Fault);
-  EXPECT_EQ(OptionToReal("0.5", QLocale("ru_RU")), FieldToReal("0,5", QLocale("ru_RU")));
+  EXPECT_THROW(FieldToReal("0.5", NumberLocaleOf(QLocale("ru_RU"))), Fault);
+  EXPECT_EQ(OptionToReal("0.5", NumberLocaleOf(QLocale("ru_RU"))),
+            FieldToReal("0,5", NumberLocaleOf(QLocale("ru_RU"))));
 }
 
 TEST(CliMessages, NameTheFileAndTheLineOfTheFault) {

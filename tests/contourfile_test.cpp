@@ -349,7 +349,7 @@ TEST(ReadContourFile, FileErrorsByCause) {
 
 TEST(ReadContourFile, FileThatVanishesBeforeCalculateIsNotFound) {
   const TempFolder folder;
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.RadioButton1 = false;
   form.OpenDialogFileName = folder.Write("pts.txt", "0 0\n1 0\n1 1\n0 1\n0 0\n");
   std::filesystem::remove(form.OpenDialogFileName);
@@ -399,7 +399,7 @@ TEST(WriteContourFile, NoPointsGiveAnEmptyFile) {
 }
 
 std::unique_ptr<State> Ellipse(const char* b) {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[SemiAxisBEdit] = b;
   auto s = FreshState();
   GenerateEllipse(*s, form, s->LoopIndex);

@@ -303,7 +303,7 @@ TEST(IterateMoves, CollapseEndsTheRunAndKeepsTheLastMove) {
 }
 
 TEST(IterateMoves, MovesBeyondTheCapacityFault) {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[PointsEdit] = "10";
   form.Edit[StepEdit] = "0.0001";
   form.Edit[ThresholdEdit] = "-1";
@@ -337,7 +337,7 @@ TEST(GenerateEllipse, SampleCounts) {
       {"capacity exactly", "5", "3", "49999", 100000},
   };
   for (const auto& c : cases) {
-    FieldForm form(QLocale::c());
+    FieldForm form;
     form.Edit[SemiAxisAEdit] = c.a;
     form.Edit[SemiAxisBEdit] = c.b;
     form.Edit[PointsEdit] = c.n;
@@ -349,7 +349,7 @@ TEST(GenerateEllipse, SampleCounts) {
 }
 
 TEST(GenerateEllipse, DefaultPoints) {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   auto s = FreshState();
   int k = 0;
   GenerateEllipse(*s, form, k);
@@ -382,7 +382,7 @@ TEST(GenerateEllipse, DefaultPoints) {
 }
 
 TEST(GenerateEllipse, SmallEllipseValues) {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[PointsEdit] = "10";
   auto s = FreshState();
   int k = 0;
@@ -414,7 +414,7 @@ TEST(GenerateEllipse, FaultsLeaveWhatWasWritten) {
       {"too many points", "3", "50000", TooManyPointsText.data(), -3},
   };
   for (const auto& c : cases) {
-    FieldForm form(QLocale::c());
+    FieldForm form;
     form.Edit[SemiAxisAEdit] = c.a;
     form.Edit[PointsEdit] = c.n;
     auto s = FreshState();
@@ -428,7 +428,7 @@ TEST(GenerateEllipse, FaultsLeaveWhatWasWritten) {
 }
 
 TEST(Calculate, DefaultEllipseEightMoves) {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   auto s = FreshState();
   const Results results = Calculate(*s, form);
   EXPECT_EQ(s->PointCount, 20000);

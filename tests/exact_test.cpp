@@ -253,7 +253,7 @@ Shape RandomStar(int corners, unsigned seed) {
 }
 
 TEST(ExactErrorsOfRecords, AgreeWithEachRectangleSummedAfresh) {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[PointsEdit] = "1000";
   form.Edit[StepEdit] = "0.001";
   form.Edit[ThresholdEdit] = "0.02";
@@ -417,7 +417,7 @@ TEST(RecordBoxes, ReplayTheDiamondRun) {
 }
 
 TEST(RecordBoxes, LastIsTheFinalRectangleBitForBit) {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[PointsEdit] = "1000";
   form.Edit[StepEdit] = "0.001";
   form.Edit[ThresholdEdit] = "0.02";

@@ -66,7 +66,7 @@ TEST(CliExport, PictureAndGraphAsTheWindowsDrawThem) {
   EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
   EXPECT_TRUE(cli.readAllStandardError().isEmpty());
 
-  const FieldForm inputs(QLocale::c());
+  const FieldForm inputs;
   const QImage picture = Png(dir.filePath("p.png"));
   EXPECT_EQ(picture.size(), QSize(850, 850));
   EXPECT_EQ(picture, WindowPicture(inputs, false));

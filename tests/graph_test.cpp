@@ -166,7 +166,7 @@ TEST(PlotRecords, YAxisStandsAtZero) {
 // ---- The default graph ----
 
 FieldForm DefaultForm() {
-  return FieldForm(QLocale::c());
+  return FieldForm();
 }
 
 /// The columns in which `colour` appears.

@@ -32,7 +32,7 @@ inline Shape Reversed(Shape shape) {
 
 /// The system's sampled ellipse for the field texts a, b and n.
 inline Shape EllipseShape(const char* a, const char* b, const char* n) {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[SemiAxisAEdit] = a;
   form.Edit[SemiAxisBEdit] = b;
   form.Edit[PointsEdit] = n;

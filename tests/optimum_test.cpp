@@ -395,7 +395,7 @@ TEST(BestRectangle, TheGreedyRectangleIsNeverBetter) {
   for (const Inputs& e : ellipses) {
     for (const char* step : {"0.25", "0.1", "0.5"}) {
       for (const char* threshold : {"0.02", "0.05", "0.1", "0.2"}) {
-        FieldForm form(QLocale::c());
+        FieldForm form;
         form.Edit[1] = e.A;
         form.Edit[2] = e.B;
         form.Edit[3] = e.N;
@@ -423,7 +423,7 @@ TEST(BestRectangle, TheGreedyRectangleIsNeverBetter) {
 }
 
 TEST(BestRectangle, TheSameWhateverTheThreadsAndTheHints) {
-  FieldForm form(QLocale::c());
+  FieldForm form;
   form.Edit[3] = "2000";
   form.Edit[4] = "0.05";
   form.Edit[5] = "0.03";
@@ -453,7 +453,7 @@ TEST(BestRectangle, TheTableBoundByTheHintsKeepsTheBest) {
   };
   for (const Case& c : {Case{"5", "2000", "0.02", "0.02"}, Case{"5", "40", "0.1", "0.05"},
                         Case{"2", "500", "0.01", "0.2"}}) {
-    FieldForm form(QLocale::c());
+    FieldForm form;
     form.Edit[1] = c.A;
     form.Edit[3] = c.N;
     form.Edit[4] = c.Step;

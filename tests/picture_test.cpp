@@ -243,7 +243,7 @@ TEST(DrawingSurface, TextHasAnOpaqueWhiteBox) {
 
 /// The default inputs in the C locale.
 FieldForm DefaultForm() {
-  return FieldForm(QLocale::c());
+  return FieldForm();
 }
 
 struct Drawn {

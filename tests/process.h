@@ -112,9 +112,12 @@ class ProgramBoundByPermissions {
   explicit ProgramBoundByPermissions(const std::string& program)
       : asNobody_(geteuid() == 0), program_(program) {
     if (asNobody_) {
-      program_ = folder_.File(std::filesystem::path(program).filename().string());
+      const std::filesystem::path programs = folder_.Path() / "bin";
+      program_ = (programs / std::filesystem::path(program).filename()).string();
       std::error_code error;
-      std::filesystem::copy_file(program, program_, error);
+      std::filesystem::create_directory(programs, error);
+      if (!error) std::filesystem::copy_file(program, program_, error);
+      if (!error) CopyDrawingPart(programs, error);
       // mkdtemp made the folder for its owner only: nobody may now pass through, not list it.
       if (error || chmod(folder_.Path().c_str(), 0711) != 0 || chmod(program_.c_str(), 0755) != 0)
         unavailable_ = "cannot copy " + program + " to " + program_;
@@ -131,6 +134,20 @@ class ProgramBoundByPermissions {
   }
 
  private:
+  /// rectfit-cli's drawing part, at its place beside the programs' folder `programs`.
+  static void CopyDrawingPart(const std::filesystem::path& programs, std::error_code& error) {
+#ifdef RECTFIT_DRAWING_PART
+    const std::filesystem::path part =
+        (programs / RECTFIT_DRAWING_PART_FROM_PROGRAMS / "rectfit-cli-drawing.so")
+            .lexically_normal();
+    std::filesystem::create_directories(part.parent_path(), error);
+    if (!error) std::filesystem::copy_file(RECTFIT_DRAWING_PART, part, error);
+#else
+    (void)programs;
+    (void)error;
+#endif
+  }
+
   enum ProbeOutcome { Bound = 0, NoUser = 1, Unreachable = 2, NotBound = 3 };
 
   /// Tries, as the user who will run the program, to reach it and to read a file of mode 0.

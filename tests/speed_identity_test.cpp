@@ -100,7 +100,7 @@ struct ReferenceEngine {
 /// Puts the contour in place as Calculate or a replay does before its run.
 void BuildContour(State& s, const Contour& contour, int& counter) {
   if (contour.a != nullptr) {
-    FieldForm form(QLocale::c());
+    FieldForm form;
     form.Edit[1] = contour.a;
     form.Edit[2] = contour.b;
     form.Edit[3] = contour.n;

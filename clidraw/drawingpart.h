@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/forminputs.h"
+#include "core/frontierdata.h"
+#include "core/numberlocale.h"
+#include "core/orientationdata.h"
+#include "core/state.h"
+#include "geometry/exact.h"
+#include "geometry/turnedrectangle.h"
+
+namespace rectfit {
+
+// rectfit-cli's drawing part: the windows' drawings as PNG, in a shared object that rectfit-cli
+// opens only when it is asked for a drawing, so that its other runs load no Qt. What crosses is
+// plain data (the windows' replays take the run's state as Calculate left it, as the windows do)
+// and the part's errors are the system's exceptions.
+
+/// Where the replays' message boxes go.
+using MessageSink = std::function<void(const std::string&)>;
+
+/// The drawing's time: the GUI application that text needs lives as long as the session, and
+/// the drawings are made while one does, on the program's first thread.
+class DrawingSession {
+ public:
+  virtual ~DrawingSession() = default;
+  virtual std::string FrontierPlotPng(const FrontierPlotData& data) = 0;
+  /// The picture window's activation on `run`, the state that Calculate left on `form`'s
+  /// inputs, as its 850 × 850 bitmap: `moves` answers its question, `best` is drawn over it in
+  /// green. `shiftToAxes`: the run read its file from the axes.
+  virtual std::string PicturePng(State& run, const FormInputs& form, bool shiftToAxes, bool moves,
+                                 const std::optional<Box>& best, const MessageSink& messages) = 0;
+  /// The graph window's activation on `run` as its 851 × 857 bitmap.
+  virtual std::string GraphPng(State& run, const FormInputs& form, bool shiftToAxes,
+                               const MessageSink& messages) = 0;
+  /// The picture of a run in a turned frame, in the input's coordinates: `contour` as given,
+  /// each of `rectangles` as a closed polygon in its colour, on an 850 × 850 bitmap.
+  virtual std::string TurnedPicturePng(const std::vector<Vertex>& contour,
+                                       const std::vector<TurnedRectangle>& rectangles,
+                                       const MessageSink& messages) = 0;
+  /// Least type I error against the angle, the answer marked.
+  virtual std::string OrientationPlotPng(const OrientationPlotData& data) = 0;
+};
+
+class DrawingPart {
+ public:
+  virtual ~DrawingPart() = default;
+  /// On the program's first thread.
+  virtual std::unique_ptr<DrawingSession> StartDrawing() = 0;
+  /// Qt's reading of a locale name, for the names the Qt-free table leaves to it.
+  virtual NumberLocale LocaleNamed(const std::string& name) = 0;
+  /// Qt's system locale, where the environment is one the table leaves to Qt.
+  virtual NumberLocale SystemLocale() = 0;
+};
+
+/// The file name of the part, and its one exported function, which returns the part. The name
+/// carries the interface's number, so that a part of another build is refused, not misread.
+inline constexpr const char* DrawingPartFileName = "rectfit-cli-drawing.so";
+inline constexpr const char* DrawingPartEntryName = "rectfit_cli_drawing_part_2";
+using DrawingPartEntry = DrawingPart* (*)();
+
+}  // namespace rectfit
