@@ -774,9 +774,10 @@ class Fit:
     __slots__ = ("_native", "_inputs", "_optima", "_hash", "_angle")
 
     def __init__(self, native, inputs, angle=0.0):
-        object.__setattr__(self, "_native", native)
+        # The slots' own setters: object.__setattr__ would look each name up again.
+        _set_native(self, native)
         # A maker of the inputs is called when they are first asked for.
-        object.__setattr__(self, "_inputs", inputs if callable(inputs) else dict(inputs))
+        _set_inputs(self, inputs if callable(inputs) else dict(inputs))
         # _optima and _hash are set when first needed, and _angle only for a turned frame: for a
         # small contour each attribute set here would cost a tenth of the run.
         if angle:
@@ -1023,6 +1024,7 @@ class Fit:
 
 
 Fit.__module__ = "rectfit"
+_set_native, _set_inputs = Fit._native.__set__, Fit._inputs.__set__
 
 
 def _load_fit(saved, inputs, optima, angle=0.0):
