@@ -63,7 +63,7 @@ def _run_inputs(source, step, threshold):
 def _issue_warnings(run, stacklevel):
     """Issues each of the run's warnings once as a FitWarning, at the line `stacklevel` frames
     above the function that calls this (1: that function's caller); returns the run."""
-    if not run._native.warnings:
+    if not run._native.warned:
         return run
     for warning in run.warnings:
         warnings.warn(f"{warning.code}: {warning.message}", FitWarning, stacklevel=stacklevel + 2)
@@ -234,7 +234,7 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
                   _run_inputs(_POINTS_SOURCE, step, threshold), angle)
     else:
         run = _run_points(points, step, threshold, close, shift_to_axes, angle)
-    return _issue_warnings(run, 1) if run._native.warnings else run
+    return _issue_warnings(run, 1) if run._native.warned else run
 
 
 def fit_file(path, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, shift_to_axes=False,
