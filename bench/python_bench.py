@@ -112,12 +112,28 @@ def conversion():
           f"{(shape - array) * 1e3:+.3f} ms beside the (N, 2) array")
 
 
+def traced_contour(points):
+    """A closed contour of so many points that scikit-image traces in its coins picture (the
+    median of the contours traced from its sample pictures has 7), as find_contours hands it
+    over; None without python3-skimage."""
+    try:
+        import skimage.data
+        import skimage.measure
+    except ImportError:
+        return None
+    return next(c for c in skimage.measure.find_contours(skimage.data.coins(), 100)
+                if len(c) == points and np.array_equal(c[0], c[-1]))
+
+
 def small_contour():
     """One call on the closed unit square, the least per-call time of many rounds taken in turns,
     beside cv2.minAreaRect on the same points (as float32, which it takes)."""
     square = np.array([[0, 0], [1, 0], [1, 1], [0, 1], [0, 0]], dtype=np.float64)
     calls = {"rectfit.fit": lambda: rectfit.fit(square, 0.25, 0.1),
              "rectfit._rectfit.fit (compiled)": lambda: rectfit._rectfit.fit(square, 0.25, 0.1)}
+    traced = traced_contour(7)
+    if traced is not None:
+        calls["rectfit.fit, 7 traced points"] = lambda: rectfit.fit(traced, 0.25, 0.1)
     try:
         import cv2
         as_float32 = square.astype(np.float32)
@@ -132,6 +148,8 @@ def small_contour():
     print(f"one call on a {len(square)}-point contour:")
     for name, seconds in per_call.items():
         print(f"  {name:31}  {seconds * 1e6:8.2f} us")
+    if traced is None:
+        print("  7 traced points: python3-skimage is not installed")
     if cv2 is None:
         print("  cv2.minAreaRect: python3-opencv is not installed")
     else:

@@ -573,6 +573,9 @@ void DefineFit(py::module_& m) {
           "warnings", &WarningPairs,
           "what the check after the run found that makes its figures misleading: a tuple of "
           "(code, message) pairs, empty when the figures can be trusted")
+      .def_property_readonly(
+          "warned", [](const Run& r) { return !r.Warnings.empty(); },
+          "whether the check after the run found anything (without writing out the messages)")
       .def("optimum", &OptimumOf, py::arg("step") = py::none(), py::arg("threads") = py::none(),
            "The best rectangle the moves could reach (see rectfit.optimum), or None.")
       .def_property_readonly(

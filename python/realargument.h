@@ -33,6 +33,11 @@ struct type_caster<rectfit::RealArgument> {
   /// A boolean matches no function, so the call fails with pybind11's TypeError, which shows
   /// the arguments given.
   bool load(handle source, bool convert) {
+    // Most calls hand in floats, which are no booleans: taken without the type name's tests.
+    if (source && PyFloat_CheckExact(source.ptr())) {
+      value.Value = PyFloat_AS_DOUBLE(source.ptr());
+      return true;
+    }
     if (!source || rectfit::IsBoolean(source)) return false;
     make_caster<double> real;
     if (!real.load(source, convert)) return false;

@@ -241,14 +241,13 @@ Box Run::FinalInInput() const {
 
 const std::optional<ContourPolygon>& Run::Polygon() const {
   ExactCache& cache = *exact_;
-  std::call_once(cache.PolygonDone,
-                 [this, &cache] { cache.Polygon = MakeContourPolygon(contour_); });
+  cache.PolygonDone([this, &cache] { cache.Polygon = MakeContourPolygon(contour_); });
   return cache.Polygon;
 }
 
 const ExactErrors& Run::FinalExact() const {
   ExactCache& cache = *exact_;
-  std::call_once(cache.FinalDone, [this, &cache] {
+  cache.FinalDone([this, &cache] {
     cache.Final = rectfit::ExactErrorsOf(Polygon(), Final);
     cache.FinalKnown = true;
   });
@@ -257,7 +256,7 @@ const ExactErrors& Run::FinalExact() const {
 
 const std::vector<ExactErrors>& Run::RecordExact() const {
   ExactCache& cache = *exact_;
-  std::call_once(cache.RecordsDone, [this, &cache] {
+  cache.RecordsDone([this, &cache] {
     cache.Records = ExactErrorsOfRecords(Polygon(), RecordBoxes);
     cache.Type1.reserve(cache.Records.size());
     cache.Type2.reserve(cache.Records.size());
@@ -335,7 +334,7 @@ Run RunOfState(const State& state, const Results& shown, double shiftX, double s
 
 void GivePolygon(const Run& run, const std::optional<ContourPolygon>& polygon) {
   ExactCache& cache = RunMaker::Cache(run);
-  std::call_once(cache.PolygonDone, [&cache, &polygon] { cache.Polygon = polygon; });
+  cache.PolygonDone([&cache, &polygon] { cache.Polygon = polygon; });
 }
 
 Optimum FindOptimum(const Run& run, std::optional<double> step, const OptimumOptions& options) {

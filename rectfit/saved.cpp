@@ -182,7 +182,7 @@ Run Run::Load(std::string_view saved) {
     ExactErrors exact;
     in.Optional(exact.Type1);
     in.Optional(exact.Type2);
-    std::call_once(cache.FinalDone, [&cache, &exact] { cache.Final = exact; });
+    cache.FinalDone([&cache, &exact] { cache.Final = exact; });
     cache.FinalKnown = true;
   }
   if (in.Flag()) {
@@ -190,7 +190,7 @@ Run Run::Load(std::string_view saved) {
     in.Values(type1);
     in.Values(type2);
     if (type1.size() != count || type2.size() != count) Loader::Refuse();
-    std::call_once(cache.RecordsDone, [&cache, &type1, &type2] {
+    cache.RecordsDone([&cache, &type1, &type2] {
       for (std::size_t i = 0; i < type1.size(); ++i)
         cache.Records.push_back({Present(type1[i]), Present(type2[i])});
       cache.Type1 = std::move(type1);

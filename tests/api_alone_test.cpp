@@ -45,5 +45,32 @@ TEST(Approximate, RunsOnThreadsAtOnceGiveTheSameRun) {
     EXPECT_EQ(bytes, alone);
 }
 
+/// The exact figures are worked out once, whichever thread asks first: threads asking one run at
+/// once each read the whole of a fresh run's figures, never a part of them.
+TEST(Run, ExactFiguresAskedOnThreadsAtOnceAreWorkedOutOnce) {
+  const Contour contour = Contour::Ellipse(5, 3, 2000);
+  const std::vector<double> alone = Approximate(contour, {0.05, 0.05}).RecordExactType1();
+  ASSERT_GT(alone.size(), 10u);
+  for (int round = 0; round < 4; ++round) {
+    const rectfit::Run run = Approximate(contour, {0.05, 0.05});
+    constexpr int Threads = 8;
+    std::vector<std::vector<double>> read(Threads);
+    std::vector<const std::vector<double>*> where(Threads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+      threads.emplace_back([&read, &where, &run, t] {
+        const std::vector<double>& type1 = run.RecordExactType1();
+        where[static_cast<std::size_t>(t)] = &type1;
+        read[static_cast<std::size_t>(t)] = type1;
+      });
+    for (std::thread& thread : threads)
+      thread.join();
+    for (int t = 0; t < Threads; ++t) {
+      EXPECT_EQ(read[static_cast<std::size_t>(t)], alone);
+      EXPECT_EQ(where[static_cast<std::size_t>(t)], &run.RecordExactType1());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rectfit

@@ -23,6 +23,8 @@ Examples
 import os
 import warnings
 
+import numpy as _numpy
+
 from . import _rectfit
 from ._values import (Fit, FitWarning, Moves, Optimum, Orientation, Record, Records, Rectangle,
                       RunWarning, _count, _thread_count)
@@ -44,6 +46,10 @@ DEFAULT_A, DEFAULT_B, DEFAULT_N = 5, 3, 10000
 DEFAULT_STEP, DEFAULT_THRESHOLD = 0.25, 0.1
 
 
+# The source of a run on points; _run_inputs copies it.
+_POINTS_SOURCE = {"source": "points"}
+
+
 def _run_inputs(source, step, threshold):
     """What a run ran on, as rectfit-cli's JSON member inputs: the numbers, and their shortest
     texts as the ones given. Made when first asked for (a Fit takes the maker), since for a
@@ -57,7 +63,7 @@ def _run_inputs(source, step, threshold):
 def _issue_warnings(run, stacklevel):
     """Issues each of the run's warnings once as a FitWarning, at the line `stacklevel` frames
     above the function that calls this (1: that function's caller); returns the run."""
-    if not run._native.warnings:
+    if not run._native.warned:
         return run
     for warning in run.warnings:
         warnings.warn(f"{warning.code}: {warning.message}", FitWarning, stacklevel=stacklevel + 2)
@@ -76,7 +82,7 @@ def _run_points(points, step, threshold, close, shift_to_axes, angle=0.0):
     converted = _points_of(points, close)
     angle = _angle_of(angle)
     return Fit(_rectfit.fit(converted, step, threshold, shift_to_axes, angle),
-               _run_inputs({"source": "points"}, step, threshold), angle)
+               _run_inputs(_POINTS_SOURCE, step, threshold), angle)
 
 
 def ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N):
@@ -221,8 +227,14 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     >>> rectfit.fit(square).moves
     0
     """
-    run = _run_points(points, step, threshold, close, shift_to_axes, angle)
-    return _issue_warnings(run, 1) if run._native.warnings else run
+    if type(points) is _numpy.ndarray and points.ndim == 2 and not close and type(angle) is float:
+        # What most calls hand in, taken as it is: for a small contour each step of the general
+        # way below would cost a tenth of the run.
+        run = Fit(_rectfit.fit(points, step, threshold, shift_to_axes, angle),
+                  _run_inputs(_POINTS_SOURCE, step, threshold), angle)
+    else:
+        run = _run_points(points, step, threshold, close, shift_to_axes, angle)
+    return _issue_warnings(run, 1) if run._native.warned else run
 
 
 def fit_file(path, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, shift_to_axes=False,

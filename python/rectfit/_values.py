@@ -771,14 +771,15 @@ class Fit:
     (8, Rectangle(xmin=-4.25, xmax=4.25, ymin=-2.75, ymax=2.75))
     """
 
-    __slots__ = ("_native", "_inputs", "_optima", "_hash", "_angle")
+    __slots__ = ("_native", "_inputs", "_optima", "_hash", "_angle", "_warnings")
 
     def __init__(self, native, inputs, angle=0.0):
-        object.__setattr__(self, "_native", native)
+        # The slots' own setters: object.__setattr__ would look each name up again.
+        _set_native(self, native)
         # A maker of the inputs is called when they are first asked for.
-        object.__setattr__(self, "_inputs", inputs if callable(inputs) else dict(inputs))
-        # _optima and _hash are set when first needed, and _angle only for a turned frame: for a
-        # small contour each attribute set here would cost a tenth of the run.
+        _set_inputs(self, inputs if callable(inputs) else dict(inputs))
+        # _optima, _hash and _warnings are set when first needed, and _angle only for a turned
+        # frame: for a small contour each attribute set here would cost a tenth of the run.
         if angle:
             object.__setattr__(self, "_angle", float(angle))
 
@@ -863,7 +864,13 @@ class Fit:
     def warnings(self):
         """What the check after the run found, a tuple of :class:`RunWarning` (code, message);
         empty when the figures can be trusted."""
-        return tuple(RunWarning(code, message) for code, message in self._native.warnings)
+        try:
+            return self._warnings
+        except AttributeError:
+            # Kept: each message's figures are written out afresh by the compiled module.
+            found = tuple(RunWarning(code, message) for code, message in self._native.warnings)
+            object.__setattr__(self, "_warnings", found)
+            return found
 
     @property
     def inputs(self):
@@ -1023,6 +1030,7 @@ class Fit:
 
 
 Fit.__module__ = "rectfit"
+_set_native, _set_inputs = Fit._native.__set__, Fit._inputs.__set__
 
 
 def _load_fit(saved, inputs, optima, angle=0.0):

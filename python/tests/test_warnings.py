@@ -104,6 +104,10 @@ CALLERS = {
     "fit_file": lambda path: rectfit.fit_file(path, 0.1, 0.1),
     "fit_many": lambda path: rectfit.fit_many([rectfit.read_contour(path)], 0.1, 0.1)[0],
     "optimum of points": lambda path: rectfit.optimum(rectfit.read_contour(path)),
+    # fit takes a C-order float64 array as it is, and converts anything else first.
+    "fit of an array": lambda path: rectfit.fit(rectfit.read_contour(path), 0.1, 0.1),
+    "fit of a list": lambda path: rectfit.fit(rectfit.read_contour(path).tolist(), 0.1, 0.1),
+    "fit, closed": lambda path: rectfit.fit(rectfit.read_contour(path), 0.1, 0.1, close=True),
 }
 
 
@@ -127,4 +131,6 @@ def test_the_warnings_travel_with_a_pickled_run_and_decide_equality():
     # Loading a run issues nothing again.
     assert len(issued) == len(far.warnings) == 5
     assert copied.warnings == far.warnings and copied == far
+    assert far._native.warned and copied._native.warned
+    assert not rectfit.fit_ellipse()._native.warned
     assert copied.to_dict()["warnings"] == far.to_dict()["warnings"]
