@@ -297,8 +297,9 @@ Run RunOn(State& s, const RunParams& params, double shiftX, double shiftY) {
   }
   Run run;
   RunMaker::Take(run, s, shown, shiftX, shiftY);
-  const ExactErrors& exact = run.FinalExact();
-  run.Warnings = CheckRun({s, shown, exact, exact.Type1.has_value()});
+  // Simple means a polygon was made, as the windows' check has it: a simple polygon whose area
+  // overflows has no exact type I error, yet is simple all the same.
+  run.Warnings = CheckRun({s, shown, run.FinalExact(), run.Polygon().has_value()});
   return run;
 }
 
