@@ -212,20 +212,23 @@ class ContourRun {
     RunParams params;
     params.Threshold = TypedNumber(inputs_.Threshold, locale_);
     params.Step = TypedNumber(inputs_.Step, locale_);
-    return rectfit::Approximate(RunContour(readerPath), params);
-  }
-
-  Contour RunContour(const std::string* readerPath) const {
-    if (readerPath != nullptr) {
-      // The reader's path holds the contour file's layout, whatever its name.
-      ContourLayout xy;
-      xy.Format = ContourFormat::Xy;
-      return Contour::FromFile(*readerPath, xy, inputs_.ShiftToAxes);
+    if (readerPath == nullptr) {
+      const double a = TypedNumber(inputs_.Ellipse[0], locale_);
+      const double b = TypedNumber(inputs_.Ellipse[1], locale_);
+      const double n = TypedNumber(inputs_.Ellipse[2], locale_);
+      return rectfit::Approximate(Contour::Ellipse(a, b, n), params);
     }
-    const double a = TypedNumber(inputs_.Ellipse[0], locale_);
-    const double b = TypedNumber(inputs_.Ellipse[1], locale_);
-    const double n = TypedNumber(inputs_.Ellipse[2], locale_);
-    return Contour::Ellipse(a, b, n);
+    // The reader's path holds the contour file's layout, whatever its name; the points go to
+    // the run as they are read, shifted onto the axes there as the reader shifts them.
+    ContourLayout xy;
+    xy.Format = ContourFormat::Xy;
+    const std::vector<PlanePoint> read = ReadContourPoints(*readerPath, xy);
+    std::vector<Vertex> points;
+    points.reserve(read.size());
+    for (const PlanePoint& point : read)
+      points.push_back({point.X, point.Y});
+    params.ShiftToAxes = inputs_.ShiftToAxes;
+    return rectfit::Approximate(points, params);
   }
 
   /// The best orientation of the points as read, searched with the optimum's step and the

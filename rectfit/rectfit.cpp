@@ -185,10 +185,12 @@ class RunMaker {
     const int stepCount = state.StepCount;
     const auto records = static_cast<std::size_t>(std::max(stepCount, 0));
     run.Edges.clear();
+    run.Edges.reserve(records);
     for (int r = 2; r <= stepCount; ++r)
       run.Edges.push_back(state.ChosenEdge[r]);
     run.RecordBoxes = RecordBoxes(state, stepCount);
     run.RecordInputBoxes.clear();
+    run.RecordInputBoxes.reserve(records);
     for (const Box& box : run.RecordBoxes)
       run.RecordInputBoxes.push_back(Unshifted(box, run.ShiftX, run.ShiftY));
     run.RecordType1.resize(records);
