@@ -34,10 +34,10 @@ int EllipsePointsFor(double n) {
 }
 
 std::vector<Vertex> PointsOf(const State& state) {
-  std::vector<Vertex> points;
-  points.reserve(static_cast<std::size_t>(std::max(state.PointCount, 0)));
-  for (int i = 1; i <= state.PointCount; ++i)
-    points.push_back({state.PointX[i], state.PointY[i]});
+  // Sized first and filled by index: a plain copy loop, as long contours are copied often.
+  std::vector<Vertex> points(static_cast<std::size_t>(std::max(state.PointCount, 0)));
+  for (std::size_t i = 0; i < points.size(); ++i)
+    points[i] = {state.PointX[i + 1], state.PointY[i + 1]};
   return points;
 }
 
