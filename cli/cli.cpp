@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "checks/runboxes.h"
+#include "calculate/fieldconversion.h"
 #include "cli/batch.h"
 #include "cli/drawing.h"
 #include "cli/frame.h"
@@ -22,15 +22,16 @@
 #include "cli/optimumoutput.h"
 #include "cli/optionchecks.h"
 #include "cli/outputs.h"
+#include "cli/replay.h"
 #include "cli/results.h"
 #include "cli/usage.h"
-#include "contour/contourformat.h"
+#include "contour/contourformats.h"
 #include "core/fault.h"
+#include "core/forminputs.h"
 #include "core/processors.h"
 #include "core/version.h"
 #include "io/fileerror.h"
 #include "locales/locales.h"
-#include "report/records.h"
 
 namespace rectfit {
 
@@ -150,38 +151,26 @@ const OutputTarget* Find(const std::vector<OutputTarget>& targets, std::string_v
   return nullptr;
 }
 
-/// One contour's run: the form, the input made ready, Calculate and the exact errors. Errors of
-/// the file are told with its name.
+/// One contour's run: the input made ready, then the run and its exact errors. Errors of the
+/// file are told with its name.
 class ContourRun {
  public:
-  /// A run that the windows' replays follow needs the windows' state, with room for every
-  /// point and record from the start; any other has a state that grows with its contour and
-  /// its moves, so that it costs no more than its own work. `options`, when given, may ask for
-  /// the best orientation first.
+  /// A run that the windows' replays follow (`replayed`) is Calculate's on the windows' state;
+  /// any other is the value API's, on a state inside that grows with its contour and its moves,
+  /// so that it costs no more than its own work. `options`, when given, may ask for the best
+  /// orientation first.
   ContourRun(const NumberLocale& locale, const RunInputs& inputs, bool replayed = false,
              const CliOptions* options = nullptr)
-      : state_(std::make_unique<State>(replayed ? StateCapacity{} : CapacityFor(0))),
-        form_(locale),
-        inputs_(inputs),
-        options_(options) {
-    FillForm(form_, inputs_);
+      : locale_(locale), inputs_(inputs), options_(options) {
+    if (replayed) replay_.emplace(locale, inputs);
   }
 
   void Run() {
-    if (inputs_.File) {
-      input_.emplace(*inputs_.File, inputs_.Layout);
-      form_.OpenDialogFileName = input_->ReaderPath();
-    }
+    if (inputs_.File) input_.emplace(*inputs_.File, inputs_.Layout);
     if (options_ != nullptr && options_->frame.Best()) SearchOrientation();
     if (inputs_.Angle != 0) TurnIntoFrame();
-    ContourReadOptions read;
-    read.ShiftX = &shift_.X;
-    read.ShiftY = &shift_.Y;
-    read.ShiftToAxes = inputs_.ShiftToAxes;
-    figures_ = Calculate(*state_, form_, read);
-    polygon_ = ContourPolygonOf(*state_);
-    exact_ = ExactErrorsOf(polygon_, CurrentBox(*state_));
-    warnings_ = CheckRun({*state_, figures_, exact_, polygon_.has_value()});
+    const std::string* readerPath = input_ ? &input_->ReaderPath() : nullptr;
+    run_ = replay_ ? replay_->Calculate(readerPath) : Approximate(readerPath);
   }
 
   /// The line that tells `error` of this run: an error of the contour file names the file, with
@@ -196,39 +185,66 @@ class ContourRun {
   /// the run on its contour, and names the file too; otherwise it is a field's.
   bool FieldsConvert() const {
     try {
-      form_.ToReal(inputs_.Step);
-      form_.ToReal(inputs_.Threshold);
+      TypedNumber(inputs_.Step, locale_);
+      TypedNumber(inputs_.Threshold, locale_);
       return true;
     } catch (const std::exception&) {
       return false;
     }
   }
 
-  RunOutcome Outcome() const { return {*state_, form_, figures_, exact_, shift_, warnings_}; }
+  RunOutcome Outcome() const { return {run_, locale_}; }
+  const rectfit::Run& Result() const { return run_; }
+  const NumberLocale& Locale() const { return locale_; }
   double Angle() const { return inputs_.Angle; }
   const std::optional<OrientationOutput>& Orientation() const { return orientation_; }
   /// The contour's points in the input's coordinates, before a run at an angle turned them.
   const std::vector<Vertex>& InputContour() const { return inputPoints_; }
-  bool Warned() const { return !warnings_.empty(); }
-  State& Computed() { return *state_; }
-  const OptionForm& Form() const { return form_; }
-  const std::optional<ContourPolygon>& Polygon() const { return polygon_; }
-  Shift Moved() const { return shift_; }
+  bool Warned() const { return !run_.Warnings.empty(); }
+  /// The run the windows replay; only for a run made with `replayed`.
+  ReplayedRun& Replayed() { return *replay_; }
+  Shift Moved() const { return MovedBy(run_); }
 
  private:
+  /// The run as the main window's Calculate makes it: the threshold and the step read first,
+  /// then the contour (the file at `readerPath`, else the ellipse's a, b and n in turn).
+  rectfit::Run Approximate(const std::string* readerPath) const {
+    RunParams params;
+    params.Threshold = TypedNumber(inputs_.Threshold, locale_);
+    params.Step = TypedNumber(inputs_.Step, locale_);
+    if (readerPath == nullptr) {
+      const double a = TypedNumber(inputs_.Ellipse[0], locale_);
+      const double b = TypedNumber(inputs_.Ellipse[1], locale_);
+      const double n = TypedNumber(inputs_.Ellipse[2], locale_);
+      return rectfit::Approximate(Contour::Ellipse(a, b, n), params);
+    }
+    // The reader's path holds the contour file's layout, whatever its name; the points go to
+    // the run as they are read, shifted onto the axes there as the reader shifts them.
+    ContourLayout xy;
+    xy.Format = ContourFormat::Xy;
+    const std::vector<PlanePoint> read = ReadContourPoints(*readerPath, xy);
+    std::vector<Vertex> points;
+    points.reserve(read.size());
+    for (const PlanePoint& point : read)
+      points.push_back({point.X, point.Y});
+    params.ShiftToAxes = inputs_.ShiftToAxes;
+    return rectfit::Approximate(points, params);
+  }
+
   /// The best orientation of the points as read, searched with the optimum's step and the
   /// run's threshold; the run then goes on at its angle.
   void SearchOrientation() {
     const OptimumRequest& optimum = options_->optimum;
-    const double step = form_.ToReal(optimum.Step.empty() ? inputs_.Step : optimum.Step);
-    orientation_.emplace(InputPoints(input_ ? &*input_ : nullptr, form_), step,
-                         form_.ToReal(inputs_.Threshold), optimum.Threads);
+    const double step = TypedNumber(optimum.Step.empty() ? inputs_.Step : optimum.Step, locale_);
+    orientation_.emplace(InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_), step,
+                         TypedNumber(inputs_.Threshold, locale_), optimum.Threads);
     inputs_.Angle = orientation_->Angle();
   }
 
   /// The points turned into the run's frame, then read as a contour file's.
   void TurnIntoFrame() {
-    const std::vector<PlanePoint> points = InputPoints(input_ ? &*input_ : nullptr, form_);
+    const std::vector<PlanePoint> points =
+        InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_);
     for (const PlanePoint& point : points)
       inputPoints_.push_back({point.X, point.Y});
     const std::vector<PlanePoint> turned = TurnedPoints(points, inputs_.Angle);
@@ -237,23 +253,16 @@ class ContourRun {
     } else {
       input_.emplace(turned, "ellipse");
     }
-    form_.RadioButton1 = false;
-    form_.OpenDialogFileName = input_->ReaderPath();
   }
 
-  // Each run has its own.
-  std::unique_ptr<State> state_;
-  OptionForm form_;
+  NumberLocale locale_;
   RunInputs inputs_;
   const CliOptions* options_ = nullptr;
+  std::optional<ReplayedRun> replay_;
   std::optional<OrientationOutput> orientation_;
   std::vector<Vertex> inputPoints_;
   std::optional<ContourInput> input_;
-  Results figures_;
-  ExactErrors exact_;
-  std::optional<ContourPolygon> polygon_;
-  Shift shift_;
-  std::vector<RunWarning> warnings_;
+  rectfit::Run run_;
 };
 
 /// The line printed for an error that ended the program.
@@ -270,19 +279,21 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   const OutputTarget* graph = Find(targets, "--graph");
   const OutputTarget* plot = Find(targets, "--frontier-plot");
   const OutputTarget* orientationPlot = Find(targets, "--orientation-plot");
-  ContourRun run(locale, inputs, picture != nullptr || graph != nullptr, &options);
+  // The picture window replays the run in the input's own frame; a turned frame's picture is
+  // drawn from the run's rectangles.
+  const bool replayed = (picture != nullptr && inputs.Angle == 0) || graph != nullptr;
+  ContourRun run(locale, inputs, replayed, &options);
   try {
     run.Run();
   } catch (const std::exception& error) {
     throw ReportedError(run.MessageOf(error));
   }
-  State& state = run.Computed();
-  const OptimumOutput optimum(options.optimum, state, run.Polygon(), run.Form());
-  if (const OutputTarget* save = Find(targets, "--save")) Write(*save, ContourText(state), out);
-  if (const OutputTarget* records = Find(targets, "--records")) {
-    const Shift shift = run.Moved();
-    Write(*records, RecordsCsv(state, run.Polygon(), shift.X, shift.Y), out);
-  }
+  const rectfit::Run& result = run.Result();
+  const OptimumOutput optimum(options.optimum, result, locale);
+  if (const OutputTarget* save = Find(targets, "--save"))
+    Write(*save, ContourFileText(result.ContourPoints()), out);
+  if (const OutputTarget* records = Find(targets, "--records"))
+    Write(*records, RecordsCsv(result), out);
   const OutputTarget* frontier = Find(targets, "--frontier");
   if (frontier != nullptr) Write(*frontier, optimum.FrontierCsv(), out);
   const std::optional<OrientationOutput>& orientation = run.Orientation();
@@ -302,8 +313,8 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   for (const OutputTarget& target : targets)
     toStandardOutput = toStandardOutput || target.ToStandardOutput();
   std::ostream& results = toStandardOutput ? err : out;
-  const Box final = CurrentBox(state);
-  const bool russian = run.Form().Locale().IsRussian();
+  const Box final = result.Final;
+  const bool russian = locale.IsRussian();
   if (options.json || options.jsonl) {
     std::string json =
         WithMember(JsonText(run.Outcome(), inputs), AngleMember(run.Angle(), final, run.Moved()));
@@ -315,7 +326,7 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
             << optimum.PlainLines();
     if (orientation) results << orientation->PlainLine(russian);
     FinishOutput(results);
-    err << WarningLines(run.Outcome().Warnings);
+    err << WarningLines(result.Warnings);
   }
   FinishOutput(results);
   const int exitCode = options.strict && run.Warned() ? WarningExitCode : 0;
@@ -336,18 +347,21 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
     Write(*picture,
           session->TurnedPicturePng(
               run.InputContour(),
-              TurnedRectangles(run.Angle(), RecordBoxes(state, state.StepCount),
-                               optimum.BestOverPicture(), run.Moved(), options.moves),
+              TurnedRectangles(run.Angle(), result.RecordBoxes, optimum.BestOverPicture(),
+                               run.Moved(), options.moves),
               messages),
           out);
   } else if (picture != nullptr) {
     Write(*picture,
-          session->PicturePng(state, run.Form(), inputs.ShiftToAxes, options.moves,
-                              optimum.BestOverPicture(), messages),
+          session->PicturePng(run.Replayed().Computed(), run.Replayed().Form(), inputs.ShiftToAxes,
+                              options.moves, optimum.BestOverPicture(), messages),
           out);
   }
   if (graph != nullptr)
-    Write(*graph, session->GraphPng(state, run.Form(), inputs.ShiftToAxes, messages), out);
+    Write(*graph,
+          session->GraphPng(run.Replayed().Computed(), run.Replayed().Form(), inputs.ShiftToAxes,
+                            messages),
+          out);
   FinishOutput(out);
   return exitCode;
 }
@@ -365,10 +379,10 @@ int RunLines(const NumberLocale& locale, const std::vector<RunInputs>& runs, int
       run.Run();
       if (run.Warned()) warned = true;
       return {WithMember(JsonText(run.Outcome(), runs[i]),
-                         AngleMember(run.Angle(), CurrentBox(run.Computed()), run.Moved())),
+                         AngleMember(run.Angle(), run.Result().Final, run.Moved())),
               {}};
     } catch (const std::exception& error) {
-      return {JsonErrorText(error, run.Form(), runs[i]), run.MessageOf(error) + '\n'};
+      return {JsonErrorText(error, run.Locale(), runs[i]), run.MessageOf(error) + '\n'};
     }
   };
   const auto print = [&](const JobText& text) {
@@ -395,10 +409,11 @@ ContourLayout LayoutOf(const CliOptions& options) {
 
 /// The numbers typed for options are converted before any run, so that a text that is not one
 /// is a mistake of the command line that names its option.
-void CheckNumberOptions(const CLI::App& app, const CliOptions& options, const OptionForm& form) {
+void CheckNumberOptions(const CLI::App& app, const CliOptions& options,
+                        const NumberLocale& locale) {
   const auto check = [&](const char* option, const std::string& text) {
     try {
-      form.ToReal(text);
+      TypedNumber(text, locale);
     } catch (const std::exception& error) {
       throw UsageError(std::string(option) + ": " + ErrorText(error));
     }
@@ -438,18 +453,17 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
         "--optimum, --frontier and --frontier-plot go with --json or the plain results, not "
         "--jsonl");
 
-  const OptionForm defaults(locale);
+  const auto defaultText = [&locale](int edit) { return DefaultFieldText(edit, locale); };
   RunInputs base;
-  base.Ellipse = {defaults.Edit[SemiAxisAEdit], defaults.Edit[SemiAxisBEdit],
-                  defaults.Edit[PointsEdit]};
+  base.Ellipse = {defaultText(SemiAxisAEdit), defaultText(SemiAxisBEdit), defaultText(PointsEdit)};
   if (!options.ellipse.empty()) std::copy_n(options.ellipse.begin(), 3, base.Ellipse.begin());
-  base.Step = app.count("--step") > 0 ? options.step : defaults.Edit[StepEdit];
-  base.Threshold = app.count("--threshold") > 0 ? options.threshold : defaults.Edit[ThresholdEdit];
+  base.Step = app.count("--step") > 0 ? options.step : defaultText(StepEdit);
+  base.Threshold = app.count("--threshold") > 0 ? options.threshold : defaultText(ThresholdEdit);
   base.Layout = LayoutOf(options);
-  CheckNumberOptions(app, options, defaults);
+  CheckNumberOptions(app, options, locale);
   base.ShiftToAxes = options.shiftToAxes;
   if (app.count("--angle") > 0) {
-    base.Angle = defaults.ToReal(options.frame.Angle);
+    base.Angle = TypedNumber(options.frame.Angle, locale);
     if (!std::isfinite(base.Angle)) throw UsageError("--angle: not a finite number of degrees");
   }
   std::vector<RunInputs> runs;

@@ -1,12 +1,11 @@
 #include "cli/frame.h"
 
 #include <CLI/CLI.hpp>
-#include <memory>
 
-#include "calculate/calculate.h"
 #include "cli/json.h"
 #include "core/processors.h"
 #include "core/realformat.h"
+#include "rectfit/rectfit.h"
 
 namespace rectfit {
 
@@ -59,18 +58,22 @@ void AddFrameOptions(CLI::App& app, FrameRequest& request, const std::string& ru
       ->group(optimumGroup);
 }
 
-std::vector<PlanePoint> InputPoints(const ContourInput* input, const OptionForm& form) {
+std::vector<PlanePoint> InputPoints(const ContourInput* input,
+                                    const std::array<std::string, 3>& ellipse,
+                                    const NumberLocale& locale) {
   if (input != nullptr) {
     ContourLayout xy;
     xy.Format = ContourFormat::Xy;
     return ReadContourPoints(input->ReaderPath(), xy);
   }
-  auto state = std::make_unique<State>();
-  int counter = 0;
-  RebuildContour(*state, form, counter);
+  // Each text is read in turn, as the main window reads its fields before it samples.
+  const double a = TypedNumber(ellipse[0], locale);
+  const double b = TypedNumber(ellipse[1], locale);
+  const double n = TypedNumber(ellipse[2], locale);
   std::vector<PlanePoint> points;
-  for (int i = 1; i <= state->PointCount; ++i)
-    points.push_back({state->PointX[i], state->PointY[i]});
+  const Contour sampled = Contour::Ellipse(a, b, n);
+  for (const Vertex& point : sampled.Points())
+    points.push_back({point.X, point.Y});
   return points;
 }
 

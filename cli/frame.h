@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,10 @@ void AddFrameOptions(CLI::App& app, FrameRequest& request, const std::string& ru
                      const std::string& optimumGroup);
 
 /// The contour's points as the run would read them, before any shift: the file's (`input`,
-/// already made ready) or the sampled ellipse of the form's fields.
-std::vector<PlanePoint> InputPoints(const ContourInput* input, const OptionForm& form);
+/// already made ready) or the ellipse sampled from the texts of a, b and n, read in `locale`.
+std::vector<PlanePoint> InputPoints(const ContourInput* input,
+                                    const std::array<std::string, 3>& ellipse,
+                                    const NumberLocale& locale);
 
 /// `points` turned into the frame of `degrees`.
 std::vector<PlanePoint> TurnedPoints(const std::vector<PlanePoint>& points, double degrees);

@@ -11,6 +11,7 @@
 #include "core/fault.h"
 #include "core/processors.h"
 #include "core/realformat.h"
+#include "report/latticestudy.h"
 
 namespace rectfit {
 
@@ -140,24 +141,24 @@ std::string WithMember(std::string json, const std::string& member) {
   return json;
 }
 
-OptimumOutput::OptimumOutput(const OptimumRequest& request, const State& state,
-                             const std::optional<ContourPolygon>& polygon, const FieldForm& form)
-    : request_(request), locale_(form.Locale()) {
+OptimumOutput::OptimumOutput(const OptimumRequest& request, const Run& run,
+                             const NumberLocale& locale)
+    : request_(request), locale_(locale) {
   if (!request.Asked()) return;
-  const double step = request.Step.empty() ? state.Step : form.ToReal(request.Step);
+  const double step = request.Step.empty() ? run.Step : TypedNumber(request.Step, locale);
   const bool frontier = !request.Frontier.empty() || !request.FrontierPlot.empty();
   OptimumOptions options;
   options.Threads = request.Threads > 0 ? request.Threads : static_cast<int>(UsableProcessors());
-  study_.emplace(state, polygon, step,
-                 frontier ? ParseBounds(request.Bounds) : std::vector<double>(), options);
+  study_ = FindFrontier(run, frontier ? ParseBounds(request.Bounds) : std::vector<double>(), step,
+                        options);
 }
 
 std::string OptimumOutput::JsonMember(const Shift& shift, double angle) const {
   if (!request_.Optimum) return {};
   std::string json = ", \"optimum\": ";
-  const std::optional<LatticeRectangle>& best = study_->Best();
+  const std::optional<LatticeRectangle>& best = study_->Best;
   if (!best) return json + "null";
-  const Lattice& l = *study_->Grid();
+  const Lattice& l = *study_->Grid;
   const Box& b = best->Rectangle;
   const Box input{b.XMin + shift.X, b.XMax + shift.X, b.YMin + shift.Y, b.YMax + shift.Y};
   return json + "{\"rectangle\": " + BoxJson(b) + ", \"input_rectangle\": " + BoxJson(input) +
@@ -175,7 +176,7 @@ std::string OptimumOutput::PlainLines() const {
   if (!request_.Optimum) return {};
   const std::string dash = "—";
   std::string rectangle = dash, type1 = dash, type2 = dash, moves = dash;
-  const std::optional<LatticeRectangle>& best = study_->Best();
+  const std::optional<LatticeRectangle>& best = study_->Best;
   if (best) {
     const Box& b = best->Rectangle;
     rectangle = "[" + Text(b.XMin, locale_) + "; " + Text(b.XMax, locale_) + "] × [" +
@@ -187,20 +188,24 @@ std::string OptimumOutput::PlainLines() const {
             std::to_string(m.L);
   }
   const OptimumLabels& labels = locale_.IsRussian() ? RussianOptimumLabels : EnglishOptimumLabels;
-  const std::string lattice = std::to_string(study_->Grid()->LeftCount()) + " × " +
-                              std::to_string(study_->Grid()->BottomCount());
+  const std::string lattice = std::to_string(study_->Grid->LeftCount()) + " × " +
+                              std::to_string(study_->Grid->BottomCount());
   return std::string(labels.Rectangle) + ": " + rectangle + '\n' + labels.Type1 + ": " + type1 +
          '\n' + labels.Type2 + ": " + type2 + '\n' + labels.Moves + ": " + moves + '\n' +
          labels.Lattice + ": " + lattice + '\n';
 }
 
 std::string OptimumOutput::FrontierCsv() const {
-  return study_->FrontierCsv();
+  return study_->Csv();
+}
+
+FrontierPlotData OptimumOutput::PlotData() const {
+  return PlotDataOf(*study_);
 }
 
 std::optional<Box> OptimumOutput::BestOverPicture() const {
-  if (!request_.Optimum || !study_->Best()) return std::nullopt;
-  return study_->Best()->Rectangle;
+  if (!request_.Optimum || !study_->Best) return std::nullopt;
+  return study_->Best->Rectangle;
 }
 
 }  // namespace rectfit

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "calculate/calculate.h"
 #include "cli/results.h"
-#include "core/state.h"
+#include "core/frontierdata.h"
+#include "core/numberlocale.h"
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
-#include "report/latticestudy.h"
+#include "rectfit/rectfit.h"
 
 namespace CLI {
 class App;
@@ -44,9 +44,8 @@ std::string WithMember(std::string json, const std::string& member);
 /// The best rectangle and the frontier of one run, computed once after it.
 class OptimumOutput {
  public:
-  /// The optimum step is read as `form` reads its fields.
-  OptimumOutput(const OptimumRequest& request, const State& state,
-                const std::optional<ContourPolygon>& polygon, const FieldForm& form);
+  /// The optimum step is read in `locale` as the other options are.
+  OptimumOutput(const OptimumRequest& request, const Run& run, const NumberLocale& locale);
 
   /// ", \"optimum\": ..." for the JSON object (its rectangle also in the file's own
   /// coordinates), or nothing when --optimum was not given.
@@ -60,17 +59,17 @@ class OptimumOutput {
   /// The best rectangle (in the run's frame), when --optimum was given and one was found.
   std::optional<Box> BestOverPicture() const;
   /// What the frontier plot shows.
-  FrontierPlotData PlotData() const { return study_->PlotData(); }
+  FrontierPlotData PlotData() const;
   /// The fault that ended the frontier's greedy series before its rectangle collapsed, if any:
   /// its records up to the fault are there all the same.
   std::optional<std::string> GreedyFault() const {
-    return study_ ? study_->GreedyFault() : std::nullopt;
+    return study_ ? study_->GreedyFault : std::nullopt;
   }
 
  private:
   OptimumRequest request_;
   NumberLocale locale_;
-  std::optional<LatticeStudy> study_;
+  std::optional<Frontier> study_;
 };
 
 }  // namespace rectfit

@@ -24,6 +24,11 @@ std::string ExactText(const std::optional<double>& value, const NumberLocale& lo
   return value ? FormatGeneral(*value, DecimalSeparator(locale)) : "—";
 }
 
+/// A result as the main window's result fields show it.
+std::string ShownText(double value, const NumberLocale& locale) {
+  return FormatGeneral(value, DecimalSeparator(locale));
+}
+
 std::string ExactJson(const std::optional<double>& value) {
   return value ? JsonNumber(*value) : "null";
 }
@@ -33,29 +38,29 @@ std::string BoxJson(double xmin, double xmax, double ymin, double ymax) {
          ", \"ymin\": " + JsonNumber(ymin) + ", \"ymax\": " + JsonNumber(ymax) + "}";
 }
 
-/// A number as the form converts it, or null when its text is not one.
-std::string ConvertedJson(const FieldForm& form, const std::string& text) {
+/// A number as the options are converted, or null when its text is not one.
+std::string ConvertedJson(const NumberLocale& locale, const std::string& text) {
   try {
-    return JsonNumber(form.ToReal(text));
+    return JsonNumber(TypedNumber(text, locale));
   } catch (const std::exception&) {
     return "null";
   }
 }
 
-std::string InputsJson(const FieldForm& form, const RunInputs& inputs) {
+std::string InputsJson(const NumberLocale& locale, const RunInputs& inputs) {
   std::string json = "{\"source\": ";
   if (inputs.File) {
     json += "\"file\", \"file\": " + JsonName(*inputs.File);
   } else {
-    json += "\"ellipse\", \"a\": " + ConvertedJson(form, inputs.Ellipse[0]) +
-            ", \"b\": " + ConvertedJson(form, inputs.Ellipse[1]) +
-            ", \"n\": " + ConvertedJson(form, inputs.Ellipse[2]);
+    json += "\"ellipse\", \"a\": " + ConvertedJson(locale, inputs.Ellipse[0]) +
+            ", \"b\": " + ConvertedJson(locale, inputs.Ellipse[1]) +
+            ", \"n\": " + ConvertedJson(locale, inputs.Ellipse[2]);
   }
-  return json + ", \"step\": " + ConvertedJson(form, inputs.Step) +
+  return json + ", \"step\": " + ConvertedJson(locale, inputs.Step) +
          ", \"step_text\": " + JsonString(inputs.Step) +
-         ", \"threshold\": " + ConvertedJson(form, inputs.Threshold) +
+         ", \"threshold\": " + ConvertedJson(locale, inputs.Threshold) +
          ", \"threshold_text\": " + JsonString(inputs.Threshold) +
-         ", \"locale\": " + JsonString(form.Locale().Name) + "}";
+         ", \"locale\": " + JsonString(locale.Name) + "}";
 }
 
 /// The warnings as a JSON list of {"code", "message"} objects.
@@ -74,59 +79,58 @@ std::string VersionJson() {
 
 }  // namespace
 
-void FillForm(OptionForm& form, const RunInputs& inputs) {
-  form.Edit[SemiAxisAEdit] = inputs.Ellipse[0];
-  form.Edit[SemiAxisBEdit] = inputs.Ellipse[1];
-  form.Edit[PointsEdit] = inputs.Ellipse[2];
-  form.Edit[StepEdit] = inputs.Step;
-  form.Edit[ThresholdEdit] = inputs.Threshold;
-  if (inputs.File) {
-    form.RadioButton1 = false;
-    form.OpenDialogFileName = *inputs.File;
-  }
+double TypedNumber(const std::string& text, const NumberLocale& locale) {
+  return OptionToReal(text, locale);
+}
+
+Shift MovedBy(const Run& run) {
+  return {run.ShiftX, run.ShiftY};
 }
 
 std::string PlainText(const RunOutcome& outcome) {
-  const FieldForm& form = outcome.Form;
-  const NumberLocale locale = form.Locale();
+  const NumberLocale& locale = outcome.Locale;
   const Labels& labels = locale.IsRussian() ? RussianLabels : EnglishLabels;
   std::string text;
   const auto line = [&text](const char* label, const std::string& value) {
     text += label;
     text += ": " + value + '\n';
   };
-  line(labels.Type1, form.Edit[Type1Edit]);
-  line(labels.Type2, form.Edit[Type2Edit]);
-  line(labels.Moves, form.Edit[MovesEdit]);
-  line(labels.ExactType1, ExactText(outcome.Exact.Type1, locale));
-  line(labels.ExactType2, ExactText(outcome.Exact.Type2, locale));
+  const Results& shown = outcome.Run.Shown;
+  const ExactErrors& exact = outcome.Run.FinalExact();
+  line(labels.Type1, ShownText(shown.Type1, locale));
+  line(labels.Type2, ShownText(shown.Type2, locale));
+  line(labels.Moves, std::to_string(shown.Moves));
+  line(labels.ExactType1, ExactText(exact.Type1, locale));
+  line(labels.ExactType2, ExactText(exact.Type2, locale));
   return text;
 }
 
 std::string JsonText(const RunOutcome& outcome, const RunInputs& inputs) {
-  const State& state = outcome.Run;
-  const Results& results = outcome.Figures;
-  std::string json = "{" + VersionJson() + ", \"points\": " + std::to_string(state.PointCount);
-  json +=
-      ", \"contour_area\": " + JsonNumber(state.ContourArea) +
-      ", \"start_error2\": " + JsonNumber(state.StepError2[1][1]) +
-      ", \"moves\": " + std::to_string(results.Moves) +
-      ", \"type1\": " + JsonNumber(results.Type1) + ", \"type2\": " + JsonNumber(results.Type2) +
-      ", \"exact_type1\": " + ExactJson(outcome.Exact.Type1) +
-      ", \"exact_type2\": " + ExactJson(outcome.Exact.Type2) +
-      ", \"type1_text\": " + JsonString(outcome.Form.Edit[Type1Edit]) +
-      ", \"type2_text\": " + JsonString(outcome.Form.Edit[Type2Edit]) +
-      ", \"rectangle\": " + BoxJson(state.BoxXMin, state.BoxXMax, state.BoxYMin, state.BoxYMax) +
-      ", \"edges\": [";
-  for (int r = 2; r <= state.StepCount; ++r)
-    json += (r > 2 ? ", " : "") + std::to_string(state.ChosenEdge[r]);
-  const Shift& shift = outcome.Moved;
+  const Run& run = outcome.Run;
+  const Results& results = run.Shown;
+  const ExactErrors& exact = run.FinalExact();
+  const Box& final = run.Final;
+  std::string json = "{" + VersionJson() + ", \"points\": " + std::to_string(run.Points);
+  json += ", \"contour_area\": " + JsonNumber(run.ContourArea) +
+          ", \"start_error2\": " + JsonNumber(run.StartError2) +
+          ", \"moves\": " + std::to_string(results.Moves) +
+          ", \"type1\": " + JsonNumber(results.Type1) +
+          ", \"type2\": " + JsonNumber(results.Type2) +
+          ", \"exact_type1\": " + ExactJson(exact.Type1) +
+          ", \"exact_type2\": " + ExactJson(exact.Type2) +
+          ", \"type1_text\": " + JsonString(ShownText(results.Type1, outcome.Locale)) +
+          ", \"type2_text\": " + JsonString(ShownText(results.Type2, outcome.Locale)) +
+          ", \"rectangle\": " + BoxJson(final.XMin, final.XMax, final.YMin, final.YMax) +
+          ", \"edges\": [";
+  for (std::size_t i = 0; i < run.Edges.size(); ++i)
+    json += (i > 0 ? ", " : "") + std::to_string(run.Edges[i]);
+  const Shift shift = MovedBy(run);
   json += "], \"shift\": {\"x\": " + JsonNumber(shift.X) + ", \"y\": " + JsonNumber(shift.Y) +
           "}, \"input_rectangle\": " +
-          BoxJson(state.BoxXMin + shift.X, state.BoxXMax + shift.X, state.BoxYMin + shift.Y,
-                  state.BoxYMax + shift.Y) +
-          ", \"warnings\": " + WarningsJson(outcome.Warnings) +
-          ", \"inputs\": " + InputsJson(outcome.Form, inputs) + "}\n";
+          BoxJson(final.XMin + shift.X, final.XMax + shift.X, final.YMin + shift.Y,
+                  final.YMax + shift.Y) +
+          ", \"warnings\": " + WarningsJson(run.Warnings) +
+          ", \"inputs\": " + InputsJson(outcome.Locale, inputs) + "}\n";
   return json;
 }
 
@@ -142,13 +146,13 @@ std::string WarningLines(const std::vector<RunWarning>& warnings) {
   return text;
 }
 
-std::string JsonErrorText(const std::exception& error, const OptionForm& form,
+std::string JsonErrorText(const std::exception& error, const NumberLocale& locale,
                           const RunInputs& inputs) {
   std::string json = "{" + VersionJson() + ", \"error\": " + JsonString(ErrorText(error)) +
                      ", \"kind\": " + JsonString(ErrorKind(error));
   if (const int line = ErrorLine(error); line > 0) json += ", \"line\": " + std::to_string(line);
   // A failed run has no figures to warn of; the member is there for readers of every line.
-  return json + ", \"warnings\": [], \"inputs\": " + InputsJson(form, inputs) + "}\n";
+  return json + ", \"warnings\": [], \"inputs\": " + InputsJson(locale, inputs) + "}\n";
 }
 
 }  // namespace rectfit

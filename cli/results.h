@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "calculate/calculate.h"
 #include "checks/runwarnings.h"
 #include "contour/contourformats.h"
-#include "core/state.h"
-#include "engine/engine.h"
-#include "geometry/exact.h"
+#include "core/numberlocale.h"
+#include "rectfit/rectfit.h"
 
 namespace rectfit {
 
@@ -34,17 +32,16 @@ struct RunInputs {
   double Angle = 0;
 };
 
-/// The fields of `form` filled from `inputs`.
-void FillForm(OptionForm& form, const RunInputs& inputs);
+/// A number typed for rectfit-cli: in the locale's separator, "." always accepted too.
+double TypedNumber(const std::string& text, const NumberLocale& locale);
 
-/// One finished run.
+/// What the reader's shifts subtracted in `run`.
+Shift MovedBy(const Run& run);
+
+/// One finished run, its numbers shown in `Locale`.
 struct RunOutcome {
-  const State& Run;
-  const FieldForm& Form;
-  Results Figures;
-  ExactErrors Exact;
-  Shift Moved;
-  std::vector<RunWarning> Warnings;
+  const rectfit::Run& Run;
+  NumberLocale Locale;
 };
 
 /// The plain results, with Russian labels under a Russian locale and English ones otherwise.
@@ -62,7 +59,7 @@ std::string JsonUsageErrorText(const std::string& message);
 
 /// The JSON object of a run that failed: version, inputs, the error's message and kind (and the
 /// line of the file it arose on, when it has one).
-std::string JsonErrorText(const std::exception& error, const OptionForm& form,
+std::string JsonErrorText(const std::exception& error, const NumberLocale& locale,
                           const RunInputs& inputs);
 
 }  // namespace rectfit

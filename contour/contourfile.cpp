@@ -36,8 +36,10 @@ constexpr double MaximumSeed = -1e20;
 /// that much has been read, however the bytes arrive.
 class ByteCursor {
  public:
+  // Only the bytes a read put there are looked at, so the chunk is not cleared first: a small
+  // file would cost more in clearing than in reading.
   explicit ByteCursor(ByteSource& source)
-      : source_(source), buffer_(std::make_unique<char[]>(ChunkSize)) {}
+      : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(ChunkSize)) {}
 
   /// The next byte (0 to 255), or EndOfFile when no byte is left or the next one is Ctrl+Z.
   int Peek() {

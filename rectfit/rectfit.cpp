@@ -34,10 +34,10 @@ int EllipsePointsFor(double n) {
 }
 
 std::vector<Vertex> PointsOf(const State& state) {
-  std::vector<Vertex> points;
-  points.reserve(static_cast<std::size_t>(std::max(state.PointCount, 0)));
-  for (int i = 1; i <= state.PointCount; ++i)
-    points.push_back({state.PointX[i], state.PointY[i]});
+  // Sized first and filled by index: a plain copy loop, as long contours are copied often.
+  std::vector<Vertex> points(static_cast<std::size_t>(std::max(state.PointCount, 0)));
+  for (std::size_t i = 0; i < points.size(); ++i)
+    points[i] = {state.PointX[i + 1], state.PointY[i + 1]};
   return points;
 }
 
@@ -185,10 +185,12 @@ class RunMaker {
     const int stepCount = state.StepCount;
     const auto records = static_cast<std::size_t>(std::max(stepCount, 0));
     run.Edges.clear();
+    run.Edges.reserve(records);
     for (int r = 2; r <= stepCount; ++r)
       run.Edges.push_back(state.ChosenEdge[r]);
     run.RecordBoxes = RecordBoxes(state, stepCount);
     run.RecordInputBoxes.clear();
+    run.RecordInputBoxes.reserve(records);
     for (const Box& box : run.RecordBoxes)
       run.RecordInputBoxes.push_back(Unshifted(box, run.ShiftX, run.ShiftY));
     run.RecordType1.resize(records);
@@ -296,8 +298,9 @@ Run RunOn(State& s, const RunParams& params, double shiftX, double shiftY) {
   }
   Run run;
   RunMaker::Take(run, s, shown, shiftX, shiftY);
-  const ExactErrors& exact = run.FinalExact();
-  run.Warnings = CheckRun({s, shown, exact, exact.Type1.has_value()});
+  // Simple means a polygon was made, as the windows' check has it: a simple polygon whose area
+  // overflows has no exact type I error, yet is simple all the same.
+  run.Warnings = CheckRun({s, shown, run.FinalExact(), run.Polygon().has_value()});
   return run;
 }
 

@@ -62,6 +62,11 @@ if [ -n "$qt" ]; then echo "Qt headers in locales/:"; echo "$qt"; status=1; fi
 bridged=$(grep -lE '#include "(locales/qtlocale|clidraw/drawingpart\.cpp)' cli/*.cpp cli/*.h)
 if [ -n "$bridged" ]; then echo "Qt reached from cli/:"; echo "$bridged"; status=1; fi
 
+# rectfit-cli runs Calculate only where the windows' replays need its state; everything else
+# it computes with the value API.
+calculating=$(grep -lE '#include "calculate/calculate.h"' cli/*.cpp cli/*.h | grep -v '^cli/replay\.')
+if [ -n "$calculating" ]; then echo "Calculate reached from cli/ outside its replays:"; echo "$calculating"; status=1; fi
+
 # The program-wide state (core/state.h) is the windows' model: their results depend on what
 # earlier runs left in it. Only these folders include it, each for its reason; everything else
 # (the value API's users: the Python module, and whatever links rectfit/rectfit.h) works on
@@ -79,15 +84,18 @@ declare -A state_users=(
   [graph]="the graph window replays the run on the state"
   [report]="the windows' records, optimum and frontier of the state they hold"
   [app]="the main window holds the program-wide state"
-  [cli]="rectfit-cli runs Calculate on a state of its own, until it moves onto the value API"
   [clidraw]="rectfit-cli's drawing part replays the windows on the run's state"
   [tests]="the tests check the windows' state and the engine"
   [bench]="the engine's speed on the state"
   [fuzz]="the engine's and the readers' fuzz targets drive the state"
 )
+# Single files of a folder that otherwise works on values.
+declare -A state_files=(
+  [cli/replay.h]="rectfit-cli's runs with the picture window in the input's frame or the graph window are Calculate's on the windows' state, which the drawing part replays; all its other runs are the value API's"
+)
 while IFS= read -r file; do
   folder=$(dirname "$file")
-  [ -n "${state_users[$folder]+x}" ] || [ -n "${state_users[${folder%%/*}]+x}" ] ||
+  [ -n "${state_files[$file]+x}" ] || [ -n "${state_users[$folder]+x}" ] || [ -n "${state_users[${folder%%/*}]+x}" ] ||
     { echo "$file includes core/state.h, which only the windows' layers may"; status=1; }
 done < <(git grep -lE '^#include "core/state.h"' -- '*.cpp' '*.h' | grep -v '^core/')
 

@@ -431,5 +431,62 @@ TEST(Cli, SaveOnAFullDiskKeepsTheEarlierFile) {
   EXPECT_EQ(testing::Snapshot(folder.Path()), expected);
 }
 
+/// The whole text of the file at `path`, or "(none)" when there is none.
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "(none)";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A run that draws the graph is Calculate's on the windows' state (the drawing part replays it);
+// every other is the value API's. Both must print, save and record the same bytes, and fail the
+// same way, whatever the shift, the frame, the locale or the fault.
+TEST(Cli, ARunThatDrawsTheGraphGivesTheFiguresOfOneThatDoesNot) {
+  const TempFolder folder;
+  const std::string below = folder.Write("below.txt", "-5 -3\r\n4 -3\r\n4 7\r\n-1 2\r\n-5 7\r\n");
+  const std::string far = folder.Write("far.txt",
+                                       "1e6 1e6\r\n1000003 1e6\r\n1000003 1000002\r\n"
+                                       "1000001 1000001\r\n1e6 1000002\r\n");
+  const std::string crossed = folder.Write("crossed.txt", "0 0\r\n2 0\r\n0 2\r\n2 2\r\n");
+  const std::string faulty = folder.Write("faulty.txt", "1 2\r\n3 x\r\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--ellipse", "4", "1", "300", "--step", "0.1"},
+      {below},
+      {below, "--shift-to-axes"},
+      {below, "--angle", "30", "--shift-to-axes"},
+      {far, "--step", "0.05", "--threshold", "0.02"},
+      {far, "--locale", "ru_RU", "--step", "0,5"},
+      {crossed},
+      {"--format", "wkt", folder.Write("shape.wkt", "POLYGON((0 0, 4 0, 4 3, 1 2, 0 3, 0 0))")},
+      {below, "--step", "0"},
+      {faulty},
+      {folder.File("missing.txt")},
+  };
+  for (const std::vector<std::string>& inputs : cases) {
+    std::vector<std::string> args = {"--json", "--save", folder.File("saved.txt"), "--records",
+                                     folder.File("records.csv")};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    std::filesystem::remove(folder.File("saved.txt"));
+    std::filesystem::remove(folder.File("records.csv"));
+    const CliRun values = RunWith(args);
+    const std::string saved = FileText(folder.File("saved.txt"));
+    const std::string records = FileText(folder.File("records.csv"));
+    std::filesystem::remove(folder.File("saved.txt"));
+    std::filesystem::remove(folder.File("records.csv"));
+    args.insert(args.end(), {"--graph", folder.File("graph.png")});
+    const CliRun replayed = RunWith(args);
+    const std::string shown = ::testing::PrintToString(inputs);
+    EXPECT_EQ(replayed.code, values.code) << shown;
+    EXPECT_EQ(replayed.out, values.out) << shown;
+    // The graph window's own messages, if any, come after the run's lines.
+    EXPECT_EQ(replayed.err.substr(0, values.err.size()), values.err) << shown;
+    EXPECT_EQ(FileText(folder.File("saved.txt")), saved) << shown;
+    EXPECT_EQ(FileText(folder.File("records.csv")), records) << shown;
+  }
+}
+
 }  // namespace
 }  // namespace rectfit

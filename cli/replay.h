@@ -1,0 +1,39 @@
+#pragma once
+
+// The runs whose windows the drawing part replays (the picture window in the input's own frame,
+// the graph window): the windows replay Calculate's run on the state it left, so these runs are
+// Calculate's on a state of the windows' size, as the main window runs them. Every other run is
+// the value API's.
+
+#include <memory>
+#include <string>
+
+#include "calculate/calculate.h"
+#include "cli/results.h"
+#include "core/state.h"
+#include "rectfit/rectfit.h"
+
+namespace rectfit {
+
+/// Calculate on a state of its own, which stays for the windows' replays.
+class ReplayedRun {
+ public:
+  /// The form's fields filled from `inputs`, read in `locale`.
+  ReplayedRun(const NumberLocale& locale, const RunInputs& inputs);
+
+  /// Calculate on the contour file at `readerPath` when given (shifted onto the axes as
+  /// `inputs` ask), else on the inputs' ellipse; the run as a value, with its exact figures and
+  /// warnings. Raises what Calculate raises.
+  Run Calculate(const std::string* readerPath);
+
+  /// The state and the form the windows replay.
+  State& Computed() { return *state_; }
+  const OptionForm& Form() const { return form_; }
+
+ private:
+  std::unique_ptr<State> state_;
+  OptionForm form_;
+  bool shiftToAxes_ = false;
+};
+
+}  // namespace rectfit
