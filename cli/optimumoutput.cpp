@@ -11,7 +11,7 @@
 #include "core/fault.h"
 #include "core/processors.h"
 #include "core/realformat.h"
-#include "report/latticestudy.h"
+#include "rectfit/frontierplot.h"
 
 namespace rectfit {
 

@@ -8,13 +8,10 @@
 #include "core/state.h"
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
+#include "rectfit/frontierplot.h"
 #include "rectfit/rectfit.h"
 
 namespace rectfit {
-
-/// What the frontier plot of `frontier` shows: each bound's least exact type I error beside the
-/// greedy series (draw/frontierplot.h draws it).
-FrontierPlotData PlotDataOf(const Frontier& frontier);
 
 /// The best rectangle that moves of a step can reach after a Calculate, and optionally the
 /// frontier (rectfit::Frontier, worked out by StudyLattice). Computed once; rectfit-cli and the
