@@ -33,7 +33,7 @@ declare -A allowed=(
   [graph]="core io contour engine geometry checks calculate draw ui drawingwindow graph"
   [clidraw]="core io contour engine geometry checks calculate draw ui drawingwindow picture graph locales clidraw"
   [app]="core locales io contour engine geometry checks rectfit report calculate draw ui drawingwindow picture graph app"
-  [cli]="core locales io contour engine geometry checks rectfit report calculate clidraw cli"
+  [cli]="core locales io contour engine geometry checks rectfit calculate clidraw cli"
   [python]="core io contour geometry checks rectfit python"
 )
 for folder in "${!allowed[@]}"; do
