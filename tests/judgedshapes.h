@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <boost/geometry.hpp>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "calculate/calculate.h"
 #include "contour/ellipse.h"
 #include "geometry/exact.h"
+#include "geometry/optimum.h"
 #include "testing.h"
 
 namespace rectfit::testing {
@@ -69,6 +72,50 @@ inline JudgePolygon JudgeOf(const Shape& shape) {
   bg::unique(polygon);
   bg::correct(polygon);
   return polygon;
+}
+
+/// The judge's area of the contour inside `box`.
+inline double JudgeArea(const JudgePolygon& contour, const Box& box) {
+  const JudgePolygon rectangle = JudgeOf(Shape{
+      {box.XMin, box.YMin}, {box.XMax, box.YMin}, {box.XMax, box.YMax}, {box.XMin, box.YMax}});
+  JudgeShapes inside;
+  bg::intersection(contour, rectangle, inside);
+  return bg::area(inside);
+}
+
+/// Every reachable rectangle clipped by the judge: the least type I error among those whose type
+/// II error is at most the threshold, once with the threshold lowered and once raised by
+/// `margin` (near the bound either may be the answer).
+struct BruteForce {
+  std::optional<double> Strict, Loose;
+};
+
+inline BruteForce BruteForceBest(const Shape& shape, const Lattice& lattice, double threshold,
+                                 double margin) {
+  const JudgePolygon judge = JudgeOf(shape);
+  const double contourArea = bg::area(judge);
+  BruteForce best;
+  auto lower = [](std::optional<double>& to, double value) {
+    if (!to || value < *to) to = value;
+  };
+  for (std::int64_t i = 0; i < lattice.LeftCount(); ++i) {
+    for (std::int64_t j = 0; j < lattice.RightCount(); ++j) {
+      if (!(lattice.Left(i) < lattice.Right(j))) break;
+      for (std::int64_t k = 0; k < lattice.BottomCount(); ++k) {
+        for (std::int64_t l = 0; l < lattice.TopCount(); ++l) {
+          const Box box{lattice.Left(i), lattice.Right(j), lattice.Bottom(k), lattice.Top(l)};
+          if (!(box.YMin < box.YMax)) break;
+          const double inside = JudgeArea(judge, box);
+          const double boxArea = (box.XMax - box.XMin) * (box.YMax - box.YMin);
+          const double type1 = (contourArea - inside) / contourArea;
+          const double type2 = (boxArea - inside) / boxArea;
+          if (type2 <= threshold - margin) lower(best.Strict, type1);
+          if (type2 <= threshold + margin) lower(best.Loose, type1);
+        }
+      }
+    }
+  }
+  return best;
 }
 
 }  // namespace rectfit::testing

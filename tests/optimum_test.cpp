@@ -21,7 +21,10 @@ namespace rectfit {
 namespace {
 
 namespace bg = boost::geometry;
+using testing::BruteForce;
+using testing::BruteForceBest;
 using testing::EllipseShape;
+using testing::JudgeArea;
 using testing::JudgeOf;
 using testing::JudgePoint;
 using testing::JudgePolygon;
@@ -39,15 +42,6 @@ Shape Diamond() {
 
 const Shape LShape{{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}};
 const Shape UShape{{0, 0}, {5, 0}, {5, 4}, {4, 4}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
-
-/// The judge's area of the contour inside `box`.
-double JudgeArea(const JudgePolygon& contour, const Box& box) {
-  JudgePolygon rectangle = JudgeOf(Shape{
-      {box.XMin, box.YMin}, {box.XMax, box.YMin}, {box.XMax, box.YMax}, {box.XMin, box.YMax}});
-  JudgeShapes inside;
-  bg::intersection(contour, rectangle, inside);
-  return bg::area(inside);
-}
 
 Box LatticeBox(const Lattice& lattice, const LatticeMoves& m) {
   return {lattice.Left(m.I), lattice.Right(m.J), lattice.Bottom(m.K), lattice.Top(m.L)};
@@ -264,41 +258,6 @@ TEST(BestRectangle, FarFromTheOriginTheSameAsNearIt) {
       }
     }
   }
-}
-
-/// Every reachable rectangle clipped by the judge: the least type I error among those whose type
-/// II error is at most the threshold, once with the threshold lowered and once raised by
-/// `margin` (near the bound either may be the answer).
-struct BruteForce {
-  std::optional<double> Strict, Loose;
-};
-
-BruteForce BruteForceBest(const Shape& shape, const Lattice& lattice, double threshold,
-                          double margin) {
-  const JudgePolygon judge = JudgeOf(shape);
-  const double contourArea = bg::area(judge);
-  BruteForce best;
-  auto lower = [](std::optional<double>& to, double value) {
-    if (!to || value < *to) to = value;
-  };
-  for (std::int64_t i = 0; i < lattice.LeftCount(); ++i) {
-    for (std::int64_t j = 0; j < lattice.RightCount(); ++j) {
-      if (!(lattice.Left(i) < lattice.Right(j))) break;
-      for (std::int64_t k = 0; k < lattice.BottomCount(); ++k) {
-        for (std::int64_t l = 0; l < lattice.TopCount(); ++l) {
-          const Box box = LatticeBox(lattice, {i, j, k, l});
-          if (!(box.YMin < box.YMax)) break;
-          const double inside = JudgeArea(judge, box);
-          const double boxArea = (box.XMax - box.XMin) * (box.YMax - box.YMin);
-          const double type1 = (contourArea - inside) / contourArea;
-          const double type2 = (boxArea - inside) / boxArea;
-          if (type2 <= threshold - margin) lower(best.Strict, type1);
-          if (type2 <= threshold + margin) lower(best.Loose, type1);
-        }
-      }
-    }
-  }
-  return best;
 }
 
 TEST(BestRectangle, FindsWhatClippingEveryRectangleFinds) {

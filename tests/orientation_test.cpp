@@ -14,9 +14,9 @@ namespace rectfit {
 namespace {
 
 namespace bg = boost::geometry;
+using testing::BruteForce;
 using testing::EllipseShape;
 using testing::JudgeOf;
-using testing::JudgePolygon;
 using testing::JudgeShapes;
 using testing::Reversed;
 using testing::Shape;
@@ -54,49 +54,13 @@ Shape QuarterTurned(Shape shape, int quarters) {
   return shape;
 }
 
-double JudgeArea(const JudgePolygon& contour, const Box& box) {
-  const JudgePolygon rectangle = JudgeOf(Shape{
-      {box.XMin, box.YMin}, {box.XMax, box.YMin}, {box.XMax, box.YMax}, {box.XMin, box.YMax}});
-  JudgeShapes inside;
-  bg::intersection(contour, rectangle, inside);
-  return bg::area(inside);
-}
-
-/// The least type I error among the lattice's rectangles within the threshold lowered and raised
-/// by `margin`, each rectangle clipped by the judge.
-struct BruteForce {
-  std::optional<double> Strict, Loose;
-};
-
+/// The brute force over the lattice of the shape's own bounding box.
 BruteForce BruteForceBest(const Shape& shape, double step, double threshold, double margin) {
-  const JudgePolygon judge = JudgeOf(shape);
   Box start{shape[0].X, shape[0].X, shape[0].Y, shape[0].Y};
   for (const Vertex& v : shape)
     start = {std::min(start.XMin, v.X), std::max(start.XMax, v.X), std::min(start.YMin, v.Y),
              std::max(start.YMax, v.Y)};
-  const Lattice lattice(start, step);
-  const double contourArea = bg::area(judge);
-  BruteForce best;
-  auto lower = [](std::optional<double>& to, double value) {
-    if (!to || value < *to) to = value;
-  };
-  for (std::int64_t i = 0; i < lattice.LeftCount(); ++i) {
-    for (std::int64_t j = 0; j < lattice.RightCount() && lattice.Left(i) < lattice.Right(j); ++j) {
-      for (std::int64_t k = 0; k < lattice.BottomCount(); ++k) {
-        for (std::int64_t l = 0; l < lattice.TopCount() && lattice.Bottom(k) < lattice.Top(l);
-             ++l) {
-          const Box box{lattice.Left(i), lattice.Right(j), lattice.Bottom(k), lattice.Top(l)};
-          const double inside = JudgeArea(judge, box);
-          const double boxArea = (box.XMax - box.XMin) * (box.YMax - box.YMin);
-          const double type1 = (contourArea - inside) / contourArea;
-          const double type2 = (boxArea - inside) / boxArea;
-          if (type2 <= threshold - margin) lower(best.Strict, type1);
-          if (type2 <= threshold + margin) lower(best.Loose, type1);
-        }
-      }
-    }
-  }
-  return best;
+  return testing::BruteForceBest(shape, Lattice(start, step), threshold, margin);
 }
 
 struct ShapeCase {
