@@ -1,9 +1,11 @@
 #include "draw/orientationplot.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 #include "draw/axes.h"
 
@@ -45,9 +47,15 @@ class PlotFrame {
   double yMax_;
 };
 
-/// A tick's label: the shortest decimal text of `value` rounded to `digits` decimals.
+/// A tick's label: `value` written with six decimals, cut to `digits` of them. Written by
+/// to_chars, which owes nothing to the C locale: the drawing part runs under Qt's application,
+/// which takes the user's locale, and a Russian one writes a decimal comma.
 std::string TickText(double value, int digits) {
-  std::string text = std::to_string(value);
+  constexpr int WrittenDecimals = 6;
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                          std::chars_format::fixed, WrittenDecimals);
+  std::string text(buffer, error == std::errc() ? end : buffer);
   text = text.substr(0, text.find('.') + static_cast<std::size_t>(digits) + (digits > 0 ? 1 : 0));
   if (digits == 0 && !text.empty() && text.back() == '.') text.pop_back();
   return text;

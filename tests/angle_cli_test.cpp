@@ -4,7 +4,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -205,6 +208,33 @@ TEST(AngleCli, BadRequestsAreRefused) {
     const auto run = RunWith(args);
     EXPECT_EQ(run.code, 2) << args[2] << ' ' << run.err;
   }
+}
+
+TEST(AngleCli, TheOrientationPlotIsTheSameInALocaleWithADecimalComma) {
+  // The drawing part draws under Qt's application, which hands the user's locale to the C
+  // library; a Russian one writes 0,1 where printf's "%f" is asked for 0.1.
+  const std::string definitions = "/usr/share/i18n/locales/ru_RU";
+  if (!std::filesystem::exists(definitions)) GTEST_SKIP() << "no " << definitions << " (locales)";
+  const TempFolder folder;
+  const std::string locales = folder.File("locales");
+  std::filesystem::create_directory(locales);
+  const std::string make = "localedef -i ru_RU -f UTF-8 " + locales + "/ru_RU.UTF-8 2>/dev/null";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef could not make ru_RU.UTF-8";
+  const auto plot = [&](const std::string& name) {
+    const std::string path = folder.File(name);
+    const auto run = RunWith({"--locale", "C", "--optimum", "--orientation", "best",
+                              "--orientation-plot", path, "--file", Star, "--step", "0.3"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    return ReadAll(path);
+  };
+  const std::string inC = plot("c.png");
+  setenv("LOCPATH", locales.c_str(), 1);
+  const bool russian = std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") != nullptr;
+  const std::string inRussian = russian ? plot("ru.png") : inC;
+  std::setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
+  ASSERT_TRUE(russian) << "ru_RU.UTF-8 made by localedef does not load";
+  EXPECT_EQ(inRussian, inC);
 }
 
 }  // namespace
