@@ -1,17 +1,20 @@
 #include "core/realformat.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 
 namespace rectfit {
 
 std::string FormatGeneral(double value, std::string_view separator) {
   if (value == 0) return "0";
-  // %.14e rounds correctly to 15 significant digits and gives the decimal exponent after rounding.
+  // 14 decimals in scientific form round correctly to 15 significant digits and give the
+  // decimal exponent after rounding; to_chars writes "." whatever locale the C library is in (the
+  // windows run under Qt's application, which hands it the user's).
+  constexpr int Decimals = 14;
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.14e", value);
-  std::string text(buffer);
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, Decimals);
+  std::string text(buffer, written.ptr);
   const bool negative = text[0] == '-';
   if (negative) text.erase(0, 1);
   const std::size_t e = text.find('e');

@@ -4,10 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -18,6 +15,7 @@
 #include "draw/surface.h"
 #include "geometry/exact.h"
 #include "geometry/orientation.h"
+#include "madelocale.h"
 #include "tempfolder.h"
 
 namespace rectfit {
@@ -211,15 +209,8 @@ TEST(AngleCli, BadRequestsAreRefused) {
 }
 
 TEST(AngleCli, TheOrientationPlotIsTheSameInALocaleWithADecimalComma) {
-  // The drawing part draws under Qt's application, which hands the user's locale to the C
-  // library; a Russian one writes 0,1 where printf's "%f" is asked for 0.1.
-  const std::string definitions = "/usr/share/i18n/locales/ru_RU";
-  if (!std::filesystem::exists(definitions)) GTEST_SKIP() << "no " << definitions << " (locales)";
+  // A Russian locale writes 0,1 where printf's "%f" is asked for 0.1.
   const TempFolder folder;
-  const std::string locales = folder.File("locales");
-  std::filesystem::create_directory(locales);
-  const std::string make = "localedef -i ru_RU -f UTF-8 " + locales + "/ru_RU.UTF-8 2>/dev/null";
-  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef could not make ru_RU.UTF-8";
   const auto plot = [&](const std::string& name) {
     const std::string path = folder.File(name);
     const auto run = RunWith({"--locale", "C", "--optimum", "--orientation", "best",
@@ -228,13 +219,9 @@ TEST(AngleCli, TheOrientationPlotIsTheSameInALocaleWithADecimalComma) {
     return ReadAll(path);
   };
   const std::string inC = plot("c.png");
-  setenv("LOCPATH", locales.c_str(), 1);
-  const bool russian = std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") != nullptr;
-  const std::string inRussian = russian ? plot("ru.png") : inC;
-  std::setlocale(LC_NUMERIC, "C");
-  unsetenv("LOCPATH");
-  ASSERT_TRUE(russian) << "ru_RU.UTF-8 made by localedef does not load";
-  EXPECT_EQ(inRussian, inC);
+  const testing::NumericLocale russian(folder.Path(), "ru_RU");
+  if (!russian.Loaded()) GTEST_SKIP() << "no ru_RU locale to make (Debian's locales, localedef)";
+  EXPECT_EQ(plot("ru.png"), inC);
 }
 
 }  // namespace

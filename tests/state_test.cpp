@@ -8,6 +8,8 @@
 #include "core/decimal.h"
 #include "core/fault.h"
 #include "core/realformat.h"
+#include "madelocale.h"
+#include "tempfolder.h"
 
 namespace rectfit {
 namespace {
@@ -55,6 +57,16 @@ TEST(FormatGeneral, MatchesTheGeneralRealFormat) {
   for (const auto& c : cases)
     EXPECT_EQ(FormatGeneral(c.value, ","), c.comma) << c.name;
   EXPECT_EQ(FormatGeneral(0.25, "."), "0.25");
+}
+
+TEST(FormatGeneral, OwesNothingToTheLocaleOfTheCLibrary) {
+  // The windows run under Qt's application, which hands the user's locale to the C library;
+  // Pashto's decimal separator takes two bytes.
+  const testing::TempFolder folder;
+  const testing::NumericLocale pashto(folder.Path(), "ps_AF");
+  if (!pashto.Loaded()) GTEST_SKIP() << "no ps_AF locale to make (Debian's locales, localedef)";
+  EXPECT_EQ(FormatGeneral(0.0966033375332495, ","), "0,0966033375332495");
+  EXPECT_EQ(FormatGeneral(1.5e-7, "."), "1.5E-7");
 }
 
 struct DecimalCase {
