@@ -12,43 +12,15 @@ namespace rectfit {
 
 namespace {
 
-constexpr std::int64_t Margin = 70;     // room for the labels left of and below the axes
-constexpr std::int64_t TopMargin = 40;  // room for the y axis's label above it
-constexpr std::int64_t CrossSize = 3;   // half the width of a greedy record's cross
-constexpr double TickEvery = 0.1;       // the ticks, in errors
-constexpr double MostTicks = 50;        // more would be a wider spacing of them
+constexpr std::int64_t CrossSize = 3;  // half the width of a greedy record's cross
+constexpr double TickEvery = 0.1;      // the ticks, in errors
+constexpr double MostTicks = 50;       // more would be a wider spacing of them
 constexpr int LabelFontSize = 10;
 
 constexpr const char* Type2Label = "Точная ошибка 2-го рода";
 constexpr const char* Type1Label = "Точная ошибка 1-го рода";
 constexpr const char* OptimumLegend = "Наилучший прямоугольник решётки";
 constexpr const char* GreedyLegend = "Записи жадного прогона";
-
-/// Errors to pixels: [0, xMax] × [0, yMax] onto the plot's frame.
-class PlotFrame {
- public:
-  PlotFrame(const DrawingSurface& surface, double xMax, double yMax)
-      : left_(Margin),
-        right_(surface.Width() - TopMargin),
-        bottom_(surface.Height() - Margin),
-        top_(TopMargin + 20),
-        xMax_(xMax),
-        yMax_(yMax) {}
-
-  std::int64_t X(double type2) const {
-    return left_ + std::llround(type2 / xMax_ * static_cast<double>(right_ - left_));
-  }
-  std::int64_t Y(double type1) const {
-    return bottom_ - std::llround(type1 / yMax_ * static_cast<double>(bottom_ - top_));
-  }
-  AxesFrame Axes() const { return {left_, bottom_, left_, right_, bottom_, top_}; }
-  double XMax() const { return xMax_; }
-  double YMax() const { return yMax_; }
-
- private:
-  std::int64_t left_, right_, bottom_, top_;
-  double xMax_, yMax_;
-};
 
 /// The axis's extent: the largest value rounded up to a tick, at least one tick.
 double AxisEnd(double largest) {

@@ -13,10 +13,8 @@ namespace rectfit {
 
 namespace {
 
-constexpr std::int64_t Margin = 70;     // room for the labels left of and below the axes
-constexpr std::int64_t TopMargin = 40;  // room for the y axis's label above it
-constexpr std::int64_t CrossSize = 5;   // half the width of the answer's cross
-constexpr double AngleEnd = 90;         // the angles lie in [0°, 90°)
+constexpr std::int64_t CrossSize = 5;  // half the width of the answer's cross
+constexpr double AngleEnd = 90;        // the angles lie in [0°, 90°)
 constexpr double AngleTick = 10;
 constexpr double ErrorTick = 0.1;
 constexpr int MostErrorTicks = 10;
@@ -24,28 +22,6 @@ constexpr int LabelFontSize = 10;
 
 constexpr const char* AngleLabel = "Угол, °";
 constexpr const char* Type1Label = "Наименьшая точная ошибка 1-го рода";
-
-class PlotFrame {
- public:
-  PlotFrame(const DrawingSurface& surface, double yMax)
-      : left_(Margin),
-        right_(surface.Width() - TopMargin),
-        bottom_(surface.Height() - Margin),
-        top_(TopMargin + 20),
-        yMax_(yMax) {}
-  std::int64_t X(double degrees) const {
-    return left_ + std::llround(degrees / AngleEnd * static_cast<double>(right_ - left_));
-  }
-  std::int64_t Y(double type1) const {
-    return bottom_ - std::llround(type1 / yMax_ * static_cast<double>(bottom_ - top_));
-  }
-  AxesFrame Axes() const { return {left_, bottom_, left_, right_, bottom_, top_}; }
-  double YMax() const { return yMax_; }
-
- private:
-  std::int64_t left_, right_, bottom_, top_;
-  double yMax_;
-};
 
 /// A tick's label: `value` written with six decimals, cut to `digits` of them. Written by
 /// to_chars, which owes nothing to the C locale: the drawing part runs under Qt's application,
@@ -86,7 +62,7 @@ void DrawOrientationPlot(const OrientationPlotData& data, DrawingSurface& surfac
   for (const auto& type1 : data.Type1)
     if (type1) largest = std::max(largest, *type1);
   const double yMax = std::max(ErrorTick, std::ceil(largest / ErrorTick - 1e-9) * ErrorTick);
-  const PlotFrame frame(surface, yMax);
+  const PlotFrame frame(surface, AngleEnd, yMax);
   const AxesFrame axes = frame.Axes();
   surface.SetPenColor(clBlack);
   DrawAxisLines(surface, axes);
