@@ -62,24 +62,11 @@ std::string Shown(std::string_view text) {
   throw LayoutFault(what + "; " + std::string(layout), line);
 }
 
-/// A ring holds the contour's capacity and its closing point.
-constexpr std::size_t MaxRingPositions = MaxPoints + 1;
-
 /// The points so far, refused beyond `limit` at `line`.
 void Take(std::vector<PlanePoint>& points, PlanePoint point, int line,
           std::size_t limit = MaxPoints) {
   if (points.size() >= limit) RaiseFileFault(std::string(TooManyPointsText), line);
   points.push_back(point);
-}
-
-/// A ring's closing point repeats its first; the contour closes itself. The ring that is left
-/// must fit the contour's capacity; its fault stands at `line`, the ring's last.
-void DropClosingPoint(std::vector<PlanePoint>& points, int line) {
-  if (points.size() >= 2 && points.front().X == points.back().X &&
-      points.front().Y == points.back().Y)
-    points.pop_back();
-  if (points.size() > static_cast<std::size_t>(MaxPoints))
-    RaiseFileFault(std::string(TooManyPointsText), line);
 }
 
 /// The number of `text` as the contour file's reader converts one; false when it is not one. A
@@ -306,10 +293,10 @@ std::vector<PlanePoint> WktRing(WktScanner& in) {
       ++count;
     }
     if (count < 2) in.Fail("a position of x and y expected, found " + in.Next());
-    Take(points, {values[0], values[1]}, line, MaxRingPositions);
+    // A ring keeps its closing point, as a contour file does: the run needs the closing segment.
+    Take(points, {values[0], values[1]}, line);
   } while (in.Accept(','));
   in.Expect(')', "after a ring's last position, found " + in.Next());
-  DropClosingPoint(points, line);
   return points;
 }
 
@@ -406,9 +393,8 @@ std::vector<PlanePoint> JsonRing(const Json& rings, const std::string& path) {
     if (!position.is_array() || position.size() < 2 || !position[0].is_number() ||
         !position[1].is_number())
       RaiseJsonFault(at, "a position [x, y] of numbers expected, found " + Cut(position.dump()));
-    Take(points, {position[0].get<double>(), position[1].get<double>()}, 0, MaxRingPositions);
+    Take(points, {position[0].get<double>(), position[1].get<double>()}, 0);
   }
-  DropClosingPoint(points, 0);
   return points;
 }
 

@@ -135,9 +135,9 @@ TEST(Approximate, EllipseGivesCalculatesFiguresBitForBit) {
 TEST(Approximate, FileContourInEveryFormatRunsAsCalculateReadsIt) {
   const TempFolder folder;
   // Below the axes, so the reader shifts it. Calculate reads the contour file's own layout; the
-  // other formats hold the same points (a ring without its closing point again).
+  // other formats hold the same points, a ring its closing point too.
   const std::string closed = "-3 -2\n1.5 -2\n1.5 0.25\n-0.5 1\n-3 -2\n";
-  const std::string ring = "-3 -2\n1.5 -2\n1.5 0.25\n-0.5 1\n";
+  const std::string open = "-3 -2\n1.5 -2\n1.5 0.25\n-0.5 1\n";
   struct Case {
     const char* Name;
     std::string Text;
@@ -145,12 +145,12 @@ TEST(Approximate, FileContourInEveryFormatRunsAsCalculateReadsIt) {
   };
   const Case cases[] = {
       {"shape.txt", closed, closed},
-      {"shape.csv", "x,y\n-3,-2\n1.5,-2\n1.5,0.25\n-0.5,1\n", ring},
-      {"shape.wkt", "POLYGON ((-3 -2, 1.5 -2, 1.5 0.25, -0.5 1, -3 -2))", ring},
+      {"shape.csv", "x,y\n-3,-2\n1.5,-2\n1.5,0.25\n-0.5,1\n", open},
+      {"shape.wkt", "POLYGON ((-3 -2, 1.5 -2, 1.5 0.25, -0.5 1, -3 -2))", closed},
       {"shape.geojson",
        R"({"type": "Polygon", "coordinates": [[[-3, -2], [1.5, -2], [1.5, 0.25], [-0.5, 1],
           [-3, -2]]]})",
-       ring},
+       closed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "clirun.h"
 #include "core/processors.h"
@@ -61,7 +62,10 @@ FormatFiles WriteFormats(const TempFolder& folder) {
     wkt += ShortestText(x) + " " + ShortestText(y) + ", ";
     ring += "[" + ShortestText(x) + ", " + ShortestText(y) + "], ";
   }
+  // Every format closes the ring with its first point, as a closed contour file does.
   const auto [x0, y0] = AwkwardContour().front();
+  xy += ShortestText(x0) + " " + ShortestText(y0) + "\n";
+  csv += std::to_string(++id) + ";" + ShortestText(y0) + ";" + ShortestText(x0) + "\r\n";
   wkt += ShortestText(x0) + " " + ShortestText(y0) + "))\n";
   ring += "[" + ShortestText(x0) + ", " + ShortestText(y0) + "]";
   const std::string polygon = R"({"type": "Polygon", "coordinates": [[)" + ring + "]]}";
@@ -84,7 +88,9 @@ TEST(CliFormats, EveryFormatRunsAsTheContourFileOfItsPoints) {
     return done;
   };
   const Json expected = Figures(run({files.xy}));
-  EXPECT_EQ(expected["points"], 40);
+  EXPECT_EQ(expected["points"], 41);
+  for (const auto& warning : expected["warnings"])
+    EXPECT_NE(warning["code"], "not-closed");
   EXPECT_NE(expected["shift"]["y"], 0);
   for (const std::vector<std::string>& args : {std::vector<std::string>{files.csv},
                                                {files.wkt},
@@ -97,12 +103,16 @@ TEST(CliFormats, EveryFormatRunsAsTheContourFileOfItsPoints) {
 
   // The windows' replays read the same points: the picture is the contour file's, pixel for
   // pixel, and --save writes the contour file's text.
-  const std::string fromXy = folder.File("xy.png"), fromCsv = folder.File("csv.png");
+  const std::string fromXy = folder.File("xy.png");
   run({files.xy, "--picture", fromXy, "--save", folder.File("xy.save")});
-  run({files.csv, "--picture", fromCsv, "--save", folder.File("csv.save")});
-  EXPECT_EQ(testing::FileBytes(fromXy), testing::FileBytes(fromCsv));
-  EXPECT_EQ(testing::FileBytes(folder.File("xy.save")),
-            testing::FileBytes(folder.File("csv.save")));
+  for (const auto& [name, file] : {std::pair{"csv", files.csv}, std::pair{"wkt", files.wkt},
+                                   std::pair{"geojson", files.geojson}}) {
+    const std::string picture = folder.File(std::string(name) + ".png");
+    const std::string saved = folder.File(std::string(name) + ".save");
+    run({file, "--picture", picture, "--save", saved});
+    EXPECT_EQ(testing::FileBytes(fromXy), testing::FileBytes(picture)) << name;
+    EXPECT_EQ(testing::FileBytes(folder.File("xy.save")), testing::FileBytes(saved)) << name;
+  }
 
   // Standard input has no suffix: the contour file's layout, unless --format says otherwise.
   testing::PipedInput wkt;
@@ -114,6 +124,44 @@ TEST(CliFormats, EveryFormatRunsAsTheContourFileOfItsPoints) {
   Json fromStdin = Json::parse(piped.out);
   fromStdin["inputs"].erase("file");
   EXPECT_EQ(fromStdin, expected);
+}
+
+/// The points of a contour file, one pair a line.
+std::vector<std::pair<std::string, std::string>> PointTexts(const std::string& xy) {
+  std::vector<std::pair<std::string, std::string>> points;
+  std::istringstream lines(xy);
+  std::string x, y;
+  while (lines >> x >> y)
+    points.emplace_back(x, y);
+  return points;
+}
+
+// A closed ring in WKT or GeoJSON is the closed contour file of the same points: the same moves
+// and figures, and no warning that it is open.
+TEST(CliFormats, AClosedRingRunsAsTheClosedContourFile) {
+  const TempFolder folder;
+  const std::string star =
+      testing::FileBytes(std::string(RECTFIT_TEST_DATA) + "/../../docs/contours/star.txt");
+  for (const auto& [name, xy, step] :
+       {std::tuple<std::string, std::string, std::string>{"star", star, "0.1"},
+        {"triangle", "0 0\n4 0\n4 3\n0 0\n", "0.25"}}) {
+    std::string wkt = "POLYGON ((", ring;
+    for (const auto& [x, y] : PointTexts(xy)) {
+      wkt += (ring.empty() ? "" : ", ") + x + " " + y;
+      ring += (ring.empty() ? "[" : ", [") + x + ", " + y + "]";
+    }
+    const std::string geojson = R"({"type": "Polygon", "coordinates": [[)" + ring + "]]}";
+    const auto run = [&](const std::string& file) {
+      const CliRun done = RunWith({"--json", "--locale", "C", "-s", step, "-t", "0.1", file});
+      EXPECT_EQ(done.code, 0) << name << ": " << done.err;
+      return Figures(done);
+    };
+    const Json expected = run(folder.Write(name + ".txt", xy));
+    for (const auto& json : expected["warnings"])
+      EXPECT_NE(json["code"], "not-closed") << name;
+    EXPECT_EQ(run(folder.Write(name + ".wkt", wkt + "))")), expected) << name;
+    EXPECT_EQ(run(folder.Write(name + ".geojson", geojson)), expected) << name;
+  }
 }
 
 TEST(CliFormats, FaultsNameTheFileTheLineOrPathAndTheLayout) {

@@ -28,6 +28,8 @@ Points PairsOf(const std::vector<PlanePoint>& points) {
 }
 
 const Points Square{{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+/// The same square as a WKT or GeoJSON ring has it: the closing point kept.
+const Points ClosedSquare{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}};
 
 /// One file of a format: the points it holds, or the line (0: none) and a piece of the message
 /// of its fault.
@@ -107,11 +109,12 @@ TEST(ContourFormats, Csv) {
 TEST(ContourFormats, Wkt) {
   const ContourFormat wkt = ContourFormat::Wkt;
   const Case cases[] = {
-      {"closed, as WKT has it", wkt, "POLYGON ((0 0, 4 0, 4 3, 0 3, 0 0))", Square},
+      {"closed, as WKT has it", wkt, "POLYGON ((0 0, 4 0, 4 3, 0 3, 0 0))", ClosedSquare},
       {"lower case, a hole, lines", wkt,
-       "polygon(\n  (0 0,4 0,4 3,0 3,0 0),\n  (1 1, 2 1, 2 2, 1 1)\n)\n", Square},
+       "polygon(\n  (0 0,4 0,4 3,0 3,0 0),\n  (1 1, 2 1, 2 2, 1 1)\n)\n", ClosedSquare},
       {"z and m, a reference system", wkt,
-       "SRID=4326;POLYGON ZM ((0 0 9 1, 4 0 9 1, 4 3 9 1, 0 3 9 1))", Square},
+       "SRID=4326;POLYGON ZM ((0 0 9 1, 4 0 9 1, 4 3 9 1, 0 3 9 1, 0 0 9 1))", ClosedSquare},
+      {"an open ring as it stands", wkt, "POLYGON ((0 0, 4 0, 4 3, 0 3))", Square},
       {"another geometry", wkt, "POINT (1 2)", {}, 1, "the text begins with 'POINT'"},
       {"empty", wkt, "POLYGON EMPTY", {}, 1, "POLYGON EMPTY has no points"},
       {"a word for a number",
@@ -152,15 +155,15 @@ TEST(ContourFormats, GeoJson) {
   const std::string collection = R"({"type":"FeatureCollection","features":[)" + feature(point) +
                                  "," + feature(polygon) + "," + feature(multi) + "]}";
   const Case cases[] = {
-      {"a Polygon", json, polygon, Square},
-      {"a Feature", json, feature(polygon), Square},
-      {"a collection's first Polygon", json, collection, Square},
-      {"a feature picked", json, collection, Square, 0, nullptr, 1},
-      {"a part of a MultiPolygon picked", json, multi, Square, 0, nullptr, std::nullopt, 1},
+      {"a Polygon", json, polygon, ClosedSquare},
+      {"a Feature", json, feature(polygon), ClosedSquare},
+      {"a collection's first Polygon", json, collection, ClosedSquare},
+      {"a feature picked", json, collection, ClosedSquare, 0, nullptr, 1},
+      {"a part of a MultiPolygon picked", json, multi, ClosedSquare, 0, nullptr, std::nullopt, 1},
       {"the part of a picked feature",
        json,
        collection,
-       {{0, 0}, {1, 0}, {1, 1}},
+       {{0, 0}, {1, 0}, {1, 1}, {0, 0}},
        0,
        nullptr,
        2,
@@ -283,10 +286,10 @@ TEST(ContourFormats, TheContourFilesBoundsHoldForEveryFormat) {
     EXPECT_EQ(std::string(fault.what()), TooManyPointsText);
     EXPECT_EQ(fault.Line(), MaxPoints + 2);
   }
-  // A ring may hold the capacity and its closing point, and not a point more.
+  // A ring's positions, its closing one among them, fit the capacity as a contour file's points.
   for (const int extra : {0, 1}) {
     std::string ring = "POLYGON ((";
-    for (int i = 0; i < MaxPoints + extra; ++i)
+    for (int i = 0; i < MaxPoints - 1 + extra; ++i)
       ring += std::to_string(i) + " " + std::to_string(i % 7) + ",\n";
     const std::string file = folder.Write("ring.wkt", ring + "0 0))");
     if (extra == 0) {
@@ -298,7 +301,7 @@ TEST(ContourFormats, TheContourFilesBoundsHoldForEveryFormat) {
       ADD_FAILURE() << "no fault";
     } catch (const FileFault& fault) {
       EXPECT_EQ(std::string(fault.what()), TooManyPointsText);
-      EXPECT_EQ(fault.Line(), MaxPoints + 2);
+      EXPECT_EQ(fault.Line(), MaxPoints + 1);
     }
   }
   // A file larger than a contour file may be is refused before it is read.

@@ -140,7 +140,7 @@ def read_contour(path, format="auto", feature=None, part=None):
     Returns
     -------
     ndarray of float64, shape (N, 2)
-        The points in order; a ring's closing point (its first again) is left out.
+        The points in order; a ring keeps its closing point (its first again).
 
     Raises
     ------

@@ -24,7 +24,7 @@ def traced_horse():
 
 def test_every_format_reads_the_points_it_was_written_with(tmp_path):
     ring = traced_horse()
-    points = ring[:-1]  # the closing point is the first again; the contour closes itself
+    points = ring  # every format keeps the closing point: the run needs the closing segment
     polygon = shapely.geometry.Polygon(ring, [ring[:40][::-1] * 0.999 + 400])
     files = {
         "horse.wkt": shapely.wkt.dumps(polygon),
