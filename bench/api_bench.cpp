@@ -16,14 +16,14 @@ double Least(const std::vector<double>& values) {
 }
 
 /// The unit square closed back to its first corner, as a traced contour comes.
-std::vector<Vertex> Square() {
+std::vector<Point> Square() {
   return {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
 }
 
 /// A whole fit of the 5-point square: the contour made from the points, the run, its records
 /// and the check after it (with the final rectangle's exact figures).
 void BM_FitFivePoints(benchmark::State& bench) {
-  const std::vector<Vertex> points = Square();
+  const std::vector<Point> points = Square();
   for (auto _ : bench) {
     Run run = Approximate(Contour::FromPoints(points), {0.25, 0.1});
     benchmark::DoNotOptimize(run.Shown);

@@ -12,11 +12,11 @@ namespace rectfit {
 namespace {
 
 /// The default ellipse (5 3 10000: 20000 points) as Calculate samples it.
-std::vector<Vertex> DefaultEllipse() {
+std::vector<Point> DefaultEllipse() {
   auto state = std::make_unique<State>();
   FieldForm form;
   Calculate(*state, form);
-  std::vector<Vertex> points;
+  std::vector<Point> points;
   for (int i = 1; i <= state->PointCount; ++i)
     points.push_back({state->PointX[i], state->PointY[i]});
   return points;
@@ -24,10 +24,10 @@ std::vector<Vertex> DefaultEllipse() {
 
 /// The outline of scikit-image's horse picture (2645 points over 371 × 304 pixels), traced by
 /// skimage.measure.find_contours at level 0.5, y pointing up.
-std::vector<Vertex> TracedHorse() {
+std::vector<Point> TracedHorse() {
   std::ifstream file(RECTFIT_BENCH_DATA "/horse.txt");
-  std::vector<Vertex> points;
-  for (Vertex v; file >> v.X >> v.Y;)
+  std::vector<Point> points;
+  for (Point v; file >> v.X >> v.Y;)
     points.push_back(v);
   return points;
 }
@@ -44,7 +44,7 @@ OrientationOptions OnThreads(int threads) {
 /// The best orientation of the default run's contour (step 0.25, threshold 0.1): 180 angles and
 /// the refinement, on the given threads (0: every processor).
 void BM_BestOrientationEllipse(benchmark::State& bench) {
-  const std::vector<Vertex> points = DefaultEllipse();
+  const std::vector<Point> points = DefaultEllipse();
   const OrientationOptions options = OnThreads(static_cast<int>(bench.range(0)));
   std::size_t tried = 0;
   for (auto _ : bench) {
@@ -57,7 +57,7 @@ void BM_BestOrientationEllipse(benchmark::State& bench) {
 BENCHMARK(BM_BestOrientationEllipse)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_BestOrientationHorse(benchmark::State& bench) {
-  const std::vector<Vertex> points = TracedHorse();
+  const std::vector<Point> points = TracedHorse();
   const OrientationOptions options = OnThreads(static_cast<int>(bench.range(0)));
   std::size_t tried = 0;
   for (auto _ : bench) {
@@ -72,10 +72,10 @@ BENCHMARK(BM_BestOrientationHorse)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond
 /// One angle's parts, for what the search shares across angles: the simplicity test (made once
 /// for all angles), the polygon of the turned corners (each angle) and one angle's optimum.
 void BM_OrientationParts(benchmark::State& bench) {
-  const std::vector<Vertex> points = bench.range(0) == 0 ? DefaultEllipse() : TracedHorse();
+  const std::vector<Point> points = bench.range(0) == 0 ? DefaultEllipse() : TracedHorse();
   const double step = bench.range(0) == 0 ? 0.25 : HorseStep;
-  const std::vector<Vertex> corners = DistinctCorners(points);
-  const std::vector<Vertex> turned = IntoFrame(corners, RotationOf(17));
+  const std::vector<Point> corners = DistinctCorners(points);
+  const std::vector<Point> turned = IntoFrame(corners, RotationOf(17));
   OptimumOptions one;
   one.Threads = 1;
   for (auto _ : bench) {

@@ -7,7 +7,7 @@
 namespace rectfit {
 
 std::optional<ContourPolygon> ContourPolygonOf(const State& state) {
-  std::vector<Vertex> points;
+  std::vector<Point> points;
   points.reserve(static_cast<std::size_t>(std::max(state.PointCount, 0)));
   for (int i = 1; i <= state.PointCount; ++i)
     points.push_back({state.PointX[i], state.PointY[i]});

@@ -199,7 +199,7 @@ class ContourRun {
   double Angle() const { return inputs_.Angle; }
   const std::optional<OrientationOutput>& Orientation() const { return orientation_; }
   /// The contour's points in the input's coordinates, before a run at an angle turned them.
-  const std::vector<Vertex>& InputContour() const { return inputPoints_; }
+  const std::vector<Point>& InputContour() const { return inputPoints_; }
   bool Warned() const { return !run_.Warnings.empty(); }
   /// The run the windows replay; only for a run made with `replayed`.
   ReplayedRun& Replayed() { return *replay_; }
@@ -222,10 +222,10 @@ class ContourRun {
     // the run as they are read, shifted onto the axes there as the reader shifts them.
     ContourLayout xy;
     xy.Format = ContourFormat::Xy;
-    const std::vector<PlanePoint> read = ReadContourPoints(*readerPath, xy);
-    std::vector<Vertex> points;
+    const std::vector<Point> read = ReadContourPoints(*readerPath, xy);
+    std::vector<Point> points;
     points.reserve(read.size());
-    for (const PlanePoint& point : read)
+    for (const Point& point : read)
       points.push_back({point.X, point.Y});
     params.ShiftToAxes = inputs_.ShiftToAxes;
     return rectfit::Approximate(points, params);
@@ -243,11 +243,11 @@ class ContourRun {
 
   /// The points turned into the run's frame, then read as a contour file's.
   void TurnIntoFrame() {
-    const std::vector<PlanePoint> points =
+    const std::vector<Point> points =
         InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_);
-    for (const PlanePoint& point : points)
+    for (const Point& point : points)
       inputPoints_.push_back({point.X, point.Y});
-    const std::vector<PlanePoint> turned = TurnedPoints(points, inputs_.Angle);
+    const std::vector<Point> turned = TurnedPoints(points, inputs_.Angle);
     if (input_) {
       input_->HoldPoints(turned);
     } else {
@@ -260,7 +260,7 @@ class ContourRun {
   const CliOptions* options_ = nullptr;
   std::optional<ReplayedRun> replay_;
   std::optional<OrientationOutput> orientation_;
-  std::vector<Vertex> inputPoints_;
+  std::vector<Point> inputPoints_;
   std::optional<ContourInput> input_;
   rectfit::Run run_;
 };

@@ -17,7 +17,7 @@ Box Unshifted(const Box& box, double x, double y) {
 
 std::string CornersJson(double degrees, const Box& unshifted) {
   std::string json = "[";
-  for (const Vertex& v : CornersOf(unshifted, RotationOf(degrees)))
+  for (const Point& v : CornersOf(unshifted, RotationOf(degrees)))
     json += (json.size() > 1 ? ", [" : "[") + JsonNumber(v.X) + ", " + JsonNumber(v.Y) + "]";
   return json + "]";
 }
@@ -58,9 +58,8 @@ void AddFrameOptions(CLI::App& app, FrameRequest& request, const std::string& ru
       ->group(optimumGroup);
 }
 
-std::vector<PlanePoint> InputPoints(const ContourInput* input,
-                                    const std::array<std::string, 3>& ellipse,
-                                    const NumberLocale& locale) {
+std::vector<Point> InputPoints(const ContourInput* input, const std::array<std::string, 3>& ellipse,
+                               const NumberLocale& locale) {
   if (input != nullptr) {
     ContourLayout xy;
     xy.Format = ContourFormat::Xy;
@@ -70,19 +69,19 @@ std::vector<PlanePoint> InputPoints(const ContourInput* input,
   const double a = TypedNumber(ellipse[0], locale);
   const double b = TypedNumber(ellipse[1], locale);
   const double n = TypedNumber(ellipse[2], locale);
-  std::vector<PlanePoint> points;
+  std::vector<Point> points;
   const Contour sampled = Contour::Ellipse(a, b, n);
-  for (const Vertex& point : sampled.Points())
+  for (const Point& point : sampled.Points())
     points.push_back({point.X, point.Y});
   return points;
 }
 
-std::vector<PlanePoint> TurnedPoints(const std::vector<PlanePoint>& points, double degrees) {
+std::vector<Point> TurnedPoints(const std::vector<Point>& points, double degrees) {
   const Rotation rotation = RotationOf(degrees);
-  std::vector<PlanePoint> turned;
+  std::vector<Point> turned;
   turned.reserve(points.size());
-  for (const PlanePoint& point : points) {
-    const Vertex v = IntoFrame({point.X, point.Y}, rotation);
+  for (const Point& point : points) {
+    const Point v = IntoFrame({point.X, point.Y}, rotation);
     turned.push_back({v.X, v.Y});
   }
   return turned;
@@ -101,7 +100,7 @@ std::string AngleMember(double degrees, const Box& box, const Shift& shift) {
 std::string AngleLines(double degrees, const Box& box, const Shift& shift, bool russian) {
   if (degrees == 0) return {};
   std::string corners;
-  for (const Vertex& v : CornersOf(Unshifted(box, shift.X, shift.Y), RotationOf(degrees)))
+  for (const Point& v : CornersOf(Unshifted(box, shift.X, shift.Y), RotationOf(degrees)))
     corners += (corners.empty() ? "(" : " (") + JsonNumber(v.X) + ", " + JsonNumber(v.Y) + ")";
   return std::string(russian ? "Угол" : "Angle") + ": " + JsonNumber(degrees) + '\n' +
          (russian ? "Углы прямоугольника" : "Rectangle corners") + ": " + corners + '\n';
@@ -127,11 +126,11 @@ std::vector<TurnedRectangle> TurnedRectangles(double degrees, const std::vector<
   return drawn;
 }
 
-OrientationOutput::OrientationOutput(const std::vector<PlanePoint>& points, double step,
+OrientationOutput::OrientationOutput(const std::vector<Point>& points, double step,
                                      double threshold, int threads) {
-  std::vector<Vertex> corners;
+  std::vector<Point> corners;
   corners.reserve(points.size());
-  for (const PlanePoint& point : points)
+  for (const Point& point : points)
     corners.push_back({point.X, point.Y});
   OrientationOptions options;
   options.Optimum.Threads = threads > 0 ? threads : static_cast<int>(UsableProcessors());
@@ -166,8 +165,8 @@ std::string OrientationOutput::TableCsv() const {
     const LatticeMoves& m = best.Moves;
     csv += ',' + Cell(best.Type1) + ',' + Cell(best.Type2) + ',' + std::to_string(m.I) + ',' +
            std::to_string(m.J) + ',' + std::to_string(m.K) + ',' + std::to_string(m.L);
-    for (const Vertex& v : CornersOf(Unshifted(best.Rectangle, tried.Shift.X, tried.Shift.Y),
-                                     RotationOf(tried.Degrees)))
+    for (const Point& v : CornersOf(Unshifted(best.Rectangle, tried.Shift.X, tried.Shift.Y),
+                                    RotationOf(tried.Degrees)))
       csv += ',' + JsonNumber(v.X) + ',' + JsonNumber(v.Y);
     csv += '\n';
   }

@@ -34,12 +34,11 @@ void AddFrameOptions(CLI::App& app, FrameRequest& request, const std::string& ru
 
 /// The contour's points as the run would read them, before any shift: the file's (`input`,
 /// already made ready) or the ellipse sampled from the texts of a, b and n, read in `locale`.
-std::vector<PlanePoint> InputPoints(const ContourInput* input,
-                                    const std::array<std::string, 3>& ellipse,
-                                    const NumberLocale& locale);
+std::vector<Point> InputPoints(const ContourInput* input, const std::array<std::string, 3>& ellipse,
+                               const NumberLocale& locale);
 
 /// `points` turned into the frame of `degrees`.
-std::vector<PlanePoint> TurnedPoints(const std::vector<PlanePoint>& points, double degrees);
+std::vector<Point> TurnedPoints(const std::vector<Point>& points, double degrees);
 
 /// ", \"angle\": A, \"corners\": [[x, y], ...]" of the run's final rectangle (a box of the frame
 /// after `shift`), or nothing at angle 0.
@@ -59,8 +58,7 @@ std::vector<TurnedRectangle> TurnedRectangles(double degrees, const std::vector<
 /// The best orientation of a contour's points, as --orientation best searches it.
 class OrientationOutput {
  public:
-  OrientationOutput(const std::vector<PlanePoint>& points, double step, double threshold,
-                    int threads);
+  OrientationOutput(const std::vector<Point>& points, double step, double threshold, int threads);
   /// The answer's angle, 0 when no angle has a rectangle within the threshold.
   double Angle() const;
   /// ", \"orientation\": {...}" for the JSON object.

@@ -142,7 +142,7 @@ ContourInput::ContourInput(std::string given, const ContourLayout& layout)
   if (format != ContourFormat::Xy) HoldAsContourFile(layout, format);
 }
 
-ContourInput::ContourInput(const std::vector<PlanePoint>& points, std::string shown)
+ContourInput::ContourInput(const std::vector<Point>& points, std::string shown)
     : given_(shown), shown_(std::move(shown)) {
   HoldPoints(points);
 }
@@ -153,9 +153,9 @@ void ContourInput::HoldAsContourFile(const ContourLayout& layout, ContourFormat 
   HoldPoints(ReadContourPoints(readerPath_, settled));
 }
 
-void ContourInput::HoldPoints(const std::vector<PlanePoint>& points) {
+void ContourInput::HoldPoints(const std::vector<Point>& points) {
   std::string text;
-  for (const PlanePoint& point : points)
+  for (const Point& point : points)
     text += JsonNumber(point.X) + ' ' + JsonNumber(point.Y) + '\n';
   const int held = memfd_create("contour", MFD_CLOEXEC);
   if (held < 0) RaiseFileError(errno, shown_);

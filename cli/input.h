@@ -39,10 +39,10 @@ class ContourInput {
 
   /// Points (turned into a frame, or sampled) held in the contour file's layout as a format's
   /// are, shown as `shown`.
-  ContourInput(const std::vector<PlanePoint>& points, std::string shown);
+  ContourInput(const std::vector<Point>& points, std::string shown);
 
   /// Replaces what the reader reads by `points`, held as above.
-  void HoldPoints(const std::vector<PlanePoint>& points);
+  void HoldPoints(const std::vector<Point>& points);
 
   /// The name as given on the command line.
   const std::string& Given() const { return given_; }

@@ -79,7 +79,7 @@ class Session : public DrawingSession {
     return PngBytes(surface.Image());
   }
 
-  std::string TurnedPicturePng(const std::vector<Vertex>& contour,
+  std::string TurnedPicturePng(const std::vector<Point>& contour,
                                const std::vector<TurnedRectangle>& rectangles,
                                const MessageSink& messages) override {
     ReplayDialogs dialogs(false, messages);
@@ -102,7 +102,7 @@ class Session : public DrawingSession {
   std::optional<QGuiApplication> app_;
 };
 
-class Part : public DrawingPart {
+class QtDrawingPart : public DrawingPart {
  public:
   std::unique_ptr<DrawingSession> StartDrawing() override { return std::make_unique<Session>(); }
   NumberLocale LocaleNamed(const std::string& name) override {
@@ -118,6 +118,6 @@ class Part : public DrawingPart {
 // A pointer, not a reference, so that the entry is a C function as dlsym finds it.
 extern "C" __attribute__((visibility("default"))) rectfit::DrawingPart*
 rectfit_cli_drawing_part_2() {
-  static rectfit::Part part;
+  static rectfit::QtDrawingPart part;
   return &part;
 }

@@ -40,7 +40,7 @@ class DrawingSession {
                                const MessageSink& messages) = 0;
   /// The picture of a run in a turned frame, in the input's coordinates: `contour` as given,
   /// each of `rectangles` as a closed polygon in its colour, on an 850 × 850 bitmap.
-  virtual std::string TurnedPicturePng(const std::vector<Vertex>& contour,
+  virtual std::string TurnedPicturePng(const std::vector<Point>& contour,
                                        const std::vector<TurnedRectangle>& rectangles,
                                        const MessageSink& messages) = 0;
   /// Least type I error against the angle, the answer marked.

@@ -63,8 +63,7 @@ std::string Shown(std::string_view text) {
 }
 
 /// The points so far, refused beyond `limit` at `line`.
-void Take(std::vector<PlanePoint>& points, PlanePoint point, int line,
-          std::size_t limit = MaxPoints) {
+void Take(std::vector<Point>& points, Point point, int line, std::size_t limit = MaxPoints) {
   if (points.size() >= limit) RaiseFileFault(std::string(TooManyPointsText), line);
   points.push_back(point);
 }
@@ -184,11 +183,11 @@ double CsvNumber(std::string_view field, char separator, std::string_view column
   return value;
 }
 
-std::vector<PlanePoint> ParseCsv(std::string_view text) {
+std::vector<Point> ParseCsv(std::string_view text) {
   CsvLines lines(text);
   std::string_view row;
   int line = 0;
-  std::vector<PlanePoint> points;
+  std::vector<Point> points;
   if (!lines.Next(row, line)) return points;
   const char separator = SeparatorOf(row);
   std::vector<std::string_view> fields = Fields(row, separator);
@@ -278,9 +277,9 @@ class WktScanner {
 };
 
 /// One ring: "(x y, x y, ...)", each position with two to four numbers (z and m are passed over).
-std::vector<PlanePoint> WktRing(WktScanner& in) {
+std::vector<Point> WktRing(WktScanner& in) {
   in.Expect('(', "before a ring's first position");
-  std::vector<PlanePoint> points;
+  std::vector<Point> points;
   int line = 0;
   do {
     line = in.Line();
@@ -300,7 +299,7 @@ std::vector<PlanePoint> WktRing(WktScanner& in) {
   return points;
 }
 
-std::vector<PlanePoint> ParseWkt(std::string_view text) {
+std::vector<Point> ParseWkt(std::string_view text) {
   WktScanner in(text);
   std::string_view word = in.Word();
   // PostGIS's extended text puts the reference system first: SRID=4326;POLYGON(...).
@@ -315,7 +314,7 @@ std::vector<PlanePoint> ParseWkt(std::string_view text) {
   if (!dimensions.empty() && dimensions != "z" && dimensions != "m" && dimensions != "zm")
     in.Fail(Shown(dimensions) + " after POLYGON");
   in.Expect('(', "after POLYGON");
-  std::vector<PlanePoint> exterior = WktRing(in);
+  std::vector<Point> exterior = WktRing(in);
   // The holes are checked for their syntax only.
   while (in.Accept(','))
     WktRing(in);
@@ -382,11 +381,11 @@ const Json& ArrayOf(const Json& value, const std::string& path, std::string_view
 }
 
 /// The exterior ring of Polygon coordinates at `path`.
-std::vector<PlanePoint> JsonRing(const Json& rings, const std::string& path) {
+std::vector<Point> JsonRing(const Json& rings, const std::string& path) {
   const std::string ringPath = path + "[0]";
   const Json& ring = ArrayOf(ArrayOf(rings, path, "an array of rings")[0], ringPath,
                              "a ring, an array of positions");
-  std::vector<PlanePoint> points;
+  std::vector<Point> points;
   for (std::size_t p = 0; p < ring.size(); ++p) {
     const std::string at = ringPath + "[" + std::to_string(p) + "]";
     const Json& position = ring[p];
@@ -400,8 +399,8 @@ std::vector<PlanePoint> JsonRing(const Json& rings, const std::string& path) {
 
 /// The exterior ring of the geometry at `path`; `inCollection` when another feature could be
 /// picked instead.
-std::vector<PlanePoint> GeometryRing(const Json& geometry, const std::string& path,
-                                     const ContourLayout& layout, bool inCollection) {
+std::vector<Point> GeometryRing(const Json& geometry, const std::string& path,
+                                const ContourLayout& layout, bool inCollection) {
   if (geometry.is_null()) RaiseJsonFault(path, "a feature without a geometry");
   const std::string type = TypeOf(geometry, path);
   const std::string coordinates = path + ".coordinates";
@@ -452,7 +451,7 @@ std::size_t ChosenFeature(const Json& features, const ContourLayout& layout) {
   RaiseJsonFault("$.features", "no " + wanted + " among " + count + " features");
 }
 
-std::vector<PlanePoint> ParseGeoJson(std::string_view text, const ContourLayout& layout) {
+std::vector<Point> ParseGeoJson(std::string_view text, const ContourLayout& layout) {
   const Json document = ParseJson(text);
   const std::string type = TypeOf(document, "$");
   if (type == "FeatureCollection") {
@@ -492,8 +491,8 @@ ContourFormat FormatFor(const std::string& name, ContourFormat asked) {
   return ContourFormat::Xy;
 }
 
-std::vector<PlanePoint> ParseContourText(std::string_view bytes, const ContourLayout& layout,
-                                         ContourFormat format) {
+std::vector<Point> ParseContourText(std::string_view bytes, const ContourLayout& layout,
+                                    ContourFormat format) {
   if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
   switch (format) {
     case ContourFormat::Csv:
@@ -507,8 +506,7 @@ std::vector<PlanePoint> ParseContourText(std::string_view bytes, const ContourLa
   }
 }
 
-std::vector<PlanePoint> ReadContourPoints(const std::string& fileName,
-                                          const ContourLayout& layout) {
+std::vector<Point> ReadContourPoints(const std::string& fileName, const ContourLayout& layout) {
   const ContourFormat format = FormatFor(fileName, layout.Format);
   if (format != ContourFormat::Xy) {
     return ParseContourText(ReadContourFileBytes(fileName), layout, format);
@@ -518,7 +516,7 @@ std::vector<PlanePoint> ReadContourPoints(const std::string& fileName,
   ContourReadOptions asRead;
   asRead.AsRead = true;
   ReadContourFile(*state, fileName, state->LoopIndex, asRead);
-  std::vector<PlanePoint> points;
+  std::vector<Point> points;
   points.reserve(static_cast<std::size_t>(state->PointCount));
   for (int i = 1; i <= state->PointCount; ++i)
     points.push_back({state->PointX[i], state->PointY[i]});

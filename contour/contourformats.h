@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/point.h"
 #include "io/fileerror.h"
 
 namespace rectfit {
@@ -39,21 +40,16 @@ class LayoutFault : public FileFault {
   LayoutFault(const std::string& message, int line) : FileFault(message, 0, line) {}
 };
 
-struct PlanePoint {
-  double X = 0;
-  double Y = 0;
-};
-
 /// The points of `bytes` in `format` (Csv, Wkt or GeoJson), in order, as they stand. A ring's
 /// closing point, the first one again, is left out: the contour closes itself. Raises a
 /// LayoutFault for text that does not fit the format, a FileFault with the reader's messages for
 /// a number beyond the double range and for more points than a contour may have.
-std::vector<PlanePoint> ParseContourText(std::string_view bytes, const ContourLayout& layout,
-                                         ContourFormat format);
+std::vector<Point> ParseContourText(std::string_view bytes, const ContourLayout& layout,
+                                    ContourFormat format);
 
 /// The points of the contour file `fileName` read in the layout's format (Auto settled by the
 /// name), as they stand: the contour file's own reader for Xy, ParseContourText for the others.
 /// The file's bounds (a regular file, at most MaxContourFileBytes) hold for every format.
-std::vector<PlanePoint> ReadContourPoints(const std::string& fileName, const ContourLayout& layout);
+std::vector<Point> ReadContourPoints(const std::string& fileName, const ContourLayout& layout);
 
 }  // namespace rectfit

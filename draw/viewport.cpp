@@ -37,10 +37,10 @@ Extended DivideByScale(Extended numerator, double unitsPerPixel) {
 Extremes FindExtremes(std::span<const double> xs, std::span<const double> ys) {
   Extremes e;
   for (std::size_t i = 0; i < xs.size(); ++i) {
-    if (e.Min.x > xs[i]) e.Min.x = xs[i];
-    if (e.Min.y > ys[i]) e.Min.y = ys[i];
-    if (e.Max.x < xs[i]) e.Max.x = xs[i];
-    if (e.Max.y < ys[i]) e.Max.y = ys[i];
+    if (e.Min.X > xs[i]) e.Min.X = xs[i];
+    if (e.Min.Y > ys[i]) e.Min.Y = ys[i];
+    if (e.Max.X < xs[i]) e.Max.X = xs[i];
+    if (e.Max.Y < ys[i]) e.Max.Y = ys[i];
   }
   return e;
 }
@@ -74,11 +74,11 @@ void FitContour(State& state, Dialogs& dialogs) {
   FitPoints(state, ContourXs(state), ContourYs(state), dialogs);
 }
 
-void FitRectangle(State& state, WorldPoint a, WorldPoint b, Dialogs& dialogs) {
-  const double highX = a.x > b.x ? a.x : b.x;
-  const double lowX = a.x > b.x ? b.x : a.x;
-  const double highY = a.y > b.y ? a.y : b.y;
-  const double lowY = a.y > b.y ? b.y : a.y;
+void FitRectangle(State& state, Point a, Point b, Dialogs& dialogs) {
+  const double highX = a.X > b.X ? a.X : b.X;
+  const double lowX = a.X > b.X ? b.X : a.X;
+  const double highY = a.Y > b.Y ? a.Y : b.Y;
+  const double lowY = a.Y > b.Y ? b.Y : a.Y;
   const double width = FiniteOrFault(highX - lowX);
   const double height = FiniteOrFault(highY - lowY);
   if (width == 0 && height == 0) {

@@ -4,21 +4,16 @@
 #include <span>
 
 #include "core/dialogs.h"
+#include "core/point.h"
 #include "core/state.h"
 
 namespace rectfit {
 
-/// A point in world coordinates: those of the contour and the rectangle.
-struct WorldPoint {
-  double x = 0;
-  double y = 0;
-};
-
 /// The bounding rectangle of a point series, found with the seeds ±1e30 and strict comparisons:
 /// an empty series keeps the seeds.
 struct Extremes {
-  WorldPoint Max{-1e30, -1e30};
-  WorldPoint Min{1e30, 1e30};
+  Point Max{-1e30, -1e30};
+  Point Min{1e30, 1e30};
 };
 
 /// Extremes of the points xs[i], ys[i]; both spans hold the same number of points.
@@ -41,7 +36,7 @@ void FitContour(State& state, Dialogs& dialogs);
 /// Shows the world rectangle with opposite corners a and b, in either order, centred in the
 /// image inside a 20-pixel margin with one scale for both axes. A rectangle without extent
 /// shows "Error" and leaves the viewport as it is.
-void FitRectangle(State& state, WorldPoint a, WorldPoint b, Dialogs& dialogs);
+void FitRectangle(State& state, Point a, Point b, Dialogs& dialogs);
 
 /// The pixel column of world x, truncated toward zero; saturates at the 32-bit range.
 std::int32_t WorldToPixelX(const State& state, double x);

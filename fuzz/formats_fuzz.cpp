@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (choice & 0x80) layout.Part = (choice >> 2) & 3;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  std::vector<PlanePoint> points;
+  std::vector<Point> points;
   try {
     points = ParseContourText(bytes, layout, format);
   } catch (const FileFault&) {
@@ -51,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Require(points.size() <= static_cast<std::size_t>(MaxPoints), "more points than the capacity");
   std::string csv;
-  for (const PlanePoint& p : points) {
+  for (const Point& p : points) {
     Require(std::isfinite(p.X) && std::isfinite(p.Y), "a point that is not finite");
     csv += ShortestText(p.X) + "," + ShortestText(p.Y) + "\n";
   }
-  const std::vector<PlanePoint> back = ParseContourText(csv, {}, ContourFormat::Csv);
+  const std::vector<Point> back = ParseContourText(csv, {}, ContourFormat::Csv);
   Require(back.size() == points.size(), "the points read back to another count");
   for (std::size_t i = 0; i < points.size(); ++i)
     Require(SameBits(back[i].X, points[i].X) && SameBits(back[i].Y, points[i].Y),

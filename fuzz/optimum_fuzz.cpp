@@ -66,14 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int corners = 3 + bytes.Byte() % (MostCorners - 2);
   const int threads = 2 + bytes.Byte() % 3;
   // Coordinates in 1/16 from −128 to 128: lattice lines fall on corners and between them.
-  std::vector<rectfit::Vertex> points;
+  std::vector<rectfit::Point> points;
   for (int c = 0; c < corners; ++c) {
     const double x = bytes.Int16() / 256.0;
     const double y = bytes.Int16() / 256.0;
     points.push_back({x, y});
   }
   rectfit::Box start{points[0].X, points[0].X, points[0].Y, points[0].Y};
-  for (const rectfit::Vertex& p : points) {
+  for (const rectfit::Point& p : points) {
     start.XMin = std::min(start.XMin, p.X);
     start.XMax = std::max(start.XMax, p.X);
     start.YMin = std::min(start.YMin, p.Y);

@@ -1,13 +1,8 @@
 #pragma once
 
-namespace rectfit {
+#include "core/point.h"
 
-/// A corner of the contour polygon.
-struct Vertex {
-  double X = 0;
-  double Y = 0;
-  friend bool operator==(const Vertex&, const Vertex&) = default;
-};
+namespace rectfit {
 
 /// An axis-parallel rectangle [XMin, XMax] × [YMin, YMax]. It has no area when its width or its
 /// height is 0 or negative.

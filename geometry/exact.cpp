@@ -104,7 +104,7 @@ void AddProduct(Expansion& sum, TwoTerm p, TwoTerm q, double sign) {
   }
 }
 
-int ExactOrientation(const Vertex& a, const Vertex& b, const Vertex& c) {
+int ExactOrientation(const Point& a, const Point& b, const Point& c) {
   Expansion sum;
   AddProduct(sum, TwoSum(b.X, -a.X), TwoSum(c.Y, -a.Y), 1);
   AddProduct(sum, TwoSum(b.Y, -a.Y), TwoSum(c.X, -a.X), -1);
@@ -112,7 +112,7 @@ int ExactOrientation(const Vertex& a, const Vertex& b, const Vertex& c) {
 }
 
 /// +1 when c lies left of the line from a to b, −1 right of it, 0 on it.
-int Orientation(const Vertex& a, const Vertex& b, const Vertex& c) {
+int Orientation(const Point& a, const Point& b, const Point& c) {
   const double left = (b.X - a.X) * (c.Y - a.Y);
   const double right = (b.Y - a.Y) * (c.X - a.X);
   const double det = left - right;
@@ -124,18 +124,18 @@ int Orientation(const Vertex& a, const Vertex& b, const Vertex& c) {
   return ExactOrientation(a, b, c);
 }
 
-bool LexLess(const Vertex& a, const Vertex& b) {
+bool LexLess(const Point& a, const Point& b) {
   return a.X < b.X || (a.X == b.X && a.Y < b.Y);
 }
 
 /// Whether c, on the line through a and b, lies within the segment from a to b.
-bool WithinSegment(const Vertex& a, const Vertex& b, const Vertex& c) {
+bool WithinSegment(const Point& a, const Point& b, const Point& c) {
   return std::min(a.X, b.X) <= c.X && c.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= c.Y &&
          c.Y <= std::max(a.Y, b.Y);
 }
 
 /// Whether the closed segments p1–p2 and q1–q2 have a point in common.
-bool SegmentsMeet(const Vertex& p1, const Vertex& p2, const Vertex& q1, const Vertex& q2) {
+bool SegmentsMeet(const Point& p1, const Point& p2, const Point& q1, const Point& q2) {
   const int o1 = Orientation(p1, p2, q1);
   const int o2 = Orientation(p1, p2, q2);
   const int o3 = Orientation(q1, q2, p1);
@@ -147,18 +147,18 @@ bool SegmentsMeet(const Vertex& p1, const Vertex& p2, const Vertex& q1, const Ve
 
 // ---- Simplicity ----
 
-bool HasRepeatedCorner(std::vector<Vertex> corners) {
+bool HasRepeatedCorner(std::vector<Point> corners) {
   std::sort(corners.begin(), corners.end(), LexLess);
   return std::adjacent_find(corners.begin(), corners.end()) != corners.end();
 }
 
 /// Whether the two edges at some corner run back over each other (a spike of zero width).
-bool HasFoldBack(const std::vector<Vertex>& corners) {
+bool HasFoldBack(const std::vector<Point>& corners) {
   const std::size_t m = corners.size();
   for (std::size_t i = 0; i < m; ++i) {
-    const Vertex& before = corners[(i + m - 1) % m];
-    const Vertex& corner = corners[i];
-    const Vertex& after = corners[(i + 1) % m];
+    const Point& before = corners[(i + m - 1) % m];
+    const Point& corner = corners[i];
+    const Point& after = corners[(i + 1) % m];
     if (Orientation(before, corner, after) != 0) continue;
     // Collinear and both non-zero: the same direction exactly when the signs agree.
     if (SignOf(before.X - corner.X) == SignOf(after.X - corner.X) &&
@@ -181,11 +181,11 @@ class CrossingSweep {
   CrossingSweep(const CrossingSweep&) = delete;
   CrossingSweep& operator=(const CrossingSweep&) = delete;
 
-  explicit CrossingSweep(const std::vector<Vertex>& corners)
+  explicit CrossingSweep(const std::vector<Point>& corners)
       : count_(static_cast<int>(corners.size())), status_(EdgeBelow{&edges_}) {
     for (int i = 0; i < count_; ++i) {
-      const Vertex& a = corners[i];
-      const Vertex& b = corners[(i + 1) % count_];
+      const Point& a = corners[i];
+      const Point& b = corners[(i + 1) % count_];
       edges_.push_back(LexLess(a, b) ? Edge{a, b, i} : Edge{b, a, i});
     }
   }
@@ -213,11 +213,11 @@ class CrossingSweep {
 
  private:
   struct Edge {
-    Vertex Left, Right;  // Left before Right lexicographically
+    Point Left, Right;  // Left before Right lexicographically
     int Index;
   };
   struct Event {
-    Vertex At;
+    Point At;
     bool Starts;
     int EdgeIndex;
   };
@@ -286,12 +286,12 @@ class RunTree {
  public:
   enum class Outcome { NoCrossing, Crossing, GaveUp };
 
-  explicit RunTree(const std::vector<Vertex>& corners)
+  explicit RunTree(const std::vector<Point>& corners)
       : count_(static_cast<int>(corners.size())), corners_(corners) {
     boxes_.reserve(corners.size());
     for (int i = 0; i < count_; ++i) {
-      const Vertex& a = corners[static_cast<std::size_t>(i)];
-      const Vertex& b = corners[static_cast<std::size_t>((i + 1) % count_)];
+      const Point& a = corners[static_cast<std::size_t>(i)];
+      const Point& b = corners[static_cast<std::size_t>((i + 1) % count_)];
       boxes_.push_back(
           {std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y)});
     }
@@ -390,7 +390,7 @@ class RunTree {
   }
 
   int count_;
-  const std::vector<Vertex>& corners_;
+  const std::vector<Point>& corners_;
   std::vector<Box> boxes_;
   std::vector<Node> nodes_;
   long long budget_ = 0;
@@ -418,9 +418,9 @@ double AreaOf(const Box& box) {
   return (box.XMax - box.XMin) * (box.YMax - box.YMin);
 }
 
-Box BoundsOf(const std::vector<Vertex>& corners) {
+Box BoundsOf(const std::vector<Point>& corners) {
   Box bounds{corners[0].X, corners[0].X, corners[0].Y, corners[0].Y};
-  for (const Vertex& v : corners) {
+  for (const Point& v : corners) {
     bounds.XMin = std::min(bounds.XMin, v.X);
     bounds.XMax = std::max(bounds.XMax, v.X);
     bounds.YMin = std::min(bounds.YMin, v.Y);
@@ -649,10 +649,10 @@ class StripSums {
 
 }  // namespace
 
-std::vector<Vertex> DistinctCorners(const std::vector<Vertex>& points) {
-  std::vector<Vertex> corners;
+std::vector<Point> DistinctCorners(const std::vector<Point>& points) {
+  std::vector<Point> corners;
   corners.reserve(points.size());
-  for (const Vertex& p : points) {
+  for (const Point& p : points) {
     if (corners.empty() || !(p == corners.back())) corners.push_back(p);
   }
   while (corners.size() > 1 && corners.back() == corners.front())
@@ -660,7 +660,7 @@ std::vector<Vertex> DistinctCorners(const std::vector<Vertex>& points) {
   return corners;
 }
 
-bool IsSimplePolygon(const std::vector<Vertex>& corners) {
+bool IsSimplePolygon(const std::vector<Point>& corners) {
   if (corners.size() < 3) return false;
   if (HasFoldBack(corners)) return false;
   // A corner visited twice makes two edges that are not neighbours meet there, so the tree finds
@@ -677,20 +677,20 @@ bool IsSimplePolygon(const std::vector<Vertex>& corners) {
   return !CrossingSweep(corners).FindsCrossing();
 }
 
-std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Vertex>& points) {
-  const std::vector<Vertex> corners = DistinctCorners(points);
+std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Point>& points) {
+  const std::vector<Point> corners = DistinctCorners(points);
   if (!IsSimplePolygon(corners)) return std::nullopt;
   return PolygonOfSimpleCorners(corners);
 }
 
-std::optional<ContourPolygon> PolygonOfSimpleCorners(const std::vector<Vertex>& corners) {
+std::optional<ContourPolygon> PolygonOfSimpleCorners(const std::vector<Point>& corners) {
   if (corners.size() < 3) return std::nullopt;
   ContourPolygon polygon;
   polygon.Bounds = BoundsOf(corners);
   polygon.X.reserve(corners.size() + 1);
   polygon.Y.reserve(corners.size() + 1);
   polygon.FullTerm.reserve(corners.size());
-  for (const Vertex& v : corners) {
+  for (const Point& v : corners) {
     polygon.X.push_back(v.X);
     polygon.Y.push_back(v.Y);
   }

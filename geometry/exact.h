@@ -20,21 +20,21 @@ struct ContourPolygon {
 
 /// The corners of a closed contour: a point equal to the one before it is dropped, and so are
 /// final points equal to the first (the contour's closing repeat).
-std::vector<Vertex> DistinctCorners(const std::vector<Vertex>& points);
+std::vector<Point> DistinctCorners(const std::vector<Point>& points);
 
 /// Whether the closed polygon through `corners` (no two consecutive corners equal, the last not
 /// equal to the first) is simple: no corner repeated, no two edges meeting except neighbours at
 /// their shared corner. Decided with exact orientation tests by a sweep in O(N log N).
-bool IsSimplePolygon(const std::vector<Vertex>& corners);
+bool IsSimplePolygon(const std::vector<Point>& corners);
 
 /// The polygon through the contour's points, or nothing when they do not make a simple polygon
 /// (fewer than three distinct corners, a self-intersection, no area).
-std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Vertex>& points);
+std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Point>& points);
 
 /// The polygon through `corners` already known to make a simple polygon (as DistinctCorners
 /// gives them, turned or moved as a whole), without testing it again; nothing when it has no
 /// area.
-std::optional<ContourPolygon> PolygonOfSimpleCorners(const std::vector<Vertex>& corners);
+std::optional<ContourPolygon> PolygonOfSimpleCorners(const std::vector<Point>& corners);
 
 /// The exact figures of one rectangle; a figure that does not exist is absent.
 struct ExactErrors {

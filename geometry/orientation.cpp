@@ -40,18 +40,18 @@ constexpr std::chrono::milliseconds AskEvery{10};
 
 /// The frame's points: the distinct corners of the contour turned and moved onto the axes.
 struct FramePoints {
-  std::vector<Vertex> Corners;
+  std::vector<Point> Corners;
   FrameShift Shift;
   Box Start;
 };
 
-FramePoints TurnedAndShifted(const std::vector<Vertex>& corners, const Rotation& rotation) {
+FramePoints TurnedAndShifted(const std::vector<Point>& corners, const Rotation& rotation) {
   FramePoints frame;
   frame.Corners = IntoFrame(corners, rotation);
   frame.Shift = FileShiftOf(frame.Corners);
   Box start{0, 0, 0, 0};
   bool first = true;
-  for (Vertex& v : frame.Corners) {
+  for (Point& v : frame.Corners) {
     if (frame.Shift.X != 0) v.X -= frame.Shift.X;
     if (frame.Shift.Y != 0) v.Y -= frame.Shift.Y;
     if (first) {
@@ -83,7 +83,7 @@ bool Better(const OrientationTry& a, const OrientationTry& b) {
 /// keeps a polygon simple), the run's figures and the angles tried so far.
 class OrientationSearch {
  public:
-  OrientationSearch(std::vector<Vertex> corners, double step, double threshold,
+  OrientationSearch(std::vector<Point> corners, double step, double threshold,
                     const OrientationOptions& options)
       : corners_(std::move(corners)), step_(step), threshold_(threshold), options_(options) {
     threads_ = options.Optimum.Threads > 0 ? options.Optimum.Threads
@@ -235,7 +235,7 @@ class OrientationSearch {
     if (interrupted) throw OptimumInterrupted();
   }
 
-  std::vector<Vertex> corners_;
+  std::vector<Point> corners_;
   double step_, threshold_;
   const OrientationOptions& options_;
   int threads_ = 1;
@@ -287,32 +287,32 @@ Rotation RotationOf(double degrees) {
   return rotation;
 }
 
-Vertex IntoFrame(const Vertex& point, const Rotation& rotation) {
+Point IntoFrame(const Point& point, const Rotation& rotation) {
   return {point.X * rotation.Cos + point.Y * rotation.Sin,
           point.Y * rotation.Cos - point.X * rotation.Sin};
 }
 
-Vertex OutOfFrame(const Vertex& point, const Rotation& rotation) {
+Point OutOfFrame(const Point& point, const Rotation& rotation) {
   return {point.X * rotation.Cos - point.Y * rotation.Sin,
           point.X * rotation.Sin + point.Y * rotation.Cos};
 }
 
-std::vector<Vertex> IntoFrame(const std::vector<Vertex>& points, const Rotation& rotation) {
-  std::vector<Vertex> turned;
+std::vector<Point> IntoFrame(const std::vector<Point>& points, const Rotation& rotation) {
+  std::vector<Point> turned;
   turned.reserve(points.size());
-  for (const Vertex& point : points)
+  for (const Point& point : points)
     turned.push_back(IntoFrame(point, rotation));
   return turned;
 }
 
-std::array<Vertex, 4> CornersOf(const Box& box, const Rotation& rotation) {
+std::array<Point, 4> CornersOf(const Box& box, const Rotation& rotation) {
   return {OutOfFrame({box.XMin, box.YMin}, rotation), OutOfFrame({box.XMax, box.YMin}, rotation),
           OutOfFrame({box.XMax, box.YMax}, rotation), OutOfFrame({box.XMin, box.YMax}, rotation)};
 }
 
-FrameShift FileShiftOf(const std::vector<Vertex>& points) {
+FrameShift FileShiftOf(const std::vector<Point>& points) {
   FrameShift shift;
-  for (const Vertex& point : points) {
+  for (const Point& point : points) {
     shift.X = std::min(shift.X, point.X);
     shift.Y = std::min(shift.Y, point.Y);
   }
@@ -320,7 +320,7 @@ FrameShift FileShiftOf(const std::vector<Vertex>& points) {
   return {shift.X < 0 ? shift.X : 0, shift.Y < 0 ? shift.Y : 0};
 }
 
-OrientationTry OptimumAtAngle(const std::vector<Vertex>& points, double degrees, double step,
+OrientationTry OptimumAtAngle(const std::vector<Point>& points, double degrees, double step,
                               double threshold, const std::vector<Box>& hints,
                               const OptimumOptions& options) {
   const Rotation rotation = RotationOf(degrees);
@@ -336,11 +336,11 @@ OrientationTry OptimumAtAngle(const std::vector<Vertex>& points, double degrees,
   return result;
 }
 
-OrientationReport BestOrientation(const std::vector<Vertex>& points, double step, double threshold,
+OrientationReport BestOrientation(const std::vector<Point>& points, double step, double threshold,
                                   const OrientationOptions& options) {
   // A step that is no positive number raises the lattice's error before anything is done.
   if (!(step > 0) || !std::isfinite(step)) static_cast<void>(Lattice({0, 1, 0, 1}, step));
-  std::vector<Vertex> corners = DistinctCorners(points);
+  std::vector<Point> corners = DistinctCorners(points);
   if (!IsSimplePolygon(corners)) return {};
   OrientationSearch search(std::move(corners), step, threshold, options);
 

@@ -24,14 +24,14 @@ Rotation RotationOf(double degrees);
 
 /// A point of the input in the frame turned by the rotation's angle: the point turned by minus
 /// the angle about the origin.
-Vertex IntoFrame(const Vertex& point, const Rotation& rotation);
+Point IntoFrame(const Point& point, const Rotation& rotation);
 /// A point of the frame in the input's coordinates: the point turned by the angle.
-Vertex OutOfFrame(const Vertex& point, const Rotation& rotation);
-std::vector<Vertex> IntoFrame(const std::vector<Vertex>& points, const Rotation& rotation);
+Point OutOfFrame(const Point& point, const Rotation& rotation);
+std::vector<Point> IntoFrame(const std::vector<Point>& points, const Rotation& rotation);
 
 /// The four corners of `box`, a rectangle of the frame, in the input's coordinates:
 /// counter-clockwise from the corner that is the box's lower-left in the frame.
-std::array<Vertex, 4> CornersOf(const Box& box, const Rotation& rotation);
+std::array<Point, 4> CornersOf(const Box& box, const Rotation& rotation);
 
 /// What moving a frame's points onto the axes subtracted, as a contour file's points are moved:
 /// the least x and y where they are negative, else 0.
@@ -41,7 +41,7 @@ struct FrameShift {
 };
 
 /// The shift a contour file's reader makes for `points`.
-FrameShift FileShiftOf(const std::vector<Vertex>& points);
+FrameShift FileShiftOf(const std::vector<Point>& points);
 
 /// How the best orientation is searched.
 struct OrientationOptions {
@@ -80,12 +80,12 @@ struct OrientationReport {
 /// spacings down to options.Finest. Each angle's answer is proven on its lattice; the angle is
 /// the best of those tried. Raises the system's errors of the optimum (a step that is not a
 /// positive number, a lattice too large).
-OrientationReport BestOrientation(const std::vector<Vertex>& points, double step, double threshold,
+OrientationReport BestOrientation(const std::vector<Point>& points, double step, double threshold,
                                   const OrientationOptions& options = {});
 
 /// The best lattice rectangle at one angle, as BestOrientation tries it; `hints` are boxes of
 /// the frame after its shift, as FindOptima takes them.
-OrientationTry OptimumAtAngle(const std::vector<Vertex>& points, double degrees, double step,
+OrientationTry OptimumAtAngle(const std::vector<Point>& points, double degrees, double step,
                               double threshold, const std::vector<Box>& hints,
                               const OptimumOptions& options);
 

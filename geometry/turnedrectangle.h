@@ -10,7 +10,7 @@ namespace rectfit {
 /// A rectangle of a turned frame as its four corners in the input's coordinates, in a colour.
 struct TurnedRectangle {
   Color Colour = clBlack;
-  std::array<Vertex, 4> Corners;
+  std::array<Point, 4> Corners;
 };
 
 }  // namespace rectfit

@@ -61,8 +61,8 @@ void DrawGraphAxes(const State& state, const GraphState& graph, DrawingSurface& 
   AxesFrame frame;
   frame.X0 = WorldToPixelX(state, 0);
   frame.Y0 = WorldToPixelY(state, 0);
-  frame.Left = WorldToPixelX(state, e.Min.x);
-  frame.Right = WorldToPixelX(state, e.Max.x);
+  frame.Left = WorldToPixelX(state, e.Min.X);
+  frame.Right = WorldToPixelX(state, e.Max.X);
   frame.Bottom = frame.Y0;
   frame.Top = WorldToPixelY(state, 1.0);
   DrawAxisLines(surface, frame);

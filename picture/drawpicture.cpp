@@ -89,10 +89,10 @@ void DrawAxes(const State& state, DrawingSurface& surface, Color color) {
   AxesFrame frame;
   frame.X0 = WorldToPixelX(state, -state.ContourShiftX);
   frame.Y0 = WorldToPixelY(state, -state.ContourShiftY);
-  frame.Left = WorldToPixelX(state, e.Min.x);
-  frame.Right = WorldToPixelX(state, e.Max.x);
-  frame.Bottom = WorldToPixelY(state, e.Min.y);
-  frame.Top = WorldToPixelY(state, e.Max.y);
+  frame.Left = WorldToPixelX(state, e.Min.X);
+  frame.Right = WorldToPixelX(state, e.Max.X);
+  frame.Bottom = WorldToPixelY(state, e.Min.Y);
+  frame.Top = WorldToPixelY(state, e.Max.Y);
   DrawAxisLines(surface, frame);
 
   const std::int64_t x1 = WorldToPixelX(state, 1 - state.ContourShiftX);

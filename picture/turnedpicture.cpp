@@ -8,7 +8,7 @@
 
 namespace rectfit {
 
-void DrawTurnedPicture(const std::vector<Vertex>& contour,
+void DrawTurnedPicture(const std::vector<Point>& contour,
                        const std::vector<TurnedRectangle>& rectangles, Dialogs& dialogs,
                        DrawingSurface& surface) {
   surface.Reset();
@@ -16,12 +16,12 @@ void DrawTurnedPicture(const std::vector<Vertex>& contour,
   auto view = std::make_unique<State>();
   ViewportPresets(*view, surface.Width(), surface.Height());
   std::vector<double> xs, ys;
-  for (const Vertex& v : contour) {
+  for (const Point& v : contour) {
     xs.push_back(v.X);
     ys.push_back(v.Y);
   }
   for (const TurnedRectangle& r : rectangles) {
-    for (const Vertex& v : r.Corners) {
+    for (const Point& v : r.Corners) {
       xs.push_back(v.X);
       ys.push_back(v.Y);
     }
@@ -33,8 +33,8 @@ void DrawTurnedPicture(const std::vector<Vertex>& contour,
   }
   for (const TurnedRectangle& r : rectangles) {
     for (std::size_t c = 0; c < r.Corners.size(); ++c) {
-      const Vertex& a = r.Corners[c];
-      const Vertex& b = r.Corners[(c + 1) % r.Corners.size()];
+      const Point& a = r.Corners[c];
+      const Point& b = r.Corners[(c + 1) % r.Corners.size()];
       DrawWorldSegment(*view, surface, r.Colour, a.X, a.Y, b.X, b.Y);
     }
   }

@@ -12,7 +12,7 @@ namespace rectfit {
 /// joined in order in black, then each rectangle as a closed polygon in its colour, on a fresh
 /// `surface` whose viewport is fitted to the contour and every corner (one scale for both
 /// axes, as the picture window fits its own).
-void DrawTurnedPicture(const std::vector<Vertex>& contour,
+void DrawTurnedPicture(const std::vector<Point>& contour,
                        const std::vector<TurnedRectangle>& rectangles, Dialogs& dialogs,
                        DrawingSurface& surface);
 

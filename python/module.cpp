@@ -204,10 +204,10 @@ std::string FileNameOf(const py::handle& path) {
 // ---------------------------------------------------------------------------------------------
 // Outputs.
 
-py::array_t<double> PointsArray(const std::vector<Vertex>& points) {
+py::array_t<double> PointsArray(const std::vector<Point>& points) {
   py::array_t<double> out({py::ssize_t(points.size()), py::ssize_t(2)});
   if (!points.empty())
-    std::memcpy(out.mutable_data(), points.data(), points.size() * sizeof(Vertex));
+    std::memcpy(out.mutable_data(), points.data(), points.size() * sizeof(Point));
   return out;
 }
 
@@ -273,8 +273,8 @@ const std::vector<double>& RecordExact(Run& run, int type) {
 constexpr int HeldRunPoints = 32;
 
 /// The points as vertices, turned into the frame of `degrees` (as they are at 0).
-std::vector<Vertex> InFrame(const PointView& points, double degrees) {
-  std::vector<Vertex> vertices = VerticesOf(points);
+std::vector<Point> InFrame(const PointView& points, double degrees) {
+  std::vector<Point> vertices = VerticesOf(points);
   if (degrees == 0) return vertices;
   return IntoFrame(vertices, RotationOf(degrees));
 }
@@ -334,7 +334,7 @@ RunPtr FitEllipseRun(RealArgument a, RealArgument b, RealArgument n, RealArgumen
 
 py::array_t<double> Ellipse(RealArgument a, RealArgument b, RealArgument n) {
   const EllipseInputs ellipse = ToEllipse(a, b, n);
-  std::vector<Vertex> points;
+  std::vector<Point> points;
   {
     const py::gil_scoped_release release;
     points = Contour::Ellipse(ellipse.A, ellipse.B, ellipse.N).Points();
@@ -373,7 +373,7 @@ py::array_t<double> ReadContour(const py::handle& path, const std::string& forma
                                 std::optional<std::size_t> part) {
   const std::string fileName = FileNameOf(path);
   const ContourLayout layout = LayoutOf(format, feature, part);
-  std::vector<Vertex> points;
+  std::vector<Point> points;
   std::optional<FileFault> failed;
   {
     const py::gil_scoped_release release;
@@ -470,7 +470,7 @@ py::tuple BestOrientationOf(const py::handle& points, RealArgument step, RealArg
   try {
     const py::gil_scoped_release release;
     CheckFinite(input.View);
-    std::vector<Vertex> corners;
+    std::vector<Point> corners;
     corners.reserve(static_cast<std::size_t>(input.View.Count));
     for (int i = 0; i < input.View.Count; ++i)
       corners.push_back({input.View.X(i), input.View.Y(i)});
@@ -753,7 +753,7 @@ PYBIND11_MODULE(_rectfit, m) {
       "corners",
       [](double xmin, double xmax, double ymin, double ymax, double angle) {
         py::list out;
-        for (const Vertex& v : CornersOf({xmin, xmax, ymin, ymax}, RotationOf(angle)))
+        for (const Point& v : CornersOf({xmin, xmax, ymin, ymax}, RotationOf(angle)))
           out.append(py::make_tuple(v.X, v.Y));
         return py::tuple(out);
       },

@@ -11,17 +11,17 @@ int FirstNonFiniteRow(const PointView& points) {
   return -1;
 }
 
-std::vector<Vertex> VerticesOf(const PointView& points) {
-  std::vector<Vertex> vertices;
+std::vector<Point> VerticesOf(const PointView& points) {
+  std::vector<Point> vertices;
   vertices.reserve(static_cast<std::size_t>(points.Count));
   for (int i = 0; i < points.Count; ++i)
     vertices.push_back({points.X(i), points.Y(i)});
   return vertices;
 }
 
-std::vector<Vertex> ContourFilePoints(const std::string& fileName, const ContourLayout& layout) {
-  std::vector<Vertex> points;
-  for (const PlanePoint& point : ReadContourPoints(fileName, layout))
+std::vector<Point> ContourFilePoints(const std::string& fileName, const ContourLayout& layout) {
+  std::vector<Point> points;
+  for (const Point& point : ReadContourPoints(fileName, layout))
     points.push_back({point.X, point.Y});
   return points;
 }

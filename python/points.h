@@ -33,10 +33,10 @@ struct PointView {
 int FirstNonFiniteRow(const PointView& points);
 
 /// The rows of `points` as the value API's points, in order.
-std::vector<Vertex> VerticesOf(const PointView& points);
+std::vector<Point> VerticesOf(const PointView& points);
 
 /// A contour file's points in `layout` (its format settled by the name's suffix when Auto), as
 /// they stand in the file.
-std::vector<Vertex> ContourFilePoints(const std::string& fileName, const ContourLayout& layout);
+std::vector<Point> ContourFilePoints(const std::string& fileName, const ContourLayout& layout);
 
 }  // namespace rectfit

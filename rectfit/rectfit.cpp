@@ -33,9 +33,9 @@ int EllipsePointsFor(double n) {
   return std::min(2 * static_cast<int>(n) + 4, MaxPoints);
 }
 
-std::vector<Vertex> PointsOf(const State& state) {
+std::vector<Point> PointsOf(const State& state) {
   // Sized first and filled by index: a plain copy loop, as long contours are copied often.
-  std::vector<Vertex> points(static_cast<std::size_t>(std::max(state.PointCount, 0)));
+  std::vector<Point> points(static_cast<std::size_t>(std::max(state.PointCount, 0)));
   for (std::size_t i = 0; i < points.size(); ++i)
     points[i] = {state.PointX[i + 1], state.PointY[i + 1]};
   return points;
@@ -47,7 +47,7 @@ Box StartOf(const State& state) {
 
 /// Points 1 to N of a state made for them (with room for `records` records to start with), and
 /// the reader's counter where a reader leaves it.
-std::unique_ptr<State> StateHolding(const std::vector<Vertex>& points, int records) {
+std::unique_ptr<State> StateHolding(const std::vector<Point>& points, int records) {
   if (points.size() > static_cast<std::size_t>(MaxPoints)) RaiseFault(TooManyPointsText);
   const int count = static_cast<int>(points.size());
   auto state = std::make_unique<State>(CapacityFor(count, records));
@@ -221,13 +221,13 @@ Contour Contour::Ellipse(double a, double b, double n) {
 
 Contour Contour::FromFile(const std::string& fileName, const ContourLayout& layout,
                           bool shiftToAxes) {
-  std::vector<Vertex> points;
-  for (const PlanePoint& point : ReadContourPoints(fileName, layout))
+  std::vector<Point> points;
+  for (const Point& point : ReadContourPoints(fileName, layout))
     points.push_back({point.X, point.Y});
   return FromPoints(std::move(points), shiftToAxes);
 }
 
-Contour Contour::FromPoints(std::vector<Vertex> points, bool shiftToAxes) {
+Contour Contour::FromPoints(std::vector<Point> points, bool shiftToAxes) {
   // Only placed, never run: no records.
   const std::unique_ptr<State> state = StateHolding(points, 1);
   double shiftX = 0, shiftY = 0;
@@ -321,7 +321,7 @@ Run Approximate(const Contour& contour, const RunParams& params) {
   return RunOn(*state, params, shiftX, shiftY);
 }
 
-Run Approximate(const std::vector<Vertex>& points, const RunParams& params) {
+Run Approximate(const std::vector<Point>& points, const RunParams& params) {
   std::unique_ptr<State> state = StateHolding(points, CapacityFor(0).Records);
   state->SourceKind = ContourKind::Points;
   double shiftX = 0, shiftY = 0;
@@ -377,14 +377,14 @@ std::string RecordsCsv(const Run& run) {
   return csv;
 }
 
-std::string ContourFileText(const std::vector<Vertex>& points) {
+std::string ContourFileText(const std::vector<Point>& points) {
   std::string text;
-  for (const Vertex& point : points)
+  for (const Point& point : points)
     AppendContourLine(text, point.X, point.Y);
   return text;
 }
 
-ExactErrors ExactErrorsOf(const std::vector<Vertex>& points, const Box& box) {
+ExactErrors ExactErrorsOf(const std::vector<Point>& points, const Box& box) {
   return ExactErrorsOf(MakeContourPolygon(points), box);
 }
 

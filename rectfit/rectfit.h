@@ -47,11 +47,11 @@ class Contour {
   /// Points in memory, in order, exactly as if a contour file held them: the same shift onto
   /// the axes, the same extremes and the same sign rule. They must be finite; more than
   /// MaxPoints raise "Too many contour points (more than 100000).".
-  static Contour FromPoints(std::vector<Vertex> points, bool shiftToAxes = false);
+  static Contour FromPoints(std::vector<Point> points, bool shiftToAxes = false);
 
   ContourKind Kind() const { return kind_; }
   /// The points in the run's frame (after the shift).
-  const std::vector<Vertex>& Points() const { return points_; }
+  const std::vector<Point>& Points() const { return points_; }
   /// The starting rectangle: the extremes (the ellipse's ±a, ±b; the points' own otherwise).
   const Box& Start() const { return start_; }
   /// What was subtracted from x and from y of the points given (0 where nothing moved).
@@ -61,7 +61,7 @@ class Contour {
  private:
   friend class ContourMaker;
   ContourKind kind_ = ContourKind::Points;
-  std::vector<Vertex> points_;
+  std::vector<Point> points_;
   Box start_;
   double shiftX_ = 0, shiftY_ = 0;
 };
@@ -116,7 +116,7 @@ class Run {
   /// The final rectangle in the input's frame.
   Box FinalInInput() const;
   /// The contour the run worked on, in its own frame.
-  const std::vector<Vertex>& ContourPoints() const { return contour_; }
+  const std::vector<Point>& ContourPoints() const { return contour_; }
   /// The contour as a simple polygon, absent when it is none.
   const std::optional<ContourPolygon>& Polygon() const;
 
@@ -137,7 +137,7 @@ class Run {
 
  private:
   friend class RunMaker;
-  std::vector<Vertex> contour_;
+  std::vector<Point> contour_;
   std::shared_ptr<ExactCache> exact_;
   /// What the frontier's greedy series, which continues the run, reads of the engine's state
   /// besides the records: the sign rule of the contour and the last evaluation's edge scores.
@@ -155,7 +155,7 @@ Run Approximate(const Contour& contour, const RunParams& params = {});
 
 /// Approximate(Contour::FromPoints(points), params) in one step, without the contour value in
 /// between: the same run bit for bit, for callers that fit many small contours.
-Run Approximate(const std::vector<Vertex>& points, const RunParams& params = {});
+Run Approximate(const std::vector<Point>& points, const RunParams& params = {});
 
 /// The best rectangle of a lattice within the run's threshold: Grid is absent for a contour that
 /// is no simple polygon, Best also where no lattice rectangle meets the threshold.
@@ -221,10 +221,10 @@ std::string RecordsCsv(const Run& run);
 
 /// The contour file's text of `points` (a run's ContourPoints(), as rectfit-cli --save writes
 /// them): one line per point, x then y with four decimals right-aligned in 8 characters, CR LF.
-std::string ContourFileText(const std::vector<Vertex>& points);
+std::string ContourFileText(const std::vector<Point>& points);
 
 /// The exact errors of `box` for the closed contour through `points`, taken as they stand.
-ExactErrors ExactErrorsOf(const std::vector<Vertex>& points, const Box& box);
+ExactErrors ExactErrorsOf(const std::vector<Point>& points, const Box& box);
 /// The exact errors of `box` for the contour in its run frame.
 ExactErrors ExactErrorsOf(const Contour& contour, const Box& box);
 

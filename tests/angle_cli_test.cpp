@@ -39,16 +39,16 @@ std::string ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<Vertex> PointsOf(const std::string& path) {
+std::vector<Point> PointsOf(const std::string& path) {
   std::ifstream in(path);
-  std::vector<Vertex> points;
-  for (Vertex v; in >> v.X >> v.Y;)
+  std::vector<Point> points;
+  for (Point v; in >> v.X >> v.Y;)
     points.push_back(v);
   return points;
 }
 
-std::vector<Vertex> CornersOf(const QJsonValue& corners) {
-  std::vector<Vertex> points;
+std::vector<Point> CornersOf(const QJsonValue& corners) {
+  std::vector<Point> points;
   for (const auto& corner : corners.toArray())
     points.push_back({corner.toArray()[0].toDouble(), corner.toArray()[1].toDouble()});
   return points;
@@ -76,7 +76,7 @@ TEST(AngleCli, ARunAtAnAngleIsTheRunOfTheTurnedPointsWithTheCornersBack) {
   {
     std::ofstream out(turned);
     out.precision(17);
-    for (const Vertex& v : IntoFrame(PointsOf(LShape), RotationOf(30)))
+    for (const Point& v : IntoFrame(PointsOf(LShape), RotationOf(30)))
       out << v.X << ' ' << v.Y << '\n';
   }
   const auto atAngle =
@@ -95,13 +95,13 @@ TEST(AngleCli, ARunAtAnAngleIsTheRunOfTheTurnedPointsWithTheCornersBack) {
   // The corners, counter-clockwise in the input's frame, enclose the rectangle's area and leave
   // out of the L what the run's exact type I error says.
   for (const QJsonObject& owner : {a, a["optimum"].toObject()}) {
-    const std::vector<Vertex> corners = CornersOf(owner["corners"]);
+    const std::vector<Point> corners = CornersOf(owner["corners"]);
     ASSERT_EQ(corners.size(), 4u);
     const QJsonObject box = owner["rectangle"].toObject();
     double twiceArea = 0;
     for (std::size_t c = 0; c < 4; ++c) {
-      const Vertex& p = corners[c];
-      const Vertex& q = corners[(c + 1) % 4];
+      const Point& p = corners[c];
+      const Point& q = corners[(c + 1) % 4];
       twiceArea += p.X * q.Y - q.X * p.Y;
     }
     const double width = box["xmax"].toDouble() - box["xmin"].toDouble();

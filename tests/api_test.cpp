@@ -169,10 +169,10 @@ TEST(Approximate, PointsFarFromTheOriginRunAsAFileOfThemWould) {
   const TempFolder folder;
   // Off the axes by a million: the file's rule leaves them where they are, the shift to the
   // axes moves them, whether the contour or the run asks for it.
-  const std::vector<Vertex> points = {
+  const std::vector<Point> points = {
       {1e6, 2e6}, {1e6 + 4, 2e6}, {1e6 + 4, 2e6 + 3}, {1e6 + 1, 2e6 + 2.5}, {1e6, 2e6}};
   std::string text;
-  for (const Vertex& p : points)
+  for (const Point& p : points)
     text += ShortestText(p.X) + " " + ShortestText(p.Y) + "\n";
   const std::string file = folder.Write("far.txt", text);
 
@@ -216,10 +216,10 @@ TEST(Approximate, OptimumAndFrontierAreTheWindowsOnes) {
 /// run's last evaluation left it.
 TEST(FindFrontier, ContinuesFromTheRunsLastScores) {
   const TempFolder folder;
-  const std::vector<Vertex> needle = {{0, 0}, {2, 0}, {2, 1}, {4, 1},
-                                      {2, 1}, {2, 2}, {0, 2}, {0, 0}};
+  const std::vector<Point> needle = {{0, 0}, {2, 0}, {2, 1}, {4, 1},
+                                     {2, 1}, {2, 2}, {0, 2}, {0, 0}};
   std::string text;
-  for (const Vertex& p : needle)
+  for (const Point& p : needle)
     text += ShortestText(p.X) + " " + ShortestText(p.Y) + "\n";
   const std::string file = folder.Write("needle.txt", text);
   for (const char* threshold : {"0.5", "0.3", "0.2", "0.1"}) {
@@ -233,14 +233,14 @@ TEST(FindFrontier, ContinuesFromTheRunsLastScores) {
 }
 
 /// A contour whose run needs more moves than a run may make: a narrow strip with a tiny step.
-std::vector<Vertex> Strip() {
+std::vector<Point> Strip() {
   return {{0, 0}, {100, 0}, {100, 1}, {0, 1}, {0, 0}};
 }
 
 TEST(Approximate, LimitsRaiseTheSameFaultsOnAStateSizedSmall) {
   const TempFolder folder;
   std::string strip;
-  for (const Vertex& p : Strip())
+  for (const Point& p : Strip())
     strip += ShortestText(p.X) + " " + ShortestText(p.Y) + "\n";
   const std::string file = folder.Write("strip.txt", strip);
   struct Case {
@@ -261,7 +261,7 @@ TEST(Approximate, LimitsRaiseTheSameFaultsOnAStateSizedSmall) {
 
   // One point beyond the limit: the same message from points, from the sampling and from a
   // file, which tells the line; the limit itself is room enough.
-  std::vector<Vertex> many(MaxPoints + 1, Vertex{1, 1});
+  std::vector<Point> many(MaxPoints + 1, Point{1, 1});
   EXPECT_EQ(FaultText([&] { Contour::FromPoints(many); }), TooManyPointsText);
   many.pop_back();
   EXPECT_EQ(Contour::FromPoints(many).Points().size(), static_cast<std::size_t>(MaxPoints));

@@ -20,9 +20,9 @@ using testing::TempFolder;
 
 using Points = std::vector<std::pair<double, double>>;
 
-Points PairsOf(const std::vector<PlanePoint>& points) {
+Points PairsOf(const std::vector<Point>& points) {
   Points pairs;
-  for (const PlanePoint& p : points)
+  for (const Point& p : points)
     pairs.emplace_back(p.X, p.Y);
   return pairs;
 }
@@ -265,7 +265,7 @@ TEST(ContourFormats, AutoGoesBySuffixAndReadsEveryOtherFileAsBefore) {
   ContourReadOptions asRead;
   asRead.AsRead = true;
   ReadContourFile(*state, file, state->LoopIndex, asRead);
-  const std::vector<PlanePoint> points = ReadContourPoints(file, {});
+  const std::vector<Point> points = ReadContourPoints(file, {});
   ASSERT_EQ(points.size(), static_cast<std::size_t>(state->PointCount));
   for (std::size_t i = 0; i < points.size(); ++i) {
     EXPECT_EQ(points[i].X, state->PointX[i + 1]);

@@ -61,7 +61,7 @@ void ExpectAgrees(double ours, double judged, const std::string& what) {
 /// A rectangle given as fractions of the shape's bounds.
 Box Within(const Shape& shape, double fx0, double fx1, double fy0, double fy1) {
   double xmin = shape[0].X, xmax = xmin, ymin = shape[0].Y, ymax = ymin;
-  for (const Vertex& v : shape) {
+  for (const Point& v : shape) {
     xmin = std::min(xmin, v.X);
     xmax = std::max(xmax, v.X);
     ymin = std::min(ymin, v.Y);
@@ -358,8 +358,8 @@ bool JudgedSimple(const Shape& corners) {
   const std::size_t m = corners.size();
   if (m < 3) return false;
   auto segment = [&](std::size_t i) {
-    const Vertex& a = corners[i];
-    const Vertex& b = corners[(i + 1) % m];
+    const Point& a = corners[i];
+    const Point& b = corners[(i + 1) % m];
     return JudgeSegment(JudgePoint(a.X, a.Y), JudgePoint(b.X, b.Y));
   };
   for (std::size_t i = 0; i < m; ++i) {
@@ -389,7 +389,7 @@ TEST(ContourPolygon, SweepAgreesWithTestingEveryPairOnRandomPolygons) {
     const int count = 3 + trial % 9;
     Shape corners;
     while (static_cast<int>(corners.size()) < count) {
-      const Vertex v{0.5 * coordinate(random), 0.25 * coordinate(random)};
+      const Point v{0.5 * coordinate(random), 0.25 * coordinate(random)};
       if (corners.empty() || !(v == corners.back())) corners.push_back(v);
     }
     if (corners.back() == corners.front()) continue;

@@ -19,7 +19,7 @@
 
 namespace rectfit::testing {
 
-using Shape = std::vector<Vertex>;
+using Shape = std::vector<Point>;
 
 inline Shape FromPoints(const Points& points) {
   Shape shape;
@@ -67,7 +67,7 @@ using JudgeShapes = bg::model::multi_polygon<JudgePolygon>;
 /// The judge's polygon of a shape: repeated corners dropped, oriented as Boost wants it.
 inline JudgePolygon JudgeOf(const Shape& shape) {
   JudgePolygon polygon;
-  for (const Vertex& v : shape)
+  for (const Point& v : shape)
     bg::append(polygon.outer(), JudgePoint(v.X, v.Y));
   bg::unique(polygon);
   bg::correct(polygon);

@@ -105,25 +105,25 @@ TEST(LatticeAreas, AgreeWithTheJudgeOnRandomRectangles) {
 /// roundings wherever the shape lies: a reference for errors of a few double roundings.
 double LongDoubleArea(const Shape& shape, const Box& box) {
   using Real = long double;
-  struct Point {
+  struct LongPoint {
     Real X, Y;
   };
   const Real x0 = box.XMin, y0 = box.YMin;
-  std::vector<Point> points;
-  for (const Vertex& v : shape)
+  std::vector<LongPoint> points;
+  for (const Point& v : shape)
     points.push_back({v.X - x0, v.Y - y0});
   // One side of the box at a time: keep the part with sign·(coordinate − at) >= 0.
   auto clip = [&](bool alongX, Real at, Real sign) {
-    std::vector<Point> kept;
+    std::vector<LongPoint> kept;
     for (std::size_t i = 0; i < points.size(); ++i) {
-      const Point& a = points[i];
-      const Point& b = points[(i + 1) % points.size()];
+      const LongPoint& a = points[i];
+      const LongPoint& b = points[(i + 1) % points.size()];
       const Real da = sign * ((alongX ? a.X : a.Y) - at);
       const Real db = sign * ((alongX ? b.X : b.Y) - at);
       if (da >= 0) kept.push_back(a);
       if ((da >= 0) != (db >= 0)) {
         const Real t = da / (da - db);
-        Point cut{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t};
+        LongPoint cut{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t};
         (alongX ? cut.X : cut.Y) = at;
         kept.push_back(cut);
       }
@@ -136,15 +136,15 @@ double LongDoubleArea(const Shape& shape, const Box& box) {
   clip(false, Real{box.YMax} - y0, -1);
   Real twice = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const Point& a = points[i];
-    const Point& b = points[(i + 1) % points.size()];
+    const LongPoint& a = points[i];
+    const LongPoint& b = points[(i + 1) % points.size()];
     twice += a.X * b.Y - b.X * a.Y;
   }
   return static_cast<double>(std::fabs(twice) / 2);
 }
 
 Shape Moved(Shape shape, double dx, double dy) {
-  for (Vertex& v : shape) {
+  for (Point& v : shape) {
     v.X += dx;
     v.Y += dy;
   }
@@ -201,7 +201,7 @@ TEST(LatticeAreas, StayWithinTheirErrorBoundWhereverTheContourLies) {
 /// The shape with every coordinate rounded to a multiple of 2^-20: moved by a whole number, it
 /// moves without rounding.
 Shape Dyadic(Shape shape) {
-  for (Vertex& v : shape) {
+  for (Point& v : shape) {
     v.X = std::ldexp(std::round(std::ldexp(v.X, 20)), -20);
     v.Y = std::ldexp(std::round(std::ldexp(v.Y, 20)), -20);
   }

@@ -39,7 +39,7 @@ OptimumOptions Threads(int threads) {
 Shape Turned(const Shape& shape, double degrees) {
   const double radians = degrees * std::numbers::pi / 180;
   Shape turned;
-  for (const Vertex& v : shape) {
+  for (const Point& v : shape) {
     turned.push_back({v.X * std::cos(radians) + v.Y * std::sin(radians),
                       -v.X * std::sin(radians) + v.Y * std::cos(radians)});
   }
@@ -49,7 +49,7 @@ Shape Turned(const Shape& shape, double degrees) {
 /// The shape turned a quarter turn counter-clockwise `quarters` times, exactly.
 Shape QuarterTurned(Shape shape, int quarters) {
   for (int q = 0; q < quarters; ++q)
-    for (Vertex& v : shape)
+    for (Point& v : shape)
       v = {-v.Y, v.X};
   return shape;
 }
@@ -57,7 +57,7 @@ Shape QuarterTurned(Shape shape, int quarters) {
 /// The brute force over the lattice of the shape's own bounding box.
 BruteForce BruteForceBest(const Shape& shape, double step, double threshold, double margin) {
   Box start{shape[0].X, shape[0].X, shape[0].Y, shape[0].Y};
-  for (const Vertex& v : shape)
+  for (const Point& v : shape)
     start = {std::min(start.XMin, v.X), std::max(start.XMax, v.X), std::min(start.YMin, v.Y),
              std::max(start.YMax, v.Y)};
   return testing::BruteForceBest(shape, Lattice(start, step), threshold, margin);
@@ -100,7 +100,7 @@ TEST(OptimumAtAngle, FindsWhatClippingEveryRectangleOfTheTurnedFrameFinds) {
       const Box unshifted{b.XMin + found.Shift.X, b.XMax + found.Shift.X, b.YMin + found.Shift.Y,
                           b.YMax + found.Shift.Y};
       Shape corners;
-      for (const Vertex& v : CornersOf(unshifted, RotationOf(degrees)))
+      for (const Point& v : CornersOf(unshifted, RotationOf(degrees)))
         corners.push_back(v);
       JudgeShapes inside;
       bg::intersection(JudgeOf(c.Points), JudgeOf(corners), inside);
@@ -112,24 +112,24 @@ TEST(OptimumAtAngle, FindsWhatClippingEveryRectangleOfTheTurnedFrameFinds) {
 
 TEST(Rotation, TurnsCounterClockwiseAndBackWithItsCornersInOrder) {
   const Rotation r = RotationOf(30);
-  const Vertex p{2, 1};
-  const Vertex q = OutOfFrame(IntoFrame(p, r), r);
+  const Point p{2, 1};
+  const Point q = OutOfFrame(IntoFrame(p, r), r);
   EXPECT_NEAR(q.X, p.X, 1e-15);
   EXPECT_NEAR(q.Y, p.Y, 1e-15);
   // (1, 0) in the frame at 30° is the input's direction of 30°.
-  const Vertex axis = OutOfFrame({1, 0}, r);
+  const Point axis = OutOfFrame({1, 0}, r);
   EXPECT_NEAR(axis.X, std::sqrt(3.0) / 2, 1e-15);
   EXPECT_NEAR(axis.Y, 0.5, 1e-15);
   // Quarter turns are exact, whatever the sign or the number of turns.
   for (const double degrees : {90.0, 180.0, 270.0, -90.0, 450.0, 360.0}) {
     const Rotation quarter = RotationOf(degrees);
     const int turns = static_cast<int>(std::fmod(std::fmod(degrees, 360) + 360, 360) / 90);
-    const Vertex expected = QuarterTurned({{2, 1}}, turns).front();
+    const Point expected = QuarterTurned({{2, 1}}, turns).front();
     EXPECT_EQ(OutOfFrame(p, quarter), expected) << degrees;
   }
   // Counter-clockwise from the frame's lower-left.
-  const std::array<Vertex, 4> corners = CornersOf({0, 2, 0, 1}, RotationOf(90));
-  const std::array<Vertex, 4> expected{Vertex{0, 0}, Vertex{0, 2}, Vertex{-1, 2}, Vertex{-1, 0}};
+  const std::array<Point, 4> corners = CornersOf({0, 2, 0, 1}, RotationOf(90));
+  const std::array<Point, 4> expected{Point{0, 0}, Point{0, 2}, Point{-1, 2}, Point{-1, 0}};
   EXPECT_EQ(corners, expected);
 }
 
@@ -155,14 +155,14 @@ TEST(OptimumAtAngle, TurningTheInputByQuarterTurnsAndTheAngleAlikeChangesNothing
 /// A 4 × 2 rectangle centred at (10, -3), drawn at `degrees`, `perSide` points on each side.
 Shape RectangleAt(double degrees, int perSide) {
   const Rotation r = RotationOf(degrees);
-  const Vertex corners[] = {{-2, -1}, {2, -1}, {2, 1}, {-2, 1}};
+  const Point corners[] = {{-2, -1}, {2, -1}, {2, 1}, {-2, 1}};
   Shape shape;
   for (int side = 0; side < 4; ++side) {
-    const Vertex& a = corners[side];
-    const Vertex& b = corners[(side + 1) % 4];
+    const Point& a = corners[side];
+    const Point& b = corners[(side + 1) % 4];
     for (int p = 0; p < perSide; ++p) {
       const double t = static_cast<double>(p) / perSide;
-      const Vertex v = OutOfFrame({a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)}, r);
+      const Point v = OutOfFrame({a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)}, r);
       shape.push_back({v.X + 10, v.Y - 3});
     }
   }

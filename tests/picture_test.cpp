@@ -37,7 +37,7 @@ TEST(FitRectangle, ScaleAndOriginCases) {
   // Extents chosen so that every value is exact: 810 pixels of drawing area on each axis.
   struct Case {
     const char* name;
-    WorldPoint a, b;
+    Point a, b;
     double unitsPerPixel, originX, originY;
   };
   const Case cases[] = {
@@ -58,7 +58,7 @@ TEST(FitRectangle, ScaleAndOriginCases) {
     EXPECT_EQ(s->OriginX, c.originX) << c.name;
     EXPECT_EQ(s->OriginY, c.originY) << c.name;
     // The rectangle's centre lands on the image's centre.
-    const double cx = (c.a.x + c.b.x) / 2, cy = (c.a.y + c.b.y) / 2;
+    const double cx = (c.a.X + c.b.X) / 2, cy = (c.a.Y + c.b.Y) / 2;
     EXPECT_EQ(WorldToPixelX(*s, cx), 425) << c.name;
     EXPECT_EQ(WorldToPixelY(*s, cy), 425) << c.name;
   }
