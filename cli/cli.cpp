@@ -283,13 +283,30 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   // drawn from the run's rectangles.
   const bool replayed = (picture != nullptr && inputs.Angle == 0) || graph != nullptr;
   ContourRun run(locale, inputs, replayed, &options);
+  // With an output on standard output the results go to standard error.
+  bool toStandardOutput = false;
+  for (const OutputTarget& target : targets)
+    toStandardOutput = toStandardOutput || target.ToStandardOutput();
+  std::ostream& results = toStandardOutput ? err : out;
+  // A failed run or optimum is told on stderr and, with --json, as an error object where the
+  // results would have gone.
+  const auto failed = [&](const std::exception& error) {
+    if (options.json || options.jsonl) results << JsonErrorText(error, locale, inputs);
+    return ReportedError(run.MessageOf(error));
+  };
   try {
     run.Run();
   } catch (const std::exception& error) {
-    throw ReportedError(run.MessageOf(error));
+    throw failed(error);
   }
   const rectfit::Run& result = run.Result();
-  const OptimumOutput optimum(options.optimum, result, locale);
+  const OptimumOutput optimum = [&] {
+    try {
+      return OptimumOutput(options.optimum, result, locale);
+    } catch (const std::exception& error) {
+      throw failed(error);
+    }
+  }();
   if (const OutputTarget* save = Find(targets, "--save"))
     Write(*save, ContourFileText(result.ContourPoints()), out);
   if (const OutputTarget* records = Find(targets, "--records"))
@@ -308,11 +325,6 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
     const Fault fault(*optimum.GreedyFault());
     throw ReportedError(ErrorLineText(fault, (frontier != nullptr ? frontier : plot)->Shown()));
   }
-  // With an output on standard output the results go to standard error.
-  bool toStandardOutput = false;
-  for (const OutputTarget& target : targets)
-    toStandardOutput = toStandardOutput || target.ToStandardOutput();
-  std::ostream& results = toStandardOutput ? err : out;
   const Box final = result.Final;
   const bool russian = locale.IsRussian();
   if (options.json || options.jsonl) {

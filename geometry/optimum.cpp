@@ -235,8 +235,8 @@ std::int64_t PlacesBefore(double from, double limit, double step, double towards
   if (!(towards * (limit - from) > 0)) return 0;
   const double estimate = std::ceil(towards * (limit - from) / step);
   if (!(estimate <= static_cast<double>(MaxLinesPerAxis))) {
-    RaiseFault("Lattice too large: more than " + std::to_string(MaxLinesPerAxis) +
-               " lines across; choose a coarser --optimum-step");
+    throw LatticeStepFault(
+        "Lattice too large: more than " + std::to_string(MaxLinesPerAxis) + " lines across", {});
   }
   auto at = [&](std::int64_t i) { return from + towards * static_cast<double>(i) * step; };
   auto inside = [&](std::int64_t i) { return towards > 0 ? at(i) < limit : at(i) > limit; };
@@ -649,6 +649,18 @@ MergedLines Merge(const std::vector<double>& first, const std::vector<double>& s
   return merged;
 }
 
+/// A contour whose type I figures tie across more than this cannot rank the lattice's
+/// rectangles: nearly all of them tie, so the search can discard none and keeps thousands side
+/// by side (a needle of area 1e-150 turned by a few degrees: its figures are noise).
+constexpr double MostTypeOneTie = 1e-4;
+
+/// Raises the system's error when the figures of a contour of `area`, each within `areaError`
+/// of the exact one, are too coarse to tell its rectangles apart.
+void RefuseUntellableFigures(double areaError, double area) {
+  if (!(TieAreaErrors * areaError <= MostTypeOneTie * area))
+    RaiseFault(std::string(UntellableFiguresText));
+}
+
 double VariationOf(const std::vector<double>& values) {
   double sum = 0;
   for (std::size_t e = 0; e + 1 < values.size(); ++e)
@@ -689,8 +701,8 @@ OptimumBudget::Charge OptimumBudget::Take(double bytes, const std::string& what)
   if (!(held_ + bytes <= static_cast<double>(maxBytes_))) {
     std::string message = "Lattice too large: " + what + " would take " + MebibytesText(bytes);
     if (held_ > 0) message += " beside the " + MebibytesText(held_) + " held already";
-    RaiseFault(message + ", the limit is " + MebibytesText(static_cast<double>(maxBytes_)) +
-               "; choose a coarser --optimum-step");
+    throw LatticeStepFault(
+        message + ", the limit is " + MebibytesText(static_cast<double>(maxBytes_)), {});
   }
   held_ += bytes;
   return Charge(this, bytes);
@@ -704,9 +716,9 @@ void OptimumBudget::Give(double bytes) {
 void OptimumBudget::Count(std::uint64_t cells) {
   const std::uint64_t total = cells_.fetch_add(cells, std::memory_order_relaxed) + cells;
   if (total > maxCells_) {
-    RaiseFault("The optimum's search is too long: more than " + std::to_string(maxCells_) +
-               " sets of rectangles looked at; choose a coarser --optimum-step, such as " +
-               ShortestText(2 * step_));
+    throw LatticeStepFault("The optimum's search is too long: more than " +
+                               std::to_string(maxCells_) + " sets of rectangles looked at",
+                           ShortestText(2 * step_));
   }
   Poll();
 }
@@ -751,6 +763,7 @@ void LatticeAreas::Build(double leastArea, const OptimumOptions& options, Optimu
       EntryRoundings * Epsilon *
       (height * VariationOf(polygon.X) + width * VariationOf(polygon.Y) + polygon.Area);
   areaError_ = EntriesPerArea * entryError + AreaRoundings * Epsilon * polygon.Area;
+  RefuseUntellableFigures(areaError_, polygon.Area);
 
   const double lineCount =
       static_cast<double>(lattice.LeftCount()) + static_cast<double>(lattice.RightCount()) +
@@ -1366,9 +1379,23 @@ OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const B
 OptimumReport FindOptima(const std::optional<ContourPolygon>& polygon, const Box& start,
                          double step, const std::vector<double>& thresholds,
                          const std::vector<Box>& hintBoxes, const OptimumOptions& options) {
+  // No rectangle has a type II error below 0: a threshold below it is met by none, unsearched.
+  std::vector<double> met;
+  std::vector<std::size_t> metAt;
+  for (std::size_t t = 0; t < thresholds.size(); ++t) {
+    if (thresholds[t] >= 0) {
+      met.push_back(thresholds[t]);
+      metAt.push_back(t);
+    }
+  }
   OptimumBudget budget(options);
   budget.SetStep(step);
-  return FindOptimaOn(polygon, start, step, thresholds, hintBoxes, options, budget, true);
+  OptimumReport found = FindOptimaOn(polygon, start, step, met, hintBoxes, options, budget, true);
+  OptimumReport report{std::move(found.Grid), {}, found.TableColumns, found.TableRows};
+  report.Best.resize(thresholds.size());
+  for (std::size_t m = 0; m < met.size(); ++m)
+    report.Best[metAt[m]] = std::move(found.Best[m]);
+  return report;
 }
 
 }  // namespace rectfit

@@ -9,12 +9,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "geometry/exact.h"
 
 namespace rectfit {
+
+/// The optimum's fault for a contour whose figures are too coarse to rank its rectangles.
+inline constexpr std::string_view UntellableFiguresText =
+    "The contour's area is too small beside its extent to tell the lattice's rectangles apart";
 
 /// The rectangles that moves of `Step` reach from the starting rectangle `Start`: left edge
 /// XMin + i·h, right XMax − j·h, bottom YMin + k·h, top YMax − l·h for whole i, j, k, l ≥ 0, each

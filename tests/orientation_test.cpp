@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/fault.h"
+#include "geometry/optimum.h"
 #include "judgedshapes.h"
 
 namespace rectfit {
@@ -257,6 +258,27 @@ TEST(BestOrientation, NothingForAContourThatIsNoSimplePolygonAndTheStepsError) {
   EXPECT_FALSE(report.Simple);
   EXPECT_FALSE(report.Best);
   EXPECT_THROW(BestOrientation(LShape, 0, 0.1), Fault);
+}
+
+TEST(BestOrientation, AnswersOrRefusesWithinTheLimitsWhereNoSearchCanRank) {
+  // A limit of 65536 sets looked at per angle: the search of each angle once ran to it.
+  OrientationOptions options;
+  options.Optimum.Threads = 2;
+  options.Optimum.MaxCells = 1 << 16;
+  // A threshold below 0: no rectangle at any angle, none searched.
+  const OrientationReport none = BestOrientation(EllipseShape("5", "3", "1000"), 0.01, -1, options);
+  EXPECT_TRUE(none.Simple);
+  EXPECT_FALSE(none.Best);
+  EXPECT_FALSE(none.Tried.empty());
+  // A needle of area 6e-150 and length 123456: turned, its figures are noise.
+  const Shape needle{
+      {-0.0, 123456.789}, {1.5e-323, 1e-09}, {1.5e-323, 5e-324}, {1e-154, 0.1}, {-0.0, 123456.789}};
+  try {
+    BestOrientation(needle, 7, 1, options);
+    FAIL() << "no error";
+  } catch (const Fault& fault) {
+    EXPECT_EQ(std::string(fault.what()), UntellableFiguresText);
+  }
 }
 
 TEST(BestOrientation, AnInterruptionEndsTheSearch) {
