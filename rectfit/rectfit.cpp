@@ -346,6 +346,13 @@ Optimum FindOptimum(const Run& run, std::optional<double> step, const OptimumOpt
   return Optimum{report.Grid, report.Best.front()};
 }
 
+Optimum FindOptimum(const Contour& contour, double threshold, double step,
+                    const OptimumOptions& options) {
+  const OptimumReport report = FindOptima(MakeContourPolygon(contour.Points()), contour.Start(),
+                                          step, {threshold}, {}, options);
+  return Optimum{report.Grid, report.Best.front()};
+}
+
 Frontier FindFrontier(const Run& run, const std::vector<double>& bounds, std::optional<double> step,
                       const OptimumOptions& options) {
   const std::unique_ptr<State> engine = RunMaker::Engine(run);
