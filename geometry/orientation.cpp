@@ -24,6 +24,11 @@ constexpr double FullTurn = 360;
 constexpr double QuarterTurn = 90;
 constexpr double RadiansPerDegree = std::numbers::pi / 180;
 
+/// A turn whose sine is below this moves no coordinate: it is below half a rounding of 1, so
+/// x·cos + y·sin rounds to x wherever |y| is below 2^50·|x|, and the run's own figures are far
+/// coarser than what is left.
+constexpr double NoTurnSine = 0x1p-54;
+
 /// Type I or type II figures of two angles closer than this are tied: well above their
 /// roundings (about 1e-13), well below any difference that matters.
 constexpr double FigureTie = 1e-12;
@@ -253,6 +258,14 @@ double Settled(double degrees, double finest) {
 }
 
 }  // namespace
+
+double FrameAngle(double degrees) {
+  if (!std::isfinite(degrees)) return degrees;
+  double turn = std::fmod(degrees, FullTurn);
+  if (turn < 0) turn += FullTurn;
+  const double fromWhole = std::min(turn, FullTurn - turn);
+  return std::sin(fromWhole * RadiansPerDegree) < NoTurnSine ? 0 : degrees;
+}
 
 Rotation RotationOf(double degrees) {
   double turn = std::fmod(degrees, FullTurn);

@@ -805,6 +805,10 @@ PYBIND11_MODULE(_rectfit, m) {
       "fewest moves left, right, bottom, top). The same as rectfit-cli --optimum "
       "[--optimum-step]; threads as --threads (None: one per processor this process may run "
       "on). Returns an Optimum, or None.");
+  m.def(
+      "frame_angle", [](RealArgument degrees) { return FrameAngle(degrees); }, py::arg("degrees"),
+      "The frame's angle as a run takes it: 0 for a whole number of turns or a turn too small to "
+      "move a coordinate, the angle itself otherwise.");
   m.def("optimum_of_points", &OptimumOfPoints, py::arg("points"), py::arg("step"),
         py::arg("threshold"), py::arg("threads") = py::none(), py::arg("angle") = 0.0,
         "The best rectangle of the lattice of step from the starting rectangle of points taken "

@@ -76,7 +76,8 @@ def _angle_of(angle):
     if (isinstance(angle, (bool, _numpy.bool_, str, bytes))
             or not hasattr(type(angle), "__float__")):
         raise TypeError(f"angle must be a number, not {angle!r}")
-    return float(angle)
+    # A whole number of turns is the run without one, bit for bit.
+    return _rectfit.frame_angle(float(angle))
 
 
 def _run_points(points, step, threshold, close, shift_to_axes, angle=0.0):
@@ -103,7 +104,10 @@ def ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N):
     Returns
     -------
     ndarray of float64, shape (N, 2)
-        The points in order; the last repeats the first.
+        The points in order, from (-a, 0). The last repeats the first only where the
+        sampling's steps land on it exactly (n = 10 does); for most n, and nearly every n from
+        100 on, it ends beside it (n = 100: (-5, -9.8e-08)), and :func:`fit` warns
+        ``not-closed``; pass ``close=True`` to run the closing segment.
 
     Raises
     ------
@@ -230,7 +234,7 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     0
     """
     if (type(points) is _numpy.ndarray and points.ndim == 2 and points.dtype != object
-            and not close and type(angle) is float):
+            and not close and type(angle) is float and angle == 0):
         # What most calls hand in, taken as it is: for a small contour each step of the general
         # way below would cost a tenth of the run.
         run = Fit(_rectfit.fit(points, step, threshold, shift_to_axes, angle),

@@ -124,3 +124,17 @@ print(rectfit.fit(layer.geometry.iloc[1]).moves)
         assert "layer.geometry.iloc[i]" in line, line
         assert "ambiguous" not in line, line
     assert moves == "0"
+
+
+def test_a_whole_number_of_turns_is_no_turn():
+    script = PRELUDE + """
+points = rectfit.ellipse(5, 3, 100)
+upright = rectfit.fit(points)
+for angle in (360, -720.0, 1e-320, np.float64(3600)):
+    turned = rectfit.fit(points, angle=angle)
+    print(turned == upright, turned.rectangle.angle, turned.moves == upright.moves)
+"""
+    done = subprocess.run([sys.executable, "-W", "ignore", "-c", script], capture_output=True,
+                          text=True, check=False)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split("\n")[:-1] == ["True 0.0 True"] * 4
