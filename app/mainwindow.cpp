@@ -306,7 +306,7 @@ struct CalculateJob {
     const Results shown = Calculate(*Copy, Form, read);
     const std::optional<ContourPolygon> polygon = ContourPolygonOf(*Copy);
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
-    Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value()});
+    Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value(), ShiftX, ShiftY});
   }
 
   std::unique_ptr<State> Copy;

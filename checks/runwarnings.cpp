@@ -147,7 +147,8 @@ std::vector<RunWarning> CheckRun(const RunCheckInputs& in) {
   if (handedIn && last >= 1 && (s.PointX[last] != s.PointX[1] || s.PointY[last] != s.PointY[1]))
     warnings.push_back({WarningKind::NotClosed,
                         Estimate::None,
-                        {s.PointX[last], s.PointY[last], s.PointX[1], s.PointY[1]}});
+                        {s.PointX[last] + in.ShiftX, s.PointY[last] + in.ShiftY,
+                         s.PointX[1] + in.ShiftX, s.PointY[1] + in.ShiftY}});
   if (!in.Simple) warnings.push_back({WarningKind::NotSimple, Estimate::None, {}});
   return warnings;
 }

@@ -20,6 +20,9 @@ struct RunCheckInputs {
   Results Shown;
   ExactErrors Exact;
   bool Simple = false;
+  /// What the shift onto the axes subtracted from the points given: the warnings name the
+  /// user's own coordinates.
+  double ShiftX = 0, ShiftY = 0;
 };
 
 /// The warnings of a finished run, in the order of WarningKind; none for the default ellipse.

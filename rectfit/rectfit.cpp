@@ -300,7 +300,7 @@ Run RunOn(State& s, const RunParams& params, double shiftX, double shiftY) {
   RunMaker::Take(run, s, shown, shiftX, shiftY);
   // Simple means a polygon was made, as the windows' check has it: a simple polygon whose area
   // overflows has no exact type I error, yet is simple all the same.
-  run.Warnings = CheckRun({s, shown, run.FinalExact(), run.Polygon().has_value()});
+  run.Warnings = CheckRun({s, shown, run.FinalExact(), run.Polygon().has_value(), shiftX, shiftY});
   return run;
 }
 

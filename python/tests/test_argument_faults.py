@@ -138,3 +138,22 @@ for angle in (360, -720.0, 1e-320, np.float64(3600)):
                           text=True, check=False)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split("\n")[:-1] == ["True 0.0 True"] * 4
+
+
+def test_not_closed_names_the_users_own_points():
+    # The ellipse of n = 500 ends beside its first point; the run shifts it onto the axes, and
+    # the warning once named the shifted points: "(3.64153E-14, ...) is not the first (0, 3)".
+    script = PRELUDE + """
+import warnings
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter("always")
+    fit = rectfit.fit(rectfit.ellipse(5, 3, 500))
+print([str(w.message) for w in caught if "not-closed" in str(w.message)])
+"""
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          check=False)
+    assert done.returncode == 0, done.stderr
+    messages = done.stdout.strip()
+    # Its last x is -4.999999999999964: six digits, as every warning's coordinates.
+    assert "The last point (-5, -" in messages, messages
+    assert "is not the first (-5, 0)" in messages, messages
