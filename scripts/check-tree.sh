@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks of the tree itself: every C++ file laid out by .clang-format, every project include
-# pointing down the layers (a folder includes only its own headers and those of the folders it
-# builds on), no Qt header in the Qt-free folders (lib/ but the locales' bridge,
+# pointing down the groups (lib/, the Qt-free library, under gui/, the windows, under cli/) and,
+# inside a group, down its libraries (a folder includes only its own headers and those of the
+# folders it builds on), no Qt header in the Qt-free folders (lib/ but the locales' bridge,
 # gui/report/, gui/calculate/ and cli/ but its drawing part), the program-wide state only in the
 # layers that need it, and the public header rectfit/rectfit.h free of both.
 set -u
@@ -46,6 +47,34 @@ for folder in "${!allowed[@]}"; do
       ok=0
       for prefix in ${allowed[$folder]}; do [ "${include%/*}" = "$prefix" ] && ok=1; done
       if [ $ok -eq 0 ]; then echo "$file includes \"$include\", against the layers"; status=1; fi
+    done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "$file")
+  done
+done
+
+# The groups, whatever their libraries: dependencies point down from cli/ to gui/ to lib/, and
+# python/ stands on lib/ alone. An include belongs to the group that holds the header it names.
+group_of() {
+  case $1 in
+    cli/* | python/* | tests/* | fuzz/*) echo "${1%%/*}" ;;
+    *) if [ -e "lib/$1" ] || [ "$1" = core/version.h ]; then echo lib
+       elif [ -e "gui/$1" ]; then echo gui
+       else echo unknown; fi ;;
+  esac
+}
+declare -A group_reaches=(
+  [lib]="lib"
+  [gui]="lib gui"
+  [cli]="lib gui cli"
+  [python]="lib python"
+)
+for group in "${!group_reaches[@]}"; do
+  for file in $(git ls-files "$group/*.cpp" "$group/*.h"); do
+    while IFS= read -r include; do
+      reached=$(group_of "$include")
+      case " ${group_reaches[$group]} " in
+        *" $reached "*) ;;
+        *) echo "$file ($group/) includes \"$include\" ($reached), against the groups"; status=1 ;;
+      esac
     done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "$file")
   done
 done
