@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/state.h"
+#include "engine/kernels.h"
+#include "engine/segments.h"
+
+namespace rectfit {
+
+/// Band k's limits for the state's rectangle and candidates.
+BandLimits BandLimitsOf(const State& state, int k);
+/// What band k reads of the prepared segments, with the factors of its edge tests from `lim`.
+BandInputs BandInputsOf(const State& state, const SegmentCache& cache, int k,
+                        const BandLimits& lim);
+
+}  // namespace rectfit
