@@ -33,8 +33,6 @@ BandLimits BandLimitsOf(const State& s, int k) {
   }
 }
 
-namespace {
-
 /// The factors of band k's edge tests, from its limits alone: QLo and QHi are the rectangle's
 /// two other edges (BoxYMin and BoxYMax for a vertical band, BoxXMin and BoxXMax for a horizontal
 /// one), so that a band's terms depend on nothing but the contour and its limits.
@@ -47,8 +45,6 @@ void SetFactors(BandInputs& in, int k, const BandLimits& lim) {
     in.SecondFactor = std::fabs(lim.QHi);
   }
 }
-
-}  // namespace
 
 BandInputs BandInputsOf(const State& s, const SegmentCache& cache, int k, const BandLimits& lim) {
   BandInputs in;
