@@ -276,7 +276,7 @@ struct BlockContext {
   const LimitChange& Change;
   bool Kept;
   BandBlocks& Band;
-  int K;  // the band
+  rectfit::Band K;  // the band (Band alone names the blocks here)
 };
 
 #ifndef NDEBUG
@@ -818,13 +818,13 @@ int NextInteresting(const BandBlocks& band, int b, int blocks) {
 
 }  // namespace
 
-double SumBand(const State& state, SegmentCache& cache, int k) {
+double SumBand(const State& state, SegmentCache& cache, Band k) {
   const BandLimits lim = BandLimitsOf(state, k);
   const BandInputs in = BandInputsOf(state, cache, k, lim);
-  BandBlocks& band = cache.Bands[k];
+  BandBlocks& band = cache.Bands[IndexOf(k)];
   const bool kept = band.RunNumber == cache.RunNumber;
   const LimitChange change = ChangeBetween(band.Last, lim);
-  if (k >= 5) {
+  if (IsStrip(k)) {
     const double sum = SumStrip(BlockContext{cache, in, lim, change, kept, band, k});
     band.Last = lim;
     band.RunNumber = cache.RunNumber;

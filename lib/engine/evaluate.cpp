@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/fault.h"
+#include "engine/band.h"
 #include "engine/engine.h"
 
 namespace rectfit {
@@ -23,30 +24,32 @@ void EvaluateCandidates(State& s, RunContext& run) {
   s.CandArea[3] = FiniteOrFault(width * FiniteOrFault(s.CandYMax - s.BoxYMin));
   s.CandArea[4] = FiniteOrFault(width * FiniteOrFault(s.BoxYMax - s.CandYMin));
 
-  for (int k = 1; k <= 8; ++k)
+  constexpr int FirstBand = IndexOf(Band::RightMovedIn), LastBand = IndexOf(Band::BottomStrip);
+  for (int k = FirstBand; k <= LastBand; ++k)
     s.ClipArea[k] = 0;
   const bool signedTerms = run.SourceKind == ContourKind::Points;
   const std::array<double, 9> sums = run.Sums->BandSums(s, run);
   // Coordinates are finite, so a non-finite sum means a term or the sum overflowed.
-  for (int k = 1; k <= 8; ++k) {
+  for (int k = FirstBand; k <= LastBand; ++k) {
     if (!std::isfinite(sums[k])) RaiseFault(OverflowText);
   }
-  for (int k = 1; k <= 8; ++k) {
+  for (int k = FirstBand; k <= LastBand; ++k) {
     s.ClipArea[k] = signedTerms ? std::fabs(sums[k]) : sums[k];
   }
 
-  for (int j = 1; j <= 4; ++j) {
+  for (int j = EdgeRight; j <= EdgeBottom; ++j) {
+    const Edge edge = static_cast<Edge>(j);
     if (s.CandArea[j] != 0) {
-      s.StepError2[r][j] =
-          FiniteOrFault(FiniteOrFault(s.CandArea[j] - s.ClipArea[j]) / s.CandArea[j]);
+      s.StepError2[r][j] = FiniteOrFault(
+          FiniteOrFault(s.CandArea[j] - s.ClipArea[IndexOf(MovedIn(edge))]) / s.CandArea[j]);
     }
-    s.StepCutArea[r][j] = s.ClipArea[4 + j];
+    s.StepCutArea[r][j] = s.ClipArea[IndexOf(StripCutBy(edge))];
   }
   run.StepCount = r;
 
-  for (int j = 1; j <= 4; ++j) {
-    if (s.ClipArea[4 + j] != 0)
-      s.EdgeScore[j] = FiniteOrFault(s.StepError2[r][j] / s.ClipArea[4 + j]);
+  for (int j = EdgeRight; j <= EdgeBottom; ++j) {
+    const double cut = s.ClipArea[IndexOf(StripCutBy(static_cast<Edge>(j)))];
+    if (cut != 0) s.EdgeScore[j] = FiniteOrFault(s.StepError2[r][j] / cut);
   }
 }
 

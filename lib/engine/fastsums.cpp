@@ -42,8 +42,8 @@ std::array<double, 9> FastBandSums(const State& state, RunContext& run) {
   const bool signedTerms = run.SourceKind == ContourKind::Points;
   if (!Prepared(cache, state, signedTerms)) PrepareSegments(state, signedTerms, cache);
   std::array<double, 9> sums{};
-  for (int k = 1; k <= 8; ++k)
-    sums[k] = SumBand(state, cache, k);
+  for (const Band k : AllBands)
+    sums[IndexOf(k)] = SumBand(state, cache, k);
   return sums;
 }
 

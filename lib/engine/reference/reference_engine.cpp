@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/band.h"
+
 namespace rectfit::reference {
 
 namespace {
@@ -57,16 +59,24 @@ std::array<double, 9> BandSums(const State& s, RunContext& run) {
     const bool backY = signedTerms && y1 > y2;
     auto add = [](double& sum, double t, bool back) { sum += back ? -t : t; };
 
-    // Vertical bands, in the order k = 1, 5, 2, 6.
-    if (InBand(x1, s.BoxXMin, s.CandXMax)) add(clip[1], VerticalTerm(s, w, y1, y2, true), backX);
-    if (InBand(x1, s.CandXMax, s.BoxXMax)) add(clip[5], VerticalTerm(s, w, y1, y2, true), backX);
-    if (InBand(x1, s.CandXMin, s.BoxXMax)) add(clip[2], VerticalTerm(s, w, y1, y2, false), backX);
-    if (InBand(x1, s.BoxXMin, s.CandXMin)) add(clip[6], VerticalTerm(s, w, y1, y2, false), backX);
-    // Horizontal bands, in the order k = 3, 7, 4, 8.
-    if (InBand(y1, s.BoxYMin, s.CandYMax)) add(clip[3], HorizontalTerm(s, h, x1, x2), backY);
-    if (InBand(y1, s.CandYMax, s.BoxYMax)) add(clip[7], HorizontalTerm(s, h, x1, x2), backY);
-    if (InBand(y1, s.CandYMin, s.BoxYMax)) add(clip[4], HorizontalTerm(s, h, x1, x2), backY);
-    if (InBand(y1, s.BoxYMin, s.CandYMin)) add(clip[8], HorizontalTerm(s, h, x1, x2), backY);
+    // The vertical bands: the right edge moved in and its strip, then the left edge's.
+    if (InBand(x1, s.BoxXMin, s.CandXMax))
+      add(clip[IndexOf(Band::RightMovedIn)], VerticalTerm(s, w, y1, y2, true), backX);
+    if (InBand(x1, s.CandXMax, s.BoxXMax))
+      add(clip[IndexOf(Band::RightStrip)], VerticalTerm(s, w, y1, y2, true), backX);
+    if (InBand(x1, s.CandXMin, s.BoxXMax))
+      add(clip[IndexOf(Band::LeftMovedIn)], VerticalTerm(s, w, y1, y2, false), backX);
+    if (InBand(x1, s.BoxXMin, s.CandXMin))
+      add(clip[IndexOf(Band::LeftStrip)], VerticalTerm(s, w, y1, y2, false), backX);
+    // The horizontal bands: the top edge moved in and its strip, then the bottom edge's.
+    if (InBand(y1, s.BoxYMin, s.CandYMax))
+      add(clip[IndexOf(Band::TopMovedIn)], HorizontalTerm(s, h, x1, x2), backY);
+    if (InBand(y1, s.CandYMax, s.BoxYMax))
+      add(clip[IndexOf(Band::TopStrip)], HorizontalTerm(s, h, x1, x2), backY);
+    if (InBand(y1, s.CandYMin, s.BoxYMax))
+      add(clip[IndexOf(Band::BottomMovedIn)], HorizontalTerm(s, h, x1, x2), backY);
+    if (InBand(y1, s.BoxYMin, s.CandYMin))
+      add(clip[IndexOf(Band::BottomStrip)], HorizontalTerm(s, h, x1, x2), backY);
   }
   return clip;
 }
