@@ -159,8 +159,7 @@ constexpr std::size_t ColumnsPerPoll = 16;
 struct Stopped {};
 
 int ThreadCount(const OptimumOptions& options) {
-  if (options.Threads > 0) return options.Threads;
-  return static_cast<int>(std::max(1u, UsableProcessors()));
+  return UsableThreads(options.Threads);
 }
 
 /// Runs work(t) for t = 0 .. count − 1 on threads of their own, the first on this thread. When
