@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "clidraw/drawingpart.h"
+#include "cli/drawing/drawingpart.h"
 #include "locales/locales.h"
 #include "locales/qtlocale.h"
 #include "process.h"

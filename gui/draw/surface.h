@@ -39,7 +39,6 @@ class DrawingSurface {
 
   void SetPenColor(Color color) { pen_ = color; }
   void SetFontSize(int points) { fontSize_ = points; }
-  int FontSize() const { return fontSize_; }
 
   /// Moves the pen without drawing.
   void MoveTo(std::int64_t x, std::int64_t y);

@@ -1,4 +1,4 @@
-#include "clidraw/drawingpart.h"
+#include "cli/drawing/drawingpart.h"
 
 #include <QGuiApplication>
 #include <QLocale>

@@ -15,11 +15,6 @@ class Translations {
   Translations(const Translations&) = delete;
   Translations& operator=(const Translations&) = delete;
 
-  /// Whether the program's own texts are translated (false: the design's Russian texts).
-  bool Translated() const { return translated_; }
-  /// Whether Qt's own texts are translated.
-  bool QtTranslated() const { return qtTranslated_; }
-
  private:
   QTranslator own_;
   QTranslator qt_;

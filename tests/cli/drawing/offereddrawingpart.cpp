@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "clidraw/drawingpart.h"
+#include "cli/drawing/drawingpart.h"
 
 namespace {
 
