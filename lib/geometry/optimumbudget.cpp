@@ -30,7 +30,9 @@ OptimumBudget::OptimumBudget(const OptimumOptions& options)
     : maxBytes_(options.MaxBytes),
       maxCells_(options.MaxCells),
       interrupted_(options.Interrupted),
-      caller_(std::this_thread::get_id()) {}
+      caller_(std::this_thread::get_id()),
+      cells_(options.CellsCounted ? options.CellsCounted
+                                  : std::make_shared<std::atomic<std::uint64_t>>(0)) {}
 
 OptimumBudget::Charge::Charge(Charge&& other) noexcept
     : budget_(std::exchange(other.budget_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
@@ -66,7 +68,7 @@ void OptimumBudget::Give(double bytes) {
 }
 
 void OptimumBudget::Count(std::uint64_t cells) {
-  const std::uint64_t total = cells_.fetch_add(cells, std::memory_order_relaxed) + cells;
+  const std::uint64_t total = cells_->fetch_add(cells, std::memory_order_relaxed) + cells;
   if (total > maxCells_) {
     throw LatticeStepFault("The optimum's search is too long: more than " +
                                std::to_string(maxCells_) + " sets of rectangles looked at",

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <string_view>
@@ -92,6 +93,10 @@ class OrientationSearch {
                     const OrientationOptions& options)
       : corners_(std::move(corners)), step_(step), threshold_(threshold), options_(options) {
     threads_ = UsableThreads(options.Optimum.Threads);
+    // Every angle's search counts against one limit: the search is one call, however many
+    // angles it tries.
+    cellsCounted_ = options.Optimum.CellsCounted ? options.Optimum.CellsCounted
+                                                 : std::make_shared<std::atomic<std::uint64_t>>(0);
   }
 
   /// Tries each angle that was not tried before, on the threads.
@@ -173,6 +178,7 @@ class OrientationSearch {
     std::atomic<bool> stop = false;
     std::atomic<std::size_t> next = 0;
     OptimumOptions each = options_.Optimum;
+    each.CellsCounted = cellsCounted_;
     each.Threads = alone ? threads_ : 1;
     each.MaxBytes = options_.Optimum.MaxBytes / threads;
     each.Interrupted = [&stop] { return stop.load(std::memory_order_relaxed); };
@@ -243,6 +249,7 @@ class OrientationSearch {
   double step_, threshold_;
   const OrientationOptions& options_;
   int threads_ = 1;
+  std::shared_ptr<std::atomic<std::uint64_t>> cellsCounted_;
   std::map<double, OrientationTry> tried_;
 };
 

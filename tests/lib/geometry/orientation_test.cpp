@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/geometry.hpp>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -279,6 +281,33 @@ TEST(BestOrientation, AnswersOrRefusesWithinTheLimitsWhereNoSearchCanRank) {
   } catch (const Fault& fault) {
     EXPECT_EQ(std::string(fault.what()), UntellableFiguresText);
   }
+}
+
+TEST(BestOrientation, TheWorkLimitHoldsForTheWholeSearch) {
+  // Each angle once counted against a limit of its own, so a search of 200 angles could look at
+  // 200 times the limit before it said "too long".
+  const Shape ellipse = EllipseShape("5", "3", "1000");
+  OptimumOptions counted;
+  counted.Threads = 1;
+  std::uint64_t most = 0;
+  for (int degrees = 0; degrees < 90; ++degrees) {
+    counted.CellsCounted = std::make_shared<std::atomic<std::uint64_t>>(0);
+    OptimumAtAngle(ellipse, degrees, 0.05, 0.1, {}, counted);
+    most = std::max<std::uint64_t>(most, *counted.CellsCounted);
+  }
+  ASSERT_GT(most, 0u);
+  OrientationOptions options;
+  options.Optimum.Threads = 2;
+  options.Optimum.MaxCells = 2 * most;  // enough for any one angle, not for 180 of them
+  try {
+    BestOrientation(ellipse, 0.05, 0.1, options);
+    FAIL() << "no error";
+  } catch (const Fault& fault) {
+    EXPECT_TRUE(std::string(fault.what()).starts_with("The optimum's search is too long"))
+        << fault.what();
+  }
+  options.Optimum.MaxCells = std::uint64_t{1} << 30;
+  EXPECT_TRUE(BestOrientation(ellipse, 0.05, 0.1, options).Best);
 }
 
 TEST(BestOrientation, AnInterruptionEndsTheSearch) {
