@@ -88,6 +88,12 @@ ANSWERED = {
         "found = rectfit.optimum(large, step=1000)\n"
         "print(found.exact_type2 <= 0.1, found.lattice['step'])",
         "ValueError: Too many moves (more than 10000).\nTrue 1000.0"),
+    # No rectangle has a type II error below 0: answered at once, where the search once ran
+    # for minutes before "too long".
+    "a threshold below 0": (
+        "points = rectfit.ellipse(5, 3, 1000)\n"
+        "print(rectfit.best_orientation(points, 0.01, -1).angle)\n"
+        "print(rectfit.optimum(rectfit.fit(points, 0.01, -1)))", "None\nNone"),
     # Far from the origin and off the axes: the same rectangle as the fit's own optimum.
     "the optimum without a greedy run is the fit's": (
         "moved = rectfit.ellipse(5, 3, 200) + [-7.5, 1e5]\n"
