@@ -184,11 +184,12 @@ TEST(CliFormats, FaultsNameTheFileTheLineOrPathAndTheLayout) {
       {"m.geojson",
        R"({"type": "MultiPolygon", "coordinates": [[[[0,0],[1,0],[1,1]]],[]]})",
        {},
-       ": $: a MultiPolygon of 2 parts: pick one with --part P (0 to 1); expected GeoJSON"},
+       ":1: $.coordinates[1]: an array of rings expected, found an empty array; expected "
+       "GeoJSON"},
       {"p.geojson",
-       R"({"type": "MultiPolygon", "coordinates": [[[[0,0],[1,0],[1,1]]],[]]})",
-       {"--part", "1"},
-       ": $.coordinates[1]: an array of rings expected, found an empty array; expected GeoJSON"},
+       R"({"type": "MultiPolygon", "coordinates": [[[[0,0],[1,0],[1,1]]],[[[2,2],[3,2],[3,3]]]]})",
+       {"--part", "2"},
+       ": --part 2 of a shape of 2 parts (0 to 1)\n"},
       {"t.txt", "x,y\n0,0\n", {}, ":1: Invalid numeric input."},
   };
   for (const Case& c : cases) {
