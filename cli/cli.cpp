@@ -391,7 +391,11 @@ int RunLines(const NumberLocale& locale, const std::vector<RunInputs>& runs, int
       failed = true;
       err << text.Err;
     }
-    FinishOutput(out);
+    try {
+      FinishOutput(out);
+    } catch (const std::exception& error) {
+      throw ReportedError(ErrorLineText(error, std::string(StandardOutputName)));
+    }
   };
   RunInOrder(runs.size(), jobs, job, print);
   if (failed) return 1;

@@ -33,17 +33,32 @@ int PositionDepthOf(const std::string& type) {
 
 /// Where the parse stands in the text: the iterators the parser reads through note the byte
 /// they reached, so that a fault found while the text streams by can name its line.
-struct Place {
+class Place {
+ public:
+  Place(std::string_view text, const char* seen) : Text(text), Seen(seen) {}
+
   std::string_view Text;
-  const char* Seen = nullptr;
+  const char* Seen;
 
   std::size_t Offset() const { return static_cast<std::size_t>(Seen - Text.data()); }
-  /// The line of byte `offset`, counted from 1.
+  /// The line of byte `offset`, counted from 1. The lines are counted on from the offset asked
+  /// last, so that asking for each object's line as the parse goes costs one count of the text.
   int LineOf(std::size_t offset) const {
     offset = std::min(offset, Text.size());
-    return 1 + static_cast<int>(std::count(Text.begin(), Text.begin() + offset, '\n'));
+    if (offset < counted_) {
+      counted_ = 0;
+      line_ = 1;
+    }
+    line_ += static_cast<int>(std::count(Text.begin() + static_cast<std::ptrdiff_t>(counted_),
+                                         Text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    counted_ = offset;
+    return line_;
   }
   int Line() const { return LineOf(Offset()); }
+
+ private:
+  mutable std::size_t counted_ = 0;
+  mutable int line_ = 1;
 };
 
 class PlacedIterator {
@@ -80,10 +95,27 @@ class PlacedIterator {
   RaiseLayoutFault(path + ": " + what, GeoJsonLayout, line);
 }
 
-/// nlohmann's message without its exception tag and position (the line goes with the fault).
+/// nlohmann's message without its exception tag and position (the line goes with the fault),
+/// and with the text it last read cut short: that may be all the white space and brackets since
+/// the last value, megabytes of them.
 std::string ParseErrorText(const std::string& what) {
   std::string text = what.substr(what.find("] ") == std::string::npos ? 0 : what.find("] ") + 2);
   if (text.starts_with("parse error at line")) text = text.substr(text.find(": ") + 2);
+  constexpr std::string_view LastRead = "last read: '";
+  const std::size_t from = text.find(LastRead);
+  const std::size_t to = text.rfind('\'');
+  if (from != std::string::npos && to > from + LastRead.size()) {
+    // Its end is where the parse stopped: that is what is shown.
+    constexpr std::size_t ShownEnd = 40;
+    std::size_t start = from + LastRead.size();
+    const bool cut = to - start > ShownEnd;
+    if (cut) start = to - ShownEnd;
+    while (cut && start < to && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+      ++start;
+    const std::string shown =
+        (cut ? "..." : "") + Cut(std::string_view(text).substr(start, to - start));
+    text.replace(from + LastRead.size(), to - from - LastRead.size(), shown);
+  }
   return text;
 }
 
