@@ -721,7 +721,7 @@ Shape NeededShape(ObjectRead& feature, const Place& place) {
     Fail(path, "an object expected, found " + feature.GeometryFound, feature.Line);
   ObjectRead& geometry = *feature.Geometry;
   if (!feature.GeometryShape) feature.GeometryShape = DocumentReader::ShapeOf(geometry, place);
-  if (!feature.GeometryShape) Fail(path, "a " + *geometry.Type + " geometry", geometry.Line);
+  if (!feature.GeometryShape) Fail(path, "a " + Cut(*geometry.Type) + " geometry", geometry.Line);
   return std::move(*feature.GeometryShape);
 }
 
@@ -809,7 +809,7 @@ Shape ParseGeoJsonShape(std::string_view text, const ContourLayout& layout) {
   if (layout.Feature) Fail("$", "--feature picks a feature of a FeatureCollection", document.Line);
   if (document.Type == "Feature") return NeededShape(document, place);
   std::optional<Shape> shape = DocumentReader::ShapeOf(document, place);
-  if (!shape) Fail("$", "a " + *document.Type + " geometry", document.Line);
+  if (!shape) Fail("$", "a " + Cut(*document.Type) + " geometry", document.Line);
   return std::move(*shape);
 }
 
