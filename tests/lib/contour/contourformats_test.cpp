@@ -471,6 +471,17 @@ TEST(ContourShapes, NestingBeyondAPositionIsALayoutFaultOnItsLine) {
               0u)
         << fault.what();
   }
+  // So is it when the type comes after the coordinates, which are then read once it is known.
+  try {
+    ParseContourShape("{\n\"coordinates\": " + deep + R"(, "type": "MultiPolygon"})", {},
+                      ContourFormat::GeoJson);
+    ADD_FAILURE() << "no fault";
+  } catch (const LayoutFault& fault) {
+    EXPECT_EQ(fault.Line(), 2);
+    EXPECT_NE(std::string(fault.what()).find("a MultiPolygon's coordinates nest 4 arrays deep"),
+              std::string::npos)
+        << fault.what();
+  }
   // Nesting where nothing is read is passed over, however deep.
   const std::string square = R"({"type":"Polygon","coordinates":[[[0,0],[1,0],[1,1],[0,0]]],)";
   EXPECT_EQ(ParseContourText(square + R"("bbox":)" + deep + "}", {}, ContourFormat::GeoJson).size(),
