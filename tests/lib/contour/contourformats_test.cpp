@@ -451,6 +451,16 @@ TEST(ContourShapes, HolesAndPartsAreReadWhole) {
   };
   for (const ShapeCase& c : cases)
     CheckShape(c);
+
+  // The feature read is told: a front end names it.
+  const std::string collection =
+      R"({"type":"FeatureCollection","features":[{"type":"Feature","geometry":null},)" +
+      feature(multiGeometry) + "]}";
+  std::optional<std::size_t> read;
+  ParseContourShape(collection, {}, json, &read);
+  EXPECT_EQ(read, 1u);
+  ParseContourShape(multiGeometry, {}, json, &read);
+  EXPECT_EQ(read, std::nullopt);
 }
 
 TEST(ContourShapes, NestingBeyondAPositionIsALayoutFaultOnItsLine) {
