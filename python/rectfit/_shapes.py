@@ -44,7 +44,7 @@ def _ring_of_geo_interface(shape):
     if kind != "Polygon":
         raise TypeError(f"points must be {_ACCEPTED_POINTS}; this __geo_interface__ is a {kind}")
     rings = _geo_member(geometry, "coordinates")
-    if not isinstance(rings, (list, tuple)):
+    if isinstance(rings, (str, bytes, Mapping)) or not hasattr(rings, "__len__"):
         raise ValueError(f"a Polygon's coordinates must be a list of rings, not "
                          f"{type(rings).__name__}")
     if len(rings) == 0:

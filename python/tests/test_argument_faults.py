@@ -45,6 +45,9 @@ REFUSED = {
     "a __geo_interface__ that is no mapping": (
         "rectfit.fit(type('G', (), {'__geo_interface__': 5})())", "TypeError",
         "not a GeoJSON mapping"),
+    "a __geo_interface__ whose rings are a number": (
+        "rectfit.fit(type('G', (), {'__geo_interface__': {'type': 'Polygon', "
+        "'coordinates': 5}})())", "ValueError", "must be a list of rings, not int"),
     "a __geo_interface__ without a type": (
         "rectfit.fit(type('G', (), {'__geo_interface__': {'coordinates': []}})())",
         "ValueError", "no 'type' member"),
