@@ -294,12 +294,11 @@ namespace {
 // What Calculate works on off the GUI thread: a copy of the state and of the inputs, and the
 // exact errors and the warnings of its result.
 struct CalculateJob {
-  CalculateJob(const State& state, FieldForm inputs, bool shiftToAxes)
-      : Copy(std::make_unique<State>(state)), Form(std::move(inputs)), ShiftToAxes(shiftToAxes) {}
+  CalculateJob(const State& state, FieldForm inputs)
+      : Copy(std::make_unique<State>(state)), Form(std::move(inputs)) {}
 
   void Run() {
     ContourReadOptions read;
-    read.ShiftToAxes = ShiftToAxes;
     read.ShiftX = &ShiftX;
     read.ShiftY = &ShiftY;
     const Results shown = Calculate(*Copy, Form, read);
@@ -310,7 +309,6 @@ struct CalculateJob {
 
   std::unique_ptr<State> Copy;
   FieldForm Form;
-  bool ShiftToAxes = false;
   ExactErrors Exact;
   std::vector<RunWarning> Warnings;
   double ShiftX = 0, ShiftY = 0;
@@ -319,15 +317,17 @@ struct CalculateJob {
 }  // namespace
 
 void TForm1::Button1Click() {
-  RunCalculate(false);
+  RunCalculate();
 }
 
 void TForm1::RunFromAxes() {
-  RunCalculate(true);
+  fromAxes_ = !fromAxes_;
+  warningLine_.ShowFromAxes(fromAxes_);
+  RunCalculate();
 }
 
-void TForm1::RunCalculate(bool shiftToAxes) {
-  auto job = std::make_shared<CalculateJob>(state_, Inputs(), shiftToAxes);
+void TForm1::RunCalculate() {
+  auto job = std::make_shared<CalculateJob>(state_, Inputs());
   std::exception_ptr failure;
   try {
     // Cancelled: nothing changes, as if Calculate had not been pressed.
@@ -344,7 +344,7 @@ void TForm1::RunCalculate(bool shiftToAxes) {
       SetResultText(edit, job->Form.Edit.at(static_cast<std::size_t>(edit)));
     ShowExactErrors(job->Exact);
     warnings_ = job->Warnings;
-    ranFromAxes_ = job->ShiftToAxes;
+    ranFromAxes_ = job->Form.FromAxes;
     warningLine_.Show(warnings_, locale_);
     std::vector<std::string> warningLines;
     for (const QString& line : WarningLines())
@@ -362,6 +362,7 @@ FieldForm TForm1::Inputs() const {
     inputs.Edit.at(static_cast<std::size_t>(edit)) = FieldText(edit);
   inputs.RadioButton1 = EllipseSelected();
   inputs.OpenDialogFileName = OpenFileName();
+  inputs.FromAxes = fromAxes_;
   return inputs;
 }
 

@@ -60,8 +60,9 @@ class TForm1 : public QWidget, public CalculateForm {
 
   /// Calculate: converts the inputs, runs the approximation and shows the results.
   void Button1Click();
-  /// Calculate with the contour file's lower-left corner moved to the origin ("run from the
-  /// axes"), so that the figures do not depend on where the contour lies.
+  /// Turns the run from the axes on or off ("run from the axes", Alt+R) and calculates: while
+  /// on, every run reads the contour file with its lower-left corner moved to the origin, so
+  /// that the figures do not depend on where the contour lies.
   void RunFromAxes();
   /// Shows the picture of the last run with the best reachable rectangle in green.
   void ShowBestRectangle();
@@ -103,6 +104,7 @@ class TForm1 : public QWidget, public CalculateForm {
   bool EllipseSelected() const override { return RadioButton1.isChecked(); }
   std::string OpenFileName() const override { return openFileName_; }
   double ToReal(const std::string& text) const override;
+  bool RunsFromAxes() const override { return fromAxes_; }
   void ShowSaveButton() override { Button4.show(); }
   void SetResultText(int edit, const std::string& text) override;
   NumberLocale Locale() const override { return numbers_; }
@@ -126,8 +128,8 @@ class TForm1 : public QWidget, public CalculateForm {
   void BuildResultPanel();
   void SetTabOrder();
   void ConnectHandlers();
-  /// Button1Click's body, from the axes or with the usual shift.
-  void RunCalculate(bool shiftToAxes);
+  /// Button1Click's body.
+  void RunCalculate();
   /// Sets the nine controls that differ between the modes, in their fixed order.
   void ShowMode(bool ellipse);
   QLineEdit& EditField(int edit) const;
@@ -150,6 +152,8 @@ class TForm1 : public QWidget, public CalculateForm {
   const QLocale locale_;
   const NumberLocale numbers_ = NumberLocaleOf(locale_);
   std::string openFileName_;  // what the Open dialog holds: the name last confirmed, or empty
+  // Whether the runs are from the axes: an input, chosen on the warning line.
+  bool fromAxes_ = false;
   // What the last run left besides its fields and details: its warnings, and whether it ran
   // from the axes.
   std::vector<RunWarning> warnings_;

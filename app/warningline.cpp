@@ -91,6 +91,8 @@ WarningLine::WarningLine(QWidget* parent, int top, int width)
   // Latin keys, as Alt+X of Exit, so that they work whatever the keyboard's layout.
   best_.setShortcut(BestRectangleKey);
   axes_.setShortcut(RunFromAxesKey);
+  // Checked while the runs are from the axes; the window sets it, a click only asks.
+  axes_.setCheckable(true);
   for (QPushButton* button : {&best_, &axes_}) {
     // Flat and in the link colour: offers within the line rather than buttons of the form.
     button->setFlat(true);
@@ -104,6 +106,7 @@ WarningLine::WarningLine(QWidget* parent, int top, int width)
     if (OnBestRectangle) OnBestRectangle();
   });
   connect(&axes_, &QPushButton::clicked, this, [this] {
+    axes_.setChecked(!axes_.isChecked());
     if (OnRunFromAxes) OnRunFromAxes();
   });
   hide();
@@ -111,12 +114,18 @@ WarningLine::WarningLine(QWidget* parent, int top, int width)
 
 void WarningLine::Show(const std::vector<RunWarning>& warnings, const QLocale& locale) {
   texts_ = WarningTexts(warnings, locale);
-  bool offAxes = false;
+  offAxes_ = false;
   for (const RunWarning& warning : warnings)
-    offAxes = offAxes || warning.Kind == WarningKind::AwayFromAxes;
-  axes_.setVisible(offAxes);
+    offAxes_ = offAxes_ || warning.Kind == WarningKind::AwayFromAxes;
   setToolTip(texts_.join('\n'));
-  setVisible(!texts_.isEmpty());
+  ShowFromAxes(axes_.isChecked());
+}
+
+void WarningLine::ShowFromAxes(bool fromAxes) {
+  axes_.setChecked(fromAxes);
+  axes_.setVisible(offAxes_ || fromAxes);
+  best_.setVisible(!texts_.isEmpty());
+  setVisible(!texts_.isEmpty() || fromAxes);
   LayOut();
 }
 

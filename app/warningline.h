@@ -27,8 +27,11 @@ class WarningLine : public QWidget {
   /// The line at `top` across `width` of `parent`, hidden.
   WarningLine(QWidget* parent, int top, int width);
 
-  /// Shows `warnings` (hides the line when there are none).
+  /// Shows `warnings` (hides the line when there are none and the runs are not from the axes).
   void Show(const std::vector<RunWarning>& warnings, const QLocale& locale);
+  /// Shows "run from the axes" checked while the runs are from the axes, so that it stays
+  /// offered to be undone the same way.
+  void ShowFromAxes(bool fromAxes);
   /// Puts the line's offers after `before` in the window's tab order (hidden, Tab passes them).
   void FollowInTabOrder(QWidget* before);
   /// The sentences shown, one a line; empty while hidden.
@@ -48,6 +51,7 @@ class WarningLine : public QWidget {
   QPushButton best_;
   QPushButton axes_;
   QStringList texts_;
+  bool offAxes_ = false;
 };
 
 }  // namespace rectfit

@@ -53,7 +53,9 @@ void RebuildContour(State& state, const FormInputs& form, int& counter,
   if (form.EllipseSelected()) {
     GenerateEllipse(state, form, counter);
   } else {
-    ReadContourFile(state, form.OpenFileName(), counter, options);
+    ContourReadOptions read = options;
+    read.ShiftToAxes = read.ShiftToAxes || form.RunsFromAxes();
+    ReadContourFile(state, form.OpenFileName(), counter, read);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +19,8 @@
 #include "app/bestpicture.h"
 #include "app/mainwindow.h"
 #include "clirun.h"
+#include "graph/graphwindow.h"
+#include "picture/picturewindow.h"
 #include "tempfolder.h"
 #include "ui/translations.h"
 #include "windowtesting.h"
@@ -186,7 +189,7 @@ TEST(Warnings, EveryFrontEndTellsTheSameCodesWithTheSameSentences) {
       w.Click("Button1");
     }
     EXPECT_EQ(Codes(w.form.Warnings()), row.codes);
-    EXPECT_EQ(w.Shown("WarningLine"), !row.codes.empty());
+    EXPECT_EQ(w.Shown("WarningLine"), !row.codes.empty() || row.shiftToAxes);
     EXPECT_EQ(w.Find("WarningLine").toolTip().toStdString(),
               w.form.WarningLines().join('\n').toStdString());
     // In English the window's sentences are the command line's.
@@ -196,7 +199,8 @@ TEST(Warnings, EveryFrontEndTellsTheSameCodesWithTheSameSentences) {
     EXPECT_EQ(shown, lines);
     const bool offAxes =
         std::find(row.codes.begin(), row.codes.end(), "away-from-axes") != row.codes.end();
-    EXPECT_EQ(w.Shown("RunFromAxesButton"), offAxes);
+    // Offered while the contour is off the axes, and checked while the runs are from them.
+    EXPECT_EQ(w.Shown("RunFromAxesButton"), offAxes || row.shiftToAxes);
     // Ctrl+C copies the estimates, the exact errors and the warnings.
     const QStringList copied = w.form.ResultsText().split('\n');
     EXPECT_EQ(copied.size(), 1 + static_cast<qsizetype>(row.codes.size()));
@@ -275,7 +279,9 @@ TEST(Warnings, TheLinesOffersGiveTheBestRectangleAndTheRunFromTheAxes) {
   EXPECT_EQ(w.Text("Edit8"), std::to_string(static_cast<int>(Number(shifted.out, "moves"))));
   EXPECT_EQ(Codes(w.form.Warnings()),
             (std::vector<std::string>{"estimate-differs", "estimate-differs"}));
-  EXPECT_FALSE(w.Shown("RunFromAxesButton"));
+  // Shown checked, to be undone the same way.
+  EXPECT_TRUE(w.Shown("RunFromAxesButton"));
+  EXPECT_TRUE(w.Find<QPushButton>("RunFromAxesButton").isChecked());
   QTest::keyClick(&w.Find("Button1"), Qt::Key_B, Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return pictures == 2; }));
   EXPECT_TRUE(fromAxes);
@@ -286,6 +292,77 @@ TEST(Warnings, TheLinesOffersGiveTheBestRectangleAndTheRunFromTheAxes) {
             0);
   EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
             QImage(QString::fromStdString(shiftedPng)).convertToFormat(QImage::Format_RGB32));
+}
+
+QByteArray Bytes(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Once chosen, the run from the axes is an input of every run: Calculate, Draw, Graph and the
+// records all take it, until it is chosen again.
+TEST(Warnings, TheRunFromTheAxesIsAnInputOfEveryRunUntilUndone) {
+  const TempFolder folder;
+  const std::string file =
+      folder.Write("star.txt", ContourText(ReadPoints(Docs + "star.txt"), 1000, 1000));
+  Window w(English);
+  w.Click("RadioButton2");
+  ClickOpen(file)(w);
+  w.Type("Edit4", "0.1");
+  w.Click("Button1");
+  ASSERT_EQ(w.Text("Edit8"), "1");
+  w.form.RunFromAxes();
+  const std::vector<std::string> cli = {
+      "--locale", "C", "--file", file, "--step", "0.1", "--threshold", "0.1", "--shift-to-axes"};
+  const auto cliBytes = [&](const std::string& option, const std::string& name) {
+    std::vector<std::string> args = cli;
+    args.insert(args.end(), {option, folder.File(name)});
+    EXPECT_EQ(RunWith(args).code, 0);
+    return Bytes(folder.File(name));
+  };
+  const CliRun shifted = [&] {
+    std::vector<std::string> args = cli;
+    args.push_back("--json");
+    return RunWith(args);
+  }();
+  const std::string moves = std::to_string(static_cast<int>(Number(shifted.out, "moves")));
+  ASSERT_NE(moves, "1");
+  EXPECT_EQ(w.Text("Edit8"), moves);
+
+  // Draw: the picture of the run from the axes.
+  TForm2 picture(*w.state, w.form, w.dialogs);
+  w.dialogs.YesNoAnswers = {false};
+  picture.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
+  QTRY_VERIFY(w.dialogs.YesNoAnswers.empty());
+  QTest::qWait(0);
+  w.dialogs.SaveImageAnswers.push_back(folder.File("picture.png"));
+  QTest::keyClick(&picture, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Bytes(folder.File("picture.png")), cliBytes("--picture", "cli-picture.png"));
+  picture.close();
+
+  // Graph: the same run's errors, and no error box.
+  TForm3 graph(*w.state, w.form, w.dialogs);
+  graph.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+  QTest::qWait(0);
+  w.dialogs.SaveImageAnswers.push_back(folder.File("graph.png"));
+  QTest::keyClick(&graph, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Bytes(folder.File("graph.png")), cliBytes("--graph", "cli-graph.png"));
+  graph.close();
+  EXPECT_TRUE(w.dialogs.Errors().empty());
+
+  // Calculate again keeps it; the records are the run's.
+  w.Click("Button1");
+  EXPECT_EQ(w.Text("Edit8"), moves);
+  w.dialogs.SaveTableAnswers.push_back(folder.File("records.csv"));
+  w.form.SaveRecords();
+  EXPECT_EQ(Bytes(folder.File("records.csv")), cliBytes("--records", "cli-records.csv"));
+
+  // Chosen again, it is undone.
+  w.form.RunFromAxes();
+  EXPECT_EQ(w.Text("Edit8"), "1");
+  EXPECT_FALSE(w.Find<QPushButton>("RunFromAxesButton").isChecked());
 }
 
 TEST(Warnings, ARunFromTheAxesDoesNotDependOnWhereTheContourLies) {
