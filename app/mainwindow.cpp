@@ -435,7 +435,6 @@ void TForm1::Button5Click() {
   const auto chosen = dialogs_.OpenFile();
   if (!chosen) return;
   SetFieldText(Edit9, QString::fromStdString(*chosen));
-  openFileName_ = *chosen;
 }
 
 void TForm1::RadioButton1Click() {

@@ -34,8 +34,8 @@ std::string ContourSaveName(std::string_view chosen);
 
 /// The main window ("Creat data "): the contour source (ellipse or file), the step and the
 /// threshold, Calculate with its three results, Save, Open, Draw, Graph and Exit. Its controls
-/// carry their design names as object names; it holds no data beyond them and the name that
-/// the Open dialog last confirmed, and reads them whenever a run asks.
+/// carry their design names as object names; it holds no data beyond them (the file field's
+/// text is the file that file mode reads), and reads them whenever a run asks.
 class TForm1 : public QWidget, public CalculateForm {
   Q_DECLARE_TR_FUNCTIONS(TForm1)
 
@@ -102,7 +102,8 @@ class TForm1 : public QWidget, public CalculateForm {
 
   std::string FieldText(int edit) const override;
   bool EllipseSelected() const override { return RadioButton1.isChecked(); }
-  std::string OpenFileName() const override { return openFileName_; }
+  /// The file field's text: the name the Open dialog confirmed, or what was typed over it.
+  std::string OpenFileName() const override { return Edit9.text().toStdString(); }
   double ToReal(const std::string& text) const override;
   bool RunsFromAxes() const override { return fromAxes_; }
   void ShowSaveButton() override { Button4.show(); }
@@ -151,7 +152,6 @@ class TForm1 : public QWidget, public CalculateForm {
   Dialogs& dialogs_;
   const QLocale locale_;
   const NumberLocale numbers_ = NumberLocaleOf(locale_);
-  std::string openFileName_;  // what the Open dialog holds: the name last confirmed, or empty
   // Whether the runs are from the axes: an input, chosen on the warning line.
   bool fromAxes_ = false;
   // What the last run left besides its fields and details: its warnings, and whether it ran

@@ -107,7 +107,6 @@ void TForm1::StartWithFile(const std::string& name) {
   const QString path = QFileInfo(QString::fromStdString(name)).absoluteFilePath();
   Edit9.setText(path);
   Edit9.setCursorPosition(0);
-  openFileName_ = path.toStdString();
 }
 
 void TForm1::changeEvent(QEvent* event) {

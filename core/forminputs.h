@@ -27,7 +27,8 @@ class FormInputs {
   virtual std::string FieldText(int edit) const = 0;
   /// Whether RadioButton1 ("Эллипс") is selected; otherwise file mode.
   virtual bool EllipseSelected() const = 0;
-  /// The name last confirmed in the Open dialog; empty if none.
+  /// The file that file mode reads: the name confirmed in the Open dialog, or typed over it in
+  /// the file field; empty if none.
   virtual std::string OpenFileName() const = 0;
   /// Converts a field's text with the user's locale; raises the system's conversion message
   /// ("'%s' is not a valid floating point value") or "Floating point overflow" on its store.

@@ -104,10 +104,11 @@ TEST(MainWindowFiles, CalculateInFileModeReadsTheConfirmedFile) {
   const Row rows[] = {
       {"a rectangle needs no move", {ClickOpen(square)}, {"Open"}, {"0", "0", "0"}},
       {"the diamond", {ClickOpen(diamond)}, {"Open"}, {"0,6875", "0,1", "5"}},
-      {"a path typed into Edit9 is not read",
+      {"a path typed into Edit9 is the file read",
        {ClickOpen(diamond), Type("Edit9", square.c_str())},
        {"Open"},
-       {"0,6875", "0,1", "5"}},
+       {"0", "0", "0"}},
+      {"a path typed without Open", {Type("Edit9", diamond.c_str())}, {}, {"0,6875", "0,1", "5"}},
       {"a cancelled Open keeps the file",
        {ClickOpen(square), ClickOpen(std::nullopt)},
        {"Open", "Open"},

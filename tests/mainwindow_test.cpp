@@ -257,10 +257,10 @@ TEST(MainWindow, OpenHoldsTheConfirmedFile) {
        {ClickOpen("/data/first.txt"), ClickOpen("/data/second.txt")},
        "/data/second.txt",
        "/data/second.txt"},
-      {"typed into Edit9 by hand",
+      {"typed into Edit9 by hand: the field is the file",
        {ClickOpen("/data/first.txt"), Type("Edit9", "/data/typed.txt")},
        "/data/typed.txt",
-       "/data/first.txt"},
+       "/data/typed.txt"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
