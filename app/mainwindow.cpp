@@ -363,6 +363,7 @@ FieldForm TForm1::Inputs() const {
   inputs.RadioButton1 = EllipseSelected();
   inputs.OpenDialogFileName = OpenFileName();
   inputs.FromAxes = fromAxes_;
+  inputs.FormatOfName = ReadsFormatOfName();
   return inputs;
 }
 

@@ -106,6 +106,8 @@ class TForm1 : public QWidget, public CalculateForm {
   std::string OpenFileName() const override { return Edit9.text().toStdString(); }
   double ToReal(const std::string& text) const override;
   bool RunsFromAxes() const override { return fromAxes_; }
+  /// The window reads every format that rectfit-cli reads, by the file's name.
+  bool ReadsFormatOfName() const override { return true; }
   void ShowSaveButton() override { Button4.show(); }
   void SetResultText(int edit, const std::string& text) override;
   NumberLocale Locale() const override { return numbers_; }

@@ -19,8 +19,9 @@ class QtDialogs : public Dialogs {
   /// The window that the boxes belong to.
   void SetWindow(QWidget* window) { window_ = window; }
 
-  /// The file-open dialog: one filter "*.txt", no default extension; starts at the file last
-  /// confirmed.
+  /// The file-open dialog: the filters of every contour format the window reads (all of them,
+  /// then "*.txt", "*.csv", "*.wkt", "*.geojson *.json"), no default extension; starts at the
+  /// file last confirmed.
   std::optional<std::string> OpenFile() override;
   /// The file-save dialog: one filter "*.txt", no default extension, no question before
   /// replacing a file.

@@ -3,6 +3,7 @@
 #include "calculate/fieldconversion.h"
 #include "checks/runhints.h"
 #include "contour/contourfile.h"
+#include "contour/contourformat.h"
 #include "contour/ellipse.h"
 #include "core/fault.h"
 #include "core/realformat.h"
@@ -55,7 +56,11 @@ void RebuildContour(State& state, const FormInputs& form, int& counter,
   } else {
     ContourReadOptions read = options;
     read.ShiftToAxes = read.ShiftToAxes || form.RunsFromAxes();
-    ReadContourFile(state, form.OpenFileName(), counter, read);
+    if (form.ReadsFormatOfName()) {
+      ReadContourFileOfItsFormat(state, form.OpenFileName(), counter, read);
+    } else {
+      ReadContourFile(state, form.OpenFileName(), counter, read);
+    }
   }
 }
 

@@ -50,12 +50,14 @@ class FieldForm : public CalculateForm {
   bool Button4Visible = false;
   std::string OpenDialogFileName;
   bool FromAxes = false;
+  bool FormatOfName = false;
 
   std::string FieldText(int edit) const override { return Edit.at(static_cast<std::size_t>(edit)); }
   bool EllipseSelected() const override { return RadioButton1; }
   std::string OpenFileName() const override { return OpenDialogFileName; }
   double ToReal(const std::string& text) const override;
   bool RunsFromAxes() const override { return FromAxes; }
+  bool ReadsFormatOfName() const override { return FormatOfName; }
   void ShowSaveButton() override { Button4Visible = true; }
   void SetResultText(int edit, const std::string& text) override {
     Edit.at(static_cast<std::size_t>(edit)) = text;

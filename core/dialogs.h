@@ -12,7 +12,8 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  /// The file-open dialog (filter "*.txt"): the confirmed full path, or nothing on cancel.
+  /// The file-open dialog (the contour formats' filters): the confirmed full path, or nothing on
+  /// cancel.
   virtual std::optional<std::string> OpenFile() = 0;
   /// The file-save dialog (filter "*.txt", no question before replacing a file).
   virtual std::optional<std::string> SaveFile() = 0;

@@ -36,6 +36,9 @@ class FormInputs {
   /// Whether a contour file is read with its lower-left corner moved to the origin ("run from
   /// the axes"): an input like the fields, taken by every run and replay.
   virtual bool RunsFromAxes() const { return false; }
+  /// Whether the file is read in the format its name tells (CSV, WKT, GeoJSON or a contour
+  /// file), as the window's Open offers them; otherwise it is read as a contour file.
+  virtual bool ReadsFormatOfName() const { return false; }
 
   /// The number in EditN, converted.
   double FieldValue(int edit) const { return ToReal(FieldText(edit)); }

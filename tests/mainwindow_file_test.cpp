@@ -133,6 +133,38 @@ TEST(MainWindowFiles, CalculateInFileModeReadsTheConfirmedFile) {
   }
 }
 
+// The diamond's points in each format rectfit-cli reads, told apart by the name as it does.
+TEST(MainWindowFiles, CalculateReadsEveryFormatByTheFilesName) {
+  QFile diamond(RECTFIT_TEST_DATA "/diamond.txt");
+  ASSERT_TRUE(diamond.open(QIODevice::ReadOnly));
+  QByteArray csv = "x,y\n", wkt = "POLYGON ((",
+             geojson = R"({"type": "Polygon", "coordinates": [[)";
+  for (const QByteArray& line : diamond.readAll().split('\n')) {
+    const QList<QByteArray> xy = line.simplified().split(' ');
+    if (xy.size() != 2) continue;
+    const bool first = wkt.endsWith('(');
+    csv += xy[0] + ',' + xy[1] + '\n';
+    wkt += (first ? "" : ", ") + xy[0] + ' ' + xy[1];
+    geojson += (first ? "[" : ", [") + xy[0] + ", " + xy[1] + ']';
+  }
+  wkt += "))\n";
+  geojson += "]]}";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const auto& [name, contents] :
+       {std::pair{"d.csv", csv}, std::pair{"d.wkt", wkt}, std::pair{"d.geojson", geojson},
+        std::pair{"d.json", geojson}, std::pair{"D.CSV", csv}}) {
+    SCOPED_TRACE(name);
+    WriteFile(dir.filePath(name), contents);
+    Window w(Russian);
+    Perform(w, {ChooseFileMode, ClickOpen(FilePath(dir, name)), ClickCalculate});
+    EXPECT_EQ(w.dialogs.Log, std::vector<std::string>{"Open"});
+    EXPECT_EQ(w.Text("Edit6"), "0,6875");
+    EXPECT_EQ(w.Text("Edit7"), "0,1");
+    EXPECT_EQ(w.Text("Edit8"), "5");
+  }
+}
+
 TEST(MainWindowFiles, ASavedEllipseReadsBackShiftedOntoTheAxes) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

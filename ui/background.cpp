@@ -128,7 +128,8 @@ FormSnapshot::FormSnapshot(const FormInputs& form)
     : form_(form),
       ellipse_(form.EllipseSelected()),
       openFileName_(form.OpenFileName()),
-      fromAxes_(form.RunsFromAxes()) {
+      fromAxes_(form.RunsFromAxes()),
+      formatOfName_(form.ReadsFormatOfName()) {
   for (int edit = SemiAxisAEdit; edit <= ThresholdEdit; ++edit)
     texts_.at(static_cast<std::size_t>(edit)) = form.FieldText(edit);
 }

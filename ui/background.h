@@ -61,6 +61,7 @@ class FormSnapshot : public FormInputs {
   std::string OpenFileName() const override { return openFileName_; }
   double ToReal(const std::string& text) const override { return form_.ToReal(text); }
   bool RunsFromAxes() const override { return fromAxes_; }
+  bool ReadsFormatOfName() const override { return formatOfName_; }
 
  private:
   const FormInputs& form_;
@@ -68,6 +69,7 @@ class FormSnapshot : public FormInputs {
   bool ellipse_;
   std::string openFileName_;
   bool fromAxes_;
+  bool formatOfName_;
 };
 
 }  // namespace rectfit
