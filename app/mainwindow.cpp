@@ -23,6 +23,7 @@
 #include "contour/contourfile.h"
 #include "core/realformat.h"
 #include "core/savename.h"
+#include "drawingwindow/filemessage.h"
 #include "geometry/exact.h"
 #include "ui/placement.h"
 
@@ -301,6 +302,7 @@ struct CalculateJob {
     ContourReadOptions read;
     read.ShiftX = &ShiftX;
     read.ShiftY = &ShiftY;
+    read.OnOpened = [this] { FileRead = true; };
     const Results shown = Calculate(*Copy, Form, read);
     const std::optional<ContourPolygon> polygon = ContourPolygonOf(*Copy);
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
@@ -312,6 +314,7 @@ struct CalculateJob {
   ExactErrors Exact;
   std::vector<RunWarning> Warnings;
   double ShiftX = 0, ShiftY = 0;
+  bool FileRead = false;  // the contour file was opened
 };
 
 }  // namespace
@@ -352,7 +355,13 @@ void TForm1::RunCalculate() {
     details_ = {std::make_shared<const State>(*job->Copy), job->Exact, job->ShiftX, job->ShiftY,
                 warningLines};
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    // A file's fault names the file; a run that failed on the points read names how many.
+    if (job->Form.RadioButton1) {
+      ReportError(dialogs_, error);
+    } else {
+      ReportFileError(dialogs_, error, job->Form.OpenDialogFileName,
+                      job->FileRead ? job->Copy->PointCount : -1);
+    }
   }
 }
 
@@ -423,12 +432,16 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::Button4Click() {
+  std::string name;
   try {
-    if (const auto chosen = dialogs_.SaveFile()) WriteContourFile(state_, ContourSaveName(*chosen));
+    if (const auto chosen = dialogs_.SaveFile()) {
+      name = ContourSaveName(*chosen);
+      WriteContourFile(state_, name);
+    }
     // Reached after a cancel and after a complete write; a failed write leaves the button.
     Button4.hide();
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportFileError(dialogs_, error, name);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "core/realformat.h"
 #include "core/savename.h"
 #include "core/version.h"
+#include "drawingwindow/filemessage.h"
 #include "geometry/exact.h"
 #include "io/atomicfile.h"
 #include "locales/qtlocale.h"
@@ -76,6 +77,7 @@ void TForm1::ShowDetails() {
 }
 
 void TForm1::SaveRecords() {
+  std::string name;
   try {
     if (!details_.Run) {
       dialogs_.Message(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
@@ -85,10 +87,11 @@ void TForm1::SaveRecords() {
     if (!chosen) return;
     // The same bytes and the same replacement as rectfit-cli's --records.
     const State& run = *details_.Run;
-    WriteFileAtomically(WithSuffix(*chosen, ".csv"),
+    name = WithSuffix(*chosen, ".csv");
+    WriteFileAtomically(name,
                         RecordsCsv(run, ContourPolygonOf(run), details_.ShiftX, details_.ShiftY));
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportFileError(dialogs_, error, name);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "drawingwindow/drawingwindow.h"
 
+#include "drawingwindow/filemessage.h"
 #include "drawingwindow/imageexport.h"
 #include "ui/placement.h"
 
@@ -86,7 +87,7 @@ void DrawingWindow::FormActivate() {
   try {
     if (failure) std::rethrow_exception(failure);
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportFileError(dialogs_, error, job->Form.EllipseSelected() ? "" : job->Form.OpenFileName());
   }
 }
 

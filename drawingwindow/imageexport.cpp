@@ -10,6 +10,7 @@
 
 #include "core/savename.h"
 #include "draw/pngfile.h"
+#include "drawingwindow/filemessage.h"
 #include "io/atomicfile.h"
 
 namespace rectfit {
@@ -19,12 +20,15 @@ std::string PictureSaveName(std::string_view chosen) {
 }
 
 void SaveImage(const QImage& image, Dialogs& dialogs) {
+  std::string name;
   try {
     // The same bytes and the same replacement as rectfit-cli's --picture and --graph.
-    if (const auto chosen = dialogs.SaveImageFile())
-      WriteFileAtomically(PictureSaveName(*chosen), PngBytes(image));
+    if (const auto chosen = dialogs.SaveImageFile()) {
+      name = PictureSaveName(*chosen);
+      WriteFileAtomically(name, PngBytes(image));
+    }
   } catch (const std::exception& error) {
-    ReportError(dialogs, error);
+    ReportFileError(dialogs, error, name);
   }
 }
 

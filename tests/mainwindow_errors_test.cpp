@@ -164,7 +164,7 @@ TEST(ProgramGoesOn, EveryHandlersErrorIsShownAndTheNextActionWorks) {
     Program p;
     for (const ProgramStep& step : row.steps)
       step(p);
-    EXPECT_EQ(p.main.dialogs.Log, row.log);
+    EXPECT_EQ(p.main.dialogs.DesignLog(), row.log);
     EXPECT_TRUE(p.main.form.isVisible());
 
     p.main.dialogs.Log.clear();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "ui/translations.h"
 #include "windowtesting.h"
 
 namespace rectfit::testing {
@@ -69,7 +70,7 @@ TEST(MainWindowFiles, AFailedSaveIsReportedAndKeepsTheButton) {
   ASSERT_TRUE(dir.isValid());
   Window w(Russian);
   Perform(w, {ClickCalculate, ClickSave(FilePath(dir, "missing/pts"))});
-  EXPECT_EQ(w.dialogs.Log, (std::vector<std::string>{"Save", "Error: Invalid filename."}));
+  EXPECT_EQ(w.dialogs.DesignLog(), (std::vector<std::string>{"Save", "Error: Invalid filename."}));
   EXPECT_TRUE(w.Shown("Button4"));
 }
 
@@ -83,7 +84,7 @@ TEST(MainWindowFiles, SavingOntoAFullDiskIsReportedAndKeepsTheButton) {
   {
     Window w(Russian);
     Perform(w, {ClickCalculate, ClickSave(FilePath(dir, "pts"))});
-    EXPECT_EQ(w.dialogs.Log, (std::vector<std::string>{"Save", "Error: I/O error 28."}));
+    EXPECT_EQ(w.dialogs.DesignLog(), (std::vector<std::string>{"Save", "Error: I/O error 28."}));
     EXPECT_TRUE(w.Shown("Button4"));
   }
   EXPECT_EQ(umount(disk.c_str()), 0);
@@ -124,7 +125,7 @@ TEST(MainWindowFiles, CalculateInFileModeReadsTheConfirmedFile) {
     Perform(w, {ClickCalculate, ChooseFileMode});
     Perform(w, row.steps);
     Perform(w, {ClickCalculate});
-    EXPECT_EQ(w.dialogs.Log, row.log);
+    EXPECT_EQ(w.dialogs.DesignLog(), row.log);
     EXPECT_EQ(w.Text("Edit6"), row.results[0]);
     EXPECT_EQ(w.Text("Edit7"), row.results[1]);
     EXPECT_EQ(w.Text("Edit8"), row.results[2]);
@@ -162,6 +163,59 @@ TEST(MainWindowFiles, CalculateReadsEveryFormatByTheFilesName) {
     EXPECT_EQ(w.Text("Edit6"), "0,6875");
     EXPECT_EQ(w.Text("Edit7"), "0,1");
     EXPECT_EQ(w.Text("Edit8"), "5");
+  }
+}
+
+// The error box keeps the design's sentence and adds the file, the line and the cause, as
+// rectfit-cli names them, in the window's language.
+TEST(MainWindowFiles, FileErrorsNameTheFileTheLineAndTheCause) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QByteArray bad;
+  for (int line = 1; line < 200; ++line)
+    bad += QByteArray::number(line) + " 0\n";
+  WriteFile(dir.filePath("bad.txt"), bad + "abc 1\n");
+  WriteFile(dir.filePath("one.txt"), "1 2\n");
+  const std::string folder = dir.path().toStdString();
+  struct Row {
+    const char* name;
+    QLocale locale;
+    std::vector<Step> steps;
+    std::string error;  // the whole text of the error box
+  };
+  const Row rows[] = {
+      {"a missing file",
+       Russian,
+       {ChooseFileMode, ClickOpen(folder + "/gone.txt"), ClickCalculate},
+       "File not found.\n\nФайл: " + folder + "/gone.txt. Причина: нет такого файла или папки."},
+      {"a bad line, in English",
+       English,
+       {ChooseFileMode, ClickOpen(folder + "/bad.txt"), ClickCalculate},
+       "Invalid numeric input.\n\nFile: " + folder + "/bad.txt, line 200."},
+      {"a bad line, in Russian",
+       Russian,
+       {ChooseFileMode, ClickOpen(folder + "/bad.txt"), ClickCalculate},
+       "Invalid numeric input.\n\nФайл: " + folder + "/bad.txt, строка 200."},
+      {"one point",
+       Russian,
+       {ChooseFileMode, ClickOpen(folder + "/one.txt"), ClickCalculate},
+       "Invalid floating point operation.\n\nФайл: " + folder +
+           "/one.txt. Причина: точек в нём 1, а контуру их нужно не меньше 3."},
+      {"no file chosen",
+       English,
+       {ChooseFileMode, ClickCalculate},
+       "Invalid filename.\n\nNo file chosen: press Open."},
+      {"a save into a missing folder",
+       English,
+       {ClickCalculate, ClickSave(folder + "/missing/pts")},
+       "Invalid filename.\n\nFile: " + folder + "/missing/pts.txt. Cause: no such file or folder."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Translations translations(row.locale);
+    Window w(row.locale);
+    Perform(w, row.steps);
+    EXPECT_EQ(w.dialogs.Errors(), std::vector<std::string>{row.error});
   }
 }
 

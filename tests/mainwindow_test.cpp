@@ -370,7 +370,7 @@ TEST(MainWindow, InputErrorsAreShownAndTheProgramGoesOn) {
     const Texts typed = FieldTexts(w);
     const bool ellipse = w.form.EllipseSelected();
     Perform(w, {ClickCalculate});
-    EXPECT_EQ(w.dialogs.Log, std::vector<std::string>{std::string("Error: ") + row.error});
+    EXPECT_EQ(w.dialogs.DesignLog(), std::vector<std::string>{std::string("Error: ") + row.error});
     EXPECT_EQ(FieldTexts(w), typed);
     EXPECT_EQ(w.Shown("Button4"), ellipse);
     EXPECT_TRUE(w.form.isVisible());

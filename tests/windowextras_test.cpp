@@ -321,7 +321,7 @@ TEST(FileArgument, AMissingFileIsReportedWhenItIsRead) {
   w.form.StartWithFile(folder.File("missing.txt"));
   EXPECT_TRUE(w.dialogs.Log.empty());
   w.Click("Button1");
-  EXPECT_EQ(w.dialogs.Errors(), std::vector<std::string>{"File not found."});
+  EXPECT_EQ(w.dialogs.DesignLog(), (std::vector<std::string>{"Error: File not found."}));
 }
 
 TEST(FurtherActions, RecordsAreSavedAsRectfitCliWritesThem) {

@@ -13,6 +13,53 @@
     </message>
 </context>
 <context>
+    <name>FileMessage</name>
+    <message>
+        <source>нет такого файла или папки</source>
+        <translation>no such file or folder</translation>
+    </message>
+    <message>
+        <source>нет прав доступа</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>это папка, а не файл</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>часть пути не папка</source>
+        <translation>a part of the path is not a folder</translation>
+    </message>
+    <message>
+        <source>на диске нет места</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>файловая система только для чтения</source>
+        <translation>the file system is read-only</translation>
+    </message>
+    <message>
+        <source>Файл: %1. Причина: точек в нём %2, а контуру их нужно не меньше %3.</source>
+        <translation>File: %1. Cause: it holds %2 points, and a contour needs at least %3.</translation>
+    </message>
+    <message>
+        <source>Файл не выбран: нажмите «Открыть».</source>
+        <translation>No file chosen: press Open.</translation>
+    </message>
+    <message>
+        <source>Файл: %1, строка %2.</source>
+        <translation>File: %1, line %2.</translation>
+    </message>
+    <message>
+        <source>Файл: %1.</source>
+        <translation>File: %1.</translation>
+    </message>
+    <message>
+        <source>Причина: %1.</source>
+        <translation>Cause: %1.</translation>
+    </message>
+</context>
+<context>
     <name>FrontierWindow</name>
     <message>
         <source>&amp;Close</source>
@@ -177,7 +224,7 @@
     </message>
     <message>
         <source>В координатах файла: %1</source>
-        <translation>In the file's coordinates: %1</translation>
+        <translation>In the file&apos;s coordinates: %1</translation>
     </message>
     <message>
         <source>Аппроксимация замкнутого контура прямоугольником</source>
