@@ -40,7 +40,12 @@ void TForm1::OfferMore() {
   AddPanelAction(tr("Сохранить записи (CSV)…"), QKeySequence(Qt::CTRL | Qt::Key_R),
                  [this] { SaveRecords(); });
   AddPanelAction(tr("Граница ошибок…"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
-    if (ShowFrontier) ShowFrontier();
+    // No window without a run to plot: it would open blank.
+    if (!details_.Run) {
+      dialogs_.Message(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
+    } else if (ShowFrontier) {
+      ShowFrontier();
+    }
   });
   AddPanelAction(tr("О программе"), QKeySequence(QKeySequence::HelpContents),
                  [this] { ShowAbout(); });

@@ -88,6 +88,8 @@ void DrawingWindow::FormActivate() {
     if (failure) std::rethrow_exception(failure);
   } catch (const std::exception& error) {
     ReportFileError(dialogs_, error, job->Form.EllipseSelected() ? "" : job->Form.OpenFileName());
+    // A drawing that failed leaves nothing to look at or to save.
+    close();
   }
 }
 

@@ -353,13 +353,18 @@ TEST(FurtherActions, RecordsAreSavedAsRectfitCliWritesThem) {
 
 TEST(FurtherActions, BeforeCalculateThereIsNothingToShowOrSave) {
   Window w(Russian);
+  int frontiers = 0;
+  w.form.ShowFrontier = [&] { ++frontiers; };
   ShowActive(w.form);
   QTest::keyClick(&w.form, Qt::Key_R, Qt::ControlModifier);
   QTest::keyClick(&w.form, Qt::Key_I, Qt::ControlModifier);
+  QTest::keyClick(&w.form, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(w.dialogs.Log, (std::vector<std::string>{
                                "Message: Результатов ещё нет: нажмите «Считать».",
                                "Message: Результатов ещё нет: нажмите «Считать».",
+                               "Message: Результатов ещё нет: нажмите «Считать».",
                            }));
+  EXPECT_EQ(frontiers, 0) << "no blank frontier window";
 }
 
 /// The box `name` of rectfit-cli's JSON line as the windows write a rectangle, with a comma.
