@@ -305,6 +305,7 @@ struct CalculateJob {
     read.OnOpened = [this] { FileRead = true; };
     const Results shown = Calculate(*Copy, Form, read);
     const std::optional<ContourPolygon> polygon = ContourPolygonOf(*Copy);
+    HasPolygon = polygon.has_value();
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
     Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value()});
   }
@@ -315,6 +316,12 @@ struct CalculateJob {
   std::vector<RunWarning> Warnings;
   double ShiftX = 0, ShiftY = 0;
   bool FileRead = false;  // the contour file was opened
+  bool HasPolygon = false;
+
+  /// Whether a best rectangle exists: the starting rectangle holds the whole contour, so its
+  /// type II error is 0 and it lies on every lattice; none exists only without a polygon or
+  /// below a threshold of 0.
+  bool BestExists() const { return HasPolygon && Copy->MinError2 >= 0; }
 };
 
 }  // namespace
@@ -348,7 +355,7 @@ void TForm1::RunCalculate() {
     ShowExactErrors(job->Exact);
     warnings_ = job->Warnings;
     ranFromAxes_ = job->Form.FromAxes;
-    warningLine_.Show(warnings_, locale_);
+    warningLine_.Show(warnings_, locale_, job->BestExists());
     std::vector<std::string> warningLines;
     for (const QString& line : WarningLines())
       warningLines.push_back(line.toStdString());

@@ -112,11 +112,19 @@ WarningLine::WarningLine(QWidget* parent, int top, int width)
   hide();
 }
 
-void WarningLine::Show(const std::vector<RunWarning>& warnings, const QLocale& locale) {
+void WarningLine::Show(const std::vector<RunWarning>& warnings, const QLocale& locale,
+                       bool bestExists) {
   texts_ = WarningTexts(warnings, locale);
   offAxes_ = false;
-  for (const RunWarning& warning : warnings)
+  bool notSimple = false;
+  for (const RunWarning& warning : warnings) {
     offAxes_ = offAxes_ || warning.Kind == WarningKind::AwayFromAxes;
+    notSimple = notSimple || warning.Kind == WarningKind::NotSimple;
+  }
+  bestExists_ = bestExists;
+  // The sentence of a contour that is no simple polygon says already that there is none.
+  if (!bestExists && !notSimple && !texts_.isEmpty())
+    texts_.push_back(tr("Лучшего прямоугольника нет: ни один не укладывается в порог."));
   setToolTip(texts_.join('\n'));
   ShowFromAxes(axes_.isChecked());
 }
@@ -124,7 +132,7 @@ void WarningLine::Show(const std::vector<RunWarning>& warnings, const QLocale& l
 void WarningLine::ShowFromAxes(bool fromAxes) {
   axes_.setChecked(fromAxes);
   axes_.setVisible(offAxes_ || fromAxes);
-  best_.setVisible(!texts_.isEmpty());
+  best_.setVisible(!texts_.isEmpty() && bestExists_);
   setVisible(!texts_.isEmpty() || fromAxes);
   LayOut();
 }

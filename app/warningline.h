@@ -20,6 +20,7 @@ QStringList WarningTexts(const std::vector<RunWarning>& warnings, const QLocale&
 /// The line in the results panel that says when the figures mislead and offers the sound answer:
 /// the warnings' sentences (elided, the whole text in the tooltip), "the best rectangle" and, for
 /// a contour off the axes, "run from the axes". Hidden while the run gave no warning.
+/// "The best rectangle" is offered only when there is one.
 class WarningLine : public QWidget {
   Q_DECLARE_TR_FUNCTIONS(WarningLine)
 
@@ -27,8 +28,9 @@ class WarningLine : public QWidget {
   /// The line at `top` across `width` of `parent`, hidden.
   WarningLine(QWidget* parent, int top, int width);
 
-  /// Shows `warnings` (hides the line when there are none and the runs are not from the axes).
-  void Show(const std::vector<RunWarning>& warnings, const QLocale& locale);
+  /// Shows `warnings` (hides the line when there are none and the runs are not from the axes),
+  /// with "the best rectangle" when `bestExists`, else a sentence that there is none.
+  void Show(const std::vector<RunWarning>& warnings, const QLocale& locale, bool bestExists);
   /// Shows "run from the axes" checked while the runs are from the axes, so that it stays
   /// offered to be undone the same way.
   void ShowFromAxes(bool fromAxes);
@@ -52,6 +54,7 @@ class WarningLine : public QWidget {
   QPushButton axes_;
   QStringList texts_;
   bool offAxes_ = false;
+  bool bestExists_ = true;
 };
 
 }  // namespace rectfit

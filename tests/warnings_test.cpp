@@ -294,6 +294,39 @@ TEST(Warnings, TheLinesOffersGiveTheBestRectangleAndTheRunFromTheAxes) {
             QImage(QString::fromStdString(shiftedPng)).convertToFormat(QImage::Format_RGB32));
 }
 
+// "The best rectangle" is offered only when there is one; otherwise the line says so.
+TEST(Warnings, NoBestRectangleIsOfferedWhenThereIsNone) {
+  struct BestRow {
+    const char* name;
+    std::string file;  // empty: the ellipse
+    const char* threshold;
+    bool offered;
+    const char* says;  // a sentence of the line
+  };
+  const BestRow rows[] = {
+      {"the bow-tie crosses itself", Docs + "bowtie.txt", "0,1", false,
+       "Контур пересекает сам себя или не ограничивает площади: точных ошибок и лучшего "
+       "прямоугольника нет."},
+      {"a threshold below 0", "", "-1", false,
+       "Лучшего прямоугольника нет: ни один не укладывается в порог."},
+      {"a threshold of 0 is met by the starting rectangle", "", "0", true, ""},
+  };
+  for (const BestRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Window w(Russian);
+    if (!row.file.empty()) {
+      w.Click("RadioButton2");
+      ClickOpen(row.file)(w);
+    }
+    w.Type("Edit5", row.threshold);
+    w.Click("Button1");
+    ASSERT_TRUE(w.Shown("WarningLine"));
+    EXPECT_EQ(w.Shown("BestRectangleButton"), row.offered);
+    const QString line = w.Find<QWidget>("WarningLine").toolTip();
+    EXPECT_TRUE(line.contains(QString::fromUtf8(row.says))) << line.toStdString();
+  }
+}
+
 QByteArray Bytes(const std::string& path) {
   QFile file(QString::fromStdString(path));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

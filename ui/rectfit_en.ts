@@ -311,5 +311,9 @@
         <source>счёт от осей</source>
         <translation>run from the axes</translation>
     </message>
+    <message>
+        <source>Лучшего прямоугольника нет: ни один не укладывается в порог.</source>
+        <translation>There is no best rectangle: none is within the threshold.</translation>
+    </message>
 </context>
 </TS>
