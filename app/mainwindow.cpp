@@ -441,8 +441,10 @@ void TForm1::Button6Click() {
 void TForm1::Button4Click() {
   std::string name;
   try {
-    if (const auto chosen = dialogs_.SaveFile()) {
-      name = ContourSaveName(*chosen);
+    const auto chosen = ChooseSaveName(
+        dialogs_, [this] { return dialogs_.SaveFile(); }, ContourSaveName);
+    if (chosen) {
+      name = *chosen;
       WriteContourFile(state_, name);
     }
     // Reached after a cancel and after a complete write; a failed write leaves the button.

@@ -88,11 +88,13 @@ void TForm1::SaveRecords() {
       dialogs_.Message(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
       return;
     }
-    const auto chosen = dialogs_.SaveTableFile();
+    const auto chosen = ChooseSaveName(
+        dialogs_, [this] { return dialogs_.SaveTableFile(); },
+        [](std::string_view given) { return WithSuffix(given, ".csv"); });
     if (!chosen) return;
     // The same bytes and the same replacement as rectfit-cli's --records.
     const State& run = *details_.Run;
-    name = WithSuffix(*chosen, ".csv");
+    name = *chosen;
     WriteFileAtomically(name,
                         RecordsCsv(run, ContourPolygonOf(run), details_.ShiftX, details_.ShiftY));
   } catch (const std::exception& error) {

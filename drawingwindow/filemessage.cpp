@@ -1,6 +1,7 @@
 #include "drawingwindow/filemessage.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -79,6 +80,22 @@ QString FileErrorText(const std::exception& error, const std::string& file, int 
 void ReportFileError(Dialogs& dialogs, const std::exception& error, const std::string& file,
                      int points) {
   dialogs.Error(FileErrorText(error, file, points).toStdString());
+}
+
+std::optional<std::string> ChooseSaveName(
+    Dialogs& dialogs, const std::function<std::optional<std::string>()>& choose,
+    const std::function<std::string(std::string_view)>& finalName) {
+  while (const std::optional<std::string> chosen = choose()) {
+    const std::string name = finalName(*chosen);
+    const QString shown = QString::fromStdString(name);
+    // A folder of that name is no file to replace: the write says why it fails.
+    const QFileInfo existing(shown);
+    if (!existing.exists() || existing.isDir()) return name;
+    if (dialogs.AskYesNo(
+            FileMessage::tr("Файл %1 уже существует. Заменить его?").arg(shown).toStdString()))
+      return name;
+  }
+  return std::nullopt;
 }
 
 }  // namespace rectfit

@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/dialogs.h"
 
@@ -18,5 +21,12 @@ QString FileErrorText(const std::exception& error, const std::string& file, int 
 /// Shows FileErrorText in the error box.
 void ReportFileError(Dialogs& dialogs, const std::exception& error, const std::string& file,
                      int points = -1);
+
+/// The file a save writes: the name that `choose` (a save dialog) gives, made final by
+/// `finalName` (the suffix added), asked about before an existing file is replaced, as the
+/// platform's save dialog asks; No chooses again. Nothing on Cancel.
+std::optional<std::string> ChooseSaveName(
+    Dialogs& dialogs, const std::function<std::optional<std::string>()>& choose,
+    const std::function<std::string(std::string_view)>& finalName);
 
 }  // namespace rectfit

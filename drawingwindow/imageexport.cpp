@@ -23,8 +23,10 @@ void SaveImage(const QImage& image, Dialogs& dialogs) {
   std::string name;
   try {
     // The same bytes and the same replacement as rectfit-cli's --picture and --graph.
-    if (const auto chosen = dialogs.SaveImageFile()) {
-      name = PictureSaveName(*chosen);
+    const auto chosen = ChooseSaveName(
+        dialogs, [&dialogs] { return dialogs.SaveImageFile(); }, PictureSaveName);
+    if (chosen) {
+      name = *chosen;
       WriteFileAtomically(name, PngBytes(image));
     }
   } catch (const std::exception& error) {

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
+#include "drawingwindow/imageexport.h"
 #include "ui/translations.h"
 #include "windowtesting.h"
 
@@ -43,7 +45,7 @@ TEST(MainWindowFiles, SaveWritesTheContourAndHidesTheButton) {
   const Row rows[] = {
       {"a name without extension gets .txt", "pts", "pts.txt", "pts"},
       {"a name ending in .txt is kept", "pts.txt", "pts.txt", "pts.txt.txt"},
-      {"an existing file is replaced without a question", "old", "old.txt", "old"},
+      {"an existing file is replaced after Yes", "old", "old.txt", "old"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -51,9 +53,15 @@ TEST(MainWindowFiles, SaveWritesTheContourAndHidesTheButton) {
     ASSERT_TRUE(dir.isValid());
     WriteFile(dir.filePath("old.txt"), "an older file\r\n");
     Window w(Russian);
+    const bool replaces = std::string(row.written) == "old.txt";
+    if (replaces) w.dialogs.YesNoAnswers.push_back(true);
     Perform(w, {ClickCalculate, ClickSave(FilePath(dir, row.chosen))});
 
-    EXPECT_EQ(w.dialogs.Log, std::vector<std::string>{"Save"});
+    std::vector<std::string> log = {"Save"};
+    if (replaces)
+      log.push_back("AskYesNo: Файл " + FilePath(dir, "old.txt") +
+                    " уже существует. Заменить его?");
+    EXPECT_EQ(w.dialogs.Log, log);
     EXPECT_FALSE(w.Shown("Button4"));
     const QByteArray contents = Contents(dir.filePath(row.written));
     EXPECT_EQ(contents.count("\r\n"), 20000);
@@ -131,6 +139,35 @@ TEST(MainWindowFiles, CalculateInFileModeReadsTheConfirmedFile) {
     EXPECT_EQ(w.Text("Edit8"), row.results[2]);
     EXPECT_FALSE(w.Shown("Button4"));
     EXPECT_EQ(w.state->SourceKind, ContourKind::Points);
+  }
+}
+
+// Every save asks before it replaces a file, once the name has its suffix; No chooses again.
+TEST(MainWindowFiles, EverySaveAsksBeforeReplacingAFile) {
+  enum class Save { Contour, Records, Picture };
+  for (const Save save : {Save::Contour, Save::Records, Save::Picture}) {
+    SCOPED_TRACE(static_cast<int>(save));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* suffix = save == Save::Contour ? ".txt" : save == Save::Records ? ".csv" : ".png";
+    const QString kept = dir.filePath(QString("kept") + suffix);
+    WriteFile(kept, "an older file\n");
+    Window w(Russian);
+    w.Click("Button1");
+    auto& answers = save == Save::Contour   ? w.dialogs.SaveAnswers
+                    : save == Save::Records ? w.dialogs.SaveTableAnswers
+                                            : w.dialogs.SaveImageAnswers;
+    // "kept": No, so the dialog comes again; "new": no file there, so no question.
+    answers = {FilePath(dir, "kept"), FilePath(dir, "new")};
+    w.dialogs.YesNoAnswers = {false};
+    if (save == Save::Contour) w.Click("Button4");
+    if (save == Save::Records) w.form.SaveRecords();
+    if (save == Save::Picture) SaveImage(QImage(4, 4, QImage::Format_RGB32), w.dialogs);
+    EXPECT_EQ(w.dialogs.Questions(), std::vector<std::string>{"Файл " + kept.toStdString() +
+                                                              " уже существует. Заменить его?"});
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(Contents(kept), "an older file\n");
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString("new") + suffix)));
   }
 }
 

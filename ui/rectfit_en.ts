@@ -58,6 +58,10 @@
         <source>Причина: %1.</source>
         <translation>Cause: %1.</translation>
     </message>
+    <message>
+        <source>Файл %1 уже существует. Заменить его?</source>
+        <translation>%1 already exists. Replace it?</translation>
+    </message>
 </context>
 <context>
     <name>FrontierWindow</name>
