@@ -295,7 +295,7 @@ namespace {
 // What Calculate works on off the GUI thread: a copy of the state and of the inputs, and the
 // exact errors and the warnings of its result.
 struct CalculateJob {
-  CalculateJob(const State& state, FieldForm inputs)
+  CalculateJob(const State& state, OptionForm inputs)
       : Copy(std::make_unique<State>(state)), Form(std::move(inputs)) {}
 
   void Run() {
@@ -311,7 +311,7 @@ struct CalculateJob {
   }
 
   std::unique_ptr<State> Copy;
-  FieldForm Form;
+  OptionForm Form;
   ExactErrors Exact;
   std::vector<RunWarning> Warnings;
   double ShiftX = 0, ShiftY = 0;
@@ -372,8 +372,8 @@ void TForm1::RunCalculate() {
   }
 }
 
-FieldForm TForm1::Inputs() const {
-  FieldForm inputs(numbers_);
+OptionForm TForm1::Inputs() const {
+  OptionForm inputs(numbers_);
   for (const int edit : {SemiAxisAEdit, SemiAxisBEdit, PointsEdit, StepEdit, ThresholdEdit})
     inputs.Edit.at(static_cast<std::size_t>(edit)) = FieldText(edit);
   inputs.RadioButton1 = EllipseSelected();
@@ -485,7 +485,8 @@ std::string TForm1::FieldText(int edit) const {
 }
 
 double TForm1::ToReal(const std::string& text) const {
-  return FieldToReal(text, numbers_);
+  // "." is taken besides the locale's separator, as rectfit-cli takes it.
+  return OptionToReal(text, numbers_);
 }
 
 void TForm1::SetResultText(int edit, const std::string& text) {

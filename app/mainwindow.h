@@ -146,7 +146,7 @@ class TForm1 : public QWidget, public CalculateForm {
   /// An exact figure as the tooltips and the copy write it, a dash when it does not exist.
   QString ExactText(const std::optional<double>& value) const;
   /// The inputs as they are now, for a run off the GUI thread.
-  FieldForm Inputs() const;
+  OptionForm Inputs() const;
   /// Places the panels and the buttons for the client size, scrolled by the scroll bars.
   void LayOut(QSize client);
 

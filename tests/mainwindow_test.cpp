@@ -333,10 +333,10 @@ TEST(MainWindow, InputErrorsAreShownAndTheProgramGoesOn) {
        {Type("Edit5", "x")},
        "'x' is not a valid floating point value.",
        Type("Edit5", "0,1")},
-      {"a point in a comma locale",
+      {"two separators in a comma locale",
        Russian,
-       {Type("Edit4", "0.25")},
-       "'0.25' is not a valid floating point value.",
+       {Type("Edit4", "0.2,5")},
+       "'0.2,5' is not a valid floating point value.",
        Type("Edit4", "0,25")},
       {"a comma in a point locale",
        English,
@@ -380,6 +380,19 @@ TEST(MainWindow, InputErrorsAreShownAndTheProgramGoesOn) {
     EXPECT_TRUE(w.dialogs.Log.empty());
     EXPECT_EQ(w.Text("Edit8"), "8");
   }
+}
+
+// The Russian window takes "." besides its ",", as rectfit-cli does in every locale.
+TEST(MainWindow, TheRussianWindowTakesAPointToo) {
+  const auto results = [](const char* step, const char* threshold) {
+    Window w(Russian);
+    Perform(w, {Type("Edit4", step), Type("Edit5", threshold), ClickCalculate});
+    EXPECT_TRUE(w.dialogs.Log.empty()) << w.dialogs.Log.front();
+    return std::vector<std::string>{w.Text("Edit6"), w.Text("Edit7"), w.Text("Edit8")};
+  };
+  const std::vector<std::string> comma = results("0,1", "0,05");
+  EXPECT_EQ(results("0.1", "0.05"), comma);
+  EXPECT_EQ(results("0.1", "0,05"), comma);
 }
 
 TEST(MainWindow, SaveButtonVisibility) {
