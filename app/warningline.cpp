@@ -2,7 +2,10 @@
 #include "locales/qtlocale.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QResizeEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <string>
 
 #include "calculate/fieldconversion.h"
@@ -69,6 +72,26 @@ QStringList WarningTexts(const std::vector<RunWarning>& warnings, const QLocale&
     texts.push_back(text);
   }
   return texts;
+}
+
+void OfferButton::paintEvent(QPaintEvent* event) {
+  QPushButton::paintEvent(event);
+  // A flat button draws no focus frame of its own in most styles.
+  QStyleOptionFocusRect frame;
+  frame.initFrom(this);
+  if (!hasFocus() || !(frame.state & QStyle::State_KeyboardFocusChange)) return;
+  QStylePainter painter(this);
+  frame.rect = rect().adjusted(1, 1, -1, -1);
+  painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+}
+
+void OfferButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
 }
 
 void WarningLine::FollowInTabOrder(QWidget* before) {

@@ -17,6 +17,17 @@ namespace rectfit {
 /// translation), its figures written with the locale's separator.
 QStringList WarningTexts(const std::vector<RunWarning>& warnings, const QLocale& locale);
 
+/// An offer of the line: a flat button in the link colour that shows the focus frame when the
+/// keyboard reaches it, and that Return and Enter press as Space does.
+class OfferButton : public QPushButton {
+ public:
+  explicit OfferButton(QWidget* parent) : QPushButton(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
 /// The line in the results panel that says when the figures mislead and offers the sound answer:
 /// the warnings' sentences (elided, the whole text in the tooltip), "the best rectangle" and, for
 /// a contour off the axes, "run from the axes". Hidden while the run gave no warning.
@@ -50,8 +61,8 @@ class WarningLine : public QWidget {
   void LayOut();
 
   QLabel text_;
-  QPushButton best_;
-  QPushButton axes_;
+  OfferButton best_;
+  OfferButton axes_;
   QStringList texts_;
   bool offAxes_ = false;
   bool bestExists_ = true;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -325,6 +326,42 @@ TEST(Warnings, NoBestRectangleIsOfferedWhenThereIsNone) {
     const QString line = w.Find<QWidget>("WarningLine").toolTip();
     EXPECT_TRUE(line.contains(QString::fromUtf8(row.says))) << line.toStdString();
   }
+}
+
+// The line's offers are buttons as the form's: Tab shows its frame on them and Return presses
+// them, as Space does.
+TEST(Warnings, TheLinesOffersShowTheirFocusAndReturnPressesThem) {
+  const TempFolder folder;
+  const std::string file =
+      folder.Write("star.txt", ContourText(ReadPoints(Docs + "star.txt"), 1000, 1000));
+  Window w(English);
+  int pictures = 0;
+  w.form.ShowBest = [&](const State&, bool) { ++pictures; };
+  w.Click("RadioButton2");
+  ClickOpen(file)(w);
+  w.Type("Edit4", "0.1");
+  w.Click("Button1");
+  w.form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
+  for (const char* name : {"BestRectangleButton", "RunFromAxesButton"}) {
+    SCOPED_TRACE(name);
+    auto& offer = w.Find<QPushButton>(name);
+    w.Find("Button6").setFocus(Qt::TabFocusReason);
+    const QImage unfocused = offer.grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (std::string(name) == "RunFromAxesButton")
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &offer);
+    EXPECT_NE(offer.grab().toImage(), unfocused) << "a visible focus frame";
+  }
+  w.Find("BestRectangleButton").setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(pictures, 1);
+  const std::string moves = w.Text("Edit8");
+  w.Find("RunFromAxesButton").setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+  EXPECT_NE(w.Text("Edit8"), moves);
+  EXPECT_TRUE(w.Find<QPushButton>("RunFromAxesButton").isChecked());
 }
 
 QByteArray Bytes(const std::string& path) {
