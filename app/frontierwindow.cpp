@@ -38,12 +38,15 @@ FrontierWindow::FrontierWindow(State& state, const TForm1& form1, Dialogs& dialo
 
 DrawingWindow::DrawingWork FrontierWindow::Draw() {
   const std::shared_ptr<const State> run = form1_.Details().Run;
-  return {[run](State&, const FormInputs&, Dialogs&, DrawingSurface& bitmap) {
+  // The window's language: English where the window is, the design's Russian elsewhere.
+  const PlotLanguage language =
+      form1_.Locale().Language == "en" ? PlotLanguage::English : PlotLanguage::Russian;
+  return {[run, language](State&, const FormInputs&, Dialogs&, DrawingSurface& bitmap) {
             if (!run)
               throw std::runtime_error(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
             const LatticeStudy study(*run, ContourPolygonOf(*run), run->Step, DefaultBounds());
             bitmap = DrawingSurface(FrontierPlotWidth, FrontierPlotHeight);
-            DrawFrontierPlot(study.PlotData(), bitmap);
+            DrawFrontierPlot(study.PlotData(), bitmap, language);
           },
           {}};
 }

@@ -499,6 +499,35 @@ TEST(FurtherActions, TheFrontierPlotIsTheOneRectfitCliDraws) {
   frontier.close();
 }
 
+// The plots speak the window's language, and rectfit-cli's that of --locale.
+TEST(FurtherActions, ThePlotsSpeakTheLanguageOfTheWindowOrOfTheLocale) {
+  const TempFolder folder;
+  const auto cli = [&](const char* locale, std::vector<std::string> args) {
+    const std::string file = folder.File(std::string(locale) + ".png");
+    args.insert(args.begin(), {"--locale", locale});
+    args.push_back(file);
+    EXPECT_EQ(RunWith(args).code, 0);
+    return Bytes(file);
+  };
+  const Translations translations(English);
+  Window w(English);
+  ShowActive(w.form);
+  w.Click("Button1");
+  FrontierWindow frontier(*w.state, w.form, w.dialogs);
+  ShowActive(frontier);
+  QTRY_VERIFY(frontier.Bitmap().Image().size() == QSize(850, 600));
+  QTest::qWait(0);
+  w.dialogs.SaveImageAnswers.push_back(folder.File("window.png"));
+  QTest::keyClick(&frontier, Qt::Key_S, Qt::ControlModifier);
+  frontier.close();
+  const QByteArray english = cli("en_US", {"--frontier-plot"});
+  EXPECT_EQ(Bytes(folder.File("window.png")), english);
+  EXPECT_NE(english, cli("ru_RU", {"--frontier-plot"}));
+  const std::vector<std::string> orientation = {"--optimum", "--orientation", "best",
+                                                "--orientation-plot"};
+  EXPECT_NE(cli("en_US", orientation), cli("ru_RU", orientation));
+}
+
 TEST(FurtherActions, TheGraphAtTheDesignSizeIsTheOneRectfitCliDrawsWhateverTheWindow) {
   const TempFolder folder;
   Window w(Russian);
