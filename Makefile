@@ -53,8 +53,8 @@ programs: deps $(BUILD)/build.ninja
 # Without a display the desktop program cannot open its window: the headless front end then runs
 # the same Calculate on the defaults.
 run: programs
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then $(BUILD)/app/rectfit; else \
-	  echo "No display: rectfit-cli on the defaults (start $(BUILD)/app/rectfit on a desktop)."; \
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then $(BUILD)/gui/app/rectfit; else \
+	  echo "No display: rectfit-cli on the defaults (start $(BUILD)/gui/app/rectfit on a desktop)."; \
 	  $(BUILD)/cli/rectfit-cli; fi
 
 # Configured again each time, so that warnings are errors even in a build that make run began.
