@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/bestpicture.h"
+#include "app/bestwindow.h"
 #include "app/frontierwindow.h"
 #include "app/mainwindow.h"
 #include "app/qtdialogs.h"
@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
   rectfit::QtDialogs dialogs2;
   rectfit::QtDialogs dialogs3;
   rectfit::QtDialogs dialogs4;
+  rectfit::QtDialogs dialogs5;
 
   // Created in this order: the main window first, then the picture and the graph windows.
   rectfit::TForm1 form1(*state, dialogs1);
@@ -132,9 +133,9 @@ int main(int argc, char** argv) {
   dialogs4.SetWindow(&frontier);
   form1.ShowPicture = [&form2] { form2.exec(); };
   form1.ShowGraph = [&form3] { form3.exec(); };
-  form1.ShowBest = [&form1, &dialogs1](const rectfit::State& run, bool shiftToAxes) {
-    ShowBestPicture(form1, BestRectanglePicture(run, shiftToAxes, form1, dialogs1));
-  };
+  rectfit::BestRectangleWindow best(*state, form1, dialogs5);
+  dialogs5.SetWindow(&best);
+  form1.ShowBest = [&best](const rectfit::State&, bool) { best.exec(); };
   form1.ShowFrontier = [&frontier] { frontier.exec(); };
   form2.DrawBest = rectfit::DrawBestRectangle;
   if (arguments.size() == 1) form1.StartWithFile(arguments[0].toStdString());

@@ -84,6 +84,8 @@ class TForm1 : public QWidget, public CalculateForm {
   /// The details box ("Подробно…"): the estimates beside the exact errors, the final rectangle
   /// and the warnings of the last Calculate.
   void ShowDetails();
+  /// The details' lines of the best rectangle of the last Calculate's lattice.
+  QStringList BestDetails();
   /// Saves the last Calculate's records table as CSV, the same file as rectfit-cli's --records.
   void SaveRecords();
   /// The About box (F1): the program, its version and its licence.
@@ -111,6 +113,8 @@ class TForm1 : public QWidget, public CalculateForm {
   void ShowSaveButton() override { Button4.show(); }
   void SetResultText(int edit, const std::string& text) override;
   NumberLocale Locale() const override { return numbers_; }
+  /// The locale the window speaks and writes its numbers in.
+  const QLocale& WindowLocale() const { return locale_; }
 
  protected:
   /// Keeps Panel1 and Panel2 along the top and Panel3 along the bottom of the client area; on a

@@ -4,10 +4,14 @@
 #include <QKeySequence>
 #include <QScrollBar>
 #include <exception>
+#include <memory>
+#include <optional>
 
+#include "app/bestfigures.h"
 #include "app/mainwindow.h"
 #include "calculate/fieldconversion.h"
 #include "checks/runboxes.h"
+#include "core/fault.h"
 #include "core/realformat.h"
 #include "core/savename.h"
 #include "core/version.h"
@@ -15,6 +19,7 @@
 #include "geometry/exact.h"
 #include "io/atomicfile.h"
 #include "locales/qtlocale.h"
+#include "report/latticestudy.h"
 #include "report/records.h"
 
 namespace rectfit {
@@ -76,9 +81,34 @@ void TForm1::ShowDetails() {
       << tr("Количество шагов: %1").arg(Edit8.text()) << tr("Прямоугольник: %1").arg(box(0, 0));
   if (details_.ShiftX != 0 || details_.ShiftY != 0)
     lines << tr("В координатах файла: %1").arg(box(details_.ShiftX, details_.ShiftY));
+  lines << BestDetails();
   for (const std::string& warning : details_.Warnings)
     lines << QString::fromStdString(warning);
   dialogs_.Message(lines.join('\n').toStdString());
+}
+
+QStringList TForm1::BestDetails() {
+  // Searched off the GUI thread: a fine lattice takes a while.
+  auto best = std::make_shared<std::optional<LatticeRectangle>>();
+  const std::shared_ptr<const State> run = details_.Run;
+  try {
+    const bool done = background_.Run([best, run](Dialogs&) {
+      *best = LatticeStudy(*run, ContourPolygonOf(*run), run->Step).Best();
+    });
+    if (!done) return {};
+  } catch (const std::exception& error) {
+    return {tr("Лучший прямоугольник не найден: %1")
+                .arg(QString::fromStdString(DisplayText(ErrorMessage(error))))};
+  }
+  if (!*best) return {tr("Лучшего прямоугольника нет.")};
+  const Box& r = (*best)->Rectangle;
+  const std::string separator = DecimalSeparator(numbers_);
+  const auto number = [&](double value) {
+    return QString::fromStdString(FormatGeneral(value, separator));
+  };
+  return {tr("Лучший прямоугольник: [%1; %2] × [%3; %4]")
+              .arg(number(r.XMin), number(r.XMax), number(r.YMin), number(r.YMax)),
+          BestFiguresText(*run, **best, locale_)};
 }
 
 void TForm1::SaveRecords() {

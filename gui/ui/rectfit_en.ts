@@ -13,6 +13,32 @@
     </message>
 </context>
 <context>
+    <name>BestFigures</name>
+    <message>
+        <source>Ошибка 1-го рода %1, 2-го рода %2, шагов %3.</source>
+        <translation>Type I error %1, type II error %2, %3 moves.</translation>
+    </message>
+    <message>
+        <source>Это итоговый прямоугольник счёта: зелёный скрывает красный.</source>
+        <translation>It is the run&apos;s own final rectangle: the green hides the red.</translation>
+    </message>
+</context>
+<context>
+    <name>BestRectangleWindow</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Результатов ещё нет: нажмите «Считать».</source>
+        <translation>No results yet: press Calculate.</translation>
+    </message>
+    <message>
+        <source>Лучшего прямоугольника нет.</source>
+        <translation>There is no best rectangle.</translation>
+    </message>
+</context>
+<context>
     <name>FileMessage</name>
     <message>
         <source>нет такого файла или папки</source>
@@ -237,6 +263,18 @@
     <message>
         <source>Лицензия: %1</source>
         <translation>Licence: %1</translation>
+    </message>
+    <message>
+        <source>Лучший прямоугольник не найден: %1</source>
+        <translation>No best rectangle found: %1</translation>
+    </message>
+    <message>
+        <source>Лучшего прямоугольника нет.</source>
+        <translation>There is no best rectangle.</translation>
+    </message>
+    <message>
+        <source>Лучший прямоугольник: [%1; %2] × [%3; %4]</source>
+        <translation>Best rectangle: [%1; %2] × [%3; %4]</translation>
     </message>
 </context>
 <context>
