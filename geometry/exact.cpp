@@ -713,6 +713,12 @@ std::optional<ContourPolygon> PolygonOfSimpleCorners(const std::vector<Point>& c
   return polygon;
 }
 
+double ContourAreaIn(const ContourPolygon& polygon, const Box& box) {
+  const Box clip = ClipOf(polygon, box);
+  if (!HasArea(clip)) return 0;
+  return SplitOf(polygon, FreshSums(polygon, clip)).Inside;
+}
+
 ExactErrors ExactErrorsOf(const std::optional<ContourPolygon>& polygon, const Box& box) {
   if (!polygon) return {};
   const Box clip = ClipOf(*polygon, box);

@@ -44,6 +44,10 @@ struct ExactErrors {
   std::optional<double> Type2;
 };
 
+/// The contour's area inside `box`, clipped edge by edge as the exact errors are; 0 for a box
+/// without area.
+double ContourAreaIn(const ContourPolygon& polygon, const Box& box);
+
 /// Exact type I and type II errors of `box` for the contour; both absent without a polygon.
 ExactErrors ExactErrorsOf(const std::optional<ContourPolygon>& polygon, const Box& box);
 
