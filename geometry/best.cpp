@@ -87,7 +87,7 @@ constexpr std::size_t MostPlaces = 32;
 constexpr int UniformPieces = 8;
 
 /// The Lagrangian weight is searched on [0, 1 − LeastWeightGap] in this many golden steps.
-constexpr int WeightSteps = 40;
+constexpr int WeightSteps = 90;
 constexpr double LeastWeightGap = 0x1p-30;
 
 /// A cell whose corners' term is within this many area errors is not halved further: its bound
@@ -210,7 +210,7 @@ class BestSearch {
   /// Takes `box` as the answer when it is within the threshold and better than the one so far.
   bool Offer(const Box& box) {
     if (!HasArea(box)) return false;
-    const ExactErrors errors = ExactErrorsOf(std::optional<ContourPolygon>(polygon_), box);
+    const ExactErrors errors = ExactErrorsOf(polygon_, box);
     if (!errors.Type1 || !errors.Type2 || !(*errors.Type2 <= threshold_)) return false;
     const double type1 = *errors.Type1, type2 = *errors.Type2;
     const bool better = !best_ || type1 < best_->Type1 - tie_ ||
@@ -301,8 +301,22 @@ class BestSearch {
     return result;
   }
 
+  /// The edges that reach into the span across x (for the left and right edges) or across y.
+  std::vector<int> EdgesMeeting(int side, const Span& span) const {
+    const bool across = side == Left || side == Right;
+    const std::vector<double>& along = across ? polygon_.X : polygon_.Y;
+    std::vector<int> edges;
+    for (std::size_t e = 0; e + 1 < along.size(); ++e) {
+      const double lo = std::min(along[e], along[e + 1]), hi = std::max(along[e], along[e + 1]);
+      if (lo < span.Hi && span.Lo < hi) edges.push_back(static_cast<int>(e));
+    }
+    return edges;
+  }
+
   /// The strip's area between the centre's edge `side` and `position`: positive outwards.
-  double StripArea(const Box& centre, int side, double position) const {
+  /// `edges`: those that reach into the span the position lies in.
+  double StripArea(const Box& centre, int side, double position,
+                   const std::vector<int>& edges) const {
     const double base = EdgeOf(centre, side);
     if (position == base) return 0;
     Box strip = centre;
@@ -315,7 +329,8 @@ class BestSearch {
       strip.YMin = lo;
       strip.YMax = hi;
     }
-    const double area = AreaIn(strip);
+    const double area = across ? StripAreaAcrossX(polygon_, edges, strip)
+                               : StripAreaAcrossY(polygon_, edges, strip);
     return (position - base) * Outwards(side) > 0 ? area : -area;
   }
 
@@ -340,18 +355,20 @@ class BestSearch {
         const double at = along[i] + (along[i + 1] - along[i]) * (y0 / (y0 - y1));
         if (span.Lo < at && at < span.Hi) places.push_back(at);
       }
-      if (places.size() > MostPlaces) break;
     }
+    // A run of the contour along one line gives many corners at one place.
     std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
     return places;
   }
 
   /// The pieces of edge `side`'s strip area over its interval.
   std::vector<Piece> Pieces(const Box& centre, int side, const Span& span) const {
     std::vector<Piece> pieces;
+    const std::vector<int> edges = EdgesMeeting(side, span);
+    auto area = [&](double position) { return StripArea(centre, side, position, edges); };
     auto grows = [&](double lo, double hi) {
-      pieces.push_back(
-          {lo, hi, StripArea(centre, side, lo), 0, StripArea(centre, side, hi), false});
+      pieces.push_back({lo, hi, area(lo), 0, area(hi), false});
     };
     const std::vector<double> places = Places(centre, side, span);
     if (places.size() > MostPlaces) {
@@ -372,16 +389,14 @@ class BestSearch {
       const double hi = std::min(span.Hi, place + pad);
       if (from < lo) {
         const double middle = from + (lo - from) / 2;
-        pieces.push_back({from, lo, StripArea(centre, side, from), StripArea(centre, side, middle),
-                          StripArea(centre, side, lo), true});
+        pieces.push_back({from, lo, area(from), area(middle), area(lo), true});
       }
       if (lo < hi) grows(lo, hi);
       from = std::max(from, hi);
     }
     if (from < span.Hi) {
       const double middle = from + (span.Hi - from) / 2;
-      pieces.push_back({from, span.Hi, StripArea(centre, side, from),
-                        StripArea(centre, side, middle), StripArea(centre, side, span.Hi), true});
+      pieces.push_back({from, span.Hi, area(from), area(middle), area(span.Hi), true});
     }
     return pieces;
   }
@@ -506,13 +521,20 @@ class BestSearch {
       } else if (best_) {
         Polish(best_->Rectangle, relaxed);
       }
+      for (int s = 0; s < Sides; ++s) {
+        const Span& e = cell.Edge[static_cast<std::size_t>(s)];
+        Box inwards = relaxed;
+        EdgeOf(inwards, s) = Outwards(s) > 0 ? e.Lo : e.Hi;
+        if (Offer(inwards)) Polish(inwards, relaxed);
+      }
     }
   }
 
   /// From `within` (within the threshold) towards `beyond` (not), as far as the threshold allows.
   void Polish(const Box& within, const Box& beyond) {
-    const ExactErrors far = ExactErrorsOf(std::optional<ContourPolygon>(polygon_), beyond);
-    if (!far.Type1 || !(*far.Type1 < leastType1_ - tie_)) return;
+    const ExactErrors far = ExactErrorsOf(polygon_, beyond);
+    // Worth the bisection only when it may lower the answer by more than the tolerance.
+    if (!far.Type1 || !(*far.Type1 < leastType1_ - tolerance_ - tie_)) return;
     double lo = 0, hi = 1;
     auto at = [&](double s) {
       return Box{within.XMin + s * (beyond.XMin - within.XMin),
@@ -522,7 +544,7 @@ class BestSearch {
     };
     for (int k = 0; k < PolishSteps; ++k) {
       const double middle = (lo + hi) / 2;
-      const ExactErrors e = ExactErrorsOf(std::optional<ContourPolygon>(polygon_), at(middle));
+      const ExactErrors e = ExactErrorsOf(polygon_, at(middle));
       if (e.Type2 && *e.Type2 <= threshold_) {
         lo = middle;
       } else {
