@@ -642,30 +642,38 @@ class BestSearch {
     Box relaxed = centre;
     for (int s = 0; s < Sides; ++s)
       EdgeOf(relaxed, s) = BestOfStrip(strips[static_cast<std::size_t>(s)], weight).At;
-    const bool centreWithin = Offer(centre);
+    const ExactErrors centreErrors = ExactErrorsOf(polygon_, centre);
+    const bool centreWithin = Offer(centre, centreErrors);
     if (!HasArea(relaxed)) return;
     const ExactErrors relaxedErrors = ExactErrorsOf(polygon_, relaxed);
     if (Offer(relaxed, relaxedErrors)) return;
-    // Beyond the threshold: worth bringing back within it only when that may lower the answer
+    // Beyond the threshold: worth bringing back within it only while that may lower the answer
     // by more than the tolerance.
-    if (!relaxedErrors.Type1 || !(*relaxedErrors.Type1 < Least() - tolerance_ - tie_)) return;
+    auto worth = [&] {
+      return relaxedErrors.Type1 && *relaxedErrors.Type1 < Least() - tolerance_ - tie_;
+    };
+    if (!worth()) return;
     if (centreWithin) {
-      Polish(centre, relaxed);
+      Polish(centre, centreErrors, relaxed, relaxedErrors);
     } else if (best_) {
-      Polish(best_->Rectangle, relaxed);
+      const Box anchor = best_->Rectangle;
+      Polish(anchor, ExactErrorsOf(polygon_, anchor), relaxed, relaxedErrors);
     }
-    for (int s = 0; s < Sides; ++s) {
+    for (int s = 0; s < Sides && worth(); ++s) {
       const Span& e = cell.Edge[static_cast<std::size_t>(s)];
       Box inwards = relaxed;
       EdgeOf(inwards, s) = Outwards(s) > 0 ? e.Lo : e.Hi;
-      if (Offer(inwards)) Polish(inwards, relaxed);
+      if (!HasArea(inwards)) continue;
+      const ExactErrors inwardsErrors = ExactErrorsOf(polygon_, inwards);
+      if (Offer(inwards, inwardsErrors)) Polish(inwards, inwardsErrors, relaxed, relaxedErrors);
     }
   }
 
   /// From `within` (within the threshold) towards `beyond` (not), as far as the threshold allows:
   /// regula falsi on the type II error's excess over the threshold along the segment, its
   /// Illinois form, which keeps a bracket and closes in faster than halving.
-  void Polish(const Box& within, const Box& beyond) {
+  void Polish(const Box& within, const ExactErrors& withinErrors, const Box& beyond,
+              const ExactErrors& beyondErrors) {
     auto at = [&](double s) {
       return Box{within.XMin + s * (beyond.XMin - within.XMin),
                  within.XMax + s * (beyond.XMax - within.XMax),
@@ -674,8 +682,8 @@ class BestSearch {
     };
     auto excess = [&](const ExactErrors& e) { return e.Type2.value_or(1) - threshold_; };
     double lo = 0, hi = 1;
-    double atLo = excess(ExactErrorsOf(polygon_, within));
-    double atHi = excess(ExactErrorsOf(polygon_, beyond));
+    double atLo = excess(withinErrors);
+    double atHi = excess(beyondErrors);
     if (!(atLo <= 0 && atHi > 0)) return;
     std::optional<ExactErrors> found;
     int kept = 0;  // which end the last step kept: −1 the low one, +1 the high one
