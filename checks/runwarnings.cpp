@@ -36,6 +36,9 @@ std::string_view Template(WarningKind kind, Estimate of) {
     case WarningKind::NotClosed:
       return "The last point (%1, %2) is not the first (%3, %4), so the estimates leave out the "
              "closing segment.";
+    case WarningKind::PartOfShape:
+      return "The run took the exterior of part %1 alone of a shape of %2 parts and %3 rings; the "
+             "exact figures are the whole shape's.";
     case WarningKind::NotSimple:
       break;
   }
@@ -46,7 +49,8 @@ std::string_view Template(WarningKind kind, Estimate of) {
 /// The digits a figure of `kind` is rounded to.
 int DigitsOf(WarningKind kind) {
   // An estimate just beyond 1 must not read as 1.
-  if (kind == WarningKind::EstimateOutOfRange) return FullDigits;
+  if (kind == WarningKind::EstimateOutOfRange || kind == WarningKind::PartOfShape)
+    return FullDigits;
   const bool coordinates = kind == WarningKind::Collapsed || kind == WarningKind::AwayFromAxes ||
                            kind == WarningKind::NotClosed;
   return coordinates ? CoordinateDigits : ErrorDigits;
@@ -90,6 +94,8 @@ std::string_view WarningCode(WarningKind kind) {
       return "away-from-axes";
     case WarningKind::NotClosed:
       return "not-closed";
+    case WarningKind::PartOfShape:
+      return "part-of-shape";
     case WarningKind::NotSimple:
       break;
   }
