@@ -501,6 +501,147 @@ py::tuple BestOrientationOf(const py::handle& points, RealArgument step, RealArg
   return py::make_tuple(best, py::tuple(tried));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Shapes with holes and parts: a list of parts, each a list of rings (the exterior first), each
+// an (N, 2) array-like of reals, as the package's layer hands them in.
+
+Ring RingOf(const py::handle& ring) {
+  const PointArray input = ToPoints(ring);
+  CheckFinite(input.View);
+  return VerticesOf(input.View);
+}
+
+Shape ShapeOf(const py::handle& parts) {
+  Shape shape;
+  for (const py::handle part : parts) {
+    Part made;
+    bool exterior = true;
+    for (const py::handle ring : part) {
+      if (exterior) {
+        made.Exterior = RingOf(ring);
+        exterior = false;
+      } else {
+        made.Holes.push_back(RingOf(ring));
+      }
+    }
+    shape.Parts.push_back(std::move(made));
+  }
+  return shape;
+}
+
+Shape TurnedShape(Shape shape, double degrees) {
+  if (degrees == 0) return shape;
+  const Rotation rotation = RotationOf(degrees);
+  for (Part& part : shape.Parts) {
+    part.Exterior = IntoFrame(part.Exterior, rotation);
+    for (Ring& hole : part.Holes)
+      hole = IntoFrame(hole, rotation);
+  }
+  return shape;
+}
+
+OptimumOptions SearchOptions(std::optional<int> threads) {
+  if (threads && *threads < 1)
+    throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
+  OptimumOptions options;
+  options.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
+  options.Interrupted = [] {
+    const py::gil_scoped_acquire acquire;
+    return PyErr_CheckSignals() != 0;
+  };
+  return options;
+}
+
+py::dict LatticeDict(const Lattice& grid) {
+  return py::dict(py::arg("step") = grid.Step(), py::arg("left") = grid.LeftCount(),
+                  py::arg("right") = grid.RightCount(), py::arg("bottom") = grid.BottomCount(),
+                  py::arg("top") = grid.TopCount());
+}
+
+RunPtr FitShape(const py::handle& parts, RealArgument step, RealArgument threshold,
+                bool shiftToAxes, RealArgument angle, std::optional<std::size_t> part) {
+  FiniteNumber(step, "step");
+  FiniteNumber(threshold, "threshold");
+  FiniteNumber(angle, "angle");
+  const Shape shape = TurnedShape(ShapeOf(parts), angle);
+  const py::gil_scoped_release release;
+  return std::make_shared<Run>(Approximate(shape, {step, threshold, shiftToAxes}, part));
+}
+
+py::object ShapeExactErrors(const py::handle& parts, const py::handle& rectangle,
+                            RealArgument angle) {
+  FiniteNumber(angle, "angle");
+  const Shape shape = TurnedShape(ShapeOf(parts), angle);
+  const Box box = ToBox(rectangle);
+  ExactErrors exact;
+  {
+    const py::gil_scoped_release release;
+    exact = ExactErrorsOf(shape, box);
+  }
+  if (!exact.Type1) return py::none();
+  return py::make_tuple(*exact.Type1, Optional(exact.Type2));
+}
+
+/// The best rectangle of the lattice of `step` on the shape's bounding box, with no greedy run:
+/// (type I, type II, rectangle, moves, lattice), or None.
+py::object ShapeOptimum(const py::handle& parts, RealArgument threshold, RealArgument step,
+                        std::optional<int> threads) {
+  FiniteNumber(threshold, "threshold");
+  FiniteNumber(step, "step");
+  const Shape shape = ShapeOf(parts);
+  const OptimumOptions options = SearchOptions(threads);
+  Optimum found;
+  try {
+    const py::gil_scoped_release release;
+    found = FindOptimum(shape, threshold, step, options);
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();
+  }
+  if (!found.Best) return py::none();
+  const Box& b = found.Best->Rectangle;
+  const LatticeMoves& m = found.Best->Moves;
+  return py::make_tuple(found.Best->Type1, found.Best->Type2,
+                        py::make_tuple(b.XMin, b.XMax, b.YMin, b.YMax),
+                        py::make_tuple(m.I, m.J, m.K, m.L), LatticeDict(*found.Grid));
+}
+
+/// The best orientation of the shape, as BestOrientationOf gives a contour's.
+py::tuple ShapeOrientation(const py::handle& parts, RealArgument step, RealArgument threshold,
+                           int angles, std::optional<int> threads) {
+  FiniteNumber(step, "step");
+  FiniteNumber(threshold, "threshold");
+  if (angles < 1) throw py::value_error("angles must be at least 1, not " + std::to_string(angles));
+  const Shape shape = ShapeOf(parts);
+  OrientationOptions options;
+  options.Angles = angles;
+  options.Optimum = SearchOptions(threads);
+  OrientationReport report;
+  try {
+    const py::gil_scoped_release release;
+    report = BestOrientation(shape, step, threshold, options);
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();
+  }
+  py::list tried;
+  for (const OrientationTry& t : report.Tried) {
+    if (!t.Best) {
+      tried.append(py::make_tuple(t.Degrees, py::none(), py::none(), py::none(), py::none(),
+                                  py::none(), py::none()));
+      continue;
+    }
+    const Box& b = t.Best->Rectangle;
+    const LatticeMoves& m = t.Best->Moves;
+    tried.append(py::make_tuple(t.Degrees, t.Best->Type1, t.Best->Type2,
+                                py::make_tuple(b.XMin + t.Shift.X, b.XMax + t.Shift.X,
+                                               b.YMin + t.Shift.Y, b.YMax + t.Shift.Y),
+                                py::make_tuple(b.XMin, b.XMax, b.YMin, b.YMax),
+                                py::make_tuple(m.I, m.J, m.K, m.L),
+                                LatticeDict(Lattice(t.Start, step))));
+  }
+  const py::object best = report.Best ? py::object(py::int_(*report.Best)) : py::none();
+  return py::make_tuple(best, py::tuple(tried));
+}
+
 /// The run's warnings as (code, message) pairs. The package makes them its RunWarning and issues
 /// them, from Python, so that warnings.warn can name the line of the caller's own code.
 py::tuple WarningPairs(const Run& run) {
@@ -772,6 +913,28 @@ PYBIND11_MODULE(_rectfit, m) {
       "fewest moves left, right, bottom, top). The same as rectfit-cli --optimum "
       "[--optimum-step]; threads as --threads (None: one per processor this process may run "
       "on). Returns an Optimum, or None.");
+  m.def("fit_shape", &FitShape, py::arg("parts"), py::arg("step"), py::arg("threshold"),
+        py::arg("shift_to_axes") = false, py::arg("angle") = 0.0, py::arg("part") = py::none(),
+        "Approximates one ring of a shape (parts, each a list of rings, the exterior first): the "
+        "exterior of part, by default of the largest part; the exact figures are the whole "
+        "shape's. Returns a Fit.");
+  m.def("shape_exact_errors", &ShapeExactErrors, py::arg("parts"), py::arg("rectangle"),
+        py::arg("angle") = 0.0,
+        "(type I, type II) of rectangle for the whole shape, as exact_errors for points.");
+  m.def("shape_optimum", &ShapeOptimum, py::arg("parts"), py::arg("threshold"), py::arg("step"),
+        py::arg("threads") = py::none(),
+        "The best rectangle of the lattice of step on the shape's bounding box within threshold, "
+        "with no greedy run: (type I, type II, rectangle, moves, lattice), or None.");
+  m.def("shape_orientation", &ShapeOrientation, py::arg("parts"), py::arg("step"),
+        py::arg("threshold"), py::arg("angles"), py::arg("threads") = py::none(),
+        "The best orientation of the whole shape, as best_orientation gives a contour's.");
+  m.def(
+      "step_of_lines",
+      [](const py::handle& parts, RealArgument lines) {
+        return StepOfLines(ShapeOf(parts), lines);
+      },
+      py::arg("parts"), py::arg("lines"),
+      "The longer side of the shape's bounding box divided by lines.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
   m.def(

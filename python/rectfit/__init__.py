@@ -28,13 +28,14 @@ import numpy as _numpy
 from . import _rectfit
 from ._values import (Fit, FitWarning, Moves, Optimum, Orientation, Record, Records, Rectangle,
                       RunWarning, _count, _thread_count)
-from ._shapes import _points_of, _rectangle_of
+from ._shapes import _is_one_ring, _parts_of, _points_of, _rectangle_of
 from ._many import fit_many
+from ._layers import fit_layer
 
 __all__ = ["__version__", "MAX_POINTS", "Rectangle", "Moves", "Record", "Records", "Fit",
            "Optimum", "RunWarning", "FitWarning", "ellipse", "read_contour", "fit", "fit_file",
            "fit_ellipse", "fit_many", "exact_errors", "optimum", "Orientation",
-           "best_orientation"]
+           "best_orientation", "fit_layer"]
 
 __version__ = _rectfit.__version__
 
@@ -77,10 +78,28 @@ def _angle_of(angle):
     return float(angle)
 
 
-def _run_points(points, step, threshold, close, shift_to_axes, angle=0.0):
-    """The run of fit, its warnings not yet issued."""
-    converted = _points_of(points, close)
+def _step_of(points_or_parts, step, lines):
+    """The step: `step`, or with `lines` the longer side of the shape's bounding box / lines."""
+    if lines is None:
+        return step
+    if isinstance(lines, bool):
+        raise TypeError(f"lines must be a number, not {lines!r}")
+    return _rectfit.step_of_lines(points_or_parts, float(lines))
+
+
+def _run_points(points, step, threshold, close, shift_to_axes, angle=0.0, part=None,
+                lines=None):
+    """The run of fit, its warnings not yet issued. A polygon with holes or a multi-polygon
+    runs on one ring and is measured whole."""
     angle = _angle_of(angle)
+    parts = _parts_of(points)
+    if parts is not None and (not _is_one_ring(parts) or part is not None):
+        step = _step_of(parts, step, lines)
+        return Fit(_rectfit.fit_shape(parts, step, threshold, shift_to_axes, angle,
+                                      _index(part, "part")),
+                   _run_inputs(_POINTS_SOURCE, step, threshold), angle)
+    converted = _points_of(points, close)
+    step = _step_of([[converted]], step, lines)
     return Fit(_rectfit.fit(converted, step, threshold, shift_to_axes, angle),
                _run_inputs(_POINTS_SOURCE, step, threshold), angle)
 
@@ -173,7 +192,7 @@ def _index(value, name):
 
 
 def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
-        shift_to_axes=False, angle=0.0):
+        shift_to_axes=False, angle=0.0, part=None, lines=None):
     """Approximates the closed contour through `points`, as rectfit-cli --file does a file's.
 
     The contour is the polyline through the points in order, as in a contour file: a closed
@@ -203,6 +222,14 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
         ``--angle``: the points are turned by minus the angle about the origin and then taken
         as above. The rectangles lie in that frame; their :attr:`Rectangle.corners` are in the
         points' coordinates. 0 is the run without it, bit for bit.
+    part : int, optional
+        For a polygon with holes or a multi-polygon: the part whose exterior the run takes
+        (from 0); the largest part by area when None. The run takes one ring; its exact
+        figures and :meth:`Fit.optimum` are the whole shape's, and the warning
+        ``part-of-shape`` says so.
+    lines : float, optional
+        The step as the longer side of the shape's bounding box divided by this, in place of
+        `step`: a step in the data's own units.
 
     Returns
     -------
@@ -227,13 +254,14 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     >>> rectfit.fit(square).moves
     0
     """
-    if type(points) is _numpy.ndarray and points.ndim == 2 and not close and type(angle) is float:
+    if (type(points) is _numpy.ndarray and points.ndim == 2 and not close and type(angle) is float
+            and part is None and lines is None):
         # What most calls hand in, taken as it is: for a small contour each step of the general
         # way below would cost a tenth of the run.
         run = Fit(_rectfit.fit(points, step, threshold, shift_to_axes, angle),
                   _run_inputs(_POINTS_SOURCE, step, threshold), angle)
     else:
-        run = _run_points(points, step, threshold, close, shift_to_axes, angle)
+        run = _run_points(points, step, threshold, close, shift_to_axes, angle, part, lines)
     return _issue_warnings(run, 1) if run._native.warned else run
 
 
@@ -365,10 +393,13 @@ def exact_errors(points, rectangle, *, close=False, angle=0.0):
     >>> rectfit.exact_errors(square, rectfit.Rectangle(0, 1, 0, 2))
     (0.5, 0.0)
     """
-    converted = _points_of(points, close)
     angle = _angle_of(angle)
     if not angle and isinstance(rectangle, Rectangle):
         angle = rectangle.angle
+    parts = _parts_of(points)
+    if parts is not None and not _is_one_ring(parts):
+        return _rectfit.shape_exact_errors(parts, _rectangle_of(rectangle), angle)
+    converted = _points_of(points, close)
     return _rectfit.exact_errors(converted, _rectangle_of(rectangle), angle)
 
 
@@ -464,10 +495,15 @@ def best_orientation(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, ang
     >>> found.optimum.exact_type2 <= 0.1
     True
     """
-    converted = _points_of(points, close)
     angles = _count(angles, "angles")
-    best, tried = _rectfit.best_orientation(converted, step, threshold, angles,
-                                            _thread_count(threads))
+    parts = _parts_of(points)
+    if parts is not None and not _is_one_ring(parts):
+        best, tried = _rectfit.shape_orientation(parts, step, threshold, angles,
+                                                 _thread_count(threads))
+    else:
+        converted = _points_of(points, close)
+        best, tried = _rectfit.best_orientation(converted, step, threshold, angles,
+                                                _thread_count(threads))
     rows = tuple((angle, type1, type2) for angle, type1, type2, *_ in tried)
     if best is None:
         return Orientation(None, None, rows)

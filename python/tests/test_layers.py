@@ -1,0 +1,218 @@
+"""Shapes with holes and parts, and layers: each case runs in a fresh interpreter, in the order a
+user's program would, on shapes as Shapely and GeoPandas hand them over, judged by Shapely's
+(GEOS's) intersection areas and a brute force over the lattice."""
+
+import json
+import os
+import pathlib
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+NC_GPKG = pathlib.Path("/usr/lib/R/site-library/sf/gpkg/nc.gpkg")
+
+
+def fresh(program):
+    """What `program` prints as JSON, run by a fresh interpreter."""
+    done = subprocess.run([sys.executable, "-c", textwrap.dedent(program)], capture_output=True,
+                          text=True, env=dict(os.environ), check=False, timeout=600)
+    assert done.returncode == 0, done.stderr
+    return json.loads(done.stdout.splitlines()[-1])
+
+
+# The brute force: every rectangle of the lattice of `step` on the shape's bounds, clipped by
+# Shapely; the least type I error within the threshold, the threshold widened both ways by a
+# margin for the roundings at the bound.
+BRUTE_FORCE = """
+import shapely.geometry
+def brute(shape, step, threshold, margin=1e-9):
+    minx, miny, maxx, maxy = shape.bounds
+    xs = [minx + i * step for i in range(int((maxx - minx) / step) + 2) if minx + i * step < maxx]
+    rs = [maxx - j * step for j in range(int((maxx - minx) / step) + 2) if maxx - j * step > minx]
+    ys = [miny + k * step for k in range(int((maxy - miny) / step) + 2) if miny + k * step < maxy]
+    ts = [maxy - l * step for l in range(int((maxy - miny) / step) + 2) if maxy - l * step > miny]
+    strict = loose = None
+    for left in xs:
+        for right in rs:
+            if right - left < 1e-6 * step: continue
+            for bottom in ys:
+                for top in ts:
+                    if top - bottom < 1e-6 * step: continue
+                    box = shapely.geometry.box(left, bottom, right, top)
+                    inside = shape.intersection(box).area
+                    type1 = (shape.area - inside) / shape.area
+                    type2 = (box.area - inside) / box.area
+                    if type2 <= threshold - margin and (strict is None or type1 < strict):
+                        strict = type1
+                    if type2 <= threshold + margin and (loose is None or type1 < loose):
+                        loose = type1
+    return strict, loose
+"""
+
+
+def test_holes_and_parts_are_measured_whole_as_geos_measures_them():
+    found = fresh("""
+        import json, shapely.geometry as g, rectfit
+        lake = g.Polygon([(0, 0), (10, 0), (10, 8), (0, 8)],
+                         [[(2, 2), (5, 2), (5, 5), (2, 5)], [(6, 1), (9, 1), (8, 6)]])
+        islands = g.MultiPolygon([lake, g.box(20, 0, 24, 3),
+                                  g.Point(30, 4).buffer(2, 16)])
+        far = g.MultiPolygon([g.Polygon([(x + 5e6, y - 3e6) for x, y in p.exterior.coords],
+                                        [[(x + 5e6, y - 3e6) for x, y in r.coords]
+                                         for r in p.interiors]) for p in islands.geoms])
+        rows = []
+        for shape in (lake, islands, far, {"type": "Feature", "geometry": islands.__geo_interface__}):
+            geometry = g.shape(shape["geometry"]) if isinstance(shape, dict) else shape
+            class Given:
+                __geo_interface__ = shape if isinstance(shape, dict) else None
+            hand = Given() if isinstance(shape, dict) else shape
+            minx, miny, maxx, maxy = geometry.bounds
+            for f in (0.1, 0.3, 0.55):
+                box = rectfit.Rectangle(minx + f * (maxx - minx), maxx - f / 3 * (maxx - minx),
+                                        miny + f / 2 * (maxy - miny), maxy)
+                inside = geometry.intersection(box.to_shapely()).area
+                rows.append([rectfit.exact_errors(hand, box),
+                             [(geometry.area - inside) / geometry.area,
+                              (box.area - inside) / box.area]])
+        print(json.dumps(rows))
+    """)
+    for (type1, type2), (judge1, judge2) in found:
+        assert type1 == pytest.approx(judge1, abs=1e-9)
+        assert type2 == pytest.approx(judge2, abs=1e-9)
+
+
+# (the shape as a user builds it, the validity GEOS gives it, the reason rectfit gives).
+INVALID_SHAPES = {
+    "hole outside its shell": "g.Polygon([(0, 0), (4, 0), (4, 4), (0, 4)], "
+                              "[[(5, 5), (6, 5), (6, 6)]])",
+    "overlapping parts": "g.MultiPolygon([g.box(0, 0, 4, 4), g.box(2, 2, 6, 6)])",
+    "bow tie beside a square": "g.MultiPolygon([g.Polygon([(0, 0), (4, 4), (4, 0), (0, 4)]), "
+                               "g.box(9, 9, 10, 10)])",
+}
+
+
+@pytest.mark.parametrize("shape", INVALID_SHAPES.values(), ids=INVALID_SHAPES.keys())
+def test_an_invalid_shape_is_refused_as_geos_refuses_it(shape):
+    found = fresh(f"""
+        import json, shapely.geometry as g, rectfit
+        shape = {shape}
+        try:
+            rectfit.exact_errors(shape, rectfit.Rectangle(0, 1, 0, 1))
+            refused = None
+        except ValueError as error:
+            refused = str(error)
+        print(json.dumps([shape.is_valid, refused]))
+    """)
+    valid, refused = found
+    assert not valid
+    assert refused is not None and refused.startswith("Invalid shape: ") and " at (" in refused
+
+
+def test_the_greedy_takes_one_ring_warns_and_is_measured_whole():
+    found = fresh("""
+        import json, warnings, shapely.geometry as g, rectfit
+        shape = g.MultiPolygon([g.Polygon([(0, 0), (10, 0), (10, 10), (0, 10)],
+                                          [[(3, 3), (7, 3), (7, 7), (3, 7)]]),
+                                g.box(12, 0, 13, 2)])
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            run = rectfit.fit(shape, lines=40)
+            other = rectfit.fit(shape, lines=40, part=1)
+        inside = shape.intersection(run.rectangle.to_shapely()).area
+        print(json.dumps({
+            "codes": [str(w.message).split(":")[0] for w in caught],
+            "start": list(run.start_rectangle), "other": list(other.start_rectangle),
+            "exact": [run.exact_type1, run.exact_type2],
+            "judge": [(shape.area - inside) / shape.area,
+                      (run.rectangle.area - inside) / run.rectangle.area],
+            "step": run.to_dict()["inputs"]["step"]}))
+    """)
+    assert found["codes"].count("part-of-shape") == 2
+    assert found["start"] == [0, 10, 0, 10]
+    assert found["other"] == [12, 13, 0, 2]
+    assert found["exact"] == pytest.approx(found["judge"], abs=1e-12)
+    assert found["step"] == 13 / 40
+
+
+def test_a_collapsed_rectangle_is_no_polygon():
+    found = fresh("""
+        import json, rectfit
+        flat = rectfit.Rectangle(1.0, 1.0, 0.0, 2.0)
+        upside_down = rectfit.Rectangle(0.0, 2.0, 3.0, 1.0)
+        print(json.dumps([flat.to_shapely(), flat.__geo_interface__,
+                          upside_down.to_shapely(), upside_down.__geo_interface__]))
+    """)
+    assert found == [None, None, None, None]
+
+
+def test_fit_layer_on_new_york_is_the_brute_forces_best_with_holes_and_parts():
+    found = fresh(BRUTE_FORCE + """
+import json, geopandas, rectfit
+boroughs = geopandas.read_file(geopandas.datasets.get_path("nybb"))
+layer = rectfit.fit_layer(boroughs, 0.1, lines=7)
+rows = []
+for (index, feature), (_, best) in zip(boroughs.iterrows(), layer.iterrows()):
+    shape = feature.geometry
+    step = max(shape.bounds[2] - shape.bounds[0], shape.bounds[3] - shape.bounds[1]) / 7
+    rows.append({"parts": len(shape.geoms),
+                 "holes": sum(len(p.interiors) for p in shape.geoms),
+                 "type1": best.type1, "brute": brute(shape, step, 0.1),
+                 "name": best.BoroName})
+print(json.dumps({"rows": rows, "index": list(map(int, layer.index)),
+                  "crs": layer.crs == boroughs.crs, "columns": list(layer.columns)}))
+""")
+    assert found["crs"]
+    assert found["index"] == [0, 1, 2, 3, 4]
+    assert found["columns"][:3] == ["BoroCode", "BoroName", "Shape_Leng"]
+    assert {"type1", "type2", "angle", "warnings", "geometry"} <= set(found["columns"])
+    assert any(row["parts"] > 1 for row in found["rows"])
+    for row in found["rows"]:
+        strict, loose = row["brute"]
+        assert loose is not None, row["name"]
+        assert loose - 1e-9 <= row["type1"], row["name"]
+        if strict is not None:
+            assert row["type1"] <= strict + 1e-9, row["name"]
+
+
+def test_fit_layer_warns_once_for_degrees_and_keeps_the_missing():
+    found = fresh("""
+        import json, warnings, geopandas, rectfit
+        world = geopandas.read_file(geopandas.datasets.get_path("naturalearth_lowres"))
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            layer = rectfit.fit_layer(world, 0.1, lines=30)
+        with warnings.catch_warnings(record=True) as projected:
+            warnings.simplefilter("always")
+            rectfit.fit_layer(world.iloc[:5].to_crs(6933), 0.1, lines=30)
+        print(json.dumps({"codes": [str(w.message).split(":")[0] for w in caught],
+                          "projected": len(projected), "rows": len(layer),
+                          "within": bool((layer.type2.dropna() <= 0.1).all()),
+                          "multi": int((world.geom_type == "MultiPolygon").sum()),
+                          "found": int(layer.geometry.notna().sum())}))
+    """)
+    assert found["codes"] == ["geographic-crs"]
+    assert found["projected"] == 0
+    assert found["rows"] == 177 and found["within"]
+    assert found["multi"] > 0 and found["found"] >= 170
+
+
+@pytest.mark.skipif(not NC_GPKG.exists(), reason="r-cran-sf's nc.gpkg is not installed")
+def test_a_geopackage_round_trip_of_best_rectangles(tmp_path):
+    found = fresh(f"""
+        import json, geopandas, rectfit
+        counties = geopandas.read_file("{NC_GPKG}").to_crs(5070)
+        boxes = rectfit.fit_layer(counties, 0.1, orientation="best", lines=20)
+        boxes.to_file("{tmp_path / 'boxes.gpkg'}", driver="GPKG")
+        back = geopandas.read_file("{tmp_path / 'boxes.gpkg'}")
+        judged = []
+        for shape, box in zip(counties.geometry[:10], back.geometry[:10]):
+            inside = shape.intersection(box).area
+            judged.append((box.area - inside) / box.area)
+        print(json.dumps({{"rows": len(back), "type2": list(back.type2[:10]), "judged": judged,
+                          "names": list(back.NAME[:3]) == list(counties.NAME[:3])}}))
+    """)
+    assert found["rows"] == 100 and found["names"]
+    assert found["type2"] == pytest.approx(found["judged"], abs=1e-6)
+    assert all(t <= 0.1 + 1e-9 for t in found["judged"])
