@@ -3,8 +3,6 @@ names and their types are rectfit's)."""
 
 import math
 import warnings
-from concurrent.futures import ThreadPoolExecutor
-
 from ._values import FitWarning, Optimum, _thread_count
 
 # The stable code of the warning that a layer's coordinates are degrees.
@@ -15,6 +13,8 @@ DEGREES_MESSAGE = (f"{DEGREES_CODE}: the layer's CRS is geographic, so areas are
 INVALID_CODE = "invalid-shape"
 
 _FIGURES = ("type1", "type2", "angle", "warnings")
+# The angles the best orientation tries first, as best_orientation's default.
+_ANGLES = 180
 _GREEDY_FIGURES = ("greedy_type1", "greedy_type2", "moves")
 
 
@@ -40,55 +40,73 @@ def _lattice_best(shape, threshold, step=None, lines=None, orientation=None, thr
         return Optimum(rectangle, rectangle, type1, type2, moves, lattice)
     if orientation != "best":
         raise ValueError(f"orientation must be None or 'best', not {orientation!r}")
-    best, tried = _rectfit.shape_orientation(parts, step, threshold, 180, threads)
+    best, tried = _rectfit.shape_orientation(parts, step, threshold, _ANGLES, threads)
     if best is None:
         return None
     angle, type1, type2, rectangle, shifted, moves, lattice = tried[best]
     return Optimum(rectangle, shifted, type1, type2, moves, lattice, angle)
 
 
-def _feature_figures(geometry, threshold, lines, orientation, greedy):
-    """One feature's row: its rectangle (a Shapely polygon or None), then the figures."""
-    row = {"geometry": None, "type1": math.nan, "type2": math.nan, "angle": math.nan,
-           "warnings": ""}
-    if greedy:
-        row.update(greedy_geometry=None, greedy_type1=math.nan, greedy_type2=math.nan,
-                   moves=-1)
+def _best_rows(geometries, threshold, lines, orientation, threads):
+    """The best rectangle's row of each geometry, from one call for all of them."""
+    from . import _rectfit
+    from ._shapes import _parts_of
+
+    if orientation not in (None, "best"):
+        raise ValueError(f"orientation must be None or 'best', not {orientation!r}")
+    shapes = []
+    for geometry in geometries:
+        try:
+            shapes.append(None if geometry is None else _parts_of(geometry))
+        except (TypeError, ValueError):
+            shapes.append(None if geometry.is_empty else "refused")
+    given = [shape if isinstance(shape, list) else None for shape in shapes]
+    answers = _rectfit.layer_best(given, threshold, float(lines),
+                                  _ANGLES if orientation == "best" else 0, threads)
+    rows = []
+    for shape, answer in zip(shapes, answers):
+        row = {"geometry": None, "type1": math.nan, "type2": math.nan, "angle": math.nan,
+               "warnings": ""}
+        if shape == "refused" or isinstance(answer, str):
+            row["warnings"] = INVALID_CODE
+        elif answer is not None:
+            angle, type1, type2, rectangle, shifted, moves, lattice = answer
+            best = Optimum(rectangle, shifted, type1, type2, moves, lattice, angle)
+            row.update(geometry=best.rectangle.to_shapely(), type1=type1, type2=type2,
+                       angle=angle)
+        rows.append(row)
+    return rows
+
+
+def _greedy_figures(geometry, threshold, lines):
+    """The greedy run's rectangle, figures, moves and warning codes of one geometry."""
+    from . import _run_points
+
+    row = {"greedy_geometry": None, "greedy_type1": math.nan, "greedy_type2": math.nan,
+           "moves": -1, "codes": []}
     if geometry is None or geometry.is_empty:
         return row
-    codes = []
     try:
-        best = _lattice_best(geometry, threshold, lines=lines, orientation=orientation,
-                             threads=1)
-    except ValueError:
-        row["warnings"] = INVALID_CODE
+        run = _run_points(geometry, 0.25, threshold, False, False, lines=lines)
+    except (TypeError, ValueError, ArithmeticError) as error:
+        row["codes"] = [INVALID_CODE if "Invalid shape" in str(error) else "greedy-failed"]
         return row
-    if best is not None:
-        row.update(geometry=best.rectangle.to_shapely(), type1=best.exact_type1,
-                   type2=best.exact_type2, angle=best.angle)
-    if greedy:
-        from . import _run_points
-
-        try:
-            run = _run_points(geometry, 0.25, threshold, False, False, lines=lines)
-            row.update(greedy_geometry=run.rectangle.to_shapely(),
-                       greedy_type1=run.exact_type1, greedy_type2=run.exact_type2,
-                       moves=run.moves)
-            codes += [warning.code for warning in run.warnings]
-        except (ValueError, ArithmeticError) as error:
-            codes.append(type(error).__name__)
-    row["warnings"] = ",".join(codes)
+    row.update(greedy_geometry=run.rectangle.to_shapely(), greedy_type1=run.exact_type1,
+               greedy_type2=run.exact_type2, moves=run.moves,
+               codes=[warning.code for warning in run.warnings])
     return row
 
 
-def _rows_of_batch(geometries, threshold, lines, orientation, greedy):
-    return [_feature_figures(g, threshold, lines, orientation, greedy) for g in geometries]
-
-
-def _processors():
-    from ._many import _processors as processors
-
-    return processors()
+def _rows_of_batch(geometries, threshold, lines, orientation, greedy, threads=None):
+    """The rows of a batch of geometries: the best rectangles, and with `greedy` the runs'."""
+    rows = _best_rows(geometries, threshold, lines, orientation, threads)
+    if greedy:
+        for row, geometry in zip(rows, geometries):
+            figures = _greedy_figures(geometry, threshold, lines)
+            codes = [row["warnings"]] if row["warnings"] else []
+            codes += [code for code in figures.pop("codes") if code not in codes]
+            row.update(figures, warnings=",".join(codes))
+    return rows
 
 
 def fit_layer(gdf, threshold=0.1, *, lines=50, orientation=None, greedy=False, threads=None,
@@ -148,11 +166,8 @@ def fit_layer(gdf, threshold=0.1, *, lines=50, orientation=None, greedy=False, t
     options = {"threshold": float(threshold), "lines": lines, "orientation": orientation,
                "greedy": greedy}
     if client is None:
-        workers = _thread_count(threads) or _processors()
-        size = max(1, math.ceil(len(geometries) / (4 * workers)))
-        batches = [geometries[i:i + size] for i in range(0, len(geometries), size)]
-        with ThreadPoolExecutor(max_workers=max(1, min(workers, len(batches)))) as pool:
-            done = list(pool.map(lambda batch: _rows_of_batch(batch, **options), batches))
+        # One call for the whole layer: its shapes are shared out over threads in the module.
+        done = [_rows_of_batch(geometries, **options, threads=_thread_count(threads))]
     else:
         workers = max(1, len(client.scheduler_info().get("workers", {})))
         size = max(1, math.ceil(len(geometries) / (4 * workers)))

@@ -216,3 +216,34 @@ def test_a_geopackage_round_trip_of_best_rectangles(tmp_path):
     assert found["rows"] == 100 and found["names"]
     assert found["type2"] == pytest.approx(found["judged"], abs=1e-6)
     assert all(t <= 0.1 + 1e-9 for t in found["judged"])
+
+
+def test_fit_layer_keeps_missing_and_refused_features_and_adds_the_greedy_run():
+    found = fresh("""
+        import json, math, warnings, geopandas, shapely.geometry as g, rectfit
+        warnings.simplefilter("ignore")
+        ring = g.Polygon([(0, 0), (10, 0), (10, 6), (0, 6)], [[(2, 2), (4, 2), (4, 4), (2, 4)]])
+        layer = geopandas.GeoDataFrame(
+            {"name": ["lake", "none", "empty", "overlap", "islands"]},
+            geometry=[ring, None, g.Polygon(),
+                      g.MultiPolygon([g.box(0, 0, 2, 2), g.box(1, 1, 3, 3)]),
+                      g.MultiPolygon([g.box(0, 0, 2, 2), g.box(5, 0, 6, 9)])],
+            index=[10, 20, 30, 40, 50], crs="EPSG:32633")
+        one = rectfit.fit_layer(layer, 0.1, lines=40, threads=1, greedy=True)
+        many = rectfit.fit_layer(layer, 0.1, lines=40, threads=4)
+        print(json.dumps({
+            "index": list(map(int, one.index)), "crs": one.crs == layer.crs,
+            "missing": [g is None for g in one.geometry],
+            "warnings": list(one.warnings),
+            "same": [a == b or (math.isnan(a) and math.isnan(b))
+                     for a, b in zip(one.type1, many.type1)],
+            "moves": list(map(int, one.moves)),
+            "greedy_missing": [g is None for g in one.greedy_geometry]}))
+    """)
+    assert found["index"] == [10, 20, 30, 40, 50] and found["crs"]
+    assert found["missing"] == [False, True, True, True, False]
+    assert found["warnings"][1:4] == ["", "", "invalid-shape"]
+    assert "part-of-shape" in found["warnings"][0] and "part-of-shape" in found["warnings"][4]
+    assert all(found["same"])
+    assert found["moves"][1:4] == [-1, -1, -1] and found["moves"][0] >= 0
+    assert found["greedy_missing"][1:4] == [True, True, True]
