@@ -15,6 +15,7 @@
 #include "calculate/fieldconversion.h"
 #include "cli/batch.h"
 #include "cli/drawing.h"
+#include "cli/features.h"
 #include "cli/frame.h"
 #include "cli/help.h"
 #include "cli/input.h"
@@ -29,6 +30,7 @@
 #include "core/fault.h"
 #include "core/forminputs.h"
 #include "core/processors.h"
+#include "core/realformat.h"
 #include "core/version.h"
 #include "io/fileerror.h"
 #include "locales/locales.h"
@@ -47,6 +49,8 @@ struct CliOptions {
   std::string save, records, picture, graph;
   bool json = false, jsonl = false, moves = false, listLocales = false;
   bool strict = false, shiftToAxes = false;
+  bool eachFeature = false;
+  std::string lines, geojsonOut;
   int jobs = 1;
   OptimumRequest optimum;
   FrameRequest frame;
@@ -430,6 +434,60 @@ void CheckNumberOptions(const CLI::App& app, const CliOptions& options,
   if (app.count("--angle") > 0) check("--angle", options.frame.Angle);
 }
 
+/// The number of lines that --lines gives, a positive number.
+double LinesOf(const CliOptions& options, const NumberLocale& locale) {
+  double lines = 0;
+  try {
+    lines = TypedNumber(options.lines, locale);
+  } catch (const std::exception& error) {
+    throw UsageError("--lines: " + ErrorText(error));
+  }
+  if (!(lines > 0) || !std::isfinite(lines)) throw UsageError("--lines: not a positive number");
+  return lines;
+}
+
+/// The step of --lines for the whole shape of `file`: the longer side of its bounding box
+/// divided by the lines. A file that cannot be read keeps the typed step; its run tells why.
+std::string StepOfLinesText(const std::string& file, const ContourLayout& layout,
+                            const CliOptions& options, const NumberLocale& locale) {
+  const double lines = LinesOf(options, locale);
+  try {
+    return ShortestText(StepOfLines(ReadContourShape(file, layout), lines));
+  } catch (const FileFault&) {
+    return options.step.empty() ? DefaultFieldText(StepEdit, locale) : options.step;
+  }
+}
+
+/// --each-feature: the features of one GeoJSON layer as a batch.
+int RunEachFeature(const CLI::App& app, const CliOptions& options,
+                   const std::vector<std::string>& files, const NumberLocale& locale,
+                   std::ostream& out, std::ostream& err) {
+  if (files.size() != 1) throw UsageError("--each-feature takes one GeoJSON file");
+  if (!options.jsonl) throw UsageError("--each-feature needs --jsonl");
+  if (options.feature) throw UsageError("--each-feature runs every feature: drop --feature");
+  if (!options.optimum.Frontier.empty() || !options.optimum.FrontierPlot.empty())
+    throw UsageError("--frontier and --frontier-plot take a single contour, not --each-feature");
+  FeatureRequest request;
+  request.File = files.front();
+  request.Step = app.count("--step") > 0 ? options.step : DefaultFieldText(StepEdit, locale);
+  request.Threshold =
+      app.count("--threshold") > 0 ? options.threshold : DefaultFieldText(ThresholdEdit, locale);
+  if (app.count("--lines") > 0) request.Lines = LinesOf(options, locale);
+  request.Part = options.part;
+  request.ShiftToAxes = options.shiftToAxes;
+  request.Optimum = options.optimum.Optimum;
+  request.OptimumStep = options.optimum.Step;
+  request.BestAngle = options.frame.Best();
+  if (request.BestAngle && !request.Optimum)
+    throw UsageError("--orientation best goes with --optimum");
+  request.Threads = options.optimum.Threads;
+  request.GeojsonOut = options.geojsonOut;
+  if (!request.GeojsonOut.empty()) CheckInputsKept({{"--geojson-out", request.GeojsonOut}}, files);
+  request.Jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());
+  request.Strict = options.strict;
+  return RunFeatures(locale, request, out, err);
+}
+
 int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, std::ostream& err) {
   CheckRefinedOptions(app);
   const NumberLocale locale = ChosenLocale(app, options.locale);
@@ -450,6 +508,8 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (app.count("--files-from") > 0) inputs.push_back(options.filesFrom);
   CheckInputsKept(targets, inputs);
   if (app.count("--files-from") > 0 && files.empty()) return 0;
+  if (options.eachFeature) return RunEachFeature(app, options, files, locale, out, err);
+  if (app.count("--geojson-out") > 0) throw UsageError("--geojson-out needs --each-feature");
   if (options.optimum.Asked() && files.size() > 1)
     throw UsageError("--optimum, --frontier and --frontier-plot take a single contour");
   if (options.optimum.Asked() && options.jsonl)
@@ -474,7 +534,10 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   for (const std::string& file : files) {
     runs.push_back(base);
     runs.back().File = file;
+    if (app.count("--lines") > 0)
+      runs.back().Step = StepOfLinesText(file, base.Layout, options, locale);
   }
+  if (app.count("--lines") > 0 && files.empty()) throw UsageError("--lines takes a contour file");
   if (runs.empty()) runs.push_back(base);
 
   if (options.jsonl && targets.empty()) {
@@ -542,6 +605,11 @@ void AddRunOptions(CLI::App& app, CliOptions& options) {
                  "the step h (default 0,25 in the locale's separator; '.' is always accepted)")
       ->type_name("H")
       ->group(RunGroup);
+  app.add_option("--lines", options.lines,
+                 "the step as the longer side of the shape's bounding box divided by N (of the "
+                 "run and of the optimum's lattice), in place of --step")
+      ->type_name("N")
+      ->group(RunGroup);
   app.add_option("-t,--threshold", options.threshold,
                  "the type II error threshold (default 0,1 likewise)")
       ->type_name("T")
@@ -590,6 +658,17 @@ void AddBatchOptions(CLI::App& app, CliOptions& options) {
       ->check(JobsCount())
       ->needs("--jsonl")
       ->type_name("N")
+      ->group(BatchGroup);
+  app.add_flag("--each-feature", options.eachFeature,
+               "with --jsonl: run every Polygon or MultiPolygon feature of a GeoJSON "
+               "FeatureCollection, one JSON object a feature (its index as \"feature\", its "
+               "\"id\"); --optimum and --orientation best find each feature's best rectangle")
+      ->group(BatchGroup);
+  app.add_option("--geojson-out", options.geojsonOut,
+                 "with --each-feature: write a FeatureCollection of the rectangles (the best "
+                 "with --optimum, else the greedy's final), the input's properties and crs kept, "
+                 "type1, type2, moves, angle and warnings added ('-': standard output)")
+      ->type_name("FILE")
       ->group(BatchGroup);
 }
 

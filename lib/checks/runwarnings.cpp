@@ -39,6 +39,9 @@ std::string_view Template(WarningKind kind, Estimate of) {
     case WarningKind::PartOfShape:
       return "The run took the exterior of part %1 alone of a shape of %2 parts and %3 rings; the "
              "exact figures are the whole shape's.";
+    case WarningKind::GeographicCrs:
+      return "The coordinates are degrees of longitude and latitude, so areas are in square "
+             "degrees; project the layer to an equal-area CRS first.";
     case WarningKind::NotSimple:
       break;
   }
@@ -96,6 +99,8 @@ std::string_view WarningCode(WarningKind kind) {
       return "not-closed";
     case WarningKind::PartOfShape:
       return "part-of-shape";
+    case WarningKind::GeographicCrs:
+      return "geographic-crs";
     case WarningKind::NotSimple:
       break;
   }

@@ -21,7 +21,7 @@ constexpr std::string_view SavedRunTag = "rectfit.FitRun/3";
 constexpr std::string_view ContourOnlyTag = "rectfit.FitRun/2";
 
 /// The last of WarningKind and of Estimate, so that a loaded warning is one the check can give.
-constexpr WarningKind LastWarningKind = WarningKind::PartOfShape;
+constexpr WarningKind LastWarningKind = WarningKind::GeographicCrs;
 constexpr Estimate LastEstimate = Estimate::Type2;
 
 /// Appends values as their bytes, vectors after their length.

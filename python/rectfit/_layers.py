@@ -8,7 +8,7 @@ from ._values import FitWarning, Optimum, _thread_count
 # The stable code of the warning that a layer's coordinates are degrees.
 DEGREES_CODE = "geographic-crs"
 DEGREES_MESSAGE = (f"{DEGREES_CODE}: the layer's CRS is geographic, so areas are in square "
-                   "degrees; project it with to_crs to an equal-area CRS first")
+                   "degrees; project it with to_crs to an equal-area CRS first")  # as rectfit-cli
 # The code in the warnings column of a feature whose geometry is refused.
 INVALID_CODE = "invalid-shape"
 

@@ -247,3 +247,66 @@ def test_fit_layer_keeps_missing_and_refused_features_and_adds_the_greedy_run():
     assert all(found["same"])
     assert found["moves"][1:4] == [-1, -1, -1] and found["moves"][0] >= 0
     assert found["greedy_missing"][1:4] == [True, True, True]
+
+
+def cli(*arguments, cwd):
+    """rectfit-cli in the C locale, in `cwd`."""
+    from conftest import cli_path
+
+    return subprocess.run([cli_path(), "--locale", "C", *arguments], capture_output=True,
+                          text=True, cwd=cwd, check=False)
+
+
+def test_the_cli_runs_each_feature_and_writes_the_layer_back(tmp_path):
+    fresh(f"""
+        import json, geopandas
+        boroughs = geopandas.read_file(geopandas.datasets.get_path("nybb"))
+        boroughs.to_file("{tmp_path / 'nybb.geojson'}", driver="GeoJSON")
+        print(json.dumps(len(boroughs)))
+    """)
+    done = cli("--jsonl", "--each-feature", "--lines", "7", "--optimum", "--step", "0.25",
+               "--geojson-out", "boxes.geojson", "nybb.geojson", cwd=tmp_path)
+    lines = [json.loads(line) for line in done.stdout.splitlines()]
+    assert [line["feature"] for line in lines] == [0, 1, 2, 3, 4]
+    found = fresh(BRUTE_FORCE + f"""
+import json, geopandas, rectfit
+boroughs = geopandas.read_file("{tmp_path / 'nybb.geojson'}")
+boxes = geopandas.read_file("{tmp_path / 'boxes.geojson'}")
+layer = rectfit.fit_layer(boroughs, 0.1, lines=7)
+print(json.dumps({{"names": list(boxes.BoroName), "given": list(boroughs.BoroName),
+                  "crs": boxes.crs == boroughs.crs, "type1": list(boxes.type1),
+                  "layer": list(layer.type1),
+                  "type2": [(b.area - s.intersection(b).area) / b.area
+                            for s, b in zip(boroughs.geometry, boxes.geometry)],
+                  "listed": list(boxes.type2)}}))
+""")
+    assert found["names"] == found["given"] and found["crs"]
+    # The CLI's best rectangles are fit_layer's, and Shapely measures their type II as written.
+    assert found["type1"] == pytest.approx(found["layer"], abs=1e-12)
+    assert found["type2"] == pytest.approx(found["listed"], abs=1e-9)
+    assert all(line["optimum"]["exact_type1"] == t for line, t in zip(lines, found["type1"]))
+
+
+def test_a_failed_greedy_run_leaves_the_best_rectangle_and_degrees_are_told(tmp_path):
+    fresh(f"""
+        import json, geopandas
+        world = geopandas.read_file(geopandas.datasets.get_path("naturalearth_lowres"))
+        world.iloc[:4].to_file("{tmp_path / 'world.geojson'}", driver="GeoJSON")
+        world.iloc[:4].to_crs(6933).to_file("{tmp_path / 'equal.geojson'}", driver="GeoJSON")
+        print(json.dumps(0))
+    """)
+    # The default step of 0.25 is far too fine for metres: the greedy fails, the optimum is found.
+    failed = cli("--jsonl", "--each-feature", "--optimum", "--optimum-step", "50000",
+                 "equal.geojson", cwd=tmp_path)
+    assert failed.returncode == 1
+    lines = [json.loads(line) for line in failed.stdout.splitlines()]
+    assert all(line["kind"] == "capacity" for line in lines)
+    assert all(line["optimum"] is None or line["optimum"]["exact_type2"] <= 0.1
+               for line in lines)
+    assert sum(line["optimum"] is not None for line in lines) >= 3
+    assert "geographic-crs" not in failed.stdout
+    degrees = cli("--jsonl", "--each-feature", "--lines", "30", "world.geojson", cwd=tmp_path)
+    codes = [[w["code"] for w in json.loads(line)["warnings"]]
+             for line in degrees.stdout.splitlines()]
+    assert all("geographic-crs" in c for c in codes)
+    assert degrees.stderr.count("square degrees") == 1
