@@ -232,7 +232,22 @@ class ContourRun {
     for (const Point& point : read)
       points.push_back({point.X, point.Y});
     params.ShiftToAxes = inputs_.ShiftToAxes;
+    if (const std::optional<Shape> shape = WholeShape()) {
+      // The same ring runs; its exact figures and optimum are the whole shape's.
+      return rectfit::Approximate(*shape, params, inputs_.Layout.Part);
+    }
     return rectfit::Approximate(points, params);
+  }
+
+  /// The file's whole shape, when it has more rings than the one the run takes (holes or other
+  /// parts) and the run is in the file's own frame; a file on standard input is read once only.
+  std::optional<Shape> WholeShape() const {
+    if (!inputs_.File || *inputs_.File == StandardStreamName || inputs_.Angle != 0)
+      return std::nullopt;
+    if (FormatFor(*inputs_.File, inputs_.Layout.Format) == ContourFormat::Xy) return std::nullopt;
+    Shape shape = ReadContourShape(*inputs_.File, inputs_.Layout);
+    if (RingCountOf(shape) < 2) return std::nullopt;
+    return shape;
   }
 
   /// The best orientation of the points as read, searched with the optimum's step and the

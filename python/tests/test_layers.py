@@ -310,3 +310,26 @@ def test_a_failed_greedy_run_leaves_the_best_rectangle_and_degrees_are_told(tmp_
              for line in degrees.stdout.splitlines()]
     assert all("geographic-crs" in c for c in codes)
     assert degrees.stderr.count("square degrees") == 1
+
+
+def test_the_cli_measures_a_wkt_shape_whole_as_geos_does(tmp_path):
+    (tmp_path / "lake.wkt").write_text(
+        "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0), (3 3, 7 3, 7 7, 3 7, 3 3)), "
+        "((12 0, 13 0, 13 2, 12 2, 12 0)))\n")
+    done = cli("--json", "--optimum", "--lines", "26", "lake.wkt", cwd=tmp_path)
+    result = json.loads(done.stdout)
+    found = fresh(BRUTE_FORCE + f"""
+import json, shapely.wkt, shapely.geometry as g
+shape = shapely.wkt.loads(open("{tmp_path / 'lake.wkt'}").read())
+r = {json.dumps(result["input_rectangle"])}
+box = g.box(r["xmin"], r["ymin"], r["xmax"], r["ymax"])
+inside = shape.intersection(box).area
+print(json.dumps({{"greedy": [(shape.area - inside) / shape.area, (box.area - inside) / box.area],
+                  "brute": brute(shape, 0.5, 0.1)}}))
+""")
+    assert [result["exact_type1"], result["exact_type2"]] == pytest.approx(found["greedy"],
+                                                                           abs=1e-12)
+    assert "part-of-shape" in [w["code"] for w in result["warnings"]]
+    assert result["inputs"]["step"] == 0.5
+    strict, loose = found["brute"]
+    assert loose - 1e-9 <= result["optimum"]["exact_type1"] <= strict + 1e-9
