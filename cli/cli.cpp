@@ -290,6 +290,23 @@ std::string MessageOf(const std::exception& error) {
   return ErrorLineText(error, std::nullopt);
 }
 
+/// The whole shape's best rectangle for a run whose greedy failed, with the optimum's step (or
+/// the run's); nothing when the file or the step cannot give one.
+std::optional<ShapeOptimumText> OptimumWithoutRun(const NumberLocale& locale,
+                                                  const RunInputs& inputs,
+                                                  const CliOptions& options) {
+  try {
+    const Shape shape = ReadContourShape(*inputs.File, inputs.Layout);
+    const double threshold = TypedNumber(inputs.Threshold, locale);
+    const double step =
+        TypedNumber(options.optimum.Step.empty() ? inputs.Step : options.optimum.Step, locale);
+    return ShapeOptimum(shape, threshold, step, options.frame.Best(), options.optimum.Threads,
+                        locale);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 /// A single run with its outputs: the contour, the table, the results, then the images. The
 /// files are written before the results are printed, so a failed write prints no results.
 int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOptions& options,
@@ -305,6 +322,18 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   try {
     run.Run();
   } catch (const std::exception& error) {
+    if (options.optimum.Optimum && inputs.File && targets.empty()) {
+      // The best rectangle needs no greedy run: it is found and printed all the same.
+      if (const std::optional<ShapeOptimumText> best = OptimumWithoutRun(locale, inputs, options)) {
+        err << run.MessageOf(error) << '\n';
+        if (options.json)
+          out << WithMember(JsonErrorText(error, locale, inputs), best->JsonMember);
+        else
+          out << best->PlainLines;
+        FinishOutput(out);
+        return 1;
+      }
+    }
     throw ReportedError(run.MessageOf(error));
   }
   const rectfit::Run& result = run.Result();

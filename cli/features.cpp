@@ -70,11 +70,11 @@ bool InDegrees(const FeatureLayer& layer) {
   return InDegreeRanges(layer);
 }
 
-std::optional<FeatureBest> BestOf(const Shape& shape, double threshold, double step,
-                                  const FeatureRequest& request) {
+std::optional<FeatureBest> BestOf(const Shape& shape, double threshold, double step, bool bestAngle,
+                                  int threads) {
   OptimumOptions options;
-  options.Threads = request.Threads;
-  if (request.BestAngle) {
+  options.Threads = threads;
+  if (bestAngle) {
     OrientationOptions turned;
     turned.Optimum = options;
     const OrientationReport report = BestOrientation(shape, step, threshold, turned);
@@ -211,7 +211,7 @@ class FeatureRunner {
         const double optimumStep = !request_.OptimumStep.empty()
                                        ? TypedNumber(request_.OptimumStep, locale_)
                                        : (step ? *step : TypedNumber(request_.Step, locale_));
-        best = BestOf(shape, threshold, optimumStep, request_);
+        best = BestOf(shape, threshold, optimumStep, request_.BestAngle, request_.Threads);
         optimum = OptimumJson(best);
       } catch (const std::exception& error) {
         optimum = ", \"optimum_error\": " + JsonString(ErrorText(error));
@@ -269,6 +269,15 @@ class FeatureRunner {
 };
 
 }  // namespace
+
+ShapeOptimumText ShapeOptimum(const Shape& shape, double threshold, double step, bool bestAngle,
+                              int threads, const NumberLocale& locale) {
+  const std::optional<FeatureBest> best = BestOf(shape, threshold, step, bestAngle, threads);
+  std::optional<LatticeRectangle> found;
+  if (best) found = LatticeRectangle{best->Moves, best->Rectangle, best->Type1, best->Type2};
+  const Lattice grid = best ? best->Grid : Lattice(BoundsOf(shape), step);
+  return {OptimumJson(best), OptimumPlainLines(found, grid, locale)};
+}
 
 int RunFeatures(const NumberLocale& locale, const FeatureRequest& request, std::ostream& out,
                 std::ostream& err) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/numberlocale.h"
+#include "core/point.h"
 
 namespace rectfit {
 
@@ -25,6 +26,15 @@ struct FeatureRequest {
   int Jobs = 1;
   bool Strict = false;
 };
+
+/// The best rectangle of a whole shape on the lattice of `step` (at its best angle with
+/// `bestAngle`), found with no greedy run: the JSON member ", \"optimum\": ..." and the plain
+/// output's lines.
+struct ShapeOptimumText {
+  std::string JsonMember, PlainLines;
+};
+ShapeOptimumText ShapeOptimum(const Shape& shape, double threshold, double step, bool bestAngle,
+                              int threads, const NumberLocale& locale);
 
 /// Runs every feature of the layer in order, on request.Jobs threads: one JSON line a feature on
 /// `out` (its index as "feature", its "id" when it has one, the greedy's figures or its fault,

@@ -333,3 +333,19 @@ print(json.dumps({{"greedy": [(shape.area - inside) / shape.area, (box.area - in
     assert result["inputs"]["step"] == 0.5
     strict, loose = found["brute"]
     assert loose - 1e-9 <= result["optimum"]["exact_type1"] <= strict + 1e-9
+
+
+def test_a_failed_greedy_run_of_one_file_prints_its_best_rectangle(tmp_path):
+    fresh(f"""
+        import json, geopandas
+        boroughs = geopandas.read_file(geopandas.datasets.get_path("nybb"))
+        boroughs.iloc[[0]].to_file("{tmp_path / 'staten.geojson'}", driver="GeoJSON")
+        print(json.dumps(0))
+    """)
+    as_json = cli("--json", "--optimum", "--optimum-step", "2000", "staten.geojson", cwd=tmp_path)
+    plain = cli("--optimum", "--optimum-step", "2000", "staten.geojson", cwd=tmp_path)
+    assert as_json.returncode == plain.returncode == 1
+    result = json.loads(as_json.stdout)
+    assert result["kind"] == "capacity" and result["optimum"]["exact_type2"] <= 0.1
+    assert "Too many moves" in plain.stderr and plain.stderr.count("rectfit-cli:") == 1
+    assert plain.stdout.startswith("Optimum: [")
