@@ -49,7 +49,7 @@ struct CliOptions {
   std::string save, records, picture, graph;
   bool json = false, jsonl = false, moves = false, listLocales = false;
   bool strict = false, shiftToAxes = false;
-  bool eachFeature = false;
+  bool eachFeature = false, densify = false;
   std::string lines, geojsonOut;
   int jobs = 1;
   OptimumRequest optimum;
@@ -232,6 +232,7 @@ class ContourRun {
     for (const Point& point : read)
       points.push_back({point.X, point.Y});
     params.ShiftToAxes = inputs_.ShiftToAxes;
+    params.Densify = inputs_.Densify;
     if (const std::optional<Shape> shape = WholeShape()) {
       // The same ring runs; its exact figures and optimum are the whole shape's.
       return rectfit::Approximate(*shape, params, inputs_.Layout.Part);
@@ -239,14 +240,16 @@ class ContourRun {
     return rectfit::Approximate(points, params);
   }
 
-  /// The file's whole shape, when it has more rings than the one the run takes (holes or other
-  /// parts) and the run is in the file's own frame; a file on standard input is read once only.
+  /// The file's whole shape, when it is valid, has more rings than the one the run takes (holes
+  /// or other parts) and the run is in the file's own frame; a file on standard input is read
+  /// once only.
   std::optional<Shape> WholeShape() const {
     if (!inputs_.File || *inputs_.File == StandardStreamName || inputs_.Angle != 0)
       return std::nullopt;
     if (FormatFor(*inputs_.File, inputs_.Layout.Format) == ContourFormat::Xy) return std::nullopt;
     Shape shape = ReadContourShape(*inputs_.File, inputs_.Layout);
-    if (RingCountOf(shape) < 2) return std::nullopt;
+    // A shape that is no valid polygon runs its ring as a contour, with the contour's warnings.
+    if (RingCountOf(shape) < 2 || ShapeFaultOf(shape)) return std::nullopt;
     return shape;
   }
 
@@ -478,6 +481,11 @@ void CheckNumberOptions(const CLI::App& app, const CliOptions& options,
   if (app.count("--angle") > 0) check("--angle", options.frame.Angle);
 }
 
+/// Whether the command line asks for an output that the windows' replay draws.
+bool ReplayedOutputs(const CLI::App& app) {
+  return app.count("--picture") > 0 || app.count("--graph") > 0;
+}
+
 /// The number of lines that --lines gives, a positive number.
 double LinesOf(const CliOptions& options, const NumberLocale& locale) {
   double lines = 0;
@@ -519,6 +527,7 @@ int RunEachFeature(const CLI::App& app, const CliOptions& options,
   if (app.count("--lines") > 0) request.Lines = LinesOf(options, locale);
   request.Part = options.part;
   request.ShiftToAxes = options.shiftToAxes;
+  request.Densify = options.densify;
   request.Optimum = options.optimum.Optimum;
   request.OptimumStep = options.optimum.Step;
   request.BestAngle = options.frame.Best();
@@ -570,6 +579,9 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   base.Layout = LayoutOf(options);
   CheckNumberOptions(app, options, locale);
   base.ShiftToAxes = options.shiftToAxes;
+  base.Densify = options.densify;
+  if (options.densify && ReplayedOutputs(app))
+    throw UsageError("--densify does not go with --picture and --graph, which replay the run");
   if (app.count("--angle") > 0) {
     base.Angle = TypedNumber(options.frame.Angle, locale);
     if (!std::isfinite(base.Angle)) throw UsageError("--angle: not a finite number of degrees");
@@ -642,6 +654,10 @@ void AddRunOptions(CLI::App& app, CliOptions& options) {
                "move the contour's lower-left corner to the origin before the run, so that the "
                "figures do not depend on where it lies (rectangles are still reported in the "
                "file's coordinates too)")
+      ->group(RunGroup);
+  app.add_flag("--densify", options.densify,
+               "insert points so that no segment is longer than a quarter of the step before "
+               "the run (the estimates count whole segments)")
       ->group(RunGroup);
   app.add_flag("--strict", options.strict, "exit with 3 when the run gives any warning")
       ->group(RunGroup);

@@ -195,7 +195,8 @@ class FeatureRunner {
       step = request_.Lines ? StepOfLines(shape, *request_.Lines)
                             : TypedNumber(request_.Step, locale_);
       if (request_.Lines) inputs.Step = ShortestText(*step);
-      run = Approximate(shape, {*step, threshold, request_.ShiftToAxes}, request_.Part);
+      run = Approximate(shape, {*step, threshold, request_.ShiftToAxes, request_.Densify},
+                        request_.Part);
       if (degrees_) run->Warnings.push_back({WarningKind::GeographicCrs, Estimate::None, {}});
     } catch (const std::exception& error) {
       failure = ErrorText(error);

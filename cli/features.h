@@ -18,6 +18,7 @@ struct FeatureRequest {
   std::optional<double> Lines;  // --lines: each feature's step from its bounding box
   std::optional<std::size_t> Part;
   bool ShiftToAxes = false;
+  bool Densify = false;     // --densify
   bool Optimum = false;     // --optimum: the whole shape's best rectangle
   std::string OptimumStep;  // --optimum-step, empty: the run's step
   bool BestAngle = false;   // --orientation best

@@ -286,7 +286,7 @@ std::vector<Point> InFrame(const PointView& points, double degrees) {
 }
 
 RunPtr Fit(const py::handle& points, RealArgument step, RealArgument threshold, bool shiftToAxes,
-           RealArgument angle) {
+           RealArgument angle, bool densify) {
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
   FiniteNumber(angle, "angle");
@@ -299,7 +299,7 @@ RunPtr Fit(const py::handle& points, RealArgument step, RealArgument threshold, 
     if (input.View.Count > HeldRunPoints) release.emplace();
     CheckFinite(input.View);
     run = std::make_shared<Run>(
-        Approximate(InFrame(input.View, angle), {step, threshold, shiftToAxes}));
+        Approximate(InFrame(input.View, angle), {step, threshold, shiftToAxes, densify}));
   }
   return run;
 }
@@ -565,13 +565,14 @@ py::dict LatticeDict(const Lattice& grid) {
 }
 
 RunPtr FitShape(const py::handle& parts, RealArgument step, RealArgument threshold,
-                bool shiftToAxes, RealArgument angle, std::optional<std::size_t> part) {
+                bool shiftToAxes, RealArgument angle, std::optional<std::size_t> part,
+                bool densify) {
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
   FiniteNumber(angle, "angle");
   const Shape shape = TurnedShape(ShapeOf(parts), angle);
   const py::gil_scoped_release release;
-  return std::make_shared<Run>(Approximate(shape, {step, threshold, shiftToAxes}, part));
+  return std::make_shared<Run>(Approximate(shape, {step, threshold, shiftToAxes, densify}, part));
 }
 
 py::object ShapeExactErrors(const py::handle& parts, const py::handle& rectangle,
@@ -1038,7 +1039,7 @@ PYBIND11_MODULE(_rectfit, m) {
         "name) or ValueError with the system's messages, the line or JSON path and the layout "
         "expected.");
   m.def("fit", &Fit, py::arg("points"), py::arg("step"), py::arg("threshold"),
-        py::arg("shift_to_axes") = false, py::arg("angle") = 0.0,
+        py::arg("shift_to_axes") = false, py::arg("angle") = 0.0, py::arg("densify") = false,
         "Approximates the closed contour through points, an (N, 2) array-like of reals, as a "
         "contour file is approximated: shifted onto the axes where a minimum is negative, or "
         "with shift_to_axes so that its lower-left corner is the origin (then the figures do not "
@@ -1087,6 +1088,7 @@ PYBIND11_MODULE(_rectfit, m) {
       "on). Returns an Optimum, or None.");
   m.def("fit_shape", &FitShape, py::arg("parts"), py::arg("step"), py::arg("threshold"),
         py::arg("shift_to_axes") = false, py::arg("angle") = 0.0, py::arg("part") = py::none(),
+        py::arg("densify") = false,
         "Approximates one ring of a shape (parts, each a list of rings, the exterior first): the "
         "exterior of part, by default of the largest part; the exact figures are the whole "
         "shape's. Returns a Fit.");

@@ -12,6 +12,9 @@ namespace rectfit {
 
 namespace {
 
+/// More pieces than this on one segment would pass every contour's limit of points anyway.
+constexpr std::size_t MostPiecesPerSegment = std::size_t{1} << 24;
+
 /// One ring of a shape, its corners distinct, with where it belongs.
 struct RingOfShape {
   std::vector<Point> Corners;
@@ -322,6 +325,29 @@ std::size_t LargestPartOf(const Shape& shape) {
     }
   }
   return best;
+}
+
+std::vector<Point> Densified(const std::vector<Point>& points, double longest) {
+  if (!(longest > 0) || !std::isfinite(longest) || points.empty()) return points;
+  std::vector<Point> dense;
+  dense.reserve(points.size());
+  dense.push_back(points.front());
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const Point& p = points[i - 1];
+    const Point& q = points[i];
+    const double length = std::hypot(q.X - p.X, q.Y - p.Y);
+    const double pieces = std::ceil(length / longest);
+    // A segment too long to count its pieces is left to the run's own faults.
+    if (pieces > 1 && pieces < static_cast<double>(MostPiecesPerSegment)) {
+      const auto count = static_cast<std::size_t>(pieces);
+      for (std::size_t k = 1; k < count; ++k) {
+        const double t = static_cast<double>(k) / pieces;
+        dense.push_back({p.X + (q.X - p.X) * t, p.Y + (q.Y - p.Y) * t});
+      }
+    }
+    dense.push_back(q);
+  }
+  return dense;
 }
 
 std::size_t RingCountOf(const Shape& shape) {

@@ -45,6 +45,11 @@ double SignedAreaOf(const Ring& ring);
 /// The part with the largest area (the first of equals); 0 for a shape without parts.
 std::size_t LargestPartOf(const Shape& shape);
 
+/// The points with more inserted, evenly, on every segment between consecutive points longer than
+/// `longest`, so that none is longer (a closed ring's closing segment is one of them). The
+/// points as they are for a `longest` that is not a positive finite number.
+std::vector<Point> Densified(const std::vector<Point>& points, double longest);
+
 /// How many rings the shape has, exteriors and holes.
 std::size_t RingCountOf(const Shape& shape);
 

@@ -326,6 +326,9 @@ const std::vector<double>& Run::RecordExactType2() const {
 
 namespace {
 
+/// A densified contour's longest segment, as a share of the step.
+constexpr double DensifyShare = 0.25;
+
 /// What a run on one ring of a shape adds: the shape's chain in the run's frame, and the
 /// warning's figures.
 struct ShapeOfRun {
@@ -371,7 +374,9 @@ std::vector<Point> ShiftedChain(const Shape& shape, double shiftX, double shiftY
 }  // namespace
 
 Run Approximate(const Contour& contour, const RunParams& params) {
-  std::unique_ptr<State> state = StateHolding(contour.Points(), CapacityFor(0).Records);
+  std::unique_ptr<State> state = StateHolding(
+      params.Densify ? Densified(contour.Points(), params.Step * DensifyShare) : contour.Points(),
+      CapacityFor(0).Records);
   State& s = *state;
   const bool handedIn = contour.Kind() == ContourKind::Points;
   s.SourceKind = contour.Kind();
@@ -386,7 +391,9 @@ Run Approximate(const Contour& contour, const RunParams& params) {
 }
 
 Run Approximate(const std::vector<Point>& points, const RunParams& params) {
-  std::unique_ptr<State> state = StateHolding(points, CapacityFor(0).Records);
+  std::unique_ptr<State> state =
+      StateHolding(params.Densify ? Densified(points, params.Step * DensifyShare) : points,
+                   CapacityFor(0).Records);
   state->SourceKind = ContourKind::Points;
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
@@ -399,8 +406,10 @@ Run Approximate(const Shape& shape, const RunParams& params, std::optional<std::
   if (chosen >= shape.Parts.size())
     RaiseFault("The shape has no part " + std::to_string(chosen) + " (it has " +
                std::to_string(shape.Parts.size()) + ")");
-  const Ring& ring = shape.Parts[chosen].Exterior;
-  std::unique_ptr<State> state = StateHolding(ring, CapacityFor(0).Records);
+  const Ring& given = shape.Parts[chosen].Exterior;
+  std::unique_ptr<State> state =
+      StateHolding(params.Densify ? Densified(given, params.Step * DensifyShare) : given,
+                   CapacityFor(0).Records);
   state->SourceKind = ContourKind::Points;
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);

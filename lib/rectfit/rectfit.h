@@ -76,6 +76,10 @@ struct RunParams {
   /// signs of its minima (as Contour's shiftToAxes does; the two together shift once). The
   /// sampled ellipse is never moved.
   bool ShiftToAxes = false;
+  /// Inserts points on the contour so that no segment is longer than a quarter of the step
+  /// before the run (Densified): the estimates count whole segments, and on a coarse contour they
+  /// rarely meet the threshold. Off by default: the run is then the main window's, bit for bit.
+  bool Densify = false;
 };
 
 /// Everything one run leaves behind: the results, the rectangles, the records and the warnings.

@@ -88,7 +88,7 @@ def _step_of(points_or_parts, step, lines):
 
 
 def _run_points(points, step, threshold, close, shift_to_axes, angle=0.0, part=None,
-                lines=None):
+                lines=None, densify=False):
     """The run of fit, its warnings not yet issued. A polygon with holes or a multi-polygon
     runs on one ring and is measured whole."""
     angle = _angle_of(angle)
@@ -96,11 +96,12 @@ def _run_points(points, step, threshold, close, shift_to_axes, angle=0.0, part=N
     if parts is not None and (not _is_one_ring(parts) or part is not None):
         step = _step_of(parts, step, lines)
         return Fit(_rectfit.fit_shape(parts, step, threshold, shift_to_axes, angle,
-                                      _index(part, "part")),
+                                      _index(part, "part"), bool(densify)),
                    _run_inputs(_POINTS_SOURCE, step, threshold), angle)
-    converted = _points_of(points, close)
+    # A polygon of one ring (a one-part MultiPolygon too) runs as its ring's points.
+    converted = _points_of(parts[0][0] if parts is not None else points, close)
     step = _step_of([[converted]], step, lines)
-    return Fit(_rectfit.fit(converted, step, threshold, shift_to_axes, angle),
+    return Fit(_rectfit.fit(converted, step, threshold, shift_to_axes, angle, bool(densify)),
                _run_inputs(_POINTS_SOURCE, step, threshold), angle)
 
 
@@ -194,7 +195,7 @@ def _index(value, name):
 
 
 def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
-        shift_to_axes=False, angle=0.0, part=None, lines=None):
+        shift_to_axes=False, angle=0.0, part=None, lines=None, densify=False):
     """Approximates the closed contour through `points`, as rectfit-cli --file does a file's.
 
     The contour is the polyline through the points in order, as in a contour file: a closed
@@ -232,6 +233,10 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     lines : float, optional
         The step as the longer side of the shape's bounding box divided by this, in place of
         `step`: a step in the data's own units.
+    densify : bool, default False
+        Insert points so that no segment is longer than a quarter of the step before the run:
+        the estimates count whole segments, and on a coarse outline they rarely meet the
+        threshold. Off, the run is rectfit-cli's, bit for bit.
 
     Returns
     -------
@@ -257,13 +262,14 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     0
     """
     if (type(points) is _numpy.ndarray and points.ndim == 2 and not close and type(angle) is float
-            and part is None and lines is None):
+            and part is None and lines is None and not densify):
         # What most calls hand in, taken as it is: for a small contour each step of the general
         # way below would cost a tenth of the run.
         run = Fit(_rectfit.fit(points, step, threshold, shift_to_axes, angle),
                   _run_inputs(_POINTS_SOURCE, step, threshold), angle)
     else:
-        run = _run_points(points, step, threshold, close, shift_to_axes, angle, part, lines)
+        run = _run_points(points, step, threshold, close, shift_to_axes, angle, part, lines,
+                          densify)
     return _issue_warnings(run, 1) if run._native.warned else run
 
 
@@ -401,7 +407,7 @@ def exact_errors(points, rectangle, *, close=False, angle=0.0):
     parts = _parts_of(points)
     if parts is not None and not _is_one_ring(parts):
         return _rectfit.shape_exact_errors(parts, _rectangle_of(rectangle), angle)
-    converted = _points_of(points, close)
+    converted = _points_of(parts[0][0] if parts is not None else points, close)
     return _rectfit.exact_errors(converted, _rectangle_of(rectangle), angle)
 
 
@@ -505,7 +511,7 @@ def best_orientation(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, ang
         best, tried = _rectfit.shape_orientation(parts, step, threshold, angles,
                                                  _thread_count(threads))
     else:
-        converted = _points_of(points, close)
+        converted = _points_of(parts[0][0] if parts is not None else points, close)
         best, tried = _rectfit.best_orientation(converted, step, threshold, angles,
                                                 _thread_count(threads))
     rows = tuple((angle, type1, type2) for angle, type1, type2, *_ in tried)

@@ -208,7 +208,8 @@ def read_contour(path: _Path, format: _Format = "auto", feature: SupportsIndex |
                  part: SupportsIndex | None = None) -> _FloatArray: ...
 def fit(points: _Points, step: _Float = 0.25, threshold: _Float = 0.1, *,
         close: bool = False, shift_to_axes: bool = False, angle: _Float = 0.0,
-        part: SupportsIndex | None = None, lines: _Float | None = None) -> Fit: ...
+        part: SupportsIndex | None = None, lines: _Float | None = None,
+        densify: bool = False) -> Fit: ...
 def fit_file(path: _Path, step: _Float = 0.25, threshold: _Float = 0.1, *,
              shift_to_axes: bool = False, format: _Format = "auto",
              feature: SupportsIndex | None = None,
@@ -219,7 +220,8 @@ def fit_many(contours: Iterable[_Points], step: _Float = 0.25, threshold: _Float
              optimum: bool = False, client: Any = None, *,
              batch_size: int | None = None, shift_to_axes: bool = False,
              threads: SupportsIndex | None = None,
-             lines: _Float | None = None) -> list[Fit | Exception]: ...
+             lines: _Float | None = None,
+             densify: bool = False) -> list[Fit | Exception]: ...
 def exact_errors(points: _Points, rectangle: _RectangleLike, *, close: bool = False,
                  angle: _Float = 0.0) -> tuple[float, float | None] | None: ...
 def optimum(fit: Fit | _Points, step: _Float | None = None,
@@ -236,4 +238,5 @@ def best_orientation(points: _Points, step: _Float = 0.25, threshold: _Float = 0
 
 def fit_layer(gdf: Any, threshold: _Float = 0.1, *, lines: _Float = 50,
               orientation: Literal["best"] | None = None, greedy: bool = False,
-              threads: SupportsIndex | None = None, client: Any = None) -> Any: ...
+              threads: SupportsIndex | None = None, client: Any = None,
+              densify: bool = False) -> Any: ...

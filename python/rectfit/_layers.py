@@ -78,7 +78,7 @@ def _best_rows(geometries, threshold, lines, orientation, threads):
     return rows
 
 
-def _greedy_figures(geometry, threshold, lines):
+def _greedy_figures(geometry, threshold, lines, densify=False):
     """The greedy run's rectangle, figures, moves and warning codes of one geometry."""
     from . import _run_points
 
@@ -87,7 +87,8 @@ def _greedy_figures(geometry, threshold, lines):
     if geometry is None or geometry.is_empty:
         return row
     try:
-        run = _run_points(geometry, 0.25, threshold, False, False, lines=lines)
+        run = _run_points(geometry, 0.25, threshold, False, False, lines=lines,
+                          densify=densify)
     except (TypeError, ValueError, ArithmeticError) as error:
         row["codes"] = [INVALID_CODE if "Invalid shape" in str(error) else "greedy-failed"]
         return row
@@ -97,12 +98,13 @@ def _greedy_figures(geometry, threshold, lines):
     return row
 
 
-def _rows_of_batch(geometries, threshold, lines, orientation, greedy, threads=None):
+def _rows_of_batch(geometries, threshold, lines, orientation, greedy, threads=None,
+                   densify=False):
     """The rows of a batch of geometries: the best rectangles, and with `greedy` the runs'."""
     rows = _best_rows(geometries, threshold, lines, orientation, threads)
     if greedy:
         for row, geometry in zip(rows, geometries):
-            figures = _greedy_figures(geometry, threshold, lines)
+            figures = _greedy_figures(geometry, threshold, lines, densify)
             codes = [row["warnings"]] if row["warnings"] else []
             codes += [code for code in figures.pop("codes") if code not in codes]
             row.update(figures, warnings=",".join(codes))
@@ -110,7 +112,7 @@ def _rows_of_batch(geometries, threshold, lines, orientation, greedy, threads=No
 
 
 def fit_layer(gdf, threshold=0.1, *, lines=50, orientation=None, greedy=False, threads=None,
-              client=None):
+              client=None, densify=False):
     """The best rectangle of every feature of a GeoDataFrame, as a GeoDataFrame.
 
     Each Polygon or MultiPolygon feature, holes and parts included, gets the best rectangle
@@ -137,6 +139,9 @@ def fit_layer(gdf, threshold=0.1, *, lines=50, orientation=None, greedy=False, t
         Threads sharing the features; one per usable processor when None.
     client : dask.distributed.Client, optional
         Runs the features on the cluster's workers instead.
+    densify : bool, default False
+        With `greedy`: points inserted on each ring so that no segment is longer than a
+        quarter of the step before its run, as :func:`fit` does.
 
     Returns
     -------
@@ -164,7 +169,7 @@ def fit_layer(gdf, threshold=0.1, *, lines=50, orientation=None, greedy=False, t
         warnings.warn(DEGREES_MESSAGE, FitWarning, stacklevel=2)
     geometries = list(gdf.geometry)
     options = {"threshold": float(threshold), "lines": lines, "orientation": orientation,
-               "greedy": greedy}
+               "greedy": greedy, "densify": densify}
     if client is None:
         # One call for the whole layer: its shapes are shared out over threads in the module.
         done = [_rows_of_batch(geometries, **options, threads=_thread_count(threads))]

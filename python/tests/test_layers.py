@@ -349,3 +349,18 @@ def test_a_failed_greedy_run_of_one_file_prints_its_best_rectangle(tmp_path):
     assert result["kind"] == "capacity" and result["optimum"]["exact_type2"] <= 0.1
     assert "Too many moves" in plain.stderr and plain.stderr.count("rectfit-cli:") == 1
     assert plain.stdout.startswith("Optimum: [")
+
+
+def test_a_one_part_multipolygon_runs_as_its_polygon_does():
+    found = fresh("""
+        import json, shapely.geometry as g, rectfit
+        polygon = g.Polygon([(0, 0), (5, 1), (6, 4), (1, 5), (0, 0)])
+        single = g.MultiPolygon([polygon])
+        a, b = rectfit.fit(polygon, 0.25, 0.1), rectfit.fit(single, 0.25, 0.1)
+        print(json.dumps([list(a.rectangle) == list(b.rectangle), a.moves == b.moves,
+                          rectfit.exact_errors(single, a.rectangle) == (a.exact_type1,
+                                                                        a.exact_type2),
+                          rectfit.best_orientation(single, 0.5, 0.1, 6).angle ==
+                          rectfit.best_orientation(polygon, 0.5, 0.1, 6).angle]))
+    """)
+    assert found == [True, True, True, True]

@@ -355,3 +355,38 @@ TEST(ShapeRun, PartPicksTheRingAndOneRingIsTheContoursRun) {
 
 }  // namespace
 }  // namespace rectfit
+
+namespace rectfit {
+namespace {
+
+TEST(Densified, NoSegmentIsLongerAndTheGivenPointsStayInOrder) {
+  const Ring coarse{{0, 0}, {10, 0}, {10, 3}, {1e6 + 0.5, 3}, {0, 0}};
+  for (const double longest : {0.3, 1.0, 4.0, 1e7}) {
+    SCOPED_TRACE(longest);
+    const std::vector<Point> dense = Densified(coarse, longest);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < dense.size(); ++i) {
+      if (next < coarse.size() && dense[i] == coarse[next]) ++next;
+      if (i == 0) continue;
+      EXPECT_LE(std::hypot(dense[i].X - dense[i - 1].X, dense[i].Y - dense[i - 1].Y),
+                longest * (1 + 1e-12));
+    }
+    EXPECT_EQ(next, coarse.size());
+  }
+  EXPECT_EQ(Densified(coarse, 0), coarse);
+}
+
+TEST(Densified, TheRunOnItIsOnTheSameShape) {
+  const Ring star = Star(5, 5, 4, 1.5);
+  const rectfit::Run plain = Approximate(star, {0.25, 0.1, false});
+  const rectfit::Run dense = Approximate(star, {0.25, 0.1, false, true});
+  EXPECT_GT(dense.Points, plain.Points);
+  EXPECT_NEAR(dense.ContourArea, plain.ContourArea, 1e-9 * plain.ContourArea);
+  // The densified contour is the same polygon: the exact figures of one box agree.
+  const Box box{2, 8, 2, 8};
+  EXPECT_NEAR(*ExactErrorsOf(dense.ContourPoints(), box).Type1,
+              *ExactErrorsOf(plain.ContourPoints(), box).Type1, 1e-12);
+}
+
+}  // namespace
+}  // namespace rectfit
