@@ -46,12 +46,14 @@ folders=$scratch/folders
 checksum() { sha256sum <"$1" | cut -d ' ' -f 1; }
 realfolder() { realpath -e -- "$(dirname -- "$1")"; }
 
-# Whether the record says that `path` is ours as it stands: the same kind and the same bytes.
+# Whether the record says that `path` is ours as it stands: the same kind and the same bytes, in
+# the same real folder (a folder linked in since, to a checkout say, is not written through).
 ours() {
-  local path=$1 kind detail recorded
+  local path=$1 kind detail place recorded
   [ -f "$record" ] || return 1
-  while IFS=$tab read -r kind detail _ recorded; do
+  while IFS=$tab read -r kind detail place recorded; do
     [ "$recorded" = "$path" ] || continue
+    [ "$(realfolder "$path")" = "$place" ] || return 1
     case $kind in
       file) [ -f "$path" ] && [ ! -L "$path" ] && [ "$(checksum "$path")" = "$detail" ] && return 0 ;;
       link) [ -L "$path" ] && [ "$(readlink -- "$path")" = "$detail" ] && return 0 ;;
@@ -98,8 +100,9 @@ DESTDIR=$destdir cmake --install "$build" --prefix "$prefix"
   if [ -f "$record" ]; then
     while IFS= read -r entry; do
       path=${entry##*"$tab"}
-      grep -qxF -- "${path#"$root/"}" "$files" 2>/dev/null && [ "${path#"$root/"}" != "$path" ] ||
+      if [ "${path#"$root/"}" = "$path" ] || ! grep -qxF -- "${path#"$root/"}" "$files"; then
         printf '%s\n' "$entry"
+      fi
     done <"$record"
   fi
 } | LC_ALL=C sort -u >"$record.new"

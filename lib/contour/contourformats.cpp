@@ -400,7 +400,9 @@ void CheckLayoutFits(ContourFormat format, const ContourLayout& layout) {
                       0);
 }
 
-Shape ParseContourShape(std::string_view bytes, const ContourLayout& layout, ContourFormat format) {
+Shape ParseContourShape(std::string_view bytes, const ContourLayout& layout, ContourFormat format,
+                        std::optional<std::size_t>* featureRead) {
+  if (featureRead != nullptr) featureRead->reset();
   if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
   CheckLayoutFits(format, layout);
   switch (format) {
@@ -409,17 +411,19 @@ Shape ParseContourShape(std::string_view bytes, const ContourLayout& layout, Con
     case ContourFormat::Wkt:
       return ParseWkt(bytes);
     case ContourFormat::GeoJson:
-      return formats::ParseGeoJsonShape(bytes, layout);
+      return formats::ParseGeoJsonShape(bytes, layout, featureRead);
     default:
       RaiseFault("ParseContourShape takes CSV, WKT or GeoJSON");
   }
 }
 
-Shape ReadContourShape(const std::string& fileName, const ContourLayout& layout) {
+Shape ReadContourShape(const std::string& fileName, const ContourLayout& layout,
+                       std::optional<std::size_t>* featureRead) {
+  if (featureRead != nullptr) featureRead->reset();
   const ContourFormat format = FormatFor(fileName, layout.Format);
   CheckLayoutFits(format, layout);
   if (format != ContourFormat::Xy)
-    return ParseContourShape(ReadContourFileBytes(fileName), layout, format);
+    return ParseContourShape(ReadContourFileBytes(fileName), layout, format, featureRead);
   // Room for the points as they come, no records: the state is only the reader's buffer.
   auto state = std::make_unique<State>(CapacityFor(0, 1));
   ContourReadOptions asRead;

@@ -47,12 +47,16 @@ class LayoutFault : public FileFault {
 /// Raises a LayoutFault for text that does not fit the format or for a --feature or --part that
 /// the format has no use for, a FileFault with the reader's messages for a number beyond the
 /// double range and for more points in all the shape's rings than a contour may have.
-Shape ParseContourShape(std::string_view bytes, const ContourLayout& layout, ContourFormat format);
+/// `featureRead`, when given, is set to the index of the feature read from a FeatureCollection
+/// (nothing for any other text).
+Shape ParseContourShape(std::string_view bytes, const ContourLayout& layout, ContourFormat format,
+                        std::optional<std::size_t>* featureRead = nullptr);
 
 /// The shape of the contour file `fileName` read in the layout's format (Auto settled by the
 /// name): the contour file's own reader for Xy (one part of one ring), ParseContourShape for the
 /// others. The file's bounds (a regular file, at most MaxContourFileBytes) hold for every format.
-Shape ReadContourShape(const std::string& fileName, const ContourLayout& layout);
+Shape ReadContourShape(const std::string& fileName, const ContourLayout& layout,
+                       std::optional<std::size_t>* featureRead = nullptr);
 
 /// The ring that the greedy run takes: the exterior of part `part`, by default of the largest
 /// part by area (the first of equal ones). Raises a LayoutFault for a part the shape does not

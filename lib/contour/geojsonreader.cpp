@@ -721,7 +721,7 @@ Shape NeededShape(ObjectRead& feature, const Place& place) {
     Fail(path, "an object expected, found " + feature.GeometryFound, feature.Line);
   ObjectRead& geometry = *feature.Geometry;
   if (!feature.GeometryShape) feature.GeometryShape = DocumentReader::ShapeOf(geometry, place);
-  if (!feature.GeometryShape) Fail(path, "a " + *geometry.Type + " geometry", geometry.Line);
+  if (!feature.GeometryShape) Fail(path, "a " + Cut(*geometry.Type) + " geometry", geometry.Line);
   return std::move(*feature.GeometryShape);
 }
 
@@ -744,15 +744,19 @@ class ChosenFeature : public FeatureSink {
     if (!layout_.Feature && !feature.GeometryShape) return;
     if (feature.Type != "Feature") Fail(feature.Path, "a feature expected", feature.Line);
     shape_ = NeededShape(feature, place_);
+    index_ = feature.Index;
   }
 
   /// The shape picked, or nothing.
   std::optional<Shape>& Picked() { return shape_; }
+  /// The index of the feature picked.
+  std::size_t Index() const { return index_; }
 
  private:
   const ContourLayout& layout_;
   const Place& place_;
   std::optional<Shape> shape_;
+  std::size_t index_ = 0;
 };
 
 /// Every feature of a collection.
@@ -789,7 +793,8 @@ class AllFeatures : public FeatureSink {
 
 }  // namespace
 
-Shape ParseGeoJsonShape(std::string_view text, const ContourLayout& layout) {
+Shape ParseGeoJsonShape(std::string_view text, const ContourLayout& layout,
+                        std::optional<std::size_t>* featureRead) {
   const Place place{text, text.data()};
   ChosenFeature chosen(layout, place);
   ObjectRead document = ReadDocument(text, chosen);
@@ -804,12 +809,13 @@ Shape ParseGeoJsonShape(std::string_view text, const ContourLayout& layout) {
     if (!chosen.Picked())
       Fail("$.features", "no Polygon or MultiPolygon among " + count + " features",
            document.FeaturesLine);
+    if (featureRead != nullptr) *featureRead = chosen.Index();
     return std::move(*chosen.Picked());
   }
   if (layout.Feature) Fail("$", "--feature picks a feature of a FeatureCollection", document.Line);
   if (document.Type == "Feature") return NeededShape(document, place);
   std::optional<Shape> shape = DocumentReader::ShapeOf(document, place);
-  if (!shape) Fail("$", "a " + *document.Type + " geometry", document.Line);
+  if (!shape) Fail("$", "a " + Cut(*document.Type) + " geometry", document.Line);
   return std::move(*shape);
 }
 

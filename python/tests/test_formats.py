@@ -1,6 +1,7 @@
 """read_contour's formats on shapes nobody here made, their faults, and the optimum's threads."""
 
 import json
+import pathlib
 
 import numpy as np
 import pytest
@@ -89,3 +90,30 @@ def test_the_optimum_takes_a_thread_count():
     for wrong in (0, -2):
         with pytest.raises(ValueError, match="threads must be at least 1"):
             fit.optimum(threads=wrong)
+
+
+SAMPLE_LAYERS = {
+    "naturalearth_lowres": lambda geopandas: geopandas.datasets.get_path("naturalearth_lowres"),
+    "nybb": lambda geopandas: geopandas.datasets.get_path("nybb"),
+    "nc": lambda geopandas: "/usr/lib/R/site-library/sf/gpkg/nc.gpkg",
+}
+
+
+@pytest.mark.parametrize("layer", sorted(SAMPLE_LAYERS))
+def test_the_sample_layers_read_as_geopandas_reads_them(tmp_path, layer):
+    """Debian's sample layers, written as GeoJSON by GeoPandas: every feature reads, MultiPolygons
+    whole, the greedy's ring by default the exterior of the largest part, each part by part=."""
+    geopandas = pytest.importorskip("geopandas")
+    source = SAMPLE_LAYERS[layer](geopandas)
+    if not pathlib.Path(source.removeprefix("zip://")).exists():
+        pytest.skip(f"{source} is not installed")
+    path = tmp_path / f"{layer}.geojson"
+    geopandas.read_file(source).to_file(path, driver="GeoJSON")
+    for index, geometry in enumerate(geopandas.read_file(path).geometry):
+        polygons = list(geometry.geoms) if geometry.geom_type == "MultiPolygon" else [geometry]
+        exteriors = [np.asarray(polygon.exterior.coords)[:, :2] for polygon in polygons]
+        largest = max(range(len(polygons)),
+                      key=lambda k: shapely.geometry.Polygon(polygons[k].exterior).area)
+        assert (rectfit.read_contour(path, feature=index) == exteriors[largest]).all(), index
+        for part, exterior in enumerate(exteriors):
+            assert (rectfit.read_contour(path, feature=index, part=part) == exterior).all(), index

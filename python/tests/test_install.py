@@ -210,3 +210,19 @@ def test_an_earlier_install_of_ours_is_installed_over_and_removed_once(tmp_path)
     assert tree(tmp_path) == first
     make("uninstall", tmp_path, root)
     assert tree(tmp_path) == set()
+
+
+@needs_build
+def test_an_install_over_a_checkout_linked_in_since_is_refused(tmp_path):
+    # The checkout holds the very bytes installed, yet it is not where the install wrote them.
+    root = tmp_path / "usr"
+    make("install", tmp_path, root)
+    outside, (linked,) = replace_package_by_a_link(root, tmp_path)
+    contents = {path: (tmp_path / path).read_bytes() for path in outside}
+    before = tree(tmp_path)
+    refused = make("install", tmp_path, root, check=False)
+    assert refused.returncode != 0
+    assert (f"make install: {tmp_path / linked}/" in refused.stderr
+            and "is already there and is not from an earlier install of rectfit" in refused.stderr)
+    assert tree(tmp_path) == before
+    assert {path: (tmp_path / path).read_bytes() for path in outside} == contents

@@ -436,6 +436,12 @@ TEST(ContourShapes, HolesAndPartsAreReadWhole) {
        {},
        1,
        "not JSON: syntax error while parsing value - invalid literal; last read: '...       "},
+      {"a geometry's type is shown escaped",
+       json,
+       R"({"type":"\u001b[2J","coordinates":[]})",
+       {},
+       1,
+       "$: a \\x1B[2J geometry"},
       {"a NUL and a terminal's escape in a field are shown escaped",
        ContourFormat::Csv,
        std::string("x,y\n0,1\0\x1B[2J\xC2\x9B\n", 16),
@@ -445,6 +451,16 @@ TEST(ContourShapes, HolesAndPartsAreReadWhole) {
   };
   for (const ShapeCase& c : cases)
     CheckShape(c);
+
+  // The feature read is told: a front end names it.
+  const std::string collection =
+      R"({"type":"FeatureCollection","features":[{"type":"Feature","geometry":null},)" +
+      feature(multiGeometry) + "]}";
+  std::optional<std::size_t> read;
+  ParseContourShape(collection, {}, json, &read);
+  EXPECT_EQ(read, 1u);
+  ParseContourShape(multiGeometry, {}, json, &read);
+  EXPECT_EQ(read, std::nullopt);
 }
 
 TEST(ContourShapes, NestingBeyondAPositionIsALayoutFaultOnItsLine) {
@@ -463,6 +479,17 @@ TEST(ContourShapes, NestingBeyondAPositionIsALayoutFaultOnItsLine) {
                          "deep",
                          0),
               0u)
+        << fault.what();
+  }
+  // So is it when the type comes after the coordinates, which are then read once it is known.
+  try {
+    ParseContourShape("{\n\"coordinates\": " + deep + R"(, "type": "MultiPolygon"})", {},
+                      ContourFormat::GeoJson);
+    ADD_FAILURE() << "no fault";
+  } catch (const LayoutFault& fault) {
+    EXPECT_EQ(fault.Line(), 2);
+    EXPECT_NE(std::string(fault.what()).find("a MultiPolygon's coordinates nest 4 arrays deep"),
+              std::string::npos)
         << fault.what();
   }
   // Nesting where nothing is read is passed over, however deep.
