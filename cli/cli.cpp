@@ -479,6 +479,11 @@ void CheckNumberOptions(const CLI::App& app, const CliOptions& options,
     check("--ellipse", value);
   if (app.count("--optimum-step") > 0) check("--optimum-step", options.optimum.Step);
   if (app.count("--angle") > 0) check("--angle", options.frame.Angle);
+  if (app.count("--tolerance") > 0) {
+    check("--tolerance", options.optimum.Tolerance);
+    if (!(TypedNumber(options.optimum.Tolerance, locale) >= 0))
+      throw UsageError("--tolerance: the tolerance must be a number of at least 0");
+  }
 }
 
 /// Whether the command line asks for an output that the windows' replay draws.

@@ -454,6 +454,75 @@ py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
   return py::cast(OptimumResult{*found.Best, *found.Grid, run->ShiftX, run->ShiftY});
 }
 
+/// Asks Python, holding the interpreter for a moment, whether a signal handler wants the call to
+/// end: Ctrl-C then ends a long search with KeyboardInterrupt.
+bool PythonWantsToStop() {
+  const py::gil_scoped_acquire acquire;
+  return PyErr_CheckSignals() != 0;
+}
+
+/// The lattice optimum of the points at `angle` with no greedy run: the lattice of `step` from
+/// the points' own extremes (after the shift a run makes), or None where no rectangle of it
+/// meets the threshold.
+py::object LatticeOptimumOf(const py::handle& points, RealArgument step, RealArgument threshold,
+                            RealArgument angle, std::optional<int> threads) {
+  FiniteNumber(step, "step");
+  FiniteNumber(threshold, "threshold");
+  FiniteNumber(angle, "angle");
+  if (threads && *threads < 1)
+    throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
+  const PointArray input = ToPoints(points);
+  OptimumOptions options;
+  options.Interrupted = PythonWantsToStop;
+  options.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
+  std::optional<OptimumResult> found;
+  try {
+    const py::gil_scoped_release release;
+    CheckFinite(input.View);
+    const Contour contour = Contour::FromPoints(InFrame(input.View, angle));
+    const OptimumReport report = FindOptima(MakeContourPolygon(contour.Points()), contour.Start(),
+                                            step, {threshold}, {}, options);
+    if (report.Best.front()) {
+      found = OptimumResult{*report.Best.front(), *report.Grid, contour.ShiftX(), contour.ShiftY()};
+    }
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();
+  }
+  if (!found) return py::none();
+  return py::cast(*found);
+}
+
+/// The best rectangle at all of the points at `angle`: (rectangle in the points' coordinates,
+/// the same in the frame after the shift, exact type I, exact type II, lower bound, tolerance),
+/// or None where no rectangle meets the threshold or the points make no simple polygon.
+py::object BestRectangleOf(const py::handle& points, RealArgument threshold, RealArgument tolerance,
+                           RealArgument angle, std::optional<int> threads) {
+  FiniteNumber(threshold, "threshold");
+  FiniteNumber(angle, "angle");
+  if (!(static_cast<double>(tolerance) >= 0))
+    throw py::value_error("tolerance must be a number of at least 0, not " +
+                          std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
+  if (threads && *threads < 1)
+    throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
+  const PointArray input = ToPoints(points);
+  BestOptions options;
+  options.Tolerance = tolerance;
+  options.Limits.Interrupted = PythonWantsToStop;
+  options.Limits.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
+  Best found;
+  try {
+    const py::gil_scoped_release release;
+    CheckFinite(input.View);
+    found = FindBest(Contour::FromPoints(InFrame(input.View, angle)), threshold, options);
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();
+  }
+  if (!found.Fit) return py::none();
+  const BestFit& fit = *found.Fit;
+  return py::make_tuple(MakeRectangle(found.InputRectangle), MakeRectangle(fit.Rectangle),
+                        fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
+}
+
 /// The best orientation of the points: (index of the answer or None, one tuple per angle tried:
 /// (angle, exact type I, exact type II, rectangle of the frame before its shift, the same after
 /// it, moves, lattice), the figures None where no rectangle meets the threshold).
@@ -1115,6 +1184,14 @@ PYBIND11_MODULE(_rectfit, m) {
         "of its own step, the longer side of its bounding box / lines, at the best of angles "
         "angles when angles > 0: per shape (angle, type I, type II, rectangle, shifted "
         "rectangle, moves, lattice), None, or the text of the fault that refused it.");
+  m.def("lattice_optimum", &LatticeOptimumOf, py::arg("points"), py::arg("step"),
+        py::arg("threshold"), py::arg("angle"), py::arg("threads") = py::none(),
+        "The best rectangle of the lattice of step from the points' extremes within threshold, "
+        "with no greedy run: an Optimum, or None.");
+  m.def("best_rectangle", &BestRectangleOf, py::arg("points"), py::arg("threshold"),
+        py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
+        "The best rectangle at all within threshold, proven to within tolerance: (rectangle, "
+        "shifted rectangle, exact type I, exact type II, lower bound, tolerance), or None.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
   m.def(
