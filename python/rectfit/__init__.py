@@ -466,22 +466,26 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
     with the least exact type I error among those whose exact type II error is within the
     threshold, found by a search that proves a lower bound (``rectfit-cli --best``). With
     `step`: the best rectangle of the lattice of that step from the points' extremes, as
-    :func:`optimum` finds it but with no greedy run. Ties go to the least type II error.
+    :func:`optimum` finds it but with no greedy run. With `lines`: the same with the step of
+    the shape's own, the longer side of its bounding box divided by `lines`. A polygon with
+    holes or a multi-polygon is taken whole, its lattice on its whole bounding box. Ties go to
+    the least type II error.
 
     Parameters
     ----------
     shape : array_like or shape
-        Points as :func:`fit` takes them.
+        Points or a shape as :func:`fit` takes them (holes and parts with `step` or `lines`).
     threshold : float, default 0.1
         The most exact type II error; below 0 none is within it.
     step : float, optional
         Search the lattice of this step instead.
-    lines : int, optional
-        Not available yet.
+    lines : float, optional
+        Search the lattice whose step is the longer side of the shape's bounding box divided
+        by this.
     angle : float, default 0
         Search in the frame turned by this many degrees, as :func:`fit` with ``angle=``.
     orientation : {"best"}, optional
-        With `step`: the best orientation first, as :func:`best_orientation`.
+        With `step` or `lines`: the best orientation first, as :func:`best_orientation`.
     threads : int, optional
         The threads the search runs on; one per processor this process may run on when None.
     tolerance : float, default 1e-9
@@ -499,7 +503,8 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
         For a threshold, step or angle that is not finite, a tolerance below 0, fewer than 1
         thread, an orientation other than "best", and points as :func:`fit` refuses them.
     NotImplementedError
-        For `lines`, and for ``orientation="best"`` without `step`.
+        For ``orientation="best"`` without `step` or `lines`, a shape with holes or parts
+        with neither, and `angle` with `lines`.
 
     Examples
     --------
@@ -508,9 +513,22 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
     >>> best.exact_type1 <= rectfit.best_rectangle(square, 0.1, step=0.25).exact_type1
     True
     """
-    if lines is not None:
-        raise NotImplementedError("best_rectangle: lines= is not available yet; give step= or "
-                                  "neither")
+    parts = _parts_of(shape)
+    several = parts is not None and not _is_one_ring(parts)
+    if lines is not None or (several and step is not None):
+        # The lattice on the whole shape's bounding box, holes and parts included.
+        if _angle_of(angle):
+            raise NotImplementedError("best_rectangle: angle= goes with step= on a contour; "
+                                      "use orientation=\"best\" with lines=")
+        from ._layers import _lattice_best
+
+        return _lattice_best(shape, threshold, step=step, lines=lines, orientation=orientation,
+                             threads=threads)
+    if several:
+        raise NotImplementedError("best_rectangle: a shape with holes or parts needs step= or "
+                                  "lines=")
+    if parts is not None:
+        shape = parts[0][0]
     threads = _thread_count(threads)
     if orientation is not None:
         if orientation != "best":

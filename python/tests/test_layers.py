@@ -364,3 +364,30 @@ def test_a_one_part_multipolygon_runs_as_its_polygon_does():
                           rectfit.best_orientation(polygon, 0.5, 0.1, 6).angle]))
     """)
     assert found == [True, True, True, True]
+
+
+def test_best_rectangle_takes_lines_and_whole_shapes():
+    found = fresh("""
+        import json, shapely.geometry as g, rectfit
+        square = g.Polygon([(0, 0), (8, 0), (8, 5), (0, 5)], [[(1, 1), (3, 1), (3, 3), (1, 3)]])
+        shape = g.MultiPolygon([square, g.box(10, 0, 12, 2)])
+        outline = [[0, 0], [6, 0], [6, 1], [1, 1], [1, 4], [0, 4], [0, 0]]
+        by_lines = rectfit.best_rectangle(outline, 0.1, lines=24)
+        by_step = rectfit.best_rectangle(outline, 0.1, step=6 / 24)
+        whole = rectfit.best_rectangle(shape, 0.1, lines=24)
+        inside = shape.intersection(whole.rectangle.to_shapely()).area
+        try:
+            rectfit.best_rectangle(shape, 0.1)
+            refused = False
+        except NotImplementedError:
+            refused = True
+        print(json.dumps({"same": by_lines.exact_type1 == by_step.exact_type1
+                                  and list(by_lines.rectangle) == list(by_step.rectangle),
+                          "whole": [whole.exact_type1, whole.exact_type2],
+                          "judge": [(shape.area - inside) / shape.area,
+                                    (whole.rectangle.area - inside) / whole.rectangle.area],
+                          "step": whole.lattice["step"], "refused": refused}))
+    """)
+    assert found["same"] and found["refused"]
+    assert found["whole"] == pytest.approx(found["judge"], abs=1e-12)
+    assert found["step"] == 12 / 24
