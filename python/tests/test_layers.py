@@ -391,3 +391,19 @@ def test_best_rectangle_takes_lines_and_whole_shapes():
     assert found["same"] and found["refused"]
     assert found["whole"] == pytest.approx(found["judge"], abs=1e-12)
     assert found["step"] == 12 / 24
+
+
+def test_fit_layer_on_a_dask_cluster_gives_the_local_figures():
+    found = fresh("""
+        import json, warnings, geopandas, rectfit
+        warnings.simplefilter("ignore")
+        from dask.distributed import Client, LocalCluster
+        boroughs = geopandas.read_file(geopandas.datasets.get_path("nybb"))
+        with LocalCluster(n_workers=2, threads_per_worker=1, processes=False,
+                          dashboard_address=None) as cluster, Client(cluster) as client:
+            remote = rectfit.fit_layer(boroughs, 0.1, lines=20, client=client)
+        local = rectfit.fit_layer(boroughs, 0.1, lines=20)
+        print(json.dumps([list(remote.type1) == list(local.type1),
+                          list(remote.index) == list(local.index), remote.crs == local.crs]))
+    """)
+    assert found == [True, True, True]
