@@ -198,6 +198,8 @@ class ContourRun {
   }
 
   RunOutcome Outcome() const { return {run_, locale_}; }
+  /// What the run was given, with what reading the file told (the feature read).
+  const RunInputs& Inputs() const { return inputs_; }
   const rectfit::Run& Result() const { return run_; }
   const NumberLocale& Locale() const { return locale_; }
   double Angle() const { return inputs_.Angle; }
@@ -212,7 +214,7 @@ class ContourRun {
  private:
   /// The run as the main window's Calculate makes it: the threshold and the step read first,
   /// then the contour (the file at `readerPath`, else the ellipse's a, b and n in turn).
-  rectfit::Run Approximate(const std::string* readerPath) const {
+  rectfit::Run Approximate(const std::string* readerPath) {
     RunParams params;
     params.Threshold = TypedNumber(inputs_.Threshold, locale_);
     params.Step = TypedNumber(inputs_.Step, locale_);
@@ -243,11 +245,11 @@ class ContourRun {
   /// The file's whole shape, when it is valid, has more rings than the one the run takes (holes
   /// or other parts) and the run is in the file's own frame; a file on standard input is read
   /// once only.
-  std::optional<Shape> WholeShape() const {
+  std::optional<Shape> WholeShape() {
     if (!inputs_.File || *inputs_.File == StandardStreamName || inputs_.Angle != 0)
       return std::nullopt;
     if (FormatFor(*inputs_.File, inputs_.Layout.Format) == ContourFormat::Xy) return std::nullopt;
-    Shape shape = ReadContourShape(*inputs_.File, inputs_.Layout);
+    Shape shape = ReadContourShape(*inputs_.File, inputs_.Layout, &inputs_.FeatureRead);
     // A shape that is no valid polygon runs its ring as a contour, with the contour's warnings.
     if (RingCountOf(shape) < 2 || ShapeFaultOf(shape)) return std::nullopt;
     return shape;
@@ -367,8 +369,8 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   const Box final = result.Final;
   const bool russian = locale.IsRussian();
   if (options.json || options.jsonl) {
-    std::string json =
-        WithMember(JsonText(run.Outcome(), inputs), AngleMember(run.Angle(), final, run.Moved()));
+    std::string json = WithMember(JsonText(run.Outcome(), run.Inputs()),
+                                  AngleMember(run.Angle(), final, run.Moved()));
     json = WithMember(json, optimum.JsonMember(run.Moved(), run.Angle()));
     if (orientation) json = WithMember(json, orientation->JsonMember());
     results << json;
@@ -429,7 +431,7 @@ int RunLines(const NumberLocale& locale, const std::vector<RunInputs>& runs, int
     try {
       run.Run();
       if (run.Warned()) warned = true;
-      return {WithMember(JsonText(run.Outcome(), runs[i]),
+      return {WithMember(JsonText(run.Outcome(), run.Inputs()),
                          AngleMember(run.Angle(), run.Result().Final, run.Moved())),
               {}};
     } catch (const std::exception& error) {

@@ -407,3 +407,16 @@ def test_fit_layer_on_a_dask_cluster_gives_the_local_figures():
                           list(remote.index) == list(local.index), remote.crs == local.crs]))
     """)
     assert found == [True, True, True]
+
+
+def test_the_cli_names_the_feature_it_read_of_a_collection(tmp_path):
+    (tmp_path / "two.geojson").write_text(json.dumps({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {}, "geometry": {"type": "MultiPolygon", "coordinates": [
+            [[[0, 0], [4, 0], [4, 3], [0, 3], [0, 0]]], [[[6, 0], [7, 0], [7, 1], [6, 0]]]]}},
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Polygon", "coordinates": [
+            [[0, 0], [2, 0], [2, 2], [0, 0]]]}}]}))
+    first = json.loads(cli("--json", "two.geojson", cwd=tmp_path).stdout)
+    second = json.loads(cli("--json", "--feature", "1", "two.geojson", cwd=tmp_path).stdout)
+    assert first["inputs"]["feature"] == 0 and second["inputs"]["feature"] == 1
+    assert "part-of-shape" in [w["code"] for w in first["warnings"]]
+    assert first["points"] == 5
