@@ -568,7 +568,10 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (app.count("--files-from") > 0) inputs.push_back(options.filesFrom);
   CheckInputsKept(targets, inputs);
   if (app.count("--files-from") > 0 && files.empty()) return 0;
-  if (options.eachFeature) return RunEachFeature(app, options, files, locale, out, err);
+  if (options.eachFeature) {
+    CheckNumberOptions(app, options, locale);
+    return RunEachFeature(app, options, files, locale, out, err);
+  }
   if (app.count("--geojson-out") > 0) throw UsageError("--geojson-out needs --each-feature");
   if (options.optimum.Asked() && files.size() > 1)
     throw UsageError("--optimum, --frontier and --frontier-plot take a single contour");

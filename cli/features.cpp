@@ -173,79 +173,105 @@ class FeatureRunner {
     const std::string members =
         ", \"feature\": " + std::to_string(feature.Index) +
         (feature.Id ? ", \"id\": " + JsonString(*feature.Id) : std::string());
-    FeatureResult result;
     RunInputs inputs;
     inputs.File = request_.File;
     inputs.Step = request_.Step;
     inputs.Threshold = request_.Threshold;
-    if (!feature.Geometry) {
-      const Fault fault("The feature has no Polygon or MultiPolygon");
-      result.Text = {WithMember(JsonErrorText(fault, locale_, inputs), members),
-                     ErrorLineText(fault, ShownInputName(request_.File)) + " (feature " +
-                         std::to_string(feature.Index) + ")\n"};
-      result.Feature = FeatureJson(feature, std::nullopt, 0, {}, {}, {}, {});
-      return result;
-    }
+    if (!feature.Geometry) return WithoutGeometry(feature, inputs, members);
     const Shape& shape = *feature.Geometry;
     const double threshold = TypedNumber(request_.Threshold, locale_);
-    std::optional<double> step;
-    std::optional<rectfit::Run> run;
-    std::optional<std::string> failure;
-    try {
-      step = request_.Lines ? StepOfLines(shape, *request_.Lines)
-                            : TypedNumber(request_.Step, locale_);
-      if (request_.Lines) inputs.Step = ShortestText(*step);
-      run = Approximate(shape, {*step, threshold, request_.ShiftToAxes, request_.Densify},
-                        request_.Part);
-      if (degrees_) run->Warnings.push_back({WarningKind::GeographicCrs, Estimate::None, {}});
-    } catch (const std::exception& error) {
-      failure = ErrorText(error);
-      result.Text = {JsonErrorText(error, locale_, inputs),
-                     ErrorLineText(error, ShownInputName(request_.File)) + " (feature " +
-                         std::to_string(feature.Index) + ")\n"};
-    }
+    FeatureResult result;
+    const GreedyPart greedy = RunGreedy(shape, threshold, inputs);
     // The best rectangle needs no greedy run: it is found even where the run failed.
-    std::optional<FeatureBest> best;
-    std::string optimum;
-    if (request_.Optimum) {
-      try {
-        const double optimumStep = !request_.OptimumStep.empty()
-                                       ? TypedNumber(request_.OptimumStep, locale_)
-                                       : (step ? *step : TypedNumber(request_.Step, locale_));
-        best = BestOf(shape, threshold, optimumStep, request_.BestAngle, request_.Threads);
-        optimum = OptimumJson(best);
-      } catch (const std::exception& error) {
-        optimum = ", \"optimum_error\": " + JsonString(ErrorText(error));
-        if (!failure) {
-          failure = ErrorText(error);
-          result.Text.Err = ErrorLineText(error, ShownInputName(request_.File)) + " (feature " +
-                            std::to_string(feature.Index) + ")\n";
-        }
-      }
-    }
+    const OptimumPart optimum =
+        request_.Optimum ? BestPart(shape, threshold, greedy.Step) : OptimumPart{};
+    const std::optional<rectfit::Run>& run = greedy.Run;
     if (run) {
       result.Warned = !run->Warnings.empty();
-      result.Text.Out = WithMember(JsonText({*run, locale_}, inputs), members + optimum);
+      result.Text.Out = WithMember(JsonText({*run, locale_}, inputs), members + optimum.Member);
     } else {
-      result.Text.Out = WithMember(result.Text.Out, members + optimum);
+      result.Text = {WithMember(greedy.FailureJson, members + optimum.Member),
+                     FeatureErrorLine(greedy.Failure, feature)};
     }
+    if (run && !optimum.Failure.empty())
+      result.Text.Err = FeatureErrorLine(optimum.Failure, feature);
     std::vector<std::string> codes;
     if (run)
       for (const RunWarning& warning : run->Warnings)
         codes.emplace_back(warning.Code());
-    const std::optional<Box> greedy = run ? std::optional<Box>(run->FinalInInput()) : std::nullopt;
+    const std::optional<FeatureBest>& best = optimum.Best;
     result.Feature =
         request_.Optimum
             ? FeatureJson(feature, best ? std::optional(best->Rectangle) : std::nullopt,
                           best ? best->Degrees : 0,
                           best ? std::optional(best->Type1) : std::nullopt,
                           best ? std::optional(best->Type2) : std::nullopt, run, codes)
-            : FeatureJson(feature, greedy, 0, run ? run->FinalExact().Type1 : std::nullopt,
+            : FeatureJson(feature, run ? std::optional(run->FinalInInput()) : std::nullopt, 0,
+                          run ? run->FinalExact().Type1 : std::nullopt,
                           run ? run->FinalExact().Type2 : std::nullopt, run, codes);
     return result;
   }
 
  private:
+  /// The greedy run of one feature, or the fault that ended it, with the step it took.
+  struct GreedyPart {
+    std::optional<rectfit::Run> Run;
+    std::optional<double> Step;
+    std::string Failure, FailureJson;
+  };
+  /// The best rectangle of one feature, its JSON member, or the fault that kept it from being
+  /// searched.
+  struct OptimumPart {
+    std::optional<FeatureBest> Best;
+    std::string Member, Failure;
+  };
+
+  GreedyPart RunGreedy(const Shape& shape, double threshold, RunInputs& inputs) const {
+    GreedyPart part;
+    try {
+      part.Step = request_.Lines ? StepOfLines(shape, *request_.Lines)
+                                 : TypedNumber(request_.Step, locale_);
+      if (request_.Lines) inputs.Step = ShortestText(*part.Step);
+      part.Run = Approximate(shape, {*part.Step, threshold, request_.ShiftToAxes, request_.Densify},
+                             request_.Part);
+      if (degrees_) part.Run->Warnings.push_back({WarningKind::GeographicCrs, Estimate::None, {}});
+    } catch (const std::exception& error) {
+      part.Run.reset();
+      part.Failure = ErrorLineText(error, ShownInputName(request_.File));
+      part.FailureJson = JsonErrorText(error, locale_, inputs);
+    }
+    return part;
+  }
+
+  OptimumPart BestPart(const Shape& shape, double threshold, std::optional<double> step) const {
+    OptimumPart part;
+    try {
+      const double optimumStep = !request_.OptimumStep.empty()
+                                     ? TypedNumber(request_.OptimumStep, locale_)
+                                     : (step ? *step : TypedNumber(request_.Step, locale_));
+      part.Best = BestOf(shape, threshold, optimumStep, request_.BestAngle, request_.Threads);
+      part.Member = OptimumJson(part.Best);
+    } catch (const std::exception& error) {
+      part.Member = ", \"optimum_error\": " + JsonString(ErrorText(error));
+      part.Failure = ErrorLineText(error, ShownInputName(request_.File));
+    }
+    return part;
+  }
+
+  FeatureResult WithoutGeometry(const Feature& feature, const RunInputs& inputs,
+                                const std::string& members) const {
+    const Fault fault("The feature has no Polygon or MultiPolygon");
+    FeatureResult result;
+    result.Text = {WithMember(JsonErrorText(fault, locale_, inputs), members),
+                   FeatureErrorLine(ErrorLineText(fault, ShownInputName(request_.File)), feature)};
+    result.Feature = FeatureJson(feature, std::nullopt, 0, {}, {}, {}, {});
+    return result;
+  }
+
+  static std::string FeatureErrorLine(const std::string& line, const Feature& feature) {
+    return line + " (feature " + std::to_string(feature.Index) + ")\n";
+  }
+
   std::string FeatureJson(const Feature& feature, const std::optional<Box>& box, double degrees,
                           const std::optional<double>& type1, const std::optional<double>& type2,
                           const std::optional<rectfit::Run>& run,
