@@ -420,3 +420,15 @@ def test_the_cli_names_the_feature_it_read_of_a_collection(tmp_path):
     assert first["inputs"]["feature"] == 0 and second["inputs"]["feature"] == 1
     assert "part-of-shape" in [w["code"] for w in first["warnings"]]
     assert first["points"] == 5
+
+
+@pytest.mark.parametrize("arguments", [
+    ["--threshold", "abc"], ["--optimum", "--optimum-step", "abc"], ["--lines", "0"],
+    ["--lines", "abc"]], ids=["threshold", "optimum step", "no lines", "lines text"])
+def test_a_feature_batch_refuses_a_number_that_is_none_before_any_run(tmp_path, arguments):
+    (tmp_path / "one.geojson").write_text(json.dumps({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Polygon", "coordinates": [
+            [[0, 0], [2, 0], [2, 2], [0, 0]]]}}]}))
+    done = cli("--jsonl", "--each-feature", *arguments, "one.geojson", cwd=tmp_path)
+    assert done.returncode == 2
+    assert [json.loads(line)["kind"] for line in done.stdout.splitlines()] == ["usage"]
