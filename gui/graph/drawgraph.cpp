@@ -94,7 +94,7 @@ void PlotRecords(State& state, GraphState& graph, Dialogs& dialogs, DrawingSurfa
 }
 
 void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs& dialogs,
-               DrawingSurface& surface, bool shiftToAxes) {
+               DrawingSurface& surface, bool shiftToAxes, const Ring* held) {
   surface.Reset();
   ViewportPresets(state, surface.Width(), surface.Height());
   state.MinError2 = form.FieldValue(ThresholdEdit);
@@ -103,7 +103,7 @@ void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs&
   state.ReplaySourceKind = ContourSource(form);
   ContourReadOptions read;
   read.ShiftToAxes = shiftToAxes;
-  RebuildContour(state, form, graph.Counter, read);
+  RebuildContour(state, form, graph.Counter, read, held);
   RunContext run = ReplayRun(state, graph.Counter);
   run.GraphContourArea = &graph.GraphContourArea;
   StartRun(state, run);

@@ -4,6 +4,7 @@
 
 #include "core/dialogs.h"
 #include "core/forminputs.h"
+#include "core/point.h"
 #include "core/state.h"
 #include "draw/surface.h"
 
@@ -41,8 +42,9 @@ void PlotRecords(State& state, GraphState& graph, Dialogs& dialogs, DrawingSurfa
 /// The graph window's activation: a fresh `surface`, the contour rebuilt from the main window's
 /// inputs, the approximation replayed without drawing, then the two series plotted. Raises the
 /// errors that end it; what was drawn by then stays on the surface. With `shiftToAxes` a contour
-/// file is read as a run from the axes reads it.
+/// file is read as a run from the axes reads it; `held` points stand for the file as in
+/// RebuildContour.
 void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs& dialogs,
-               DrawingSurface& surface, bool shiftToAxes = false);
+               DrawingSurface& surface, bool shiftToAxes = false, const Ring* held = nullptr);
 
 }  // namespace rectfit

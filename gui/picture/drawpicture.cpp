@@ -104,7 +104,7 @@ void DrawAxes(const State& state, DrawingSurface& surface, Color color) {
 }
 
 void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface,
-                 bool shiftToAxes) {
+                 bool shiftToAxes, const Ring* held) {
   state.DrawSteps = dialogs.AskYesNo(std::string(StepQuestion)) ? 1 : 0;
   surface.Reset();
   ViewportPresets(state, surface.Width(), surface.Height());
@@ -115,7 +115,7 @@ void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, Drawing
   state.ContourShiftY = 0;
   state.ReplaySourceKind = ContourKind::Ellipse;
   int counter = 0;
-  RebuildContour(state, form, counter, ReplayReadOptions(state, shiftToAxes));
+  RebuildContour(state, form, counter, ReplayReadOptions(state, shiftToAxes), held);
   FitContour(state, dialogs);
   DrawContour(state, surface);
   DrawRectangle(state, surface, clBlack);

@@ -4,6 +4,7 @@
 
 #include "core/dialogs.h"
 #include "core/forminputs.h"
+#include "core/point.h"
 #include "core/state.h"
 #include "draw/surface.h"
 #include "geometry/exact.h"
@@ -32,8 +33,9 @@ void DrawAxes(const State& state, DrawingSurface& surface, Color color);
 /// The picture window's activation: asks whether to draw the moves, rebuilds the contour from
 /// the main window's inputs, replays the approximation and draws it on a fresh `surface`.
 /// Raises the errors that end it; what was drawn by then stays on the surface. With
-/// `shiftToAxes` a contour file is read as a run from the axes reads it.
+/// `shiftToAxes` a contour file is read as a run from the axes reads it; `held` points stand
+/// for the file as in RebuildContour.
 void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface,
-                 bool shiftToAxes = false);
+                 bool shiftToAxes = false, const Ring* held = nullptr);
 
 }  // namespace rectfit
