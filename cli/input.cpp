@@ -161,6 +161,7 @@ ContourInput::ContourInput(std::string given, const ContourLayout& layout)
   if (given.empty()) RaiseFileFault(InvalidFilenameText);
   const bool standardInput = given == StandardStreamName;
   const ContourFormat format = FormatFor(standardInput ? std::string() : given, layout.Format);
+  CheckLayoutFits(format, layout);
   points_ = standardInput ? ReadPoints(STDIN_FILENO, shown_, layout, format)
                           : ReadFilePoints(given, layout, format);
 }
