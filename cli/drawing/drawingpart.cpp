@@ -66,8 +66,9 @@ class Session : public DrawingSession {
                          const MessageSink& messages) override {
     ReplayDialogs dialogs(moves, messages);
     DrawingSurface surface(PictureSize, PictureSize);
-    DrawPicture(run, form, dialogs, surface, shiftToAxes, contour);
-    if (best) DrawBox(run, surface, clGreen, *best);
+    Viewport view;
+    DrawPicture(run, view, form, dialogs, surface, shiftToAxes, contour);
+    if (best) DrawBox(view, surface, clGreen, *best);
     return PngBytes(surface.Image());
   }
 

@@ -72,10 +72,10 @@ inline constexpr const char* DrawingPartFileName = "rectfit-cli-drawing.so";
 
 /// The interface's number: raised on any change to the classes above or to what the entry
 /// returns, which the layout below cannot see (the order of the virtual functions).
-inline constexpr std::uint32_t DrawingPartInterface = 4;
+inline constexpr std::uint32_t DrawingPartInterface = 5;
 
 /// The figures of the layout of what crosses between rectfit-cli and its part, by name.
-inline constexpr std::array<std::string_view, 23> DrawingPartLayoutNames = {
+inline constexpr std::array<std::string_view, 22> DrawingPartLayoutNames = {
     "sizeof(State)",
     "offsetof(State, PointX)",
     "offsetof(State, Step)",
@@ -84,8 +84,7 @@ inline constexpr std::array<std::string_view, 23> DrawingPartLayoutNames = {
     "offsetof(State, StepError2)",
     "offsetof(State, StepCount)",
     "offsetof(State, ContourArea)",
-    "offsetof(State, ImageWidth)",
-    "offsetof(State, LabelFontSize)",
+    "offsetof(State, DrawSteps)",
     "offsetof(State, ContourShiftY)",
     "sizeof(Point)",
     "sizeof(std::vector<Point>)",
@@ -123,8 +122,7 @@ constexpr DrawingPartLayout ThisBuildsLayout() {
       offsetof(State, StepError2),
       offsetof(State, StepCount),
       offsetof(State, ContourArea),
-      offsetof(State, ImageWidth),
-      offsetof(State, LabelFontSize),
+      offsetof(State, DrawSteps),
       offsetof(State, ContourShiftY),
       sizeof(Point),
       sizeof(std::vector<Point>),

@@ -39,9 +39,10 @@ QImage BestRectanglePicture(const State& run, bool shiftToAxes, const FormInputs
   auto picture = std::make_unique<State>(run);
   NoQuestionDialogs quiet(dialogs);
   DrawingSurface surface(PictureSize, PictureSize);
-  DrawPicture(*picture, form, quiet, surface, shiftToAxes);
+  Viewport view;
+  DrawPicture(*picture, view, form, quiet, surface, shiftToAxes);
   // The replay works in the run's frame, so the rectangle is drawn as found.
-  if (study.Best()) DrawBox(*picture, surface, clGreen, study.Best()->Rectangle);
+  if (study.Best()) DrawBox(view, surface, clGreen, study.Best()->Rectangle);
   return surface.Image();
 }
 
