@@ -223,34 +223,47 @@ int OpensDuring(const std::string& file, const std::function<void()>& run) {
 }
 
 TEST(CliStreams, EveryInputIsOpenedOnceWhateverTheRunDraws) {
-  // The run, the replays of both windows and a turned frame all take the points read once.
+  // The run, the replays of both windows and a turned frame all take the points read once; a
+  // list of files is read once too.
   const TempFolder folder;
   const std::string square = folder.Write("square.txt", ShiftedSquare);
   const std::string geojson = folder.Write(
       "square.geojson",
       R"({"type": "Polygon", "coordinates": [[[-10, -10], [-8, -10], [-8, -9], [-10, -9]]]})");
+  const std::string list = folder.Write("list.txt", square + "\n" + geojson + "\n");
   const std::string picture = folder.File("picture.png"), graph = folder.File("graph.png");
   struct Case {
     const char* Name;
-    std::string File;
+    std::string Watched;
     std::vector<std::string> Args;
   };
   const std::vector<Case> cases = {
-      {"the figures alone", square, {}},
-      {"the picture and the graph", square, {"--picture", picture, "--graph", graph, "--moves"}},
-      {"GeoJSON with both windows", geojson, {"--picture", picture, "--graph", graph}},
-      {"from the axes", square, {"--shift-to-axes", "--picture", picture, "--graph", graph}},
-      {"at an angle", square, {"--angle", "30", "--picture", picture, "--graph", graph}},
+      {"the figures alone", square, {"--file", square}},
+      {"the picture and the graph",
+       square,
+       {"--file", square, "--picture", picture, "--graph", graph, "--moves"}},
+      {"GeoJSON with both windows",
+       geojson,
+       {"--file", geojson, "--picture", picture, "--graph", graph}},
+      {"from the axes",
+       square,
+       {"--file", square, "--shift-to-axes", "--picture", picture, "--graph", graph}},
+      {"at an angle",
+       square,
+       {"--file", square, "--angle", "30", "--picture", picture, "--graph", graph}},
       {"at the best angle",
        square,
-       {"--optimum", "--orientation", "best", "--optimum-step", "0.5", "--picture", picture}},
-      {"with the best rectangle", square, {"--optimum", "--picture", picture}},
+       {"--file", square, "--optimum", "--orientation", "best", "--optimum-step", "0.5",
+        "--picture", picture}},
+      {"with the best rectangle", square, {"--file", square, "--optimum", "--picture", picture}},
+      {"a list of files", list, {"--jsonl", "--files-from", list}},
+      {"a file of the list", geojson, {"--jsonl", "--files-from", list}},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"--locale", "C", "--file", c.File};
+    std::vector<std::string> args = {"--locale", "C"};
     args.insert(args.end(), c.Args.begin(), c.Args.end());
     PipedRun run;
-    const int opens = OpensDuring(c.File, [&] { run = RunPiped(RECTFIT_CLI, args); });
+    const int opens = OpensDuring(c.Watched, [&] { run = RunPiped(RECTFIT_CLI, args); });
     EXPECT_EQ(run.exitCode, 0) << c.Name << '\n' << run.err;
     EXPECT_EQ(opens, 1) << c.Name;
   }
