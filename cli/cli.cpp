@@ -178,8 +178,8 @@ class ContourRun {
     if (inputs_.File) input_.emplace(*inputs_.File, inputs_.Layout);
     if (options_ != nullptr && options_->frame.Best()) SearchOrientation();
     if (inputs_.Angle != 0) TurnIntoFrame();
-    const std::string* readerPath = input_ ? &input_->ReaderPath() : nullptr;
-    run_ = replay_ ? replay_->Calculate(readerPath) : Approximate(readerPath);
+    const std::vector<Point>* points = Contour();
+    run_ = replay_ ? replay_->Calculate(points) : Approximate(points);
   }
 
   /// The line that tells `error` of this run: an error of the contour file names the file, with
@@ -214,49 +214,42 @@ class ContourRun {
   bool Warned() const { return !run_.Warnings.empty(); }
   /// The run the windows replay; only for a run made with `replayed`.
   ReplayedRun& Replayed() { return *replay_; }
+  /// The points the run took as they stand in the input (turned into its frame at an angle);
+  /// null for the ellipse in the input's own frame.
+  const std::vector<Point>* Contour() const { return input_ ? &input_->Points() : nullptr; }
   Shift Moved() const { return MovedBy(run_); }
 
  private:
   /// The run as the main window's Calculate makes it: the threshold and the step read first,
-  /// then the contour (the file at `readerPath`, else the ellipse's a, b and n in turn).
-  rectfit::Run Approximate(const std::string* readerPath) {
+  /// then the contour (`points`, else the ellipse's a, b and n in turn).
+  rectfit::Run Approximate(const std::vector<Point>* points) {
     RunParams params;
     params.Threshold = TypedNumber(inputs_.Threshold, locale_);
     params.Step = TypedNumber(inputs_.Step, locale_);
-    if (readerPath == nullptr) {
+    if (points == nullptr) {
       const double a = TypedNumber(inputs_.Ellipse[0], locale_);
       const double b = TypedNumber(inputs_.Ellipse[1], locale_);
       const double n = TypedNumber(inputs_.Ellipse[2], locale_);
-      return rectfit::Approximate(Contour::Ellipse(a, b, n), params);
+      return rectfit::Approximate(rectfit::Contour::Ellipse(a, b, n), params);
     }
-    // The reader's path holds the contour file's layout, whatever its name; the points go to
-    // the run as they are read, shifted onto the axes there as the reader shifts them.
-    ContourLayout xy;
-    xy.Format = ContourFormat::Xy;
-    const std::vector<Point> read = ReadContourPoints(*readerPath, xy);
-    std::vector<Point> points;
-    points.reserve(read.size());
-    for (const Point& point : read)
-      points.push_back({point.X, point.Y});
+    // Shifted onto the axes in the run, as the reader shifts a file's points.
     params.ShiftToAxes = inputs_.ShiftToAxes;
     params.Densify = inputs_.Densify;
     if (const std::optional<Shape> shape = WholeShape()) {
       // The same ring runs; its exact figures and optimum are the whole shape's.
       return rectfit::Approximate(*shape, params, inputs_.Layout.Part);
     }
-    return rectfit::Approximate(points, params);
+    return rectfit::Approximate(*points, params);
   }
 
-  /// The file's whole shape, when it is valid, has more rings than the one the run takes (holes
-  /// or other parts) and the run is in the file's own frame; a file on standard input is read
-  /// once only.
+  /// The input's whole shape, as it was read, when it is valid, has more rings than the one the
+  /// run takes (holes or other parts) and the run is in the file's own frame.
   std::optional<Shape> WholeShape() {
-    if (!inputs_.File || *inputs_.File == StandardStreamName || inputs_.Angle != 0)
-      return std::nullopt;
-    if (FormatFor(*inputs_.File, inputs_.Layout.Format) == ContourFormat::Xy) return std::nullopt;
-    Shape shape = ReadContourShape(*inputs_.File, inputs_.Layout, &inputs_.FeatureRead);
+    if (!input_ || inputs_.Angle != 0) return std::nullopt;
+    inputs_.FeatureRead = input_->FeatureRead();
+    const std::optional<Shape>& shape = input_->WholeShape();
     // A shape that is no valid polygon runs its ring as a contour, with the contour's warnings.
-    if (RingCountOf(shape) < 2 || ShapeFaultOf(shape)) return std::nullopt;
+    if (!shape || RingCountOf(*shape) < 2 || ShapeFaultOf(*shape)) return std::nullopt;
     return shape;
   }
 
@@ -270,21 +263,18 @@ class ContourRun {
     inputs_.Angle = orientation_->Angle();
   }
 
-  /// The points turned into the run's frame, then read as a contour file's.
+  /// The points turned into the run's frame, which the run then takes as a file's.
   void TurnIntoFrame() {
-    const std::vector<Point> points =
-        InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_);
-    for (const Point& point : points)
-      inputPoints_.push_back({point.X, point.Y});
-    std::vector<Point> turned = TurnedPoints(points, inputs_.Angle);
+    inputPoints_ = InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_);
+    std::vector<Point> turned = TurnedPoints(inputPoints_, inputs_.Angle);
     // The sampled ellipse is closed: its last point, one rounding from its first, turns to
     // another rounding of it, so the turned contour takes its first point again.
     if (!input_ && !turned.empty() && !SamePoint(turned.front(), turned.back()))
       turned.push_back(turned.front());
     if (input_) {
-      input_->HoldPoints(turned);
+      input_->HoldPoints(std::move(turned));
     } else {
-      input_.emplace(turned, "ellipse");
+      input_.emplace(std::move(turned), "ellipse");
     }
   }
 
@@ -431,15 +421,16 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
               messages),
           out);
   } else if (picture != nullptr) {
-    Write(*picture,
-          session->PicturePng(run.Replayed().Computed(), run.Replayed().Form(), inputs.ShiftToAxes,
-                              options.moves, optimum.BestOverPicture(), messages),
-          out);
+    Write(
+        *picture,
+        session->PicturePng(run.Replayed().Computed(), run.Replayed().Form(), run.Contour(),
+                            inputs.ShiftToAxes, options.moves, optimum.BestOverPicture(), messages),
+        out);
   }
   if (graph != nullptr)
     Write(*graph,
-          session->GraphPng(run.Replayed().Computed(), run.Replayed().Form(), inputs.ShiftToAxes,
-                            messages),
+          session->GraphPng(run.Replayed().Computed(), run.Replayed().Form(), run.Contour(),
+                            inputs.ShiftToAxes, messages),
           out);
   FinishOutput(out);
   return exitCode;
