@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/features.h"
 #include "cli/messages.h"
 #include "contour/contourformat.h"
 #include "io/fileerror.h"
@@ -125,6 +126,7 @@ struct ReadInput {
   std::vector<Point> Points;
   std::optional<Shape> WholeShape;
   std::optional<std::size_t> FeatureRead;
+  bool InDegrees = false;
 };
 
 /// What `fd` holds in `format`. The contour file's own layout is read as it comes, so that a
@@ -143,6 +145,7 @@ ReadInput ReadPoints(int fd, const std::string& name, const ContourLayout& layou
   ReadInput read;
   read.WholeShape = ParseContourShape(bytes, layout, format, &read.FeatureRead);
   read.Points = GreedyRing(*read.WholeShape, layout.Part);
+  read.InDegrees = format == ContourFormat::GeoJson && GeoJsonInDegrees(bytes);
   return read;
 }
 
@@ -178,6 +181,7 @@ ContourInput::ContourInput(std::string given, const ContourLayout& layout)
   points_ = std::move(read.Points);
   shape_ = std::move(read.WholeShape);
   featureRead_ = read.FeatureRead;
+  inDegrees_ = read.InDegrees;
 }
 
 ContourInput::ContourInput(std::vector<Point> points, std::string shown)
