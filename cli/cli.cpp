@@ -175,6 +175,7 @@ class ContourRun {
     if (inputs_.Angle != 0) TurnIntoFrame();
     const std::string* readerPath = input_ ? &input_->ReaderPath() : nullptr;
     run_ = replay_ ? replay_->Calculate(readerPath) : Approximate(readerPath);
+    if (InDegrees()) run_.Warnings.push_back({WarningKind::GeographicCrs, Estimate::None, {}});
   }
 
   /// The line that tells `error` of this run: an error of the contour file names the file, with
@@ -240,6 +241,13 @@ class ContourRun {
       return rectfit::Approximate(*shape, params, inputs_.Layout.Part);
     }
     return rectfit::Approximate(points, params);
+  }
+
+  /// Whether the file is GeoJSON in longitude and latitude (standard input is read once only).
+  bool InDegrees() const {
+    if (!inputs_.File || *inputs_.File == StandardStreamName) return false;
+    if (FormatFor(*inputs_.File, inputs_.Layout.Format) != ContourFormat::GeoJson) return false;
+    return GeoJsonInDegrees(*inputs_.File);
   }
 
   /// The file's whole shape, when it is valid, has more rings than the one the run takes (holes

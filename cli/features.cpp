@@ -297,6 +297,14 @@ class FeatureRunner {
 
 }  // namespace
 
+bool GeoJsonInDegrees(const std::string& fileName) {
+  try {
+    return InDegrees(ReadFeatureLayer(fileName));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 ShapeOptimumText ShapeOptimum(const Shape& shape, double threshold, double step, bool bestAngle,
                               int threads, const NumberLocale& locale) {
   const std::optional<FeatureBest> best = BestOf(shape, threshold, step, bestAngle, threads);
