@@ -276,8 +276,8 @@ class RunWarning(NamedTuple):
     ----------
     code : str
         The stable code: ``"threshold-not-met"``, ``"estimate-differs"``,
-        ``"estimate-out-of-range"``, ``"collapsed"``, ``"away-from-axes"``, ``"not-closed"``
-        or ``"not-simple"``.
+        ``"estimate-out-of-range"``, ``"collapsed"``, ``"away-from-axes"``, ``"not-closed"``,
+        ``"not-simple"`` or ``"part-of-shape"``.
     message : str
         One sentence that gives the figures.
 
