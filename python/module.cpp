@@ -91,6 +91,11 @@ void TranslateErrors(std::exception_ptr error) {
     } else {
       PyErr_SetString(ExceptionType(fault.what()), DisplayText(fault.what()).c_str());
     }
+  } catch (const LatticeStepFault& fault) {
+    // The lattice's step is Python's step= argument.
+    std::string text = fault.Problem() + "; pass a coarser step=";
+    if (!fault.Suggested().empty()) text += " (such as step=" + fault.Suggested() + ")";
+    PyErr_SetString(PyExc_ValueError, DisplayText(text).c_str());
   } catch (const Fault& fault) {
     PyErr_SetString(ExceptionType(fault.what()), DisplayText(fault.what()).c_str());
   } catch (const std::bad_alloc&) {
@@ -429,67 +434,57 @@ struct OptimumResult {
   }
 };
 
-py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
-                     std::optional<int> threads) {
-  const std::optional<double> step = given ? std::optional<double>(*given) : std::nullopt;
-  if (step) FiniteNumber(*step, "step");
+/// The optimum's options for `threads` (every processor when none), its search interrupted by
+/// Python's signal handlers: every few milliseconds the calling thread takes the GIL to let them
+/// run, so that Ctrl-C ends the search with their exception.
+OptimumOptions InterruptibleOptions(std::optional<int> threads) {
   if (threads && *threads < 1)
     throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
-  // The search runs without the GIL; every few milliseconds the calling thread takes it to let
-  // Python run its signal handlers, so that Ctrl-C ends the search with their exception.
   OptimumOptions options;
   options.Interrupted = [] {
     const py::gil_scoped_acquire acquire;
     return PyErr_CheckSignals() != 0;
   };
   options.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
-  Optimum found;
+  return options;
+}
+
+/// `search` run without the GIL; an interruption raises the signal handler's exception.
+template <typename Search>
+Optimum SearchedWithoutLock(Search search) {
   try {
     const py::gil_scoped_release release;
-    found = FindOptimum(*run, step, options);
+    return search();
   } catch (const OptimumInterrupted&) {
     throw py::error_already_set();  // the handler's exception, KeyboardInterrupt for Ctrl-C
   }
+}
+
+py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
+                     std::optional<int> threads) {
+  const std::optional<double> step = given ? std::optional<double>(*given) : std::nullopt;
+  if (step) FiniteNumber(*step, "step");
+  const OptimumOptions options = InterruptibleOptions(threads);
+  const Optimum found = SearchedWithoutLock([&] { return FindOptimum(*run, step, options); });
   if (!found.Best) return py::none();
   return py::cast(OptimumResult{*found.Best, *found.Grid, run->ShiftX, run->ShiftY});
 }
 
-/// Asks Python, holding the interpreter for a moment, whether a signal handler wants the call to
-/// end: Ctrl-C then ends a long search with KeyboardInterrupt.
-bool PythonWantsToStop() {
-  const py::gil_scoped_acquire acquire;
-  return PyErr_CheckSignals() != 0;
-}
-
-/// The lattice optimum of the points at `angle` with no greedy run: the lattice of `step` from
-/// the points' own extremes (after the shift a run makes), or None where no rectangle of it
-/// meets the threshold.
-py::object LatticeOptimumOf(const py::handle& points, RealArgument step, RealArgument threshold,
-                            RealArgument angle, std::optional<int> threads) {
+/// The optimum of points that were not run (their greedy run failed): the lattice of `step`
+/// from their starting rectangle in the frame of `angle`, as a run of them would search it.
+py::object OptimumOfPoints(const py::handle& points, RealArgument step, RealArgument threshold,
+                           std::optional<int> threads, RealArgument angle) {
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
   FiniteNumber(angle, "angle");
-  if (threads && *threads < 1)
-    throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
+  const OptimumOptions options = InterruptibleOptions(threads);
   const PointArray input = ToPoints(points);
-  OptimumOptions options;
-  options.Interrupted = PythonWantsToStop;
-  options.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
-  std::optional<OptimumResult> found;
-  try {
-    const py::gil_scoped_release release;
-    CheckFinite(input.View);
-    const Contour contour = Contour::FromPoints(InFrame(input.View, angle));
-    const OptimumReport report = FindOptima(MakeContourPolygon(contour.Points()), contour.Start(),
-                                            step, {threshold}, {}, options);
-    if (report.Best.front()) {
-      found = OptimumResult{*report.Best.front(), *report.Grid, contour.ShiftX(), contour.ShiftY()};
-    }
-  } catch (const OptimumInterrupted&) {
-    throw py::error_already_set();
-  }
-  if (!found) return py::none();
-  return py::cast(*found);
+  CheckFinite(input.View);
+  const Contour contour = Contour::FromPoints(InFrame(input.View, angle));
+  const Optimum found =
+      SearchedWithoutLock([&] { return FindOptimum(contour, threshold, step, options); });
+  if (!found.Best) return py::none();
+  return py::cast(OptimumResult{*found.Best, *found.Grid, contour.ShiftX(), contour.ShiftY()});
 }
 
 /// The best rectangle at all of the points at `angle`: (rectangle in the points' coordinates,
@@ -502,13 +497,10 @@ py::object BestRectangleOf(const py::handle& points, RealArgument threshold, Rea
   if (!(static_cast<double>(tolerance) >= 0))
     throw py::value_error("tolerance must be a number of at least 0, not " +
                           std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
-  if (threads && *threads < 1)
-    throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
-  const PointArray input = ToPoints(points);
   BestOptions options;
   options.Tolerance = tolerance;
-  options.Limits.Interrupted = PythonWantsToStop;
-  options.Limits.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
+  options.Limits = InterruptibleOptions(threads);
+  const PointArray input = ToPoints(points);
   Best found;
   try {
     const py::gil_scoped_release release;
@@ -1184,10 +1176,16 @@ PYBIND11_MODULE(_rectfit, m) {
         "of its own step, the longer side of its bounding box / lines, at the best of angles "
         "angles when angles > 0: per shape (angle, type I, type II, rectangle, shifted "
         "rectangle, moves, lattice), None, or the text of the fault that refused it.");
-  m.def("lattice_optimum", &LatticeOptimumOf, py::arg("points"), py::arg("step"),
-        py::arg("threshold"), py::arg("angle"), py::arg("threads") = py::none(),
-        "The best rectangle of the lattice of step from the points' extremes within threshold, "
-        "with no greedy run: an Optimum, or None.");
+  m.def(
+      "frame_angle", [](RealArgument degrees) { return FrameAngle(degrees); }, py::arg("degrees"),
+      "The frame's angle as a run takes it: 0 for a whole number of turns or a turn too small to "
+      "move a coordinate, the angle itself otherwise.");
+  m.def("optimum_of_points", &OptimumOfPoints, py::arg("points"), py::arg("step"),
+        py::arg("threshold"), py::arg("threads") = py::none(), py::arg("angle") = 0.0,
+        "The best rectangle of the lattice of step from the starting rectangle of points taken "
+        "as fit takes them (turned into the frame of angle), within threshold, found without a "
+        "greedy run: the same as optimum of their fit, also where that run fails. Returns an "
+        "Optimum, or None.");
   m.def("best_rectangle", &BestRectangleOf, py::arg("points"), py::arg("threshold"),
         py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
         "The best rectangle at all within threshold, proven to within tolerance: (rectangle, "

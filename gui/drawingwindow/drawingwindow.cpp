@@ -1,7 +1,9 @@
 #include "drawingwindow/drawingwindow.h"
 
+#include "drawingwindow/filemessage.h"
 #include "drawingwindow/imageexport.h"
 #include "ui/placement.h"
+#include "ui/windowerrors.h"
 
 #include <QKeyEvent>
 #include <QPixmap>
@@ -86,7 +88,9 @@ void DrawingWindow::FormActivate() {
   try {
     if (failure) std::rethrow_exception(failure);
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportFileError(dialogs_, error, job->Form.EllipseSelected() ? "" : job->Form.OpenFileName());
+    // A drawing that failed leaves nothing to look at or to save.
+    close();
   }
 }
 
@@ -95,7 +99,7 @@ void DrawingWindow::DrawOver(const std::function<void(const State&, DrawingSurfa
   try {
     if (!background_.Run([job, draw](Dialogs&) { draw(*job->Copy, job->Bitmap); })) return;
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportWindowError(dialogs_, error);
     return;
   }
   bitmap_ = job->Bitmap;
@@ -111,7 +115,7 @@ std::optional<DrawingSurface> DrawingWindow::DrawAside(const DrawingWork& work, 
     };
     if (!background_.Run(draw)) return std::nullopt;
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportWindowError(dialogs_, error);
     return std::nullopt;
   }
   return job->Bitmap;

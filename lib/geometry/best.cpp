@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/fault.h"
+#include "geometry/optimumthreads.h"
 
 namespace rectfit {
 
@@ -95,8 +101,14 @@ constexpr double LeastWeightGap = 0x1p-30;
 /// leaves no room, at 0, does that accuracy stand between the bound and the tolerance.)
 constexpr double ResolutionAreaErrors = 4;
 
-/// Steps of the bisection that brings a rectangle just beyond the threshold back within it.
-constexpr int PolishSteps = 30;
+/// Steps of the search that brings a rectangle just beyond the threshold back within it, the
+/// least share of the way it tells apart, and how near the threshold its type II error may stop.
+constexpr int PolishSteps = 16;
+constexpr double LeastPolishStep = 0x1p-40;
+constexpr double CloseEnoughToThreshold = 1e-13;
+
+/// How long a thread without a cell waits for one before it polls again.
+constexpr std::chrono::milliseconds WaitBetweenPolls{10};
 
 /// Cells looked at between two polls of the caller's wish to stop.
 constexpr std::uint64_t CellsPerPoll = 64;
@@ -184,15 +196,71 @@ struct Assessment {
   bool AtResolution = false;
 };
 
+/// What the threads of one search share: the least type I error found within the threshold
+/// (only ever lowered, so a late view of it only prunes less) and the cells looked at.
+struct SharedBounds {
+  std::atomic<double> LeastType1{Infinity};
+  std::atomic<std::uint64_t> Cells{0};
+};
+
+struct AssessedCell {
+  Cell Rectangles;
+  Assessment Bounds;
+};
+
+/// The cells waiting to be searched, shared by the threads: the last given is taken first. A
+/// thread that finds none waits while others search theirs, as they give back their halves.
+class CellStack {
+ public:
+  explicit CellStack(OptimumBudget& budget) : budget_(budget) {}
+
+  void Give(const AssessedCell& cell) {
+    {
+      const std::lock_guard lock(mutex_);
+      cells_.push_back(cell);
+    }
+    ready_.notify_one();
+  }
+
+  /// The next cell, or nothing once every cell is searched. `searched`: the thread has searched
+  /// the cell it took last.
+  std::optional<AssessedCell> Take(bool searched) {
+    std::unique_lock lock(mutex_);
+    if (searched) --active_;
+    while (cells_.empty() && active_ > 0) {
+      ready_.wait_for(lock, WaitBetweenPolls);
+      lock.unlock();
+      budget_.Poll();  // a thread that failed never comes back: this one stops too
+      lock.lock();
+    }
+    if (cells_.empty()) {
+      ready_.notify_all();  // every cell is searched
+      return std::nullopt;
+    }
+    ++active_;
+    const AssessedCell cell = cells_.back();
+    cells_.pop_back();
+    return cell;
+  }
+
+ private:
+  OptimumBudget& budget_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<AssessedCell> cells_;
+  int active_ = 0;
+};
+
 class BestSearch {
  public:
   BestSearch(const ContourPolygon& polygon, double threshold, const BestOptions& options,
-             OptimumBudget& budget)
+             OptimumBudget& budget, SharedBounds& shared)
       : polygon_(polygon),
         threshold_(threshold),
         tolerance_(options.Tolerance),
         maxCells_(options.Limits.MaxCells),
-        budget_(budget) {
+        budget_(budget),
+        shared_(shared) {
     const Box& b = polygon.Bounds;
     double variationX = 0, variationY = 0;
     for (std::size_t e = 0; e + 1 < polygon.X.size(); ++e) {
@@ -210,24 +278,73 @@ class BestSearch {
   /// Takes `box` as the answer when it is within the threshold and better than the one so far.
   bool Offer(const Box& box) {
     if (!HasArea(box)) return false;
-    const ExactErrors errors = ExactErrorsOf(polygon_, box);
+    return Offer(box, ExactErrorsOf(polygon_, box));
+  }
+
+  /// The same with the box's errors at hand.
+  bool Offer(const Box& box, const ExactErrors& errors) {
     if (!errors.Type1 || !errors.Type2 || !(*errors.Type2 <= threshold_)) return false;
     const double type1 = *errors.Type1, type2 = *errors.Type2;
-    const bool better = !best_ || type1 < best_->Type1 - tie_ ||
-                        (type1 <= best_->Type1 + tie_ && type2 < best_->Type2);
-    leastType1_ = std::min(leastType1_, type1);
+    const bool better = Better(type1, type2, best_);
+    Lower(type1);
     if (better) best_ = BestFit{box, type1, type2, 0, tolerance_};
     return true;
   }
 
-  void Search(const Cell& whole) { Explore(whole, Assess(whole)); }
+  /// Whether figures type1 and type2 go before `than`'s: a lower type I error beyond their
+  /// tie, or a tie and a lower type II error.
+  bool Better(double type1, double type2, const std::optional<BestFit>& than) const {
+    return !than || type1 < than->Type1 - tie_ ||
+           (type1 <= than->Type1 + tie_ && type2 < than->Type2);
+  }
 
-  std::optional<BestFit> Answer() const {
-    if (!best_) return std::nullopt;
-    BestFit fit = *best_;
-    fit.LowerBound = std::max(0.0, std::min({leastType1_, setAside_, fit.Type1}));
+  /// The answer of several searches of one contour and threshold, each of its share of the
+  /// cells: the best rectangle by the same rule, the least of their bounds.
+  static std::optional<BestFit> Answer(const std::vector<BestSearch>& searches) {
+    std::optional<BestFit> fit;
+    double setAside = Infinity;
+    std::uint64_t cells = 0;
+    for (const BestSearch& search : searches) {
+      setAside = std::min(setAside, search.setAside_);
+      cells += search.cells_;
+      if (const auto& b = search.best_; b && search.Better(b->Type1, b->Type2, fit)) fit = *b;
+    }
+    if (!fit) return std::nullopt;
+    fit->LowerBound = std::max(0.0, std::min({searches.front().Least(), setAside, fit->Type1}));
+    fit->Cells = cells;
     return fit;
   }
+
+  /// The same search for another thread: the same figures and the answer found so far.
+  BestSearch Fellow() const {
+    BestSearch fellow = *this;
+    fellow.setAside_ = Infinity;
+    fellow.cells_ = 0;
+    return fellow;
+  }
+
+  /// Searches the cells of `stack` until none is left: each taken is halved and its halves put
+  /// back, the more promising one on top, so that the threads together go depth first.
+  void SearchFrom(CellStack& stack) {
+    bool searched = false;
+    while (const std::optional<AssessedCell> taken = stack.Take(searched)) {
+      searched = true;
+      const Cell& cell = taken->Rectangles;
+      const Assessment& assessment = taken->Bounds;
+      if (!assessment.MayHold || !Worth(assessment)) continue;
+      Cell low, high;
+      if (!Halve(cell, assessment, low, high)) continue;
+      Assessment lowBound = Assess(low), highBound = Assess(high);
+      if (highBound.LowerBound < lowBound.LowerBound) {
+        std::swap(low, high);
+        std::swap(lowBound, highBound);
+      }
+      stack.Give({high, highBound});
+      stack.Give({low, lowBound});
+    }
+  }
+
+  AssessedCell Assessed(const Cell& cell) { return {cell, Assess(cell)}; }
 
  private:
   double AreaIn(const Box& box) const { return ContourAreaIn(polygon_, box); }
@@ -237,20 +354,36 @@ class BestSearch {
     return std::max(0.0, 1 - (area + error_) / polygon_.Area - 4 * Epsilon);
   }
 
-  void Count() {
-    if (++cells_ > maxCells_) {
-      RaiseFault("The best rectangle's search is too long: more than " + std::to_string(maxCells_) +
-                 " sets of rectangles looked at; choose a larger " + "tolerance");
+  double Least() const { return shared_.LeastType1.load(std::memory_order_relaxed); }
+
+  void Lower(double type1) {
+    double current = Least();
+    while (type1 < current &&
+           !shared_.LeastType1.compare_exchange_weak(current, type1, std::memory_order_relaxed)) {
     }
-    if (cells_ % CellsPerPoll == 0) budget_.Poll();
   }
 
-  void Explore(const Cell& cell, const Assessment& assessment) {
-    if (!assessment.MayHold) return;
-    if (assessment.LowerBound >= leastType1_ - tolerance_) {
-      setAside_ = std::min(setAside_, assessment.LowerBound);
-      return;
+  void Count() {
+    if (++cells_ % CellsPerPoll != 0) return;
+    const std::uint64_t total =
+        shared_.Cells.fetch_add(CellsPerPoll, std::memory_order_relaxed) + CellsPerPoll;
+    if (total > maxCells_) {
+      RaiseFault("The best rectangle's search is too long: more than " + std::to_string(maxCells_) +
+                 " sets of rectangles looked at; choose a larger tolerance");
     }
+    budget_.Poll();
+  }
+
+  /// Whether a cell's bound leaves room below the answer so far; records it as set aside if not.
+  bool Worth(const Assessment& assessment) {
+    if (assessment.LowerBound < Least() - tolerance_ && !assessment.AtResolution) return true;
+    setAside_ = std::min(setAside_, assessment.LowerBound);
+    return false;
+  }
+
+  /// Halves the cell across its widest edge interval into `low` and `high`; false (and the
+  /// cell set aside) when no interval can be halved.
+  bool Halve(const Cell& cell, const Assessment& assessment, Cell& low, Cell& high) {
     int widest = -1;
     double width = 0;
     for (int s = 0; s < Sides; ++s) {
@@ -262,21 +395,16 @@ class BestSearch {
         widest = s;
       }
     }
-    if (widest < 0 || assessment.AtResolution) {
+    if (widest < 0) {
       setAside_ = std::min(setAside_, assessment.LowerBound);
-      return;
+      return false;
     }
-    Cell low = cell, high = cell;
+    low = cell;
+    high = cell;
     const double middle = Middle(cell.Edge[static_cast<std::size_t>(widest)]);
     low.Edge[static_cast<std::size_t>(widest)].Hi = middle;
     high.Edge[static_cast<std::size_t>(widest)].Lo = middle;
-    Assessment lowBound = Assess(low), highBound = Assess(high);
-    if (highBound.LowerBound < lowBound.LowerBound) {
-      std::swap(low, high);
-      std::swap(lowBound, highBound);
-    }
-    Explore(low, lowBound);
-    Explore(high, highBound);
+    return true;
   }
 
   Assessment Assess(const Cell& cell) {
@@ -296,7 +424,7 @@ class BestSearch {
       result.MayHold = false;
       return result;
     }
-    if (result.LowerBound >= leastType1_ - tolerance_) return result;
+    if (result.LowerBound >= Least() - tolerance_) return result;
     SecondOrder(cell, outer, result);
     return result;
   }
@@ -508,50 +636,77 @@ class BestSearch {
     const double most = centreArea + error_ + corners + least;
     const double upper = most + 8 * Epsilon * (std::fabs(centreArea) + corners + std::fabs(least));
     result.LowerBound = std::max(result.LowerBound, Type1Below(upper));
-    if (result.LowerBound >= leastType1_ - tolerance_) return;
+    if (result.LowerBound >= Least() - tolerance_) return;
 
     // The relaxation's own best rectangle, and the centre: candidates near the optimum.
     Box relaxed = centre;
     for (int s = 0; s < Sides; ++s)
       EdgeOf(relaxed, s) = BestOfStrip(strips[static_cast<std::size_t>(s)], weight).At;
-    const bool centreWithin = Offer(centre);
-    if (!Offer(relaxed)) {
-      if (centreWithin) {
-        Polish(centre, relaxed);
-      } else if (best_) {
-        Polish(best_->Rectangle, relaxed);
-      }
-      for (int s = 0; s < Sides; ++s) {
-        const Span& e = cell.Edge[static_cast<std::size_t>(s)];
-        Box inwards = relaxed;
-        EdgeOf(inwards, s) = Outwards(s) > 0 ? e.Lo : e.Hi;
-        if (Offer(inwards)) Polish(inwards, relaxed);
-      }
+    const ExactErrors centreErrors = ExactErrorsOf(polygon_, centre);
+    const bool centreWithin = Offer(centre, centreErrors);
+    if (!HasArea(relaxed)) return;
+    const ExactErrors relaxedErrors = ExactErrorsOf(polygon_, relaxed);
+    if (Offer(relaxed, relaxedErrors)) return;
+    // Beyond the threshold: worth bringing back within it only while that may lower the answer
+    // by more than the tolerance.
+    auto worth = [&] {
+      return relaxedErrors.Type1 && *relaxedErrors.Type1 < Least() - tolerance_ - tie_;
+    };
+    if (!worth()) return;
+    if (centreWithin) {
+      Polish(centre, centreErrors, relaxed, relaxedErrors);
+    } else if (best_) {
+      const Box anchor = best_->Rectangle;
+      Polish(anchor, ExactErrorsOf(polygon_, anchor), relaxed, relaxedErrors);
+    }
+    for (int s = 0; s < Sides && worth(); ++s) {
+      const Span& e = cell.Edge[static_cast<std::size_t>(s)];
+      Box inwards = relaxed;
+      EdgeOf(inwards, s) = Outwards(s) > 0 ? e.Lo : e.Hi;
+      if (!HasArea(inwards)) continue;
+      const ExactErrors inwardsErrors = ExactErrorsOf(polygon_, inwards);
+      if (Offer(inwards, inwardsErrors)) Polish(inwards, inwardsErrors, relaxed, relaxedErrors);
     }
   }
 
-  /// From `within` (within the threshold) towards `beyond` (not), as far as the threshold allows.
-  void Polish(const Box& within, const Box& beyond) {
-    const ExactErrors far = ExactErrorsOf(polygon_, beyond);
-    // Worth the bisection only when it may lower the answer by more than the tolerance.
-    if (!far.Type1 || !(*far.Type1 < leastType1_ - tolerance_ - tie_)) return;
-    double lo = 0, hi = 1;
+  /// From `within` (within the threshold) towards `beyond` (not), as far as the threshold allows:
+  /// regula falsi on the type II error's excess over the threshold along the segment, its
+  /// Illinois form, which keeps a bracket and closes in faster than halving.
+  void Polish(const Box& within, const ExactErrors& withinErrors, const Box& beyond,
+              const ExactErrors& beyondErrors) {
     auto at = [&](double s) {
       return Box{within.XMin + s * (beyond.XMin - within.XMin),
                  within.XMax + s * (beyond.XMax - within.XMax),
                  within.YMin + s * (beyond.YMin - within.YMin),
                  within.YMax + s * (beyond.YMax - within.YMax)};
     };
-    for (int k = 0; k < PolishSteps; ++k) {
-      const double middle = (lo + hi) / 2;
-      const ExactErrors e = ExactErrorsOf(polygon_, at(middle));
-      if (e.Type2 && *e.Type2 <= threshold_) {
-        lo = middle;
+    auto excess = [&](const ExactErrors& e) { return e.Type2.value_or(1) - threshold_; };
+    double lo = 0, hi = 1;
+    double atLo = excess(withinErrors);
+    double atHi = excess(beyondErrors);
+    if (!(atLo <= 0 && atHi > 0)) return;
+    std::optional<ExactErrors> found;
+    int kept = 0;  // which end the last step kept: −1 the low one, +1 the high one
+    for (int k = 0; k < PolishSteps && hi - lo > LeastPolishStep; ++k) {
+      double s = (lo * atHi - hi * atLo) / (atHi - atLo);
+      if (!(s > lo && s < hi)) s = lo + (hi - lo) / 2;
+      const ExactErrors e = ExactErrorsOf(polygon_, at(s));
+      const double value = excess(e);
+      if (value <= 0) {
+        lo = s;
+        atLo = value;
+        found = e;
+        if (kept == -1) atHi /= 2;
+        kept = -1;
+        if (atLo > -CloseEnoughToThreshold) break;
       } else {
-        hi = middle;
+        hi = s;
+        atHi = value;
+        if (kept == 1) atLo /= 2;
+        kept = 1;
       }
     }
-    if (lo > 0) Offer(at(lo));
+    if (found) Offer(at(lo), *found);
   }
 
   const ContourPolygon& polygon_;
@@ -561,8 +716,8 @@ class BestSearch {
   OptimumBudget& budget_;
   double error_ = 0;
   double tie_ = 0;
+  SharedBounds& shared_;
   std::optional<BestFit> best_;
-  double leastType1_ = Infinity;
   double setAside_ = Infinity;
   std::uint64_t cells_ = 0;
 };
@@ -604,7 +759,8 @@ std::optional<BestFit> FindBestFit(const ContourPolygon& polygon, double thresho
   OptimumBudget budget(options.Limits);
   const Levelled levelled = LevelledOf(polygon);
   const ContourPolygon& frame = levelled.Polygon ? *levelled.Polygon : polygon;
-  BestSearch search(frame, threshold, options, budget);
+  SharedBounds shared;
+  BestSearch search(frame, threshold, options, budget, shared);
   const Box& bounds = frame.Bounds;
   search.Offer(bounds);
   for (const Box& hint : hints) {
@@ -613,14 +769,25 @@ std::optional<BestFit> FindBestFit(const ContourPolygon& polygon, double thresho
   }
   // A coarse lattice's optimum is found in moments and starts the search near the answer.
   const double side = std::max(bounds.XMax - bounds.XMin, bounds.YMax - bounds.YMin);
+  // Its few sets of rectangles are the lattice search's, not this search's, to count.
+  OptimumOptions coarseOptions = options.Limits;
+  coarseOptions.MaxCells = OptimumOptions{}.MaxCells;
   const OptimumReport coarse =
-      FindOptima(frame, bounds, side / StartLatticeLines, {threshold}, {}, options.Limits);
+      FindOptima(frame, bounds, side / StartLatticeLines, {threshold}, {}, coarseOptions);
   for (const auto& best : coarse.Best) {
     if (best) search.Offer(best->Rectangle);
   }
   const Span x{bounds.XMin, bounds.XMax}, y{bounds.YMin, bounds.YMax};
-  search.Search(Cell{{x, x, y, y}});
-  std::optional<BestFit> fit = search.Answer();
+  const int threads = ThreadCount(options.Limits);
+  CellStack stack(budget);
+  stack.Give(search.Assessed(Cell{{x, x, y, y}}));
+  std::vector<BestSearch> searches(static_cast<std::size_t>(threads), search.Fellow());
+  // A part whose thread could not start runs after the first, on the calling thread: it finds
+  // the stack searched and ends at once.
+  RunInParallel(threads, budget,
+                [&](int t) { searches[static_cast<std::size_t>(t)].SearchFrom(stack); });
+  searches.push_back(search);
+  std::optional<BestFit> fit = BestSearch::Answer(searches);
   if (fit) {
     Box& r = fit->Rectangle;
     r = {r.XMin + levelled.X, r.XMax + levelled.X, r.YMin + levelled.Y, r.YMax + levelled.Y};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct BestFit {
   /// this; Type1 − LowerBound ≤ Tolerance.
   double LowerBound = 0;
   double Tolerance = 0;
+  /// How many sets of rectangles the search looked at.
+  std::uint64_t Cells = 0;
 };
 
 /// Of every rectangle (any real position of each edge) whose exact type II error is at most

@@ -355,7 +355,7 @@ Run RunOn(State& s, const RunParams& params, double shiftX, double shiftY,
   if (shape != nullptr) RunMaker::TakeShape(run, std::move(shape->Chain));
   // Simple means a polygon was made, as the windows' check has it: a simple polygon whose area
   // overflows has no exact type I error, yet is simple all the same.
-  run.Warnings = CheckRun({s, shown, run.FinalExact(), run.Polygon().has_value()});
+  run.Warnings = CheckRun({s, shown, run.FinalExact(), run.Polygon().has_value(), shiftX, shiftY});
   if (shape != nullptr && !shape->Figures.empty())
     run.Warnings.push_back({WarningKind::PartOfShape, Estimate::None, shape->Figures});
   return run;
@@ -452,6 +452,13 @@ double StepOfLines(const Shape& shape, double lines) {
     RaiseFault("The number of lines must be a positive number");
   const Box bounds = BoundsOf(shape);
   return std::max(bounds.XMax - bounds.XMin, bounds.YMax - bounds.YMin) / lines;
+}
+
+Optimum FindOptimum(const Contour& contour, double threshold, double step,
+                    const OptimumOptions& options) {
+  const OptimumReport report = FindOptima(MakeContourPolygon(contour.Points()), contour.Start(),
+                                          step, {threshold}, {}, options);
+  return Optimum{report.Grid, report.Best.front()};
 }
 
 namespace {

@@ -206,6 +206,12 @@ Optimum FindOptimum(const Shape& shape, double threshold, double step,
 /// side divided by `lines`. Raises the system's error for a count that is not a positive number.
 double StepOfLines(const Shape& shape, double lines);
 
+/// The same best rectangle for a contour that was not run: the lattice of `step` from the
+/// contour's starting rectangle, within `threshold`, searched from no hints. It needs no
+/// successful greedy run, so it answers also where Approximate raises "Too many moves".
+Optimum FindOptimum(const Contour& contour, double threshold, double step,
+                    const OptimumOptions& options = {});
+
 /// The best rectangle at all within a threshold: Fit is absent for a contour that is no simple
 /// polygon and where no rectangle meets the threshold. The rectangle is in the run's frame;
 /// InputRectangle is the same in the frame of the points given.

@@ -175,5 +175,44 @@ TEST(BestFit, NoRectangleOfAFineLatticeBeatsTheAnswerOrItsBound) {
   }
 }
 
+TEST(BestFit, ProvenOnAnyNumberOfThreads) {
+  const Shape star = Star(3, 3);
+  const auto alone = Best(star, 0.1, OnThreads(1));
+  ASSERT_TRUE(alone);
+  for (const int threads : {2, 5}) {
+    const auto shared = Best(star, 0.1, OnThreads(threads));
+    ASSERT_TRUE(shared) << threads;
+    ExpectProven(*shared, 0.1, std::to_string(threads) + " threads");
+    // Each proven within the tolerance of the other's bound.
+    EXPECT_LE(shared->Type1 - alone->LowerBound, 1e-9) << threads;
+    EXPECT_LE(alone->Type1 - shared->LowerBound, 1e-9) << threads;
+  }
+}
+
+TEST(BestFit, EndsAtItsWorkLimitOrWhenAsked) {
+  const Shape disk = Disk(256);
+  BestOptions limited = OnThreads(3);
+  limited.Limits.MaxCells = 100;
+  try {
+    Best(disk, 0.1, limited);
+    FAIL() << "no fault past the limit";
+  } catch (const Fault& fault) {
+    EXPECT_STREQ(fault.what(),
+                 "The best rectangle's search is too long: more than 100 sets of rectangles "
+                 "looked at; choose a larger tolerance");
+  }
+  BestOptions asked = OnThreads(3);
+  int asks = 0;
+  asked.Limits.Interrupted = [&asks] { return ++asks > 2; };
+  EXPECT_THROW(Best(disk, 0.1, asked), OptimumInterrupted);
+  // A larger tolerance proves less with less work.
+  BestOptions loose = OnThreads(1);
+  loose.Tolerance = 1e-4;
+  const auto fit = Best(disk, 0.1, loose);
+  ASSERT_TRUE(fit);
+  ExpectProven(*fit, 0.1, "tolerance 1e-4");
+  EXPECT_LT(fit->Cells, Best(disk, 0.1)->Cells);
+}
+
 }  // namespace
 }  // namespace rectfit
