@@ -429,14 +429,15 @@ class BestSearch {
     return result;
   }
 
-  /// The edges that reach into the span across x (for the left and right edges) or across y.
+  /// The edges that reach into the span across x (for the left and right edges) or across y,
+  /// or touch it.
   std::vector<int> EdgesMeeting(int side, const Span& span) const {
     const bool across = side == Left || side == Right;
     const std::vector<double>& along = across ? polygon_.X : polygon_.Y;
     std::vector<int> edges;
     for (std::size_t e = 0; e + 1 < along.size(); ++e) {
       const double lo = std::min(along[e], along[e + 1]), hi = std::max(along[e], along[e + 1]);
-      if (lo < span.Hi && span.Lo < hi) edges.push_back(static_cast<int>(e));
+      if (lo <= span.Hi && span.Lo <= hi) edges.push_back(static_cast<int>(e));
     }
     return edges;
   }
@@ -463,7 +464,8 @@ class BestSearch {
   }
 
   /// The places within `span` where the strip's area of edge `side` may stop being quadratic.
-  std::vector<double> Places(const Box& centre, int side, const Span& span) const {
+  std::vector<double> Places(const Box& centre, int side, const Span& span,
+                             const std::vector<int>& edges) const {
     const bool across = side == Left || side == Right;
     const std::vector<double>& along = across ? polygon_.X : polygon_.Y;
     const std::vector<double>& other = across ? polygon_.Y : polygon_.X;
@@ -472,11 +474,15 @@ class BestSearch {
     const double reach = std::max({std::fabs(c0), std::fabs(c1)});
     const double pad = PlaceRoundings * Epsilon * reach;
     std::vector<double> places;
-    const std::size_t corners = along.size() - 1;
-    for (std::size_t i = 0; i < corners; ++i) {
-      const double a = along[i];
-      if (span.Lo < a && a < span.Hi && c0 - pad <= other[i] && other[i] <= c1 + pad)
-        places.push_back(a);
+    // A corner within the span, and an edge crossing a line within it, belong to an edge that
+    // reaches into the span.
+    for (const int e : edges) {
+      const std::size_t i = static_cast<std::size_t>(e);
+      for (const std::size_t v : {i, i + 1}) {
+        const double a = along[v];
+        if (span.Lo < a && a < span.Hi && c0 - pad <= other[v] && other[v] <= c1 + pad)
+          places.push_back(a);
+      }
       for (const double level : {c0, c1}) {
         const double y0 = other[i] - level, y1 = other[i + 1] - level;
         if (!((y0 < 0 && y1 > 0) || (y0 > 0 && y1 < 0))) continue;
@@ -498,7 +504,7 @@ class BestSearch {
     auto grows = [&](double lo, double hi) {
       pieces.push_back({lo, hi, area(lo), 0, area(hi), false});
     };
-    const std::vector<double> places = Places(centre, side, span);
+    const std::vector<double> places = Places(centre, side, span, edges);
     if (places.size() > MostPlaces) {
       double lo = span.Lo;
       for (int k = 1; k <= UniformPieces; ++k) {
