@@ -194,6 +194,9 @@ struct Assessment {
   /// The bound is as close as the areas' accuracy lets it be: halving the cell cannot raise it
   /// by more than a few area errors.
   bool AtResolution = false;
+  /// The contour's area in the outer and the inner rectangle, where they were clipped (a half
+  /// that keeps one of them takes it from here).
+  std::optional<double> OuterArea, InnerArea;
 };
 
 /// What the threads of one search share: the least type I error found within the threshold
@@ -333,8 +336,9 @@ class BestSearch {
       const Assessment& assessment = taken->Bounds;
       if (!assessment.MayHold || !Worth(assessment)) continue;
       Cell low, high;
-      if (!Halve(cell, assessment, low, high)) continue;
-      Assessment lowBound = Assess(low), highBound = Assess(high);
+      const int side = Halve(cell, assessment, low, high);
+      if (side < 0) continue;
+      auto [lowBound, highBound] = AssessHalves(low, high, side, assessment);
       if (highBound.LowerBound < lowBound.LowerBound) {
         std::swap(low, high);
         std::swap(lowBound, highBound);
@@ -383,7 +387,7 @@ class BestSearch {
 
   /// Halves the cell across its widest edge interval into `low` and `high`; false (and the
   /// cell set aside) when no interval can be halved.
-  bool Halve(const Cell& cell, const Assessment& assessment, Cell& low, Cell& high) {
+  int Halve(const Cell& cell, const Assessment& assessment, Cell& low, Cell& high) {
     int widest = -1;
     double width = 0;
     for (int s = 0; s < Sides; ++s) {
@@ -397,27 +401,42 @@ class BestSearch {
     }
     if (widest < 0) {
       setAside_ = std::min(setAside_, assessment.LowerBound);
-      return false;
+      return -1;
     }
     low = cell;
     high = cell;
     const double middle = Middle(cell.Edge[static_cast<std::size_t>(widest)]);
     low.Edge[static_cast<std::size_t>(widest)].Hi = middle;
     high.Edge[static_cast<std::size_t>(widest)].Lo = middle;
-    return true;
+    return widest;
   }
 
-  Assessment Assess(const Cell& cell) {
+  /// The halves' assessments: the half that keeps the outer end of the halved interval has the
+  /// cell's outer rectangle, the other its inner one.
+  std::pair<Assessment, Assessment> AssessHalves(const Cell& low, const Cell& high, int side,
+                                                 const Assessment& whole) {
+    const bool lowKeepsOuter = Outwards(side) < 0;
+    return {Assess(low, lowKeepsOuter ? whole.OuterArea : std::nullopt,
+                   lowKeepsOuter ? std::nullopt : whole.InnerArea),
+            Assess(high, lowKeepsOuter ? std::nullopt : whole.OuterArea,
+                   lowKeepsOuter ? whole.InnerArea : std::nullopt)};
+  }
+
+  Assessment Assess(const Cell& cell, std::optional<double> outerKnown = std::nullopt,
+                    std::optional<double> innerKnown = std::nullopt) {
     Count();
     Assessment result;
     const Box outer = OuterOf(cell);
     if (!HasArea(outer)) return result;
-    const double outerArea = AreaIn(outer);
+    const double outerArea = outerKnown ? *outerKnown : AreaIn(outer);
+    result.OuterArea = outerArea;
     result.MayHold = true;
     result.LowerBound = Type1Below(outerArea + error_);
     const Box inner = InnerOf(cell);
     if (!HasArea(inner)) return result;
-    const double innerOutside = AreaOf(inner) - AreaIn(inner);
+    const double innerArea = innerKnown ? *innerKnown : AreaIn(inner);
+    result.InnerArea = innerArea;
+    const double innerOutside = AreaOf(inner) - innerArea;
     const double t = threshold_;
     if ((1 - t) * innerOutside - t * outerArea >
         FirstOrderAreaErrors * error_ + FirstOrderBoxRoundings * Epsilon * AreaOf(outer)) {
