@@ -7,6 +7,7 @@
 #include "contour/contourfile.h"
 #include "core/forminputs.h"
 #include "core/numberlocale.h"
+#include "core/point.h"
 #include "core/state.h"
 #include "engine/engine.h"
 
@@ -29,15 +30,20 @@ ContourKind ContourSource(const FormInputs& form);
 /// The contour from the main window's inputs, as Calculate and both windows' replays build it:
 /// the ellipse from Edit1 to Edit3, or the file last confirmed in the Open dialog ("Invalid
 /// filename" before anything is touched when Open was never confirmed). `counter` is the point
-/// counter; `options` go to the file's reader.
+/// counter; `options` go to the file's reader, from the axes also when the form runs from them.
+/// In file mode, `held` points stand for the file: rectfit-cli reads its input once and hands the
+/// points, as they stand in it, to the run and to both windows' replays; they are placed as the
+/// reader places a file's.
 void RebuildContour(State& state, const FormInputs& form, int& counter,
-                    const ContourReadOptions& options = {});
+                    const ContourReadOptions& options = {}, const Ring* held = nullptr);
 
 /// Calculate (Button1Click's body): converts the inputs, builds the contour, runs the
 /// approximation and writes the three results. Raises the system's errors where they arise;
 /// what was done before stays done. Returns the results as numbers too. `readOptions` go to the
-/// contour file's reader in file mode (rectfit-cli takes the shifts from it).
-Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& readOptions = {});
+/// contour file's reader in file mode (rectfit-cli takes the shifts from it), and `held` points
+/// stand for the file as in RebuildContour.
+Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& readOptions = {},
+                  const Ring* held = nullptr);
 
 /// The main window's fields as plain values, for rectfit-cli and the tests.
 class FieldForm : public CalculateForm {
@@ -49,11 +55,15 @@ class FieldForm : public CalculateForm {
   bool RadioButton1 = true;
   bool Button4Visible = false;
   std::string OpenDialogFileName;
+  bool FromAxes = false;
+  bool FormatOfName = false;
 
   std::string FieldText(int edit) const override { return Edit.at(static_cast<std::size_t>(edit)); }
   bool EllipseSelected() const override { return RadioButton1; }
   std::string OpenFileName() const override { return OpenDialogFileName; }
   double ToReal(const std::string& text) const override;
+  bool RunsFromAxes() const override { return FromAxes; }
+  bool ReadsFormatOfName() const override { return FormatOfName; }
   void ShowSaveButton() override { Button4Visible = true; }
   void SetResultText(int edit, const std::string& text) override {
     Edit.at(static_cast<std::size_t>(edit)) = text;
