@@ -673,6 +673,33 @@ py::object ShapeOptimum(const py::handle& parts, RealArgument threshold, RealArg
                         py::make_tuple(m.I, m.J, m.K, m.L), LatticeDict(*found.Grid));
 }
 
+/// The best rectangle at all of a shape with holes or parts at `angle`, as BestRectangleOf gives
+/// a contour's (the shifted rectangle in the frame of the turned shape's bounding box's corner).
+py::object ShapeBestRectangle(const py::handle& parts, RealArgument threshold,
+                              RealArgument tolerance, RealArgument angle,
+                              std::optional<int> threads) {
+  FiniteNumber(threshold, "threshold");
+  FiniteNumber(angle, "angle");
+  if (!(static_cast<double>(tolerance) >= 0))
+    throw py::value_error("tolerance must be a number of at least 0, not " +
+                          std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
+  BestOptions options;
+  options.Tolerance = tolerance;
+  options.Limits = InterruptibleOptions(threads);
+  const Shape shape = TurnedShape(ShapeOf(parts), angle);
+  Best found;
+  try {
+    const py::gil_scoped_release release;
+    found = FindBest(shape, threshold, options);
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();
+  }
+  if (!found.Fit) return py::none();
+  const BestFit& fit = *found.Fit;
+  return py::make_tuple(MakeRectangle(found.InputRectangle), MakeRectangle(fit.Rectangle),
+                        fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
+}
+
 /// The best orientation of the shape, as BestOrientationOf gives a contour's.
 py::tuple ShapeOrientation(const py::handle& parts, RealArgument step, RealArgument threshold,
                            int angles, std::optional<int> threads) {
@@ -1190,6 +1217,10 @@ PYBIND11_MODULE(_rectfit, m) {
         py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
         "The best rectangle at all within threshold, proven to within tolerance: (rectangle, "
         "shifted rectangle, exact type I, exact type II, lower bound, tolerance), or None.");
+  m.def("shape_best_rectangle", &ShapeBestRectangle, py::arg("parts"), py::arg("threshold"),
+        py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
+        "The best rectangle at all of a shape (parts as fit_shape takes them) within threshold, "
+        "as best_rectangle gives a contour's.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
   m.def(

@@ -376,11 +376,8 @@ def test_best_rectangle_takes_lines_and_whole_shapes():
         by_step = rectfit.best_rectangle(outline, 0.1, step=6 / 24)
         whole = rectfit.best_rectangle(shape, 0.1, lines=24)
         inside = shape.intersection(whole.rectangle.to_shapely()).area
-        try:
-            rectfit.best_rectangle(shape, 0.1)
-            refused = False
-        except NotImplementedError:
-            refused = True
+        at_all = rectfit.best_rectangle(shape, 0.1)
+        refused = not at_all.exact_type1 <= whole.exact_type1
         print(json.dumps({"same": by_lines.exact_type1 == by_step.exact_type1
                                   and list(by_lines.rectangle) == list(by_step.rectangle),
                           "whole": [whole.exact_type1, whole.exact_type2],
@@ -388,9 +385,44 @@ def test_best_rectangle_takes_lines_and_whole_shapes():
                                     (whole.rectangle.area - inside) / whole.rectangle.area],
                           "step": whole.lattice["step"], "refused": refused}))
     """)
-    assert found["same"] and found["refused"]
+    assert found["same"] and not found["refused"]
     assert found["whole"] == pytest.approx(found["judge"], abs=1e-12)
     assert found["step"] == 12 / 24
+
+
+@pytest.mark.parametrize("threshold", [0.05, 0.12, 0.3])
+def test_the_best_at_all_of_a_shape_never_loses_to_a_geos_lattice(threshold):
+    # The judge clips every rectangle of a fine lattice with GEOS: the answer is never worse,
+    # its bound never above the judge, and its own figures are GEOS's for its rectangle.
+    found = fresh(BRUTE_FORCE + f"""
+import json, shapely.affinity, shapely.geometry as g, rectfit
+lake = g.Polygon([(0, 0), (10, 0), (10, 8), (0, 8)],
+                 [[(2, 2), (5, 2), (5, 5), (2, 5)], [(6, 1), (9, 1), (8, 6)]])
+shape = g.MultiPolygon([lake, g.box(12, 0, 15, 3)])
+far = shapely.affinity.translate(shape, 5e6, -3e6)
+rows = []
+for given in (shape, far):
+    best = rectfit.best_rectangle(given, {threshold})
+    inside = given.intersection(best.rectangle.to_shapely()).area
+    strict, loose = brute(given, 0.5, {threshold})
+    rows.append([best.exact_type1, best.exact_type2, best.lower_bound, best.tolerance,
+                 (given.area - inside) / given.area,
+                 (best.rectangle.area - inside) / best.rectangle.area, strict, loose])
+turned = rectfit.best_rectangle(shape, {threshold}, angle=30)
+inside = shape.intersection(turned.rectangle.to_shapely()).area
+print(json.dumps({{"rows": rows, "turned": [turned.exact_type1, turned.exact_type2,
+                                         (shape.area - inside) / shape.area]}}))
+""")
+    for type1, type2, bound, tolerance, judge1, judge2, strict, loose in found["rows"]:
+        assert type2 <= threshold
+        assert bound <= type1 <= bound + tolerance
+        assert [type1, type2] == pytest.approx([judge1, judge2], abs=1e-9)
+        assert type1 <= strict + 1e-12
+        assert bound <= loose + 1e-12
+    near, far = found["rows"]
+    assert far[0] == pytest.approx(near[0], abs=1e-8)
+    turned1, turned2, judged1 = found["turned"]
+    assert turned2 <= threshold and turned1 == pytest.approx(judged1, abs=1e-9)
 
 
 def test_fit_layer_on_a_dask_cluster_gives_the_local_figures():
