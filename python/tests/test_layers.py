@@ -425,6 +425,62 @@ print(json.dumps({{"rows": rows, "turned": [turned.exact_type1, turned.exact_typ
     assert turned2 <= threshold and turned1 == pytest.approx(judged1, abs=1e-9)
 
 
+def test_fit_layer_without_lines_gives_each_features_best_at_all():
+    # Judged by GEOS on each feature, never worse than the lattice's best, the same on one
+    # thread as on four and, to within the tolerance, as best_rectangle on the feature alone;
+    # faults stay per feature.
+    found = fresh("""
+        import json, math, warnings, geopandas, shapely.geometry as g, rectfit
+        warnings.simplefilter("ignore")
+        world = geopandas.read_file(geopandas.datasets.get_path("naturalearth_lowres"))
+        countries = world[world.name.isin(["Japan", "Italy", "Chile", "Indonesia"])]
+        lake = g.Polygon([(0, 0), (10, 0), (10, 6), (0, 6)], [[(2, 2), (4, 2), (4, 4), (2, 4)]])
+        made = geopandas.GeoDataFrame(
+            {"name": ["lake", "none", "overlap", "islands"]},
+            geometry=[lake, None, g.MultiPolygon([g.box(0, 0, 2, 2), g.box(1, 1, 3, 3)]),
+                      g.MultiPolygon([g.box(0, 0, 2, 2), g.box(5, 0, 6, 9)])],
+            index=[10, 20, 30, 40], crs="EPSG:32633")
+        rows = []
+        for layer in (countries[["name", "geometry"]].to_crs(6933), made):
+            one = rectfit.fit_layer(layer, 0.1, lines=None, threads=1)
+            many = rectfit.fit_layer(layer, 0.1, lines=None, threads=4)
+            lattice = rectfit.fit_layer(layer, 0.1, lines=20)
+            for (_, f), (_, b), (_, m), (_, l) in zip(layer.iterrows(), one.iterrows(),
+                                                      many.iterrows(), lattice.iterrows()):
+                if b.geometry is None:
+                    rows.append({"name": f["name"], "missing": True, "warnings": b.warnings})
+                    continue
+                inside = f.geometry.intersection(b.geometry).area
+                alone = rectfit.best_rectangle(f.geometry, 0.1)
+                rows.append({"name": f["name"], "missing": False, "warnings": b.warnings,
+                             "figures": [b.type1, b.type2, b.lower_bound],
+                             "judge": [(f.geometry.area - inside) / f.geometry.area,
+                                       (b.geometry.area - inside) / b.geometry.area],
+                             "lattice": l.type1, "same": m.type1 == b.type1
+                             and list(m.geometry.bounds) == list(b.geometry.bounds),
+                             "alone": abs(alone.exact_type1 - b.type1)})
+        try:
+            rectfit.fit_layer(made, 0.1, lines=None, greedy=True)
+            greedy = "ran"
+        except ValueError:
+            greedy = "refused"
+        print(json.dumps({"rows": rows, "columns": list(one.columns), "greedy": greedy}))
+    """)
+    assert "lower_bound" in found["columns"] and found["greedy"] == "refused"
+    by_name = {row["name"]: row for row in found["rows"]}
+    assert by_name["none"]["missing"] and by_name["overlap"]["missing"]
+    assert by_name["overlap"]["warnings"] == "invalid-shape"
+    judged = [row for row in found["rows"] if not row["missing"]]
+    assert len(judged) == 6
+    for row in judged:
+        type1, type2, bound = row["figures"]
+        assert type2 <= 0.1 and bound <= type1 <= bound + 1e-9, row["name"]
+        assert [type1, type2] == pytest.approx(row["judge"], rel=1e-9, abs=1e-9), row["name"]
+        assert type1 <= row["lattice"] + 1e-12, row["name"]
+        # Threads share a search's cells in another order: equal answers within the tolerance.
+        assert row["same"] and row["alone"] <= 1e-9, row["name"]
+
+
 def test_fit_layer_on_a_dask_cluster_gives_the_local_figures():
     found = fresh("""
         import json, warnings, geopandas, rectfit
