@@ -287,6 +287,36 @@ print(json.dumps({{"names": list(boxes.BoroName), "given": list(boroughs.BoroNam
     assert all(line["optimum"]["exact_type1"] == t for line, t in zip(lines, found["type1"]))
 
 
+def test_the_cli_gives_each_features_best_at_all_as_fit_layer_does(tmp_path):
+    fresh(f"""
+        import json, geopandas
+        world = geopandas.read_file(geopandas.datasets.get_path("naturalearth_lowres"))
+        countries = world[world.name.isin(["Japan", "Italy", "Chile", "Indonesia"])]
+        countries.to_crs(6933).to_file("{tmp_path / 'countries.geojson'}", driver="GeoJSON")
+        print(json.dumps(0))
+    """)
+    # Without --lines the greedy fails on metres at the default step: the best is there anyway.
+    for lines in (["--lines", "20"], []):
+        done = cli("--jsonl", "--each-feature", *lines, "--best", "--geojson-out",
+                   "boxes.geojson", "countries.geojson", cwd=tmp_path)
+        rows = [json.loads(line) for line in done.stdout.splitlines()]
+        assert [row["feature"] for row in rows] == [0, 1, 2, 3], done.stderr
+        assert all(row["best"]["exact_type2"] <= 0.1 for row in rows)
+        found = fresh(f"""
+import json, geopandas, rectfit
+countries = geopandas.read_file("{tmp_path / 'countries.geojson'}")
+boxes = geopandas.read_file("{tmp_path / 'boxes.geojson'}")
+layer = rectfit.fit_layer(countries, 0.1, lines=None)
+print(json.dumps({{"type1": list(boxes.type1), "layer": list(layer.type1),
+                  "type2": [(b.area - s.intersection(b).area) / b.area
+                            for s, b in zip(countries.geometry, boxes.geometry)],
+                  "listed": list(boxes.type2)}}))
+""")
+        assert found["type1"] == pytest.approx(found["layer"], abs=1e-9)
+        assert found["type2"] == pytest.approx(found["listed"], abs=1e-9)
+        assert [row["best"]["exact_type1"] for row in rows] == found["type1"]
+
+
 def test_a_failed_greedy_run_leaves_the_best_rectangle_and_degrees_are_told(tmp_path):
     fresh(f"""
         import json, geopandas
