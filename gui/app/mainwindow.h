@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +129,10 @@ class TForm1 : public QWidget, public CalculateForm {
   void wheelEvent(QWheelEvent* event) override;
   /// The first activation shows the focus frame on the control the window starts on.
   void changeEvent(QEvent* event) override;
+  /// A contour file dragged over the window may be dropped.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  /// A dropped contour file opens in file mode, as if confirmed in the Open dialog.
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildForm();

@@ -2,7 +2,9 @@
 // About, the file given on the command line, and the mouse wheel.
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QUrl>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -147,6 +149,28 @@ void TForm1::StartWithFile(const std::string& name) {
   const QString path = QFileInfo(QString::fromStdString(name)).absoluteFilePath();
   Edit9.setText(path);
   Edit9.setCursorPosition(0);
+}
+
+namespace {
+
+/// The one local file that `data` carries, if it carries exactly one.
+std::optional<QString> DroppedFile(const QMimeData* data) {
+  if (data == nullptr || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+    return std::nullopt;
+  return data->urls().front().toLocalFile();
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<QString> file = DroppedFile(event->mimeData());
+  if (!file) return;
+  event->acceptProposedAction();
+  StartWithFile(file->toStdString());
 }
 
 void TForm1::changeEvent(QEvent* event) {
