@@ -15,6 +15,7 @@
 #include "calculate/fieldconversion.h"
 #include "cli/batch.h"
 #include "cli/drawing.h"
+#include "cli/features.h"
 #include "cli/frame.h"
 #include "cli/help.h"
 #include "cli/input.h"
@@ -29,7 +30,9 @@
 #include "core/fault.h"
 #include "core/forminputs.h"
 #include "core/processors.h"
+#include "core/realformat.h"
 #include "core/version.h"
+#include "geometry/orientation.h"
 #include "io/fileerror.h"
 #include "locales/locales.h"
 
@@ -47,6 +50,8 @@ struct CliOptions {
   std::string save, records, picture, graph;
   bool json = false, jsonl = false, moves = false, listLocales = false;
   bool strict = false, shiftToAxes = false;
+  bool eachFeature = false, densify = false;
+  std::string lines, geojsonOut;
   int jobs = 1;
   OptimumRequest optimum;
   FrameRequest frame;
@@ -151,6 +156,10 @@ const OutputTarget* Find(const std::vector<OutputTarget>& targets, std::string_v
   return nullptr;
 }
 
+bool SamePoint(const Point& a, const Point& b) {
+  return a.X == b.X && a.Y == b.Y;
+}
+
 /// One contour's run: the input made ready, then the run and its exact errors. Errors of the
 /// file are told with its name.
 class ContourRun {
@@ -169,8 +178,10 @@ class ContourRun {
     if (inputs_.File) input_.emplace(*inputs_.File, inputs_.Layout);
     if (options_ != nullptr && options_->frame.Best()) SearchOrientation();
     if (inputs_.Angle != 0) TurnIntoFrame();
-    const std::string* readerPath = input_ ? &input_->ReaderPath() : nullptr;
-    run_ = replay_ ? replay_->Calculate(readerPath) : Approximate(readerPath);
+    const std::vector<Point>* points = Contour();
+    run_ = replay_ ? replay_->Calculate(points) : Approximate(points);
+    if (input_ && input_->InDegrees())
+      run_.Warnings.push_back({WarningKind::GeographicCrs, Estimate::None, {}});
   }
 
   /// The line that tells `error` of this run: an error of the contour file names the file, with
@@ -194,6 +205,8 @@ class ContourRun {
   }
 
   RunOutcome Outcome() const { return {run_, locale_}; }
+  /// What the run was given, with what reading the file told (the feature read).
+  const RunInputs& Inputs() const { return inputs_; }
   const rectfit::Run& Result() const { return run_; }
   const NumberLocale& Locale() const { return locale_; }
   double Angle() const { return inputs_.Angle; }
@@ -203,32 +216,43 @@ class ContourRun {
   bool Warned() const { return !run_.Warnings.empty(); }
   /// The run the windows replay; only for a run made with `replayed`.
   ReplayedRun& Replayed() { return *replay_; }
+  /// The points the run took as they stand in the input (turned into its frame at an angle);
+  /// null for the ellipse in the input's own frame.
+  const std::vector<Point>* Contour() const { return input_ ? &input_->Points() : nullptr; }
   Shift Moved() const { return MovedBy(run_); }
 
  private:
   /// The run as the main window's Calculate makes it: the threshold and the step read first,
-  /// then the contour (the file at `readerPath`, else the ellipse's a, b and n in turn).
-  rectfit::Run Approximate(const std::string* readerPath) const {
+  /// then the contour (`points`, else the ellipse's a, b and n in turn).
+  rectfit::Run Approximate(const std::vector<Point>* points) {
     RunParams params;
     params.Threshold = TypedNumber(inputs_.Threshold, locale_);
     params.Step = TypedNumber(inputs_.Step, locale_);
-    if (readerPath == nullptr) {
+    if (points == nullptr) {
       const double a = TypedNumber(inputs_.Ellipse[0], locale_);
       const double b = TypedNumber(inputs_.Ellipse[1], locale_);
       const double n = TypedNumber(inputs_.Ellipse[2], locale_);
-      return rectfit::Approximate(Contour::Ellipse(a, b, n), params);
+      return rectfit::Approximate(rectfit::Contour::Ellipse(a, b, n), params);
     }
-    // The reader's path holds the contour file's layout, whatever its name; the points go to
-    // the run as they are read, shifted onto the axes there as the reader shifts them.
-    ContourLayout xy;
-    xy.Format = ContourFormat::Xy;
-    const std::vector<Point> read = ReadContourPoints(*readerPath, xy);
-    std::vector<Point> points;
-    points.reserve(read.size());
-    for (const Point& point : read)
-      points.push_back({point.X, point.Y});
+    // Shifted onto the axes in the run, as the reader shifts a file's points.
     params.ShiftToAxes = inputs_.ShiftToAxes;
-    return rectfit::Approximate(points, params);
+    params.Densify = inputs_.Densify;
+    if (const std::optional<Shape> shape = WholeShape()) {
+      // The same ring runs; its exact figures and optimum are the whole shape's.
+      return rectfit::Approximate(*shape, params, inputs_.Layout.Part);
+    }
+    return rectfit::Approximate(*points, params);
+  }
+
+  /// The input's whole shape, as it was read, when it is valid, has more rings than the one the
+  /// run takes (holes or other parts) and the run is in the file's own frame.
+  std::optional<Shape> WholeShape() {
+    if (!input_ || inputs_.Angle != 0) return std::nullopt;
+    inputs_.FeatureRead = input_->FeatureRead();
+    const std::optional<Shape>& shape = input_->WholeShape();
+    // A shape that is no valid polygon runs its ring as a contour, with the contour's warnings.
+    if (!shape || RingCountOf(*shape) < 2 || ShapeFaultOf(*shape)) return std::nullopt;
+    return shape;
   }
 
   /// The best orientation of the points as read, searched with the optimum's step and the
@@ -241,17 +265,18 @@ class ContourRun {
     inputs_.Angle = orientation_->Angle();
   }
 
-  /// The points turned into the run's frame, then read as a contour file's.
+  /// The points turned into the run's frame, which the run then takes as a file's.
   void TurnIntoFrame() {
-    const std::vector<Point> points =
-        InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_);
-    for (const Point& point : points)
-      inputPoints_.push_back({point.X, point.Y});
-    const std::vector<Point> turned = TurnedPoints(points, inputs_.Angle);
+    inputPoints_ = InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_);
+    std::vector<Point> turned = TurnedPoints(inputPoints_, inputs_.Angle);
+    // The sampled ellipse is closed: its last point, one rounding from its first, turns to
+    // another rounding of it, so the turned contour takes its first point again.
+    if (!input_ && !turned.empty() && !SamePoint(turned.front(), turned.back()))
+      turned.push_back(turned.front());
     if (input_) {
-      input_->HoldPoints(turned);
+      input_->HoldPoints(std::move(turned));
     } else {
-      input_.emplace(turned, "ellipse");
+      input_.emplace(std::move(turned), "ellipse");
     }
   }
 
@@ -271,6 +296,23 @@ std::string MessageOf(const std::exception& error) {
   return ErrorLineText(error, std::nullopt);
 }
 
+/// The whole shape's best rectangle for a run whose greedy failed, with the optimum's step (or
+/// the run's); nothing when the file or the step cannot give one.
+std::optional<ShapeOptimumText> OptimumWithoutRun(const NumberLocale& locale,
+                                                  const RunInputs& inputs,
+                                                  const CliOptions& options) {
+  try {
+    const Shape shape = ReadContourShape(*inputs.File, inputs.Layout);
+    const double threshold = TypedNumber(inputs.Threshold, locale);
+    const double step =
+        TypedNumber(options.optimum.Step.empty() ? inputs.Step : options.optimum.Step, locale);
+    return ShapeOptimum(shape, threshold, step, options.frame.Best(), options.optimum.Threads,
+                        locale);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 /// A single run with its outputs: the contour, the table, the results, then the images. The
 /// files are written before the results are printed, so a failed write prints no results.
 int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOptions& options,
@@ -283,13 +325,42 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   // drawn from the run's rectangles.
   const bool replayed = (picture != nullptr && inputs.Angle == 0) || graph != nullptr;
   ContourRun run(locale, inputs, replayed, &options);
+  // With an output on standard output the results go to standard error.
+  bool toStandardOutput = false;
+  for (const OutputTarget& target : targets)
+    toStandardOutput = toStandardOutput || target.ToStandardOutput();
+  std::ostream& results = toStandardOutput ? err : out;
+  // A failed run or optimum is told on stderr and, with --json, as an error object where the
+  // results would have gone.
+  const auto failed = [&](const std::exception& error) {
+    if (options.json || options.jsonl) results << JsonErrorText(error, locale, inputs);
+    return ReportedError(run.MessageOf(error));
+  };
   try {
     run.Run();
   } catch (const std::exception& error) {
-    throw ReportedError(run.MessageOf(error));
+    if (options.optimum.Optimum && inputs.File && targets.empty()) {
+      // The best rectangle needs no greedy run: it is found and printed all the same.
+      if (const std::optional<ShapeOptimumText> best = OptimumWithoutRun(locale, inputs, options)) {
+        err << run.MessageOf(error) << '\n';
+        if (options.json)
+          out << WithMember(JsonErrorText(error, locale, inputs), best->JsonMember);
+        else
+          out << best->PlainLines;
+        FinishOutput(out);
+        return 1;
+      }
+    }
+    throw failed(error);
   }
   const rectfit::Run& result = run.Result();
-  const OptimumOutput optimum(options.optimum, result, locale);
+  const OptimumOutput optimum = [&] {
+    try {
+      return OptimumOutput(options.optimum, result, locale);
+    } catch (const std::exception& error) {
+      throw failed(error);
+    }
+  }();
   // The plots speak the language of the results: Russian in a Russian locale, else English.
   const PlotLanguage plotLanguage =
       locale.IsRussian() ? PlotLanguage::Russian : PlotLanguage::English;
@@ -311,16 +382,11 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
     const Fault fault(*optimum.GreedyFault());
     throw ReportedError(ErrorLineText(fault, (frontier != nullptr ? frontier : plot)->Shown()));
   }
-  // With an output on standard output the results go to standard error.
-  bool toStandardOutput = false;
-  for (const OutputTarget& target : targets)
-    toStandardOutput = toStandardOutput || target.ToStandardOutput();
-  std::ostream& results = toStandardOutput ? err : out;
   const Box final = result.Final;
   const bool russian = locale.IsRussian();
   if (options.json || options.jsonl) {
-    std::string json =
-        WithMember(JsonText(run.Outcome(), inputs), AngleMember(run.Angle(), final, run.Moved()));
+    std::string json = WithMember(JsonText(run.Outcome(), run.Inputs()),
+                                  AngleMember(run.Angle(), final, run.Moved()));
     json = WithMember(json, optimum.JsonMember(run.Moved(), run.Angle()));
     if (orientation) json = WithMember(json, orientation->JsonMember());
     results << json;
@@ -357,15 +423,16 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
               messages),
           out);
   } else if (picture != nullptr) {
-    Write(*picture,
-          session->PicturePng(run.Replayed().Computed(), run.Replayed().Form(), inputs.ShiftToAxes,
-                              options.moves, optimum.BestOverPicture(), messages),
-          out);
+    Write(
+        *picture,
+        session->PicturePng(run.Replayed().Computed(), run.Replayed().Form(), run.Contour(),
+                            inputs.ShiftToAxes, options.moves, optimum.BestOverPicture(), messages),
+        out);
   }
   if (graph != nullptr)
     Write(*graph,
-          session->GraphPng(run.Replayed().Computed(), run.Replayed().Form(), inputs.ShiftToAxes,
-                            messages),
+          session->GraphPng(run.Replayed().Computed(), run.Replayed().Form(), run.Contour(),
+                            inputs.ShiftToAxes, messages),
           out);
   FinishOutput(out);
   return exitCode;
@@ -383,7 +450,7 @@ int RunLines(const NumberLocale& locale, const std::vector<RunInputs>& runs, int
     try {
       run.Run();
       if (run.Warned()) warned = true;
-      return {WithMember(JsonText(run.Outcome(), runs[i]),
+      return {WithMember(JsonText(run.Outcome(), run.Inputs()),
                          AngleMember(run.Angle(), run.Result().Final, run.Moved())),
               {}};
     } catch (const std::exception& error) {
@@ -396,7 +463,11 @@ int RunLines(const NumberLocale& locale, const std::vector<RunInputs>& runs, int
       failed = true;
       err << text.Err;
     }
-    FinishOutput(out);
+    try {
+      FinishOutput(out);
+    } catch (const std::exception& error) {
+      throw ReportedError(ErrorLineText(error, std::string(StandardOutputName)));
+    }
   };
   RunInOrder(runs.size(), jobs, job, print);
   if (failed) return 1;
@@ -429,6 +500,71 @@ void CheckNumberOptions(const CLI::App& app, const CliOptions& options,
     check("--ellipse", value);
   if (app.count("--optimum-step") > 0) check("--optimum-step", options.optimum.Step);
   if (app.count("--angle") > 0) check("--angle", options.frame.Angle);
+  if (app.count("--tolerance") > 0) {
+    check("--tolerance", options.optimum.Tolerance);
+    if (!(TypedNumber(options.optimum.Tolerance, locale) >= 0))
+      throw UsageError("--tolerance: the tolerance must be a number of at least 0");
+  }
+}
+
+/// Whether the command line asks for an output that the windows' replay draws.
+bool ReplayedOutputs(const CLI::App& app) {
+  return app.count("--picture") > 0 || app.count("--graph") > 0;
+}
+
+/// The number of lines that --lines gives, a positive number.
+double LinesOf(const CliOptions& options, const NumberLocale& locale) {
+  double lines = 0;
+  try {
+    lines = TypedNumber(options.lines, locale);
+  } catch (const std::exception& error) {
+    throw UsageError("--lines: " + ErrorText(error));
+  }
+  if (!(lines > 0) || !std::isfinite(lines)) throw UsageError("--lines: not a positive number");
+  return lines;
+}
+
+/// The step of --lines for the whole shape of `file`: the longer side of its bounding box
+/// divided by the lines. A file that cannot be read keeps the typed step; its run tells why.
+std::string StepOfLinesText(const std::string& file, const ContourLayout& layout,
+                            const CliOptions& options, const NumberLocale& locale) {
+  const double lines = LinesOf(options, locale);
+  try {
+    return ShortestText(StepOfLines(ReadContourShape(file, layout), lines));
+  } catch (const FileFault&) {
+    return options.step.empty() ? DefaultFieldText(StepEdit, locale) : options.step;
+  }
+}
+
+/// --each-feature: the features of one GeoJSON layer as a batch.
+int RunEachFeature(const CLI::App& app, const CliOptions& options,
+                   const std::vector<std::string>& files, const NumberLocale& locale,
+                   std::ostream& out, std::ostream& err) {
+  if (files.size() != 1) throw UsageError("--each-feature takes one GeoJSON file");
+  if (!options.jsonl) throw UsageError("--each-feature needs --jsonl");
+  if (options.feature) throw UsageError("--each-feature runs every feature: drop --feature");
+  if (!options.optimum.Frontier.empty() || !options.optimum.FrontierPlot.empty())
+    throw UsageError("--frontier and --frontier-plot take a single contour, not --each-feature");
+  FeatureRequest request;
+  request.File = files.front();
+  request.Step = app.count("--step") > 0 ? options.step : DefaultFieldText(StepEdit, locale);
+  request.Threshold =
+      app.count("--threshold") > 0 ? options.threshold : DefaultFieldText(ThresholdEdit, locale);
+  if (app.count("--lines") > 0) request.Lines = LinesOf(options, locale);
+  request.Part = options.part;
+  request.ShiftToAxes = options.shiftToAxes;
+  request.Densify = options.densify;
+  request.Optimum = options.optimum.Optimum;
+  request.OptimumStep = options.optimum.Step;
+  request.BestAngle = options.frame.Best();
+  if (request.BestAngle && !request.Optimum)
+    throw UsageError("--orientation best goes with --optimum");
+  request.Threads = options.optimum.Threads;
+  request.GeojsonOut = options.geojsonOut;
+  if (!request.GeojsonOut.empty()) CheckInputsKept({{"--geojson-out", request.GeojsonOut}}, files);
+  request.Jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());
+  request.Strict = options.strict;
+  return RunFeatures(locale, request, out, err);
 }
 
 int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, std::ostream& err) {
@@ -451,6 +587,11 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (app.count("--files-from") > 0) inputs.push_back(options.filesFrom);
   CheckInputsKept(targets, inputs);
   if (app.count("--files-from") > 0 && files.empty()) return 0;
+  if (options.eachFeature) {
+    CheckNumberOptions(app, options, locale);
+    return RunEachFeature(app, options, files, locale, out, err);
+  }
+  if (app.count("--geojson-out") > 0) throw UsageError("--geojson-out needs --each-feature");
   if (options.optimum.Asked() && files.size() > 1)
     throw UsageError("--optimum, --frontier and --frontier-plot take a single contour");
   if (options.optimum.Asked() && options.jsonl)
@@ -467,15 +608,23 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   base.Layout = LayoutOf(options);
   CheckNumberOptions(app, options, locale);
   base.ShiftToAxes = options.shiftToAxes;
+  base.Densify = options.densify;
+  if (options.densify && ReplayedOutputs(app))
+    throw UsageError("--densify does not go with --picture and --graph, which replay the run");
   if (app.count("--angle") > 0) {
     base.Angle = TypedNumber(options.frame.Angle, locale);
     if (!std::isfinite(base.Angle)) throw UsageError("--angle: not a finite number of degrees");
+    // A whole number of turns is no turn: the run is the upright one, bit for bit.
+    base.Angle = FrameAngle(base.Angle);
   }
   std::vector<RunInputs> runs;
   for (const std::string& file : files) {
     runs.push_back(base);
     runs.back().File = file;
+    if (app.count("--lines") > 0)
+      runs.back().Step = StepOfLinesText(file, base.Layout, options, locale);
   }
+  if (app.count("--lines") > 0 && files.empty()) throw UsageError("--lines takes a contour file");
   if (runs.empty()) runs.push_back(base);
 
   if (options.jsonl && targets.empty()) {
@@ -511,11 +660,13 @@ void AddInputOptions(CLI::App& app, CliOptions& options) {
       });
   app.add_option("--feature", options.feature,
                  "GeoJSON: read the feature at index N of a FeatureCollection (from 0) instead "
-                 "of the first Polygon")
+                 "of the first Polygon or MultiPolygon")
       ->check(WholeNumber())
       ->type_name("N")
       ->group(InputGroup);
-  app.add_option("--part", options.part, "GeoJSON: read part P of a MultiPolygon (from 0)")
+  app.add_option("--part", options.part,
+                 "WKT, GeoJSON: run the greedy on part P of the shape (from 0) instead of its "
+                 "largest")
       ->check(WholeNumber())
       ->type_name("P")
       ->group(InputGroup);
@@ -535,11 +686,20 @@ void AddRunOptions(CLI::App& app, CliOptions& options) {
                "figures do not depend on where it lies (rectangles are still reported in the "
                "file's coordinates too)")
       ->group(RunGroup);
+  app.add_flag("--densify", options.densify,
+               "insert points so that no segment is longer than a quarter of the step before "
+               "the run (the estimates count whole segments)")
+      ->group(RunGroup);
   app.add_flag("--strict", options.strict, "exit with 3 when the run gives any warning")
       ->group(RunGroup);
   app.add_option("-s,--step", options.step,
                  "the step h (default 0,25 in the locale's separator; '.' is always accepted)")
       ->type_name("H")
+      ->group(RunGroup);
+  app.add_option("--lines", options.lines,
+                 "the step as the longer side of the shape's bounding box divided by N (of the "
+                 "run and of the optimum's lattice), in place of --step")
+      ->type_name("N")
       ->group(RunGroup);
   app.add_option("-t,--threshold", options.threshold,
                  "the type II error threshold (default 0,1 likewise)")
@@ -589,6 +749,17 @@ void AddBatchOptions(CLI::App& app, CliOptions& options) {
       ->check(JobsCount())
       ->needs("--jsonl")
       ->type_name("N")
+      ->group(BatchGroup);
+  app.add_flag("--each-feature", options.eachFeature,
+               "with --jsonl: run every Polygon or MultiPolygon feature of a GeoJSON "
+               "FeatureCollection, one JSON object a feature (its index as \"feature\", its "
+               "\"id\"); --optimum and --orientation best find each feature's best rectangle")
+      ->group(BatchGroup);
+  app.add_option("--geojson-out", options.geojsonOut,
+                 "with --each-feature: write a FeatureCollection of the rectangles (the best "
+                 "with --optimum, else the greedy's final), the input's properties and crs kept, "
+                 "type1, type2, moves, angle and warnings added ('-': standard output)")
+      ->type_name("FILE")
       ->group(BatchGroup);
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/forminputs.h"
@@ -19,8 +24,9 @@ namespace rectfit {
 
 // rectfit-cli's drawing part: the windows' drawings as PNG, in a shared object that rectfit-cli
 // opens only when it is asked for a drawing, so that its other runs load no Qt. What crosses is
-// plain data (the windows' replays take the run's state as Calculate left it, as the windows do)
-// and the part's errors are the system's exceptions.
+// plain data (the windows' replays take the run's state as Calculate left it, as the windows do,
+// and the points the run took, so that the input is read once) and the part's errors are the
+// system's exceptions.
 
 /// Where the replays' message boxes go.
 using MessageSink = std::function<void(const std::string&)>;
@@ -34,11 +40,14 @@ class DrawingSession {
   virtual std::string FrontierPlotPng(const FrontierPlotData& data, PlotLanguage language) = 0;
   /// The picture window's activation on `run`, the state that Calculate left on `form`'s
   /// inputs, as its 850 × 850 bitmap: `moves` answers its question, `best` is drawn over it in
-  /// green. `shiftToAxes`: the run read its file from the axes.
-  virtual std::string PicturePng(State& run, const FormInputs& form, bool shiftToAxes, bool moves,
+  /// green. In file mode the replay takes `contour`, the points the run took as they stand in
+  /// the input (null in ellipse mode); `shiftToAxes`: the run took them from the axes.
+  virtual std::string PicturePng(State& run, const FormInputs& form,
+                                 const std::vector<Point>* contour, bool shiftToAxes, bool moves,
                                  const std::optional<Box>& best, const MessageSink& messages) = 0;
-  /// The graph window's activation on `run` as its 851 × 857 bitmap.
-  virtual std::string GraphPng(State& run, const FormInputs& form, bool shiftToAxes,
+  /// The graph window's activation on `run` as its 851 × 857 bitmap, its contour as above.
+  virtual std::string GraphPng(State& run, const FormInputs& form,
+                               const std::vector<Point>* contour, bool shiftToAxes,
                                const MessageSink& messages) = 0;
   /// The picture of a run in a turned frame, in the input's coordinates: `contour` as given,
   /// each of `rectangles` as a closed polygon in its colour, on an 850 × 850 bitmap.
@@ -61,10 +70,89 @@ class DrawingPart {
   virtual NumberLocale SystemLocale() = 0;
 };
 
-/// The file name of the part, and its one exported function, which returns the part. The name
-/// carries the interface's number, so that a part of another build is refused, not misread.
+/// The file name of the part.
 inline constexpr const char* DrawingPartFileName = "rectfit-cli-drawing.so";
-inline constexpr const char* DrawingPartEntryName = "rectfit_cli_drawing_part_2";
-using DrawingPartEntry = DrawingPart* (*)();
+
+/// The interface's number: raised on any change to the classes above or to what the entry
+/// returns, which the layout below cannot see (the order of the virtual functions).
+inline constexpr std::uint32_t DrawingPartInterface = 5;
+
+/// The figures of the layout of what crosses between rectfit-cli and its part, by name.
+inline constexpr std::array<std::string_view, 22> DrawingPartLayoutNames = {
+    "sizeof(State)",
+    "offsetof(State, PointX)",
+    "offsetof(State, Step)",
+    "offsetof(State, SourceKind)",
+    "offsetof(State, CandArea)",
+    "offsetof(State, StepError2)",
+    "offsetof(State, StepCount)",
+    "offsetof(State, ContourArea)",
+    "offsetof(State, DrawSteps)",
+    "offsetof(State, ContourShiftY)",
+    "sizeof(Point)",
+    "sizeof(std::vector<Point>)",
+    "sizeof(Box)",
+    "sizeof(TurnedRectangle)",
+    "sizeof(ErrorPoint)",
+    "sizeof(FrontierPlotData)",
+    "sizeof(OrientationPlotData)",
+    "sizeof(NumberLocale)",
+    "sizeof(std::string)",
+    "sizeof(std::optional<Box>)",
+    "sizeof(MessageSink)",
+    "sizeof(std::unique_ptr<DrawingSession>)",
+};
+
+/// The layout as this build's compiler laid it out: the shared state, which the replays read
+/// and write on both sides, and the values handed across. A part built from other headers, by
+/// another compiler or against another C++ library differs in one of them and is refused.
+struct DrawingPartLayout {
+  std::array<std::uint64_t, DrawingPartLayoutNames.size()> Figures;
+  bool operator==(const DrawingPartLayout&) const = default;
+};
+
+// State's members are all public and of standard-layout types, so offsetof is defined on it.
+static_assert(std::is_standard_layout_v<State>);
+
+/// This build's layout, in the order of DrawingPartLayoutNames.
+constexpr DrawingPartLayout ThisBuildsLayout() {
+  return {{
+      sizeof(State),
+      offsetof(State, PointX),
+      offsetof(State, Step),
+      offsetof(State, SourceKind),
+      offsetof(State, CandArea),
+      offsetof(State, StepError2),
+      offsetof(State, StepCount),
+      offsetof(State, ContourArea),
+      offsetof(State, DrawSteps),
+      offsetof(State, ContourShiftY),
+      sizeof(Point),
+      sizeof(std::vector<Point>),
+      sizeof(Box),
+      sizeof(TurnedRectangle),
+      sizeof(ErrorPoint),
+      sizeof(FrontierPlotData),
+      sizeof(OrientationPlotData),
+      sizeof(NumberLocale),
+      sizeof(std::string),
+      sizeof(std::optional<Box>),
+      sizeof(MessageSink),
+      sizeof(std::unique_ptr<DrawingSession>),
+  }};
+}
+
+/// What the part's one exported function returns: the interface's number first, so that a part
+/// of another number is refused before anything else of it is read; then the layout the part was
+/// built with; then the part itself.
+struct DrawingPartOffer {
+  std::uint32_t Interface;
+  DrawingPartLayout Layout;
+  DrawingPart* Part;
+};
+
+/// The exported function's name, the same for every interface: the number is in what it returns.
+inline constexpr const char* DrawingPartEntryName = "rectfit_cli_drawing_offer";
+using DrawingPartEntry = const DrawingPartOffer* (*)();
 
 }  // namespace rectfit

@@ -26,6 +26,7 @@
 #include "drawingwindow/filemessage.h"
 #include "geometry/exact.h"
 #include "ui/placement.h"
+#include "ui/windowerrors.h"
 
 namespace rectfit {
 
@@ -308,7 +309,7 @@ struct CalculateJob {
     const std::optional<ContourPolygon> polygon = ContourPolygonOf(*Copy);
     HasPolygon = polygon.has_value();
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
-    Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value()});
+    Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value(), ShiftX, ShiftY});
   }
 
   std::unique_ptr<State> Copy;
@@ -365,7 +366,7 @@ void TForm1::RunCalculate() {
   } catch (const std::exception& error) {
     // A file's fault names the file; a run that failed on the points read names how many.
     if (job->Form.RadioButton1) {
-      ReportError(dialogs_, error);
+      ReportWindowError(dialogs_, error);
     } else {
       ReportFileError(dialogs_, error, job->Form.OpenDialogFileName,
                       job->FileRead ? job->Copy->PointCount : -1);
@@ -414,7 +415,7 @@ void TForm1::ShowBestRectangle() {
   try {
     if (ShowBest) ShowBest(state_, ranFromAxes_);
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportWindowError(dialogs_, error);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "locales/qtlocale.h"
 #include "report/latticestudy.h"
 #include "report/records.h"
+#include "ui/windowerrors.h"
 
 namespace rectfit {
 

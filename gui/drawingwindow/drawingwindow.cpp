@@ -3,6 +3,7 @@
 #include "drawingwindow/filemessage.h"
 #include "drawingwindow/imageexport.h"
 #include "ui/placement.h"
+#include "ui/windowerrors.h"
 
 #include <QKeyEvent>
 #include <QPixmap>
@@ -98,7 +99,7 @@ void DrawingWindow::DrawOver(const std::function<void(const State&, DrawingSurfa
   try {
     if (!background_.Run([job, draw](Dialogs&) { draw(*job->Copy, job->Bitmap); })) return;
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportWindowError(dialogs_, error);
     return;
   }
   bitmap_ = job->Bitmap;
@@ -114,7 +115,7 @@ std::optional<DrawingSurface> DrawingWindow::DrawAside(const DrawingWork& work, 
     };
     if (!background_.Run(draw)) return std::nullopt;
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportWindowError(dialogs_, error);
     return std::nullopt;
   }
   return job->Bitmap;

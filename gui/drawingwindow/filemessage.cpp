@@ -7,6 +7,7 @@
 
 #include "core/fault.h"
 #include "io/fileerror.h"
+#include "ui/windowerrors.h"
 
 namespace rectfit {
 
@@ -53,7 +54,7 @@ QString CauseOf(int errorCode) {
 }  // namespace
 
 QString FileErrorText(const std::exception& error, const std::string& file, int points) {
-  QString text = QString::fromStdString(DisplayText(ErrorMessage(error)));
+  QString text = QString::fromStdString(DisplayText(WindowErrorText(error)));
   const auto* fault = dynamic_cast<const FileFault*>(&error);
   if (fault == nullptr) {
     if (file.empty() || points < 0 || points >= MinContourPoints) return text;

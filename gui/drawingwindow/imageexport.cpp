@@ -12,6 +12,7 @@
 #include "draw/pngfile.h"
 #include "drawingwindow/filemessage.h"
 #include "io/atomicfile.h"
+#include "ui/windowerrors.h"
 
 namespace rectfit {
 

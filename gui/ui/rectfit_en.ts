@@ -378,4 +378,15 @@
         <translation>There is no best rectangle: none is within the threshold.</translation>
     </message>
 </context>
+<context>
+    <name>WindowErrors</name>
+    <message>
+        <source>выберите шаг крупнее в поле «Шаг»</source>
+        <translation>choose a coarser step in the field “Step”</translation>
+    </message>
+    <message>
+        <source>, например %1</source>
+        <translation>, such as %1</translation>
+    </message>
+</context>
 </TS>

@@ -27,6 +27,21 @@ std::vector<Point> DistinctCorners(const std::vector<Point>& points);
 /// their shared corner. Decided with exact orientation tests by a sweep in O(N log N).
 bool IsSimplePolygon(const std::vector<Point>& corners);
 
+/// The sign of the turn from a through b to c, decided exactly: +1 when c lies left of the line
+/// from a to b, −1 right of it, 0 on it.
+int ExactTurn(const Point& a, const Point& b, const Point& c);
+
+/// Whether the closed segments a–b and c–d have a point in common, decided exactly.
+bool SegmentsMeet(const Point& a, const Point& b, const Point& c, const Point& d);
+
+/// A point where the closed polygon through `corners` (as IsSimplePolygon takes them) fails to be
+/// simple: a corner visited twice, a spike's tip, or where two edges meet; nothing when it is
+/// simple or has fewer than three corners. A quadratic search, for a polygon known not simple.
+std::optional<Point> WhereNotSimple(const std::vector<Point>& corners);
+
+/// A point that the segments a–b and c–d, which meet, have in common (their crossing, rounded).
+Point MeetingPoint(const Point& a, const Point& b, const Point& c, const Point& d);
+
 /// The polygon through the contour's points, or nothing when they do not make a simple polygon
 /// (fewer than three distinct corners, a self-intersection, no area).
 std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Point>& points);
@@ -44,8 +59,23 @@ struct ExactErrors {
   std::optional<double> Type2;
 };
 
+/// The contour's area inside `box`, clipped edge by edge as the exact errors are; 0 for a box
+/// without area.
+double ContourAreaIn(const ContourPolygon& polygon, const Box& box);
+
+/// The contour's area in `strip` (within the contour's bounds) from the listed edges alone,
+/// which must hold every edge that reaches into the strip's span across x (AcrossX) or across y
+/// (AcrossY): the others add exactly nothing there, so the figure is ContourAreaIn's.
+double StripAreaAcrossX(const ContourPolygon& polygon, const std::vector<int>& edges,
+                        const Box& strip);
+double StripAreaAcrossY(const ContourPolygon& polygon, const std::vector<int>& edges,
+                        const Box& strip);
+
 /// Exact type I and type II errors of `box` for the contour; both absent without a polygon.
 ExactErrors ExactErrorsOf(const std::optional<ContourPolygon>& polygon, const Box& box);
+
+/// The same for a polygon at hand.
+ExactErrors ExactErrorsOf(const ContourPolygon& polygon, const Box& box);
 
 /// ExactErrorsOf for each of `boxes` in turn, much faster when each rectangle is the one before
 /// with one side moved inwards (as along a run's records): then only the edges that meet the strip

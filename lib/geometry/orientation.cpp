@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "core/fault.h"
 #include "core/processors.h"
+#include "geometry/shape.h"
 
 namespace rectfit {
 
@@ -23,6 +25,11 @@ namespace {
 constexpr double FullTurn = 360;
 constexpr double QuarterTurn = 90;
 constexpr double RadiansPerDegree = std::numbers::pi / 180;
+
+/// A turn whose sine is below this moves no coordinate: it is below half a rounding of 1, so
+/// x·cos + y·sin rounds to x wherever |y| is below 2^50·|x|, and the run's own figures are far
+/// coarser than what is left.
+constexpr double NoTurnSine = 0x1p-54;
 
 /// Type I or type II figures of two angles closer than this are tied: well above their
 /// roundings (about 1e-13), well below any difference that matters.
@@ -86,8 +93,11 @@ class OrientationSearch {
   OrientationSearch(std::vector<Point> corners, double step, double threshold,
                     const OrientationOptions& options)
       : corners_(std::move(corners)), step_(step), threshold_(threshold), options_(options) {
-    threads_ = options.Optimum.Threads > 0 ? options.Optimum.Threads
-                                           : static_cast<int>(std::max(1u, UsableProcessors()));
+    threads_ = UsableThreads(options.Optimum.Threads);
+    // Every angle's search counts against one limit: the search is one call, however many
+    // angles it tries.
+    cellsCounted_ = options.Optimum.CellsCounted ? options.Optimum.CellsCounted
+                                                 : std::make_shared<std::atomic<std::uint64_t>>(0);
   }
 
   /// Tries each angle that was not tried before, on the threads.
@@ -169,6 +179,7 @@ class OrientationSearch {
     std::atomic<bool> stop = false;
     std::atomic<std::size_t> next = 0;
     OptimumOptions each = options_.Optimum;
+    each.CellsCounted = cellsCounted_;
     each.Threads = alone ? threads_ : 1;
     each.MaxBytes = options_.Optimum.MaxBytes / threads;
     each.Interrupted = [&stop] { return stop.load(std::memory_order_relaxed); };
@@ -239,6 +250,7 @@ class OrientationSearch {
   double step_, threshold_;
   const OrientationOptions& options_;
   int threads_ = 1;
+  std::shared_ptr<std::atomic<std::uint64_t>> cellsCounted_;
   std::map<double, OrientationTry> tried_;
 };
 
@@ -253,6 +265,14 @@ double Settled(double degrees, double finest) {
 }
 
 }  // namespace
+
+double FrameAngle(double degrees) {
+  if (!std::isfinite(degrees)) return degrees;
+  double turn = std::fmod(degrees, FullTurn);
+  if (turn < 0) turn += FullTurn;
+  const double fromWhole = std::min(turn, FullTurn - turn);
+  return std::sin(fromWhole * RadiansPerDegree) < NoTurnSine ? 0 : degrees;
+}
 
 Rotation RotationOf(double degrees) {
   double turn = std::fmod(degrees, FullTurn);
@@ -336,12 +356,17 @@ OrientationTry OptimumAtAngle(const std::vector<Point>& points, double degrees, 
   return result;
 }
 
-OrientationReport BestOrientation(const std::vector<Point>& points, double step, double threshold,
-                                  const OrientationOptions& options) {
+namespace {
+
+void RequirePositiveStep(double step) {
   // A step that is no positive number raises the lattice's error before anything is done.
   if (!(step > 0) || !std::isfinite(step)) static_cast<void>(Lattice({0, 1, 0, 1}, step));
-  std::vector<Point> corners = DistinctCorners(points);
-  if (!IsSimplePolygon(corners)) return {};
+}
+
+/// The search over the angles for corners that make a polygon as they stand (a contour's
+/// distinct corners, or a shape's chain).
+OrientationReport SearchOrientations(std::vector<Point> corners, double step, double threshold,
+                                     const OrientationOptions& options) {
   OrientationSearch search(std::move(corners), step, threshold, options);
 
   const int angles = std::max(1, options.Angles);
@@ -378,6 +403,37 @@ OrientationReport BestOrientation(const std::vector<Point>& points, double step,
     reach = finer;
   }
   return search.Report();
+}
+
+}  // namespace
+
+OrientationReport BestOrientation(const std::vector<Point>& points, double step, double threshold,
+                                  const OrientationOptions& options) {
+  RequirePositiveStep(step);
+  std::vector<Point> corners = DistinctCorners(points);
+  if (!IsSimplePolygon(corners)) return {};
+  return SearchOrientations(std::move(corners), step, threshold, options);
+}
+
+OrientationReport BestOrientation(const Shape& shape, double step, double threshold,
+                                  const OrientationOptions& options) {
+  RequirePositiveStep(step);
+  RequireValidShape(shape);
+  return SearchOrientations(ChainOf(shape), step, threshold, options);
+}
+
+OrientationTry OptimumAtAngle(const Shape& shape, double degrees, double step, double threshold,
+                              const std::vector<Box>& hints, const OptimumOptions& options) {
+  RequireValidShape(shape);
+  const FramePoints frame = TurnedAndShifted(ChainOf(shape), RotationOf(degrees));
+  OrientationTry result;
+  result.Degrees = degrees;
+  result.Shift = frame.Shift;
+  result.Start = frame.Start;
+  const OptimumReport report = FindOptima(PolygonOfSimpleCorners(frame.Corners), frame.Start, step,
+                                          {threshold}, hints, options);
+  result.Best = report.Best.front();
+  return result;
 }
 
 }  // namespace rectfit

@@ -8,6 +8,7 @@
 #include "geometry/box.h"
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
+#include "geometry/shape.h"
 
 namespace rectfit {
 
@@ -18,6 +19,11 @@ struct Rotation {
   double Cos = 1;
   double Sin = 0;
 };
+
+/// The frame's angle as a run takes it: 0 for a turn of a whole number of full turns, or one so
+/// close to it that no coordinate of double precision could move (a sine below NoTurnSine, as
+/// 1e-320° gives); `degrees` otherwise.
+double FrameAngle(double degrees);
 
 /// The rotation by `degrees` (any finite number).
 Rotation RotationOf(double degrees);
@@ -82,6 +88,16 @@ struct OrientationReport {
 /// positive number, a lattice too large).
 OrientationReport BestOrientation(const std::vector<Point>& points, double step, double threshold,
                                   const OrientationOptions& options = {});
+
+/// The best orientation of a shape with holes and parts, as of a contour: the whole shape turned,
+/// the lattice from its bounding box in each frame. Raises "Invalid shape: …" for a shape that is
+/// not valid, and the optimum's errors.
+OrientationReport BestOrientation(const Shape& shape, double step, double threshold,
+                                  const OrientationOptions& options = {});
+
+/// The best lattice rectangle of the whole shape at one angle, as BestOrientation tries it.
+OrientationTry OptimumAtAngle(const Shape& shape, double degrees, double step, double threshold,
+                              const std::vector<Box>& hints, const OptimumOptions& options);
 
 /// The best lattice rectangle at one angle, as BestOrientation tries it; `hints` are boxes of
 /// the frame after its shift, as FindOptima takes them.

@@ -5,7 +5,7 @@ import math
 import os
 from concurrent.futures import ThreadPoolExecutor
 
-from ._values import _thread_count
+from ._values import _count, _thread_count
 
 # A batch is the unit of work sent to a worker: large enough that a worker's round trip is small
 # beside its runs, small enough that every worker gets several and none waits on the last.
@@ -13,7 +13,8 @@ _BATCHES_PER_WORKER = 4
 _MOST_PER_BATCH = 1000
 
 
-def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=None):
+def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=None,
+               lines=None, densify=False):
     """The runs of a batch in order, each failure as its exception in its place. The final exact
     figures (and the optimum when asked) are worked out here, so the caller gets them done. The
     warnings are left to the caller, on its own thread (or machine), to issue at its line."""
@@ -22,7 +23,8 @@ def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=
     results = []
     for contour in contours:
         try:
-            run = _run_points(contour, step, threshold, False, shift_to_axes)
+            run = _run_points(contour, step, threshold, False, shift_to_axes, lines=lines,
+                              densify=densify)
             run.exact_type1
             if optimum:
                 run.optimum(threads=threads)
@@ -47,12 +49,25 @@ def _processors():
 
 
 def _check_number(value, name):
+    # A text that reads as a number is no number: each run would refuse it in its place.
+    if isinstance(value, (bool, str, bytes)) or not hasattr(type(value), "__float__"):
+        raise TypeError(f"{name} must be a number, not {value!r}")
     if not math.isfinite(float(value)):
         raise ValueError(f"{name} must be a finite number, not {float(value)!r}")
 
 
+def _checked_arguments(step, threshold, batch_size, threads):
+    """fit_many's arguments checked before any run: the thread count as the runs take it."""
+    _check_number(step, "step")
+    _check_number(threshold, "threshold")
+    batch_size = _count(batch_size, "batch_size")
+    if batch_size is not None and batch_size < 1:
+        raise ValueError(f"batch_size must be at least 1, not {batch_size}")
+    return _thread_count(threads)
+
+
 def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
-             batch_size=None, shift_to_axes=False, threads=None):
+             batch_size=None, shift_to_axes=False, threads=None, lines=None, densify=False):
     """Runs :func:`fit` on many contours, on local threads or over a Dask cluster's workers.
 
     The contours are cut into batches; each batch runs on one worker (a thread without a
@@ -86,6 +101,11 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
         The threads of each optimum's search, as ``fit.optimum(threads=...)`` takes them
         (the optimum is kept under this count); one per processor when None. The runs
         themselves already share the processors, so 1 often does best with `optimum`.
+    lines : float, optional
+        Each contour's own step: the longer side of its bounding box divided by this (in
+        place of `step`), as for :func:`fit`.
+    densify : bool, default False
+        As for :func:`fit`: points inserted so that no segment is longer than step / 4.
 
     Returns
     -------
@@ -95,10 +115,11 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     Raises
     ------
     ValueError
-        For a step or threshold that is not a finite number, or fewer than 1 thread (before
-        any run).
+        For a step or threshold that is not a finite number, fewer than 1 thread or a batch
+        size below 1 (before any run).
     TypeError
-        For a thread count that is no whole number.
+        For a step or threshold that is no number (a text too), and a thread count or batch
+        size that is no whole number (before any run).
 
     Examples
     --------
@@ -114,14 +135,13 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     """
     from . import _issue_warnings
 
-    _check_number(step, "step")
-    _check_number(threshold, "threshold")
-    threads = _thread_count(threads)
+    threads = _checked_arguments(step, threshold, batch_size, threads)
     contours = list(contours)
     if not contours:
         return []
     options = {"step": step, "threshold": threshold, "optimum": optimum,
-               "shift_to_axes": shift_to_axes, "threads": threads}
+               "shift_to_axes": shift_to_axes, "threads": threads, "lines": lines,
+               "densify": densify}
     if client is None:
         workers = _processors()
         batches = _batches(contours, workers, batch_size)

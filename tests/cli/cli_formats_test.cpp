@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -34,6 +35,7 @@ using Json = nlohmann::json;
 Json Figures(const CliRun& run) {
   Json json = Json::parse(run.out);
   json["inputs"].erase("file");
+  json["inputs"].erase("feature");
   return json;
 }
 
@@ -184,12 +186,22 @@ TEST(CliFormats, FaultsNameTheFileTheLineOrPathAndTheLayout) {
       {"m.geojson",
        R"({"type": "MultiPolygon", "coordinates": [[[[0,0],[1,0],[1,1]]],[]]})",
        {},
-       ": $: a MultiPolygon of 2 parts: pick one with --part P (0 to 1); expected GeoJSON"},
+       ":1: $.coordinates[1]: an array of rings expected, found an empty array; expected "
+       "GeoJSON"},
       {"p.geojson",
-       R"({"type": "MultiPolygon", "coordinates": [[[[0,0],[1,0],[1,1]]],[]]})",
-       {"--part", "1"},
-       ": $.coordinates[1]: an array of rings expected, found an empty array; expected GeoJSON"},
+       R"({"type": "MultiPolygon", "coordinates": [[[[0,0],[1,0],[1,1]]],[[[2,2],[3,2],[3,3]]]]})",
+       {"--part", "2"},
+       ": --part 2 of a shape of 2 parts (0 to 1)\n"},
       {"t.txt", "x,y\n0,0\n", {}, ":1: Invalid numeric input."},
+      {"f.txt",
+       "0 0\n1 0\n1 1\n",
+       {"--feature", "0"},
+       ": --feature picks a feature of a GeoJSON FeatureCollection; a contour file holds one "
+       "shape.\n"},
+      {"f.csv",
+       "0,0\n1,0\n1,1\n",
+       {"--part", "0"},
+       ": --part picks a part of a WKT or GeoJSON shape; a CSV file holds one ring.\n"},
   };
   for (const Case& c : cases) {
     const std::string file = folder.Write(c.name, c.text);
@@ -242,6 +254,8 @@ TEST(CliUsage, OptionFaultsNameTheOptionAndExitWith2) {
       {{"--threads", "many"},
        "rectfit-cli: --threads: 'many' is not a whole number of 0 or more\n"},
       {{"--part", "-1", "a.json"}, "rectfit-cli: --part: '-1' is not a whole number of 0 or more"},
+      {{"--feature", "99999999999999999999", "a.json"},
+       "rectfit-cli: --feature: '99999999999999999999' is too large (at most 999999999)\n"},
       {{"--jsonl", "-j", "x"}, "rectfit-cli: --jobs"},
   };
   for (const auto& c : cases) {
@@ -302,6 +316,42 @@ TEST(CliHelp, FitsIn80ColumnsByGroupAndTheManualPageHasEveryOption) {
     }
     EXPECT_TRUE(listed) << option << " is not in rectfit-cli(1)";
   }
+}
+
+/// The text of the file `relative` to the checkout.
+std::string CheckoutText(const std::string& relative) {
+  std::ifstream file(std::string(RECTFIT_TEST_DATA) + "/../../" + relative);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(CliHelp, ExitStatusNamesTheCodesOfTheManualPage) {
+  // The page's codes: each number on the line after a .TP of its EXIT STATUS section.
+  const std::string page = CheckoutText("packaging/man/rectfit-cli.1");
+  const std::size_t section = page.find(".SH EXIT STATUS\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::string statuses = page.substr(section, page.find("\n.SH ", section + 1) - section);
+  std::vector<std::string> paged;
+  const std::regex pagedCode("\n\\.TP\n([0-9]+)\n");
+  for (auto at = std::sregex_iterator(statuses.begin(), statuses.end(), pagedCode);
+       at != std::sregex_iterator(); ++at)
+    paged.push_back((*at)[1]);
+  ASSERT_GE(paged.size(), 3u);
+
+  // The help's: each number that begins an item of its "Exit status:" paragraph.
+  const CliRun help = RunWith({"--help"});
+  ASSERT_EQ(help.code, 0);
+  const std::size_t line = help.out.find("Exit status: ");
+  ASSERT_NE(line, std::string::npos);
+  std::string paragraph = help.out.substr(line, help.out.find("\n\n", line) - line);
+  std::replace(paragraph.begin(), paragraph.end(), '\n', ' ');
+  std::vector<std::string> helped;
+  const std::regex helpedCode("(?:: |, )([0-9]+) ");
+  for (auto at = std::sregex_iterator(paragraph.begin(), paragraph.end(), helpedCode);
+       at != std::sregex_iterator(); ++at)
+    helped.push_back((*at)[1]);
+  EXPECT_EQ(helped, paged) << paragraph;
 }
 
 TEST(Processors, FollowTheAffinityOfTheThreadThatAsks) {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "checks/runwarnings.h"
 #include "contour/contourfile.h"
 #include "contour/contourformat.h"
+#include "contour/contourformats.h"
 #include "core/realformat.h"
 #include "io/fileerror.h"
 #include "rectfit/rectfit.h"
@@ -100,7 +103,7 @@ void ExpectSameRun(const Run& run, const WindowRun& window) {
   EXPECT_EQ(RecordsCsv(run), RecordsCsv(s, ContourPolygonOf(s), window.ShiftX, window.ShiftY));
   ASSERT_EQ(run.RecordType1.size(), static_cast<std::size_t>(s.StepCount));
   EXPECT_TRUE(SameBits(run.RecordType1.back(), window.Shown.Type1));
-  const std::vector<RunWarning> warnings = CheckRun(s, window.Shown);
+  const std::vector<RunWarning> warnings = CheckRun(s, window.Shown, window.ShiftX, window.ShiftY);
   ASSERT_EQ(run.Warnings.size(), warnings.size());
   for (std::size_t i = 0; i < warnings.size(); ++i)
     EXPECT_EQ(run.Warnings[i].Message(), warnings[i].Message());
@@ -214,6 +217,32 @@ TEST(Approximate, OptimumAndFrontierAreTheWindowsOnes) {
 /// The greedy series continues the run from what it left, edge scores included: a needle out of
 /// the square has no area, so the strip at the right edge cuts none and its score stays as the
 /// run's last evaluation left it.
+TEST(FindBest, InTheRunsFrameAndTheInputsNeverWorseThanTheLattice) {
+  // The L moved below and left of the axes: the contour is shifted onto them, and the input
+  // rectangle is the answer shifted back.
+  const std::vector<Point> points{{-10, -20}, {-6, -20},  {-6, -19}, {-9, -19},
+                                  {-9, -17},  {-10, -17}, {-10, -20}};
+  const Contour contour = Contour::FromPoints(points);
+  const Best alone = FindBest(contour, 0.1);
+  ASSERT_TRUE(alone.Fit);
+  const Box& r = alone.Fit->Rectangle;
+  EXPECT_EQ(alone.InputRectangle, (Box{r.XMin + contour.ShiftX(), r.XMax + contour.ShiftX(),
+                                       r.YMin + contour.ShiftY(), r.YMax + contour.ShiftY()}));
+  EXPECT_NEAR(alone.InputRectangle.XMin, -10, 1e-6);
+  EXPECT_NEAR(alone.InputRectangle.YMax, -19 + 2.0 / 13, 1e-6);
+  const rectfit::Run run = Approximate(contour, {0.25, 0.1});
+  const Best after = FindBest(run);
+  ASSERT_TRUE(after.Fit);
+  const Optimum lattice = FindOptimum(run);
+  ASSERT_TRUE(lattice.Best);
+  EXPECT_LE(after.Fit->Type1, lattice.Best->Type1);
+  EXPECT_LE(after.Fit->Type1 - alone.Fit->LowerBound, 1e-9);
+  EXPECT_LE(alone.Fit->Type1 - after.Fit->LowerBound, 1e-9);
+  // Without a simple polygon, none.
+  const std::vector<Point> bowtie{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}};
+  EXPECT_FALSE(FindBest(Contour::FromPoints(bowtie), 0.1).Fit);
+}
+
 TEST(FindFrontier, ContinuesFromTheRunsLastScores) {
   const TempFolder folder;
   const std::vector<Point> needle = {{0, 0}, {2, 0}, {2, 1}, {4, 1},
@@ -280,10 +309,88 @@ TEST(Approximate, LimitsRaiseTheSameFaultsOnAStateSizedSmall) {
     EXPECT_EQ(fault.Line(), MaxPoints + 1);
   }
 
+  // GeoJSON nested deep enough to run the stack out of a reader that recursed through it is a
+  // fault of the file on its line.
+  constexpr int Depth = 70000;
+  const std::string deep = folder.Write(
+      "deep.geojson", "{\"type\": \"Polygon\",\n\"coordinates\": " + std::string(Depth, '[') +
+                          std::string(Depth, ']') + "}");
+  try {
+    Contour::FromFile(deep);
+    ADD_FAILURE() << "no fault";
+  } catch (const LayoutFault& fault) {
+    EXPECT_EQ(fault.Line(), 2);
+  }
+
   // A file without points: the run's fault with the hint Calculate gives.
   const std::string empty = folder.Write("empty.txt", "\n");
   EXPECT_EQ(FaultText([&] { Approximate(Contour::FromFile(empty)); }),
             FaultText([&] { CalculateFile(empty, "0.25", "0.1"); }));
+}
+
+TEST(ValueApi, RefusesWhatNoContourHoldsNamingIt) {
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double Infinity = std::numeric_limits<double>::infinity();
+  const std::vector<Point> square = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
+  const auto with = [&square](std::size_t i, Point point) {
+    std::vector<Point> points = square;
+    points[i] = point;
+    return points;
+  };
+  const rectfit::Run run = Approximate(square, {0.5, 0.1});
+  struct Case {
+    const char* Name;
+    std::function<void()> Call;
+    std::string Message;
+  };
+  const std::vector<Case> cases = {
+      {"a NaN point made a contour",
+       [&] {
+         Contour::FromPoints(with(1, {NaN, 1}));
+       },
+       "The points must be finite: points[1] is (nan, 1)"},
+      {"an infinite point made a contour",
+       [&] {
+         Contour::FromPoints(with(2, {4, -Infinity}));
+       },
+       "The points must be finite: points[2] is (4, -inf)"},
+      {"an infinite point run",
+       [&] {
+         Approximate(with(3, {Infinity, 4}));
+       },
+       "The points must be finite: points[3] is (inf, 4)"},
+      {"a NaN box",
+       [&] {
+         ExactErrorsOf(square, Box{NaN, 1, 0, 1});
+       },
+       "The rectangle must be finite: xmin nan, xmax 1, ymin 0, ymax 1"},
+      {"an infinite box of a contour",
+       [&] {
+         ExactErrorsOf(Contour::FromPoints(square), Box{0, 1, 0, Infinity});
+       },
+       "The rectangle must be finite: xmin 0, xmax 1, ymin 0, ymax inf"},
+      {"a NaN point measured",
+       [&] {
+         ExactErrorsOf(with(0, {NaN, NaN}), Box{0, 1, 0, 1});
+       },
+       "The points must be finite: points[0] is (nan, nan)"},
+      {"a bound above 1",
+       [&] {
+         FindFrontier(run, {0.1, 1.5});
+       },
+       "The frontier's bounds must lie in [0, 1]: bounds[1] is 1.5"},
+      {"a bound below 0", [&] { FindFrontier(run, {-0.01}); },
+       "The frontier's bounds must lie in [0, 1]: bounds[0] is -0.01"},
+      {"a NaN bound",
+       [&] {
+         FindFrontier(run, {0.1, 0.2, NaN});
+       },
+       "The frontier's bounds must lie in [0, 1]: bounds[2] is nan"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FaultText(c.Call), c.Message) << c.Name;
+  // The bounds' own ends are shares all the same.
+  EXPECT_EQ(FindFrontier(run, {0, 1}).Optima.size(), 2u);
 }
 
 }  // namespace
