@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/fault.h"
+#include "core/scratch.h"
 #include "geometry/greenterm.h"
 
 namespace rectfit {
@@ -286,8 +287,16 @@ class RunTree {
  public:
   enum class Outcome { NoCrossing, Crossing, GaveUp };
 
-  explicit RunTree(const std::vector<Point>& corners)
-      : count_(static_cast<int>(corners.size())), corners_(corners) {
+  /// The boxes of the edges and the nodes over them, kept by each thread between tests.
+  struct Arrays;
+
+  RunTree(const std::vector<Point>& corners, Arrays& arrays)
+      : count_(static_cast<int>(corners.size())),
+        corners_(corners),
+        boxes_(arrays.Boxes),
+        nodes_(arrays.Nodes) {
+    boxes_.clear();
+    nodes_.clear();
     boxes_.reserve(corners.size());
     for (int i = 0; i < count_; ++i) {
       const Point& a = corners[static_cast<std::size_t>(i)];
@@ -315,6 +324,13 @@ class RunTree {
     int Low = -1, High = -1;  // children, −1 for a leaf
   };
 
+ public:
+  struct Arrays {
+    std::vector<Box> Boxes;
+    std::vector<Node> Nodes;
+  };
+
+ private:
   int Build(int from, int to) {
     const int index = static_cast<int>(nodes_.size());
     nodes_.push_back({boxes_[static_cast<std::size_t>(from)], from, to});
@@ -391,8 +407,8 @@ class RunTree {
 
   int count_;
   const std::vector<Point>& corners_;
-  std::vector<Box> boxes_;
-  std::vector<Node> nodes_;
+  std::vector<Box>& boxes_;
+  std::vector<Node>& nodes_;
   long long budget_ = 0;
   bool crossing_ = false;
 };
@@ -649,14 +665,23 @@ class StripSums {
 
 }  // namespace
 
-std::vector<Point> DistinctCorners(const std::vector<Point>& points) {
-  std::vector<Point> corners;
+namespace {
+
+void DistinctCornersInto(const std::vector<Point>& points, std::vector<Point>& corners) {
+  corners.clear();
   corners.reserve(points.size());
   for (const Point& p : points) {
     if (corners.empty() || !(p == corners.back())) corners.push_back(p);
   }
   while (corners.size() > 1 && corners.back() == corners.front())
     corners.pop_back();
+}
+
+}  // namespace
+
+std::vector<Point> DistinctCorners(const std::vector<Point>& points) {
+  std::vector<Point> corners;
+  DistinctCornersInto(points, corners);
   return corners;
 }
 
@@ -665,7 +690,8 @@ bool IsSimplePolygon(const std::vector<Point>& corners) {
   if (HasFoldBack(corners)) return false;
   // A corner visited twice makes two edges that are not neighbours meet there, so the tree finds
   // it among the crossings; the sweep needs it found before.
-  switch (RunTree(corners).Test()) {
+  ThreadScratch<RunTree::Arrays> arrays;
+  switch (RunTree(corners, *arrays).Test()) {
     case RunTree::Outcome::NoCrossing:
       return true;
     case RunTree::Outcome::Crossing:
@@ -678,9 +704,10 @@ bool IsSimplePolygon(const std::vector<Point>& corners) {
 }
 
 std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Point>& points) {
-  const std::vector<Point> corners = DistinctCorners(points);
-  if (!IsSimplePolygon(corners)) return std::nullopt;
-  return PolygonOfSimpleCorners(corners);
+  ThreadScratch<std::vector<Point>> corners;
+  DistinctCornersInto(points, *corners);
+  if (!IsSimplePolygon(*corners)) return std::nullopt;
+  return PolygonOfSimpleCorners(*corners);
 }
 
 std::optional<ContourPolygon> PolygonOfSimpleCorners(const std::vector<Point>& corners) {

@@ -8,6 +8,8 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "calculate/calculate.h"
 #include "checks/runboxes.h"
@@ -350,6 +352,28 @@ TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
     const ExactErrors exact = ExactErrorsOf(polygon, {0, 1, 0, 1});
     EXPECT_EQ(exact.Type1.has_value(), c.simple) << c.name;
     EXPECT_EQ(exact.Type2.has_value(), c.simple) << c.name;
+  }
+  // Each thread keeps its own working arrays between tests: threads at once, each going through
+  // the cases from another place, half of them backwards (so that every case follows a larger
+  // and a smaller one), find the same.
+  constexpr int Threads = 4;
+  const int count = static_cast<int>(std::size(cases));
+  std::vector<std::vector<char>> found(Threads, std::vector<char>(std::size(cases)));
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < Threads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int k = 0; k < 3 * count; ++k) {
+          const int at = (k + 5 * t) % count;
+          const int i = t % 2 == 0 ? at : count - 1 - at;
+          found[t][i] = MakeContourPolygon(cases[i].shape).has_value();
+        }
+      });
+    }
+  }
+  for (int t = 0; t < Threads; ++t) {
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(found[t][i] != 0, cases[i].simple) << cases[i].name << ", thread " << t;
   }
 }
 
