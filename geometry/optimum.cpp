@@ -158,9 +158,19 @@ constexpr std::size_t ColumnsPerPoll = 16;
 /// raises the first failure.
 struct Stopped {};
 
-int ThreadCount(const OptimumOptions& options) {
+/// Table entries per thread of the default count: on fewer, starting and feeding threads and
+/// placing the table on huge pages cost more than they save (BM_OptimumScaling: a lattice of
+/// 1250 × 750 lines ran 1.6 times slower on every processor than on one, of 10000 × 6000 three
+/// times faster).
+constexpr double EntriesPerDefaultThread = 1 << 22;
+
+/// The threads of work on a table of `entries`: those asked for, else one per
+/// EntriesPerDefaultThread entries, at least one and at most one per usable processor.
+int ThreadCount(const OptimumOptions& options, double entries) {
   if (options.Threads > 0) return options.Threads;
-  return static_cast<int>(std::max(1u, UsableProcessors()));
+  const double byWork = std::floor(entries / EntriesPerDefaultThread);
+  const double processors = std::max(1u, UsableProcessors());
+  return static_cast<int>(std::clamp(byWork, 1.0, processors));
 }
 
 /// Runs work(t) for t = 0 .. count − 1 on threads of their own, the first on this thread. When
@@ -743,7 +753,6 @@ LatticeAreas::LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice
 void LatticeAreas::Build(double leastArea, const OptimumOptions& options, OptimumBudget& budget) {
   const ContourPolygon& polygon = polygon_;
   const Lattice& lattice = lattice_;
-  const int threads = ThreadCount(options);
   const double height = polygon.Bounds.YMax - polygon.Bounds.YMin;
   const double width = polygon.Bounds.XMax - polygon.Bounds.XMin;
   // The margins' counts are derived at the top of this file.
@@ -769,6 +778,8 @@ void LatticeAreas::Build(double leastArea, const OptimumOptions& options, Optimu
   // 2·areaError_ (which also covers the rounding of the difference).
   const double least = leastArea - 2 * areaError_;
   if (least > 0) {
+    // Each of these tables has one row, an entry a line.
+    const int threads = ThreadCount(options, lineCount);
     const Outline upright = Upright(polygon), sideways = Sideways(polygon);
     std::vector<double> kept = AreaBelow(upright, left, threads, budget);
     for (double& area : kept)
@@ -796,6 +807,8 @@ void LatticeAreas::Build(double leastArea, const OptimumOptions& options, Optimu
   MergedLines up = Merge(bottom, top);
   columns_ = across.Lines.size();
   rows_ = up.Lines.size();
+  const int threads =
+      ThreadCount(options, static_cast<double>(columns_) * static_cast<double>(rows_));
   table_ = PrefixTable(Upright(polygon), across.Lines, up.Lines, threads, budget, tableCharge_);
   columnOfLeft_ = std::move(across.OfFirst);
   columnOfRight_ = std::move(across.OfSecond);
@@ -1215,7 +1228,7 @@ std::optional<LatticeRectangle> BestRectangle(const LatticeAreas& areas, double 
 
   // A small lattice is searched faster than threads start.
   const double entries = static_cast<double>(areas.Columns()) * static_cast<double>(areas.Rows());
-  const int threads = entries < SmallTableEntries ? 1 : ThreadCount(options);
+  const int threads = entries < SmallTableEntries ? 1 : ThreadCount(options, entries);
   const std::vector<Cell> cells =
       search.Split(static_cast<std::size_t>(threads) * 64, bestType1.load());
   SharedCells shared(cells, budget);

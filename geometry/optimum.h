@@ -60,7 +60,8 @@ struct LatticeRectangle {
 };
 
 struct OptimumOptions {
-  /// Threads for the table and the search; 0 takes every processor this process may run on.
+  /// Threads for the table and the search; 0 chooses them by the work: one per 4 Mi entries of
+  /// the area table, at most one per processor this process may run on.
   int Threads = 0;
   /// The most memory the optimum may hold at once: the lattice's lines, the pieces of the edges,
   /// the area tables and the finalists, each counted before it is made.

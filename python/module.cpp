@@ -441,7 +441,7 @@ py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
     const py::gil_scoped_acquire acquire;
     return PyErr_CheckSignals() != 0;
   };
-  options.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
+  options.Threads = threads ? *threads : 0;  // 0: chosen by the work
   Optimum found;
   try {
     const py::gil_scoped_release release;
@@ -480,7 +480,6 @@ void RunBatchItem(BatchItem& item, const RunParams& params, bool optimum,
       item.Warnings.push_back(std::string(warning.Code()) + ": " + warning.Message());
     if (optimum) {
       OptimumOptions options;
-      options.Threads = static_cast<int>(UsableProcessors());
       options.Interrupted = [&stop] { return stop.load(std::memory_order_relaxed); };
       const Optimum found = FindOptimum(*item.Run, std::nullopt, options);
       if (found.Best)

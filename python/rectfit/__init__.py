@@ -388,7 +388,7 @@ def optimum(fit, step=None, threads=None, *, angle=0.0):
     step : float, optional
         The lattice's step; the run's own step when None.
     threads : int, optional
-        The threads the search runs on; one per processor this process may run on when None.
+        The threads the search runs on; chosen by the lattice's size when None.
     angle : float, default 0
         For points: the run's angle, as for :func:`fit` (a Fit keeps its own).
 
