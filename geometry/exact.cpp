@@ -148,6 +148,34 @@ bool SegmentsMeet(const Point& p1, const Point& p2, const Point& q1, const Point
 
 // ---- Simplicity ----
 
+/// Whether the closed polygon through `corners` turns the same way at every corner (no corner
+/// straight) and goes round once: then it is convex, so simple, and that takes one pass. Turning
+/// one way by less than a half turn at each corner, the edges' directions go round steadily, and
+/// their x extents change sign twice each time round (edges without one skipped); the turns are
+/// the exact orientation tests, and the sign of a difference of doubles is exact.
+bool TurnsOneWayOnce(const std::vector<Point>& corners) {
+  const std::size_t m = corners.size();
+  if (m < 3) return false;
+  int turn = 0, flips = 0, firstSign = 0, lastSign = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    const Point& a = corners[i];
+    const Point& b = corners[(i + 1) % m];
+    const int o = Orientation(a, b, corners[(i + 2) % m]);
+    if (o == 0 || (turn != 0 && o != turn)) return false;
+    turn = o;
+    const int sign = SignOf(b.X - a.X);
+    if (sign == 0) continue;
+    if (lastSign == 0) {
+      firstSign = sign;
+    } else if (sign != lastSign) {
+      ++flips;
+    }
+    lastSign = sign;
+  }
+  if (lastSign != firstSign) ++flips;  // from the last edge round to the first
+  return flips == 2;
+}
+
 bool HasRepeatedCorner(std::vector<Point> corners) {
   std::sort(corners.begin(), corners.end(), LexLess);
   return std::adjacent_find(corners.begin(), corners.end()) != corners.end();
@@ -687,6 +715,7 @@ std::vector<Point> DistinctCorners(const std::vector<Point>& points) {
 
 bool IsSimplePolygon(const std::vector<Point>& corners) {
   if (corners.size() < 3) return false;
+  if (TurnsOneWayOnce(corners)) return true;
   if (HasFoldBack(corners)) return false;
   // A corner visited twice makes two edges that are not neighbours meet there, so the tree finds
   // it among the crossings; the sweep needs it found before.

@@ -310,6 +310,17 @@ Shape Spiral(int turns) {
   return outer;
 }
 
+/// The corners of the regular heptagon taken `skip` at a time: {7/skip}, which goes round `skip`
+/// times turning one way at every corner.
+Shape Heptagram(int skip) {
+  Shape corners;
+  for (int k = 0; k < 7; ++k) {
+    const double angle = 2 * std::numbers::pi * (k * skip % 7) / 7;
+    corners.push_back({std::cos(angle), std::sin(angle)});
+  }
+  return corners;
+}
+
 TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
   Shape crossedSpiral = Spiral(60);
   std::swap(crossedSpiral[1000], crossedSpiral[1001]);
@@ -333,6 +344,12 @@ TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
       {"ellipse with doubled ends", EllipseShape("5", "3", "10"), true},
       {"bow-tie", {{0, 0}, {4, 4}, {4, 0}, {0, 2}, {0, 0}}, false},
       {"pentagram", {{0, 3}, {1.8, -2.4}, {-2.9, 0.9}, {2.9, 0.9}, {-1.8, -2.4}}, false},
+      // Polygons that turn one way at every corner but go round more than once.
+      {"square gone round twice",
+       {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}, {2, 0}, {2, 2}, {0, 2}},
+       false},
+      {"heptagram going round three times", Heptagram(3), false},
+      {"heptagon going round once", Heptagram(1), true},
       {"two points", {{0, 0}, {1, 1}, {0, 0}}, false},
       {"one point", {{1, 1}, {1, 1}, {1, 1}}, false},
       {"no point", {}, false},
