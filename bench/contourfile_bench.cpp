@@ -9,7 +9,7 @@
 #include "contour/contourformats.h"
 #include "contour/ellipse.h"
 #include "core/realformat.h"
-#include "tests/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 namespace rectfit {
 namespace {

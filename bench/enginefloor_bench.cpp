@@ -53,7 +53,7 @@ struct TermJob {
 /// additions: part n adds the pool's terms from TermsFirst + PartEnds[n - 1] (0 for the first)
 /// to TermsFirst + PartEnds[n], starting from Entries[n].
 struct BandWork {
-  int K = 0;
+  Band K = Band::RightMovedIn;
   BandLimits Lim;
   std::vector<TermJob> Jobs;
   std::vector<double> Entries;  // the running sum entering each one-by-one part
@@ -228,11 +228,12 @@ std::unique_ptr<FloorPlan> MakePlan() {
   std::vector<PartUnits> ignored(static_cast<std::size_t>(cache.Parts));
   for (int r = 2; r <= records; ++r) {
     SetCandidates(s);
-    for (int k = 1; k <= 8; ++k) {
+    for (const Band band : AllBands) {
+      const int k = IndexOf(band);
       BandWork work;
-      work.K = k;
-      work.Lim = BandLimitsOf(s, k);
-      const BandInputs in = BandInputsOf(s, cache, k, work.Lim);
+      work.K = band;
+      work.Lim = BandLimitsOf(s, band);
+      const BandInputs in = BandInputsOf(s, cache, band, work.Lim);
       for (int part = 0; part < cache.Parts; ++part) {
         const int begin = part * PartTerms;
         jobs[part] =

@@ -30,6 +30,7 @@
 #include "core/forminputs.h"
 #include "core/processors.h"
 #include "core/version.h"
+#include "geometry/orientation.h"
 #include "io/fileerror.h"
 #include "locales/locales.h"
 
@@ -151,6 +152,10 @@ const OutputTarget* Find(const std::vector<OutputTarget>& targets, std::string_v
   return nullptr;
 }
 
+bool SamePoint(const Point& a, const Point& b) {
+  return a.X == b.X && a.Y == b.Y;
+}
+
 /// One contour's run: the input made ready, then the run and its exact errors. Errors of the
 /// file are told with its name.
 class ContourRun {
@@ -247,7 +252,11 @@ class ContourRun {
         InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_);
     for (const Point& point : points)
       inputPoints_.push_back({point.X, point.Y});
-    const std::vector<Point> turned = TurnedPoints(points, inputs_.Angle);
+    std::vector<Point> turned = TurnedPoints(points, inputs_.Angle);
+    // The sampled ellipse is closed: its last point, one rounding from its first, turns to
+    // another rounding of it, so the turned contour takes its first point again.
+    if (!input_ && !turned.empty() && !SamePoint(turned.front(), turned.back()))
+      turned.push_back(turned.front());
     if (input_) {
       input_->HoldPoints(turned);
     } else {
@@ -283,13 +292,33 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   // drawn from the run's rectangles.
   const bool replayed = (picture != nullptr && inputs.Angle == 0) || graph != nullptr;
   ContourRun run(locale, inputs, replayed, &options);
+  // With an output on standard output the results go to standard error.
+  bool toStandardOutput = false;
+  for (const OutputTarget& target : targets)
+    toStandardOutput = toStandardOutput || target.ToStandardOutput();
+  std::ostream& results = toStandardOutput ? err : out;
+  // A failed run or optimum is told on stderr and, with --json, as an error object where the
+  // results would have gone.
+  const auto failed = [&](const std::exception& error) {
+    if (options.json || options.jsonl) results << JsonErrorText(error, locale, inputs);
+    return ReportedError(run.MessageOf(error));
+  };
   try {
     run.Run();
   } catch (const std::exception& error) {
-    throw ReportedError(run.MessageOf(error));
+    throw failed(error);
   }
   const rectfit::Run& result = run.Result();
-  const OptimumOutput optimum(options.optimum, result, locale);
+  const OptimumOutput optimum = [&] {
+    try {
+      return OptimumOutput(options.optimum, result, locale);
+    } catch (const std::exception& error) {
+      throw failed(error);
+    }
+  }();
+  // The plots speak the language of the results: Russian in a Russian locale, else English.
+  const PlotLanguage plotLanguage =
+      locale.IsRussian() ? PlotLanguage::Russian : PlotLanguage::English;
   if (const OutputTarget* save = Find(targets, "--save"))
     Write(*save, ContourFileText(result.ContourPoints()), out);
   if (const OutputTarget* records = Find(targets, "--records"))
@@ -303,16 +332,11 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
     // The rows up to the fault are written; the fault is told with the file that holds them.
     if (plot != nullptr) {
       const std::unique_ptr<DrawingSession> session = LoadedDrawingPart().StartDrawing();
-      Write(*plot, session->FrontierPlotPng(optimum.PlotData()), out);
+      Write(*plot, session->FrontierPlotPng(optimum.PlotData(), plotLanguage), out);
     }
     const Fault fault(*optimum.GreedyFault());
     throw ReportedError(ErrorLineText(fault, (frontier != nullptr ? frontier : plot)->Shown()));
   }
-  // With an output on standard output the results go to standard error.
-  bool toStandardOutput = false;
-  for (const OutputTarget& target : targets)
-    toStandardOutput = toStandardOutput || target.ToStandardOutput();
-  std::ostream& results = toStandardOutput ? err : out;
   const Box final = result.Final;
   const bool russian = locale.IsRussian();
   if (options.json || options.jsonl) {
@@ -336,9 +360,11 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
     return exitCode;
   }
   const std::unique_ptr<DrawingSession> session = LoadedDrawingPart().StartDrawing();
-  if (plot != nullptr) Write(*plot, session->FrontierPlotPng(optimum.PlotData()), out);
+  if (plot != nullptr)
+    Write(*plot, session->FrontierPlotPng(optimum.PlotData(), plotLanguage), out);
   if (orientationPlot != nullptr)
-    Write(*orientationPlot, session->OrientationPlotPng(orientation->PlotData()), out);
+    Write(*orientationPlot, session->OrientationPlotPng(orientation->PlotData(), plotLanguage),
+          out);
   // The picture window's activation on the same inputs, then the graph window's at its design
   // size on the state the picture left.
   const MessageSink messages = [&err](const std::string& text) { err << text << '\n'; };
@@ -391,7 +417,11 @@ int RunLines(const NumberLocale& locale, const std::vector<RunInputs>& runs, int
       failed = true;
       err << text.Err;
     }
-    FinishOutput(out);
+    try {
+      FinishOutput(out);
+    } catch (const std::exception& error) {
+      throw ReportedError(ErrorLineText(error, std::string(StandardOutputName)));
+    }
   };
   RunInOrder(runs.size(), jobs, job, print);
   if (failed) return 1;
@@ -424,6 +454,11 @@ void CheckNumberOptions(const CLI::App& app, const CliOptions& options,
     check("--ellipse", value);
   if (app.count("--optimum-step") > 0) check("--optimum-step", options.optimum.Step);
   if (app.count("--angle") > 0) check("--angle", options.frame.Angle);
+  if (app.count("--tolerance") > 0) {
+    check("--tolerance", options.optimum.Tolerance);
+    if (!(TypedNumber(options.optimum.Tolerance, locale) >= 0))
+      throw UsageError("--tolerance: the tolerance must be a number of at least 0");
+  }
 }
 
 int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, std::ostream& err) {
@@ -465,6 +500,8 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (app.count("--angle") > 0) {
     base.Angle = TypedNumber(options.frame.Angle, locale);
     if (!std::isfinite(base.Angle)) throw UsageError("--angle: not a finite number of degrees");
+    // A whole number of turns is no turn: the run is the upright one, bit for bit.
+    base.Angle = FrameAngle(base.Angle);
   }
   std::vector<RunInputs> runs;
   for (const std::string& file : files) {
@@ -506,11 +543,13 @@ void AddInputOptions(CLI::App& app, CliOptions& options) {
       });
   app.add_option("--feature", options.feature,
                  "GeoJSON: read the feature at index N of a FeatureCollection (from 0) instead "
-                 "of the first Polygon")
+                 "of the first Polygon or MultiPolygon")
       ->check(WholeNumber())
       ->type_name("N")
       ->group(InputGroup);
-  app.add_option("--part", options.part, "GeoJSON: read part P of a MultiPolygon (from 0)")
+  app.add_option("--part", options.part,
+                 "WKT, GeoJSON: run the greedy on part P of the shape (from 0) instead of its "
+                 "largest")
       ->check(WholeNumber())
       ->type_name("P")
       ->group(InputGroup);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clidraw/drawingpart.h"
+#include "cli/drawing/drawingpart.h"
 
 namespace rectfit {
 

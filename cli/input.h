@@ -44,8 +44,6 @@ class ContourInput {
   /// Replaces what the reader reads by `points`, held as above.
   void HoldPoints(const std::vector<Point>& points);
 
-  /// The name as given on the command line.
-  const std::string& Given() const { return given_; }
   /// The name that messages show.
   const std::string& Shown() const { return shown_; }
   /// The path for the reader.

@@ -90,6 +90,11 @@ void TranslateErrors(std::exception_ptr error) {
     } else {
       PyErr_SetString(ExceptionType(fault.what()), DisplayText(fault.what()).c_str());
     }
+  } catch (const LatticeStepFault& fault) {
+    // The lattice's step is Python's step= argument.
+    std::string text = fault.Problem() + "; pass a coarser step=";
+    if (!fault.Suggested().empty()) text += " (such as step=" + fault.Suggested() + ")";
+    PyErr_SetString(PyExc_ValueError, DisplayText(text).c_str());
   } catch (const Fault& fault) {
     PyErr_SetString(ExceptionType(fault.what()), DisplayText(fault.what()).c_str());
   } catch (const std::bad_alloc&) {
@@ -428,27 +433,38 @@ struct OptimumResult {
   }
 };
 
-py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
-                     std::optional<int> threads) {
-  const std::optional<double> step = given ? std::optional<double>(*given) : std::nullopt;
-  if (step) FiniteNumber(*step, "step");
+/// The optimum's options for `threads` (chosen by the work when none), its search interrupted by
+/// Python's signal handlers: every few milliseconds the calling thread takes the GIL to let them
+/// run, so that Ctrl-C ends the search with their exception.
+OptimumOptions InterruptibleOptions(std::optional<int> threads) {
   if (threads && *threads < 1)
     throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
-  // The search runs without the GIL; every few milliseconds the calling thread takes it to let
-  // Python run its signal handlers, so that Ctrl-C ends the search with their exception.
   OptimumOptions options;
   options.Interrupted = [] {
     const py::gil_scoped_acquire acquire;
     return PyErr_CheckSignals() != 0;
   };
   options.Threads = threads ? *threads : 0;  // 0: chosen by the work
-  Optimum found;
+  return options;
+}
+
+/// `search` run without the GIL; an interruption raises the signal handler's exception.
+template <typename Search>
+Optimum SearchedWithoutLock(Search search) {
   try {
     const py::gil_scoped_release release;
-    found = FindOptimum(*run, step, options);
+    return search();
   } catch (const OptimumInterrupted&) {
     throw py::error_already_set();  // the handler's exception, KeyboardInterrupt for Ctrl-C
   }
+}
+
+py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
+                     std::optional<int> threads) {
+  const std::optional<double> step = given ? std::optional<double>(*given) : std::nullopt;
+  if (step) FiniteNumber(*step, "step");
+  const OptimumOptions options = InterruptibleOptions(threads);
+  const Optimum found = SearchedWithoutLock([&] { return FindOptimum(*run, step, options); });
   if (!found.Best) return py::none();
   return py::cast(OptimumResult{*found.Best, *found.Grid, run->ShiftX, run->ShiftY});
 }
@@ -564,6 +580,51 @@ py::list FitBatch(const py::sequence& contours, RealArgument step, RealArgument 
     results[i] = py::make_tuple(py::cast(item.Run), best, warnings);
   }
   return results;
+}
+
+/// The optimum of points that were not run (their greedy run failed): the lattice of `step`
+/// from their starting rectangle in the frame of `angle`, as a run of them would search it.
+py::object OptimumOfPoints(const py::handle& points, RealArgument step, RealArgument threshold,
+                           std::optional<int> threads, RealArgument angle) {
+  FiniteNumber(step, "step");
+  FiniteNumber(threshold, "threshold");
+  FiniteNumber(angle, "angle");
+  const OptimumOptions options = InterruptibleOptions(threads);
+  const PointArray input = ToPoints(points);
+  CheckFinite(input.View);
+  const Contour contour = Contour::FromPoints(InFrame(input.View, angle));
+  const Optimum found =
+      SearchedWithoutLock([&] { return FindOptimum(contour, threshold, step, options); });
+  if (!found.Best) return py::none();
+  return py::cast(OptimumResult{*found.Best, *found.Grid, contour.ShiftX(), contour.ShiftY()});
+}
+
+/// The best rectangle at all of the points at `angle`: (rectangle in the points' coordinates,
+/// the same in the frame after the shift, exact type I, exact type II, lower bound, tolerance),
+/// or None where no rectangle meets the threshold or the points make no simple polygon.
+py::object BestRectangleOf(const py::handle& points, RealArgument threshold, RealArgument tolerance,
+                           RealArgument angle, std::optional<int> threads) {
+  FiniteNumber(threshold, "threshold");
+  FiniteNumber(angle, "angle");
+  if (!(static_cast<double>(tolerance) >= 0))
+    throw py::value_error("tolerance must be a number of at least 0, not " +
+                          std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
+  BestOptions options;
+  options.Tolerance = tolerance;
+  options.Limits = InterruptibleOptions(threads);
+  const PointArray input = ToPoints(points);
+  Best found;
+  try {
+    const py::gil_scoped_release release;
+    CheckFinite(input.View);
+    found = FindBest(Contour::FromPoints(InFrame(input.View, angle)), threshold, options);
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();
+  }
+  if (!found.Fit) return py::none();
+  const BestFit& fit = *found.Fit;
+  return py::make_tuple(MakeRectangle(found.InputRectangle), MakeRectangle(fit.Rectangle),
+                        fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
 }
 
 /// The best orientation of the points: (index of the answer or None, one tuple per angle tried:
@@ -896,6 +957,20 @@ PYBIND11_MODULE(_rectfit, m) {
         "interpreter once: one (Fit or exception, optimum or None, the texts its warnings are "
         "issued with, 'code: message') per contour, in order; with optimum, each search as "
         "optimum() runs it.");
+  m.def(
+      "frame_angle", [](RealArgument degrees) { return FrameAngle(degrees); }, py::arg("degrees"),
+      "The frame's angle as a run takes it: 0 for a whole number of turns or a turn too small to "
+      "move a coordinate, the angle itself otherwise.");
+  m.def("optimum_of_points", &OptimumOfPoints, py::arg("points"), py::arg("step"),
+        py::arg("threshold"), py::arg("threads") = py::none(), py::arg("angle") = 0.0,
+        "The best rectangle of the lattice of step from the starting rectangle of points taken "
+        "as fit takes them (turned into the frame of angle), within threshold, found without a "
+        "greedy run: the same as optimum of their fit, also where that run fails. Returns an "
+        "Optimum, or None.");
+  m.def("best_rectangle", &BestRectangleOf, py::arg("points"), py::arg("threshold"),
+        py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
+        "The best rectangle at all within threshold, proven to within tolerance: (rectangle, "
+        "shifted rectangle, exact type I, exact type II, lower bound, tolerance), or None.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
   m.def(

@@ -8,7 +8,7 @@ build=${1:-$top/build}
 # The compile commands are what clang-tidy reads the flags from; the build has made the generated
 # headers.
 cmake -S "$top" -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-folders="core|contour|engine|calculate|draw|ui|drawingwindow|picture|graph|app|cli|python|tests|bench|fuzz"
+folders="lib/(core|contour|engine)|gui/(calculate|draw|ui|drawingwindow|picture|graph|app)|cli|python|tests|bench|fuzz"
 if run-clang-tidy -p "$build" -j "${JOBS:-$(nproc)}" -quiet "^$top/($folders)/" >"$build/tidy.log" 2>&1
 then
   echo "clang-tidy: no findings"

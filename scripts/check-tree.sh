@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks of the tree itself: every C++ file laid out by .clang-format, every project include
-# pointing down the layers (a folder includes only its own headers and those of the folders it
-# builds on), no Qt header in the Qt-free folders (the foundation, rectfit/, report/, calculate/,
-# cli/ and the locales' library), the program-wide state only in the layers that need it, and the
-# public header rectfit/rectfit.h free of both.
+# pointing down the groups (lib/, the Qt-free library, under gui/, the windows, under cli/) and,
+# inside a group, down its libraries (a folder includes only its own headers and those of the
+# folders it builds on), no Qt header in the Qt-free folders (lib/ but the locales' bridge,
+# gui/report/, gui/calculate/ and cli/ but its drawing part), the program-wide state only in the
+# layers that need it, and the public header rectfit/rectfit.h free of both.
 set -u
 cd "$(dirname "$0")/.."
 status=0
@@ -14,26 +15,28 @@ if [ -n "$unformatted" ]; then
 fi
 
 # Each library folder and the folders whose headers it may include, as the CMake files link them.
+# Includes name a header from its group's root ("core/state.h" is lib/core/state.h), except those
+# of cli/ and python/, which name their group ("cli/input.h").
 declare -A allowed=(
-  [core]="core"
-  [locales]="core locales"
-  [io]="core io"
-  [contour]="core io contour"
-  [engine]="core engine"
-  [engine/reference]="core engine engine/reference"
-  [geometry]="core geometry"
-  [checks]="core engine geometry checks"
-  [rectfit]="core io contour engine geometry checks rectfit"
-  [report]="core io contour engine geometry checks rectfit report"
-  [calculate]="core io contour engine geometry checks calculate"
-  [draw]="core draw"
-  [ui]="core ui"
-  [drawingwindow]="core io contour draw ui drawingwindow"
-  [picture]="core io contour engine geometry checks calculate draw ui drawingwindow picture"
-  [graph]="core io contour engine geometry checks calculate draw ui drawingwindow graph"
-  [clidraw]="core io contour engine geometry checks calculate draw ui drawingwindow picture graph locales clidraw"
-  [app]="core locales io contour engine geometry checks rectfit report calculate draw ui drawingwindow picture graph app"
-  [cli]="core locales io contour engine geometry checks rectfit calculate clidraw cli"
+  [lib/core]="core"
+  [lib/locales]="core locales"
+  [lib/io]="core io"
+  [lib/contour]="core io contour"
+  [lib/engine]="core engine"
+  [lib/engine/reference]="core engine engine/reference"
+  [lib/geometry]="core geometry"
+  [lib/checks]="core engine geometry checks"
+  [lib/rectfit]="core io contour engine geometry checks rectfit"
+  [gui/report]="core io contour engine geometry checks rectfit report"
+  [gui/calculate]="core io contour engine geometry checks calculate"
+  [gui/draw]="core draw"
+  [gui/ui]="core ui"
+  [gui/drawingwindow]="core io contour draw ui drawingwindow"
+  [gui/picture]="core io contour engine geometry checks calculate draw ui drawingwindow picture"
+  [gui/graph]="core io contour engine geometry checks calculate draw ui drawingwindow graph"
+  [gui/app]="core locales io contour engine geometry checks rectfit report calculate draw ui drawingwindow picture graph app"
+  [cli/drawing]="core io contour engine geometry checks calculate draw ui drawingwindow picture graph locales cli/drawing"
+  [cli]="core locales io contour engine geometry checks rectfit calculate cli/drawing cli"
   [python]="core io contour geometry checks rectfit python"
 )
 for folder in "${!allowed[@]}"; do
@@ -48,18 +51,48 @@ for folder in "${!allowed[@]}"; do
   done
 done
 
-qtfree="core io contour engine geometry checks rectfit report calculate cli"
-qt=$(grep -rlE '#include *[<"]Q' $qtfree 2>/dev/null)
+# The groups, whatever their libraries: dependencies point down from cli/ to gui/ to lib/, and
+# python/ stands on lib/ alone. An include belongs to the group that holds the header it names.
+group_of() {
+  case $1 in
+    cli/* | python/* | tests/* | fuzz/*) echo "${1%%/*}" ;;
+    *) if [ -e "lib/$1" ] || [ "$1" = core/version.h ]; then echo lib
+       elif [ -e "gui/$1" ]; then echo gui
+       else echo unknown; fi ;;
+  esac
+}
+declare -A group_reaches=(
+  [lib]="lib"
+  [gui]="lib gui"
+  [cli]="lib gui cli"
+  [python]="lib python"
+)
+for group in "${!group_reaches[@]}"; do
+  for file in $(git ls-files "$group/*.cpp" "$group/*.h"); do
+    while IFS= read -r include; do
+      reached=$(group_of "$include")
+      case " ${group_reaches[$group]} " in
+        *" $reached "*) ;;
+        *) echo "$file ($group/) includes \"$include\" ($reached), against the groups"; status=1 ;;
+      esac
+    done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "$file")
+  done
+done
+
+qtfree=$(git ls-files 'lib/*.cpp' 'lib/*.h' 'gui/report/*' 'gui/calculate/*' 'cli/*.cpp' 'cli/*.h' |
+         grep -vE '^(lib/locales|cli/drawing)/')
+qt=$(echo "$qtfree" | xargs -r grep -lE '#include *[<"]Q' 2>/dev/null)
 if [ -n "$qt" ]; then
-  echo "Qt headers in the Qt-free folders ($qtfree):"; echo "$qt"; status=1
+  echo "Qt headers in the Qt-free folders (lib/, gui/report/, gui/calculate/, cli/):"; echo "$qt"; status=1
 fi
 # The locales' own library is Qt-free too; only the table's generator and the header-only bridge
 # from a Qt locale (included above, by the windows and the drawing part) see Qt.
-qt=$(grep -lE '#include *[<"]Q' locales/*.cpp locales/*.h | grep -vE '^locales/(localetable\.cpp|qtlocale\.h)$')
-if [ -n "$qt" ]; then echo "Qt headers in locales/:"; echo "$qt"; status=1; fi
+qt=$(grep -lE '#include *[<"]Q' lib/locales/*.cpp lib/locales/*.h |
+     grep -vE '^lib/locales/(localetable\.cpp|qtlocale\.h)$')
+if [ -n "$qt" ]; then echo "Qt headers in lib/locales/:"; echo "$qt"; status=1; fi
 # cli/ reaches Qt only through the drawing part, which it opens at run time: none of the
-# locales' bridge, and of clidraw/ only its interface.
-bridged=$(grep -lE '#include "(locales/qtlocale|clidraw/drawingpart\.cpp)' cli/*.cpp cli/*.h)
+# locales' bridge, and of cli/drawing/ only its interface.
+bridged=$(grep -lE '#include "(locales/qtlocale|cli/drawing/drawingpart\.cpp)' cli/*.cpp cli/*.h)
 if [ -n "$bridged" ]; then echo "Qt reached from cli/:"; echo "$bridged"; status=1; fi
 
 # rectfit-cli runs Calculate only where the windows' replays need its state; everything else
@@ -70,21 +103,21 @@ if [ -n "$calculating" ]; then echo "Calculate reached from cli/ outside its rep
 # The program-wide state (core/state.h) is the windows' model: their results depend on what
 # earlier runs left in it. Only these folders include it, each for its reason; everything else
 # (the value API's users: the Python module, and whatever links rectfit/rectfit.h) works on
-# values, each call on a state of its own inside rectfit/.
+# values, each call on a state of its own inside lib/rectfit/.
 declare -A state_users=(
-  [engine]="the approximation runs on the state"
-  [engine/reference]="the step-by-step engine the fast one is checked against"
-  [checks]="the warnings, hints and rectangles read a finished run from the state"
-  [contour]="the readers and the sampling fill the state the windows run on"
-  [rectfit]="the value API runs the engine on a state of its own (not in rectfit.h)"
-  [calculate]="the main window's Calculate runs on the program-wide state"
-  [draw]="the viewport and the world coordinates the picture and graph windows share"
-  [drawingwindow]="the drawing windows' replays start from the state"
-  [picture]="the picture window replays the run on the state"
-  [graph]="the graph window replays the run on the state"
-  [report]="the windows' records, optimum and frontier of the state they hold"
-  [app]="the main window holds the program-wide state"
-  [clidraw]="rectfit-cli's drawing part replays the windows on the run's state"
+  [lib/engine]="the approximation runs on the state"
+  [lib/engine/reference]="the step-by-step engine the fast one is checked against"
+  [lib/checks]="the warnings, hints and rectangles read a finished run from the state"
+  [lib/contour]="the readers and the sampling fill the state the windows run on"
+  [lib/rectfit]="the value API runs the engine on a state of its own (not in rectfit.h)"
+  [gui/calculate]="the main window's Calculate runs on the program-wide state"
+  [gui/draw]="the viewport and the world coordinates the picture and graph windows share"
+  [gui/drawingwindow]="the drawing windows' replays start from the state"
+  [gui/picture]="the picture window replays the run on the state"
+  [gui/graph]="the graph window replays the run on the state"
+  [gui/report]="the windows' records, optimum and frontier of the state they hold"
+  [gui/app]="the main window holds the program-wide state"
+  [cli/drawing]="rectfit-cli's drawing part replays the windows on the run's state"
   [tests]="the tests check the windows' state and the engine"
   [bench]="the engine's speed on the state"
   [fuzz]="the engine's and the readers' fuzz targets drive the state"
@@ -97,7 +130,7 @@ while IFS= read -r file; do
   folder=$(dirname "$file")
   [ -n "${state_files[$file]+x}" ] || [ -n "${state_users[$folder]+x}" ] || [ -n "${state_users[${folder%%/*}]+x}" ] ||
     { echo "$file includes core/state.h, which only the windows' layers may"; status=1; }
-done < <(git grep -lE '^#include "core/state.h"' -- '*.cpp' '*.h' | grep -v '^core/')
+done < <(git grep -lE '^#include "core/state.h"' -- '*.cpp' '*.h' | grep -v '^lib/core/')
 
 # The public header and every project header it includes are free of Qt and of the state, so
 # that a program links the value API without either.
@@ -107,10 +140,11 @@ while [ ${#pending[@]} -gt 0 ]; do
   header=${pending[0]}; pending=("${pending[@]:1}")
   [ -n "${seen[$header]+x}" ] && continue
   seen[$header]=1
-  if grep -qE '#include *[<"]Q|#include "core/state.h"' "$header"; then
+  [ -e "lib/$header" ] || continue # generated (core/version.h)
+  if grep -qE '#include *[<"]Q|#include "core/state.h"' "lib/$header"; then
     echo "$header, under rectfit/rectfit.h, includes Qt or core/state.h"; status=1
   fi
-  while IFS= read -r include; do pending+=("$include"); done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "$header")
+  while IFS= read -r include; do pending+=("$include"); done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "lib/$header")
 done
 [ $status -eq 0 ] && echo "tree checks passed"
 exit $status

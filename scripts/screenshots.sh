@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
-shooter="$BUILD/app/rectfit-screenshots"
+shooter="$BUILD/gui/app/rectfit-screenshots"
 [[ -x "$shooter" ]] || { echo "no $shooter: run make build first" >&2; exit 1; }
 
 folder=$(mktemp -d)

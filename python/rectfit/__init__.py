@@ -26,15 +26,15 @@ import warnings
 import numpy as _numpy
 
 from . import _rectfit
-from ._values import (Fit, FitWarning, Moves, Optimum, Orientation, Record, Records, Rectangle,
+from ._values import (BestRectangle, Fit, FitWarning, Moves, Optimum, Orientation, Record, Records, Rectangle,
                       RunWarning, _count, _thread_count)
 from ._shapes import _points_of, _rectangle_of
 from ._many import fit_many
 
 __all__ = ["__version__", "MAX_POINTS", "Rectangle", "Moves", "Record", "Records", "Fit",
            "Optimum", "RunWarning", "FitWarning", "ellipse", "read_contour", "fit", "fit_file",
-           "fit_ellipse", "fit_many", "exact_errors", "optimum", "Orientation",
-           "best_orientation"]
+           "fit_ellipse", "fit_many", "exact_errors", "optimum", "Orientation", "BestRectangle",
+           "best_rectangle", "best_orientation"]
 
 __version__ = _rectfit.__version__
 
@@ -71,10 +71,13 @@ def _issue_warnings(run, stacklevel):
 
 
 def _angle_of(angle):
-    """The angle as the compiled module takes it: a real number of degrees."""
-    if isinstance(angle, bool):
+    """The angle as the compiled module takes it: a real number of degrees (a text that reads
+    as one is not)."""
+    if (isinstance(angle, (bool, _numpy.bool_, str, bytes))
+            or not hasattr(type(angle), "__float__")):
         raise TypeError(f"angle must be a number, not {angle!r}")
-    return float(angle)
+    # A whole number of turns is the run without one, bit for bit.
+    return _rectfit.frame_angle(float(angle))
 
 
 def _run_points(points, step, threshold, close, shift_to_axes, angle=0.0):
@@ -101,7 +104,10 @@ def ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N):
     Returns
     -------
     ndarray of float64, shape (N, 2)
-        The points in order; the last repeats the first.
+        The points in order, from (-a, 0). The last repeats the first only where the
+        sampling's steps land on it exactly (n = 10 does); for most n, and nearly every n from
+        100 on, it ends beside it (n = 100: (-5, -9.8e-08)), and :func:`fit` warns
+        ``not-closed``; pass ``close=True`` to run the closing segment.
 
     Raises
     ------
@@ -119,7 +125,8 @@ def ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N):
 
 
 def read_contour(path, format="auto", feature=None, part=None):
-    """The points of a contour file, as they stand in it (not yet shifted onto the axes).
+    """The points of a contour file, as they stand in it (not yet shifted onto the axes): the
+    ring the greedy runs on, the exterior of a shape's largest part unless ``part`` picks one.
 
     Parameters
     ----------
@@ -128,14 +135,15 @@ def read_contour(path, format="auto", feature=None, part=None):
     format : {"auto", "xy", "csv", "wkt", "geojson"}, default "auto"
         The file's layout, as rectfit-cli's ``--format``: ``"xy"`` the contour file's own
         (x y pairs), ``"csv"`` (a header naming x and y or none; ``,``, ``;`` or tab),
-        ``"wkt"`` (a POLYGON's exterior ring), ``"geojson"`` (a Polygon, a Feature or a
-        FeatureCollection's Polygon); ``"auto"`` by the suffix (``.csv``, ``.wkt``,
+        ``"wkt"`` (a POLYGON or MULTIPOLYGON), ``"geojson"`` (a Polygon or MultiPolygon, a
+        Feature or a FeatureCollection's); ``"auto"`` by the suffix (``.csv``, ``.wkt``,
         ``.geojson`` and ``.json``), ``"xy"`` otherwise.
     feature : int, optional
         Which feature of a GeoJSON FeatureCollection, from 0 (``--feature``); the first
-        Polygon when None.
+        Polygon or MultiPolygon when None. Refused for other formats.
     part : int, optional
-        Which part of a GeoJSON MultiPolygon, from 0 (``--part``).
+        Which part of a WKT or GeoJSON shape, from 0 (``--part``); the largest by area when
+        None. Refused for xy and CSV files.
 
     Returns
     -------
@@ -149,7 +157,7 @@ def read_contour(path, format="auto", feature=None, part=None):
         and ``filename`` (FileNotFoundError, IsADirectoryError, ... by the errno).
     ValueError, FloatingPointError
         For a fault in the file's text (a bad number, too many points, a layout that is not
-        the format's), with ``filename`` and ``lineno`` (None for a JSON path), the line
+        the format's), with ``filename`` and ``lineno`` (None for a fault of no line), the line
         rectfit-cli names, and the layout expected; for an unknown format, a path with a NUL
         byte, and a negative feature or part.
     TypeError
@@ -227,7 +235,8 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     >>> rectfit.fit(square).moves
     0
     """
-    if type(points) is _numpy.ndarray and points.ndim == 2 and not close and type(angle) is float:
+    if (type(points) is _numpy.ndarray and points.ndim == 2 and points.dtype != object
+            and not close and type(angle) is float and angle == 0):
         # What most calls hand in, taken as it is: for a small contour each step of the general
         # way below would cost a tenth of the run.
         run = Fit(_rectfit.fit(points, step, threshold, shift_to_axes, angle),
@@ -322,7 +331,7 @@ def fit_ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N, step=DEFAULT_STEP,
     return _issue_warnings(Fit(run, _run_inputs(source, step, threshold)), 1)
 
 
-def exact_errors(points, rectangle, *, close=False, angle=0.0):
+def exact_errors(points, rectangle, *, close=False, angle=None):
     """The exact errors of a rectangle for the closed polygon through `points`.
 
     The points are taken as they are (not shifted); the polygon closes from the last point
@@ -339,10 +348,11 @@ def exact_errors(points, rectangle, *, close=False, angle=0.0):
         numbers are refused: they read differently in each of those orders.
     close : bool, default False
         As for :func:`fit` (the polygon closes either way; this only appends the point).
-    angle : float, default 0
+    angle : float, optional
         The rectangle is one of the frame turned by this many degrees (as a run's at that
         angle, :attr:`Fit.rectangle`): the points are turned by minus the angle first. A
-        :class:`Rectangle` of its own angle is taken at that angle when this is 0.
+        :class:`Rectangle` of an angle of its own is taken at that angle, and an angle given
+        must be that one; any other rectangle lies in the points' own frame when None.
 
     Returns
     -------
@@ -354,8 +364,8 @@ def exact_errors(points, rectangle, *, close=False, angle=0.0):
     Raises
     ------
     ValueError
-        For points or a rectangle that are not finite, four bare numbers, and points as
-        :func:`fit` refuses them.
+        For points or a rectangle that are not finite, four bare numbers, an angle that is
+        not the Rectangle's own, and points as :func:`fit` refuses them.
     TypeError
         As :func:`fit` raises it.
 
@@ -366,10 +376,21 @@ def exact_errors(points, rectangle, *, close=False, angle=0.0):
     (0.5, 0.0)
     """
     converted = _points_of(points, close)
+    return _rectfit.exact_errors(converted, _rectangle_of(rectangle),
+                                 _frame_angle_of(rectangle, angle))
+
+
+def _frame_angle_of(rectangle, angle):
+    """The frame a rectangle lies in: a turned Rectangle's own angle, which a given angle must
+    match; the given angle (0 when None) for any other."""
+    own = rectangle.angle if isinstance(rectangle, Rectangle) and rectangle.angle else None
+    if angle is None:
+        return own if own is not None else 0.0
     angle = _angle_of(angle)
-    if not angle and isinstance(rectangle, Rectangle):
-        angle = rectangle.angle
-    return _rectfit.exact_errors(converted, _rectangle_of(rectangle), angle)
+    if own is not None and own != angle:
+        raise ValueError(f"angle={angle!r} is not the rectangle's own angle {own!r}: give the "
+                         f"rectangle of that frame, or leave angle out to take its own")
+    return angle
 
 
 def optimum(fit, step=None, threads=None, *, angle=0.0):
@@ -384,11 +405,14 @@ def optimum(fit, step=None, threads=None, *, angle=0.0):
     ----------
     fit : Fit or array_like or shape
         A run, or points as :func:`fit` takes them, run first with the defaults (that run's
-        warnings are issued at the caller's line).
+        warnings are issued at the caller's line). Where that run fails ("Too many moves" for
+        a contour far larger than 0.25), the lattice is searched without it, to the same
+        rectangle.
     step : float, optional
         The lattice's step; the run's own step when None.
     threads : int, optional
-        The threads the search runs on; chosen by the lattice's size when None.
+        The threads the search runs on; chosen by the lattice's size when None, and never
+        more than the processors this process may run on.
     angle : float, default 0
         For points: the run's angle, as for :func:`fit` (a Fit keeps its own).
 
@@ -401,7 +425,8 @@ def optimum(fit, step=None, threads=None, *, angle=0.0):
     Raises
     ------
     ValueError
-        For a step that is not a positive finite number, fewer than 1 thread, and as
+        For a step that is not a positive finite number, fewer than 1 thread, a lattice too
+        large for the memory or too long to search (naming a coarser ``step=``), and as
         :func:`fit` raises for points.
     TypeError
         For a step or thread count given as True or False, and a thread count that is no
@@ -412,10 +437,89 @@ def optimum(fit, step=None, threads=None, *, angle=0.0):
     >>> rectfit.optimum(rectfit.fit_ellipse()).exact_type2 <= 0.1
     True
     """
-    if not isinstance(fit, Fit):
-        fit = _issue_warnings(
-            _run_points(fit, DEFAULT_STEP, DEFAULT_THRESHOLD, False, False, angle), 1)
-    return fit.optimum(step, threads)
+    if isinstance(fit, Fit):
+        return fit.optimum(step, threads)
+    converted = _points_of(fit, False)
+    angle = _angle_of(angle)
+    try:
+        run = _run_points(converted, DEFAULT_STEP, DEFAULT_THRESHOLD, False, False, angle)
+    except (ValueError, ZeroDivisionError, FloatingPointError):
+        # The lattice needs no greedy run: where that run fails ("Too many moves" for a
+        # contour far larger than its step), the best rectangle is searched without its hints,
+        # and a fault of the lattice's own is the one raised.
+        found = _rectfit.optimum_of_points(converted, DEFAULT_STEP if step is None else step,
+                                           DEFAULT_THRESHOLD, _thread_count(threads), angle)
+        return Optimum._of(found, angle)
+    return _issue_warnings(run, 1).optimum(step, threads)
+
+
+def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None, angle=0.0,
+                   orientation=None, threads=None, tolerance=1e-9):
+    """The best rectangle within `threshold`: at all, or on the lattice of `step`.
+
+    With neither `step` nor `lines`: over every real position of its four edges, the rectangle
+    with the least exact type I error among those whose exact type II error is within the
+    threshold, found by a search that proves a lower bound (``rectfit-cli --best``). With
+    `step`: the best rectangle of the lattice of that step from the points' extremes, as
+    :func:`optimum` finds it but with no greedy run. Ties go to the least type II error.
+
+    Parameters
+    ----------
+    shape : array_like or shape
+        Points as :func:`fit` takes them.
+    threshold : float, default 0.1
+        The most exact type II error; below 0 none is within it.
+    step : float, optional
+        Search the lattice of this step instead.
+    lines : int, optional
+        Not available yet.
+    angle : float, default 0
+        Search in the frame turned by this many degrees, as :func:`fit` with ``angle=``.
+    orientation : {"best"}, optional
+        With `step`: the best orientation first, as :func:`best_orientation`.
+    threads : int, optional
+        The threads the search runs on; one per processor this process may run on when None.
+    tolerance : float, default 1e-9
+        How far the answer's type I error may lie above the proven lower bound (absolute).
+
+    Returns
+    -------
+    BestRectangle or Optimum or None
+        A BestRectangle without `step`, an Optimum with it; None where no rectangle meets the
+        threshold or the points make no simple polygon.
+
+    Raises
+    ------
+    ValueError
+        For a threshold, step or angle that is not finite, a tolerance below 0, fewer than 1
+        thread, an orientation other than "best", and points as :func:`fit` refuses them.
+    NotImplementedError
+        For `lines`, and for ``orientation="best"`` without `step`.
+
+    Examples
+    --------
+    >>> square = [[0, 0], [4, 0], [4, 1], [1, 1], [1, 3], [0, 3]]
+    >>> best = rectfit.best_rectangle(square, 0.1)
+    >>> best.exact_type1 <= rectfit.best_rectangle(square, 0.1, step=0.25).exact_type1
+    True
+    """
+    if lines is not None:
+        raise NotImplementedError("best_rectangle: lines= is not available yet; give step= or "
+                                  "neither")
+    threads = _thread_count(threads)
+    if orientation is not None:
+        if orientation != "best":
+            raise ValueError(f"orientation must be \"best\" or None, not {orientation!r}")
+        if step is None:
+            raise NotImplementedError("best_rectangle: orientation=\"best\" needs step= for now")
+        return best_orientation(shape, step, threshold, threads=threads).optimum
+    converted = _points_of(shape, False)
+    angle = _angle_of(angle)
+    if step is not None:
+        return Optimum._of(
+            _rectfit.optimum_of_points(converted, step, threshold, threads, angle), angle)
+    return BestRectangle._of(
+        _rectfit.best_rectangle(converted, threshold, tolerance, angle, threads), angle)
 
 
 def best_orientation(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, angles=180, *,
@@ -444,7 +548,8 @@ def best_orientation(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, ang
     close : bool, default False
         As for :func:`fit`.
     threads : int, optional
-        The threads the angles are shared out on; one per processor when None.
+        The threads the angles are shared out on; one per processor when None, and never more
+        than the processors.
 
     Returns
     -------

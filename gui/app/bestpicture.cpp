@@ -1,0 +1,52 @@
+#include "app/bestpicture.h"
+
+#include <memory>
+#include <optional>
+
+#include "checks/runboxes.h"
+#include "draw/surface.h"
+#include "geometry/exact.h"
+#include "picture/drawpicture.h"
+#include "report/latticestudy.h"
+
+namespace rectfit {
+
+namespace {
+
+/// The dialogs of a picture that asks nothing: No to the moves, the rest as the window's.
+class NoQuestionDialogs : public Dialogs {
+ public:
+  explicit NoQuestionDialogs(Dialogs& shown) : shown_(shown) {}
+  std::optional<std::string> OpenFile() override { return shown_.OpenFile(); }
+  std::optional<std::string> SaveFile() override { return shown_.SaveFile(); }
+  bool AskYesNo(const std::string&) override { return false; }
+  void Message(const std::string& text) override { shown_.Message(text); }
+  void Error(const std::string& text) override { shown_.Error(text); }
+
+ private:
+  Dialogs& shown_;
+};
+
+}  // namespace
+
+QImage BestRectanglePicture(const State& run, bool shiftToAxes, const FormInputs& form,
+                            Dialogs& dialogs) {
+  DrawingSurface surface(PictureSize, PictureSize);
+  DrawBestPicture(run, shiftToAxes, form, dialogs, surface);
+  return surface.Image();
+}
+
+std::optional<LatticeRectangle> DrawBestPicture(const State& run, bool shiftToAxes,
+                                                const FormInputs& form, Dialogs& dialogs,
+                                                DrawingSurface& surface) {
+  const LatticeStudy study(run, ContourPolygonOf(run), run.Step);
+  // The replay works on a copy, so the window's state stays as the run left it.
+  auto picture = std::make_unique<State>(run);
+  NoQuestionDialogs quiet(dialogs);
+  DrawPicture(*picture, form, quiet, surface, shiftToAxes);
+  // The replay works in the run's frame, so the rectangle is drawn as found.
+  if (study.Best()) DrawBox(*picture, surface, clGreen, study.Best()->Rectangle);
+  return study.Best();
+}
+
+}  // namespace rectfit

@@ -1,0 +1,172 @@
+// The main window's actions beyond its buttons: the details box, the records table, the frontier,
+// About, the file given on the command line, and the mouse wheel.
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QScrollBar>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "app/bestfigures.h"
+#include "app/mainwindow.h"
+#include "calculate/fieldconversion.h"
+#include "checks/runboxes.h"
+#include "core/fault.h"
+#include "core/realformat.h"
+#include "core/savename.h"
+#include "core/version.h"
+#include "drawingwindow/filemessage.h"
+#include "geometry/exact.h"
+#include "io/atomicfile.h"
+#include "locales/qtlocale.h"
+#include "report/latticestudy.h"
+#include "report/records.h"
+#include "ui/windowerrors.h"
+
+namespace rectfit {
+
+namespace {
+
+/// The licence that the program is given under.
+constexpr const char* LicenceName = "BSD-3-Clause";
+
+}  // namespace
+
+void TForm1::AddPanelAction(const QString& text, const QKeySequence& key,
+                            const std::function<void()>& handler) {
+  // The window owns the action; the result panel shows it in its context menu.
+  QAction* action = addAction(text, key);
+  action->setShortcutContext(Qt::WindowShortcut);
+  connect(action, &QAction::triggered, this, handler);
+  Panel3.addAction(action);
+}
+
+void TForm1::OfferMore() {
+  AddPanelAction(tr("Подробно…"), QKeySequence(Qt::CTRL | Qt::Key_I), [this] { ShowDetails(); });
+  AddPanelAction(tr("Сохранить записи (CSV)…"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                 [this] { SaveRecords(); });
+  AddPanelAction(tr("Граница ошибок…"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+    // No window without a run to plot: it would open blank.
+    if (!details_.Run) {
+      dialogs_.Message(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
+    } else if (ShowFrontier) {
+      ShowFrontier();
+    }
+  });
+  AddPanelAction(tr("О программе"), QKeySequence(QKeySequence::HelpContents),
+                 [this] { ShowAbout(); });
+}
+
+void TForm1::ShowDetails() {
+  if (!details_.Run) {
+    dialogs_.Message(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
+    return;
+  }
+  const std::string separator = DecimalSeparator(NumberLocaleOf(locale_));
+  const auto number = [&](double value) {
+    return QString::fromStdString(FormatGeneral(value, separator));
+  };
+  const auto exact = [&](const std::optional<double>& value) {
+    return value ? number(*value) : QStringLiteral("—");
+  };
+  const auto box = [&](double dx, double dy) {
+    const State& run = *details_.Run;
+    return QStringLiteral("[%1; %2] × [%3; %4]")
+        .arg(number(run.BoxXMin + dx), number(run.BoxXMax + dx), number(run.BoxYMin + dy),
+             number(run.BoxYMax + dy));
+  };
+  QStringList lines;
+  lines
+      << tr("Ошибка 1-го рода: оценка %1, точно %2").arg(Edit6.text(), exact(details_.Exact.Type1))
+      << tr("Ошибка 2-го рода: оценка %1, точно %2").arg(Edit7.text(), exact(details_.Exact.Type2))
+      << tr("Количество шагов: %1").arg(Edit8.text()) << tr("Прямоугольник: %1").arg(box(0, 0));
+  if (details_.ShiftX != 0 || details_.ShiftY != 0)
+    lines << tr("В координатах файла: %1").arg(box(details_.ShiftX, details_.ShiftY));
+  lines << BestDetails();
+  for (const std::string& warning : details_.Warnings)
+    lines << QString::fromStdString(warning);
+  dialogs_.Message(lines.join('\n').toStdString());
+}
+
+QStringList TForm1::BestDetails() {
+  // Searched off the GUI thread: a fine lattice takes a while.
+  auto best = std::make_shared<std::optional<LatticeRectangle>>();
+  const std::shared_ptr<const State> run = details_.Run;
+  try {
+    const bool done = background_.Run([best, run](Dialogs&) {
+      *best = LatticeStudy(*run, ContourPolygonOf(*run), run->Step).Best();
+    });
+    if (!done) return {};
+  } catch (const std::exception& error) {
+    return {tr("Лучший прямоугольник не найден: %1")
+                .arg(QString::fromStdString(DisplayText(ErrorMessage(error))))};
+  }
+  if (!*best) return {tr("Лучшего прямоугольника нет.")};
+  const Box& r = (*best)->Rectangle;
+  const std::string separator = DecimalSeparator(numbers_);
+  const auto number = [&](double value) {
+    return QString::fromStdString(FormatGeneral(value, separator));
+  };
+  return {tr("Лучший прямоугольник: [%1; %2] × [%3; %4]")
+              .arg(number(r.XMin), number(r.XMax), number(r.YMin), number(r.YMax)),
+          BestFiguresText(*run, **best, locale_)};
+}
+
+void TForm1::SaveRecords() {
+  std::string name;
+  try {
+    if (!details_.Run) {
+      dialogs_.Message(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
+      return;
+    }
+    const auto chosen = ChooseSaveName(
+        dialogs_, [this] { return dialogs_.SaveTableFile(); },
+        [](std::string_view given) { return WithSuffix(given, ".csv"); });
+    if (!chosen) return;
+    // The same bytes and the same replacement as rectfit-cli's --records.
+    const State& run = *details_.Run;
+    name = *chosen;
+    WriteFileAtomically(name,
+                        RecordsCsv(run, ContourPolygonOf(run), details_.ShiftX, details_.ShiftY));
+  } catch (const std::exception& error) {
+    ReportFileError(dialogs_, error, name);
+  }
+}
+
+void TForm1::ShowAbout() {
+  const QString text = QString::fromUtf8(VersionText.data(), static_cast<int>(VersionText.size())) +
+                       '\n' + tr("Аппроксимация замкнутого контура прямоугольником") + '\n' +
+                       tr("Лицензия: %1").arg(QString::fromLatin1(LicenceName));
+  dialogs_.Message(text.toStdString());
+}
+
+void TForm1::StartWithFile(const std::string& name) {
+  RadioButton2.setChecked(true);
+  // The first control of file mode's tab order, as the keyboard reaches the selected radio.
+  RadioButton2.setFocus();
+  // The Open dialog confirms a full path; the name is read only when a run asks for it.
+  const QString path = QFileInfo(QString::fromStdString(name)).absoluteFilePath();
+  Edit9.setText(path);
+  Edit9.setCursorPosition(0);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Activating a window hides the focus frame until a key moves the focus; at the start the
+  // frame shows where the keyboard is, so that a stray Enter or Space is not a surprise.
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow() || startFocusShown_) return;
+  startFocusShown_ = true;
+  setAttribute(Qt::WA_KeyboardFocusChange);
+  if (QWidget* focused = focusWidget()) focused->update();
+}
+
+void TForm1::wheelEvent(QWheelEvent* event) {
+  QScrollBar& scroll = verticalScroll_.isVisible() ? verticalScroll_ : horizontalScroll_;
+  if (!scroll.isVisible()) {
+    QWidget::wheelEvent(event);
+    return;
+  }
+  QCoreApplication::sendEvent(&scroll, event);
+}
+
+}  // namespace rectfit

@@ -1,0 +1,80 @@
+#include "calculate/calculate.h"
+
+#include "calculate/fieldconversion.h"
+#include "checks/runhints.h"
+#include "contour/contourfile.h"
+#include "contour/contourformat.h"
+#include "contour/ellipse.h"
+#include "core/fault.h"
+#include "core/realformat.h"
+#include "engine/engine.h"
+
+namespace rectfit {
+
+namespace {
+
+/// The run of the approximation; its faults carry what a person needs to act where the cause is
+/// certain.
+Results RunApproximation(State& state) {
+  RunContext run = CalculateRun(state);
+  try {
+    StartRun(state, run);
+    IterateMoves(state, run);
+    return ShowResults(state, run);
+  } catch (const Fault& fault) {
+    RaiseFault(RunFaultMessage(fault.what(), state));
+  }
+}
+
+}  // namespace
+
+Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& readOptions) {
+  // The Save button comes first, so it is offered in ellipse mode even when a step below fails.
+  if (form.EllipseSelected()) form.ShowSaveButton();
+  state.MinError2 = form.FieldValue(ThresholdEdit);
+  state.Step = form.FieldValue(StepEdit);
+  state.SourceKind = ContourSource(form);
+  RebuildContour(state, form, state.LoopIndex, readOptions);
+
+  const Results results = RunApproximation(state);
+
+  const std::string separator = DecimalSeparator(form.Locale());
+  form.SetResultText(Type1Edit, FormatGeneral(results.Type1, separator));
+  form.SetResultText(Type2Edit, FormatGeneral(results.Type2, separator));
+  form.SetResultText(MovesEdit, std::to_string(results.Moves));
+  return results;
+}
+
+ContourKind ContourSource(const FormInputs& form) {
+  return form.EllipseSelected() ? ContourKind::Ellipse : ContourKind::Points;
+}
+
+void RebuildContour(State& state, const FormInputs& form, int& counter,
+                    const ContourReadOptions& options) {
+  if (form.EllipseSelected()) {
+    GenerateEllipse(state, form, counter);
+  } else {
+    ContourReadOptions read = options;
+    read.ShiftToAxes = read.ShiftToAxes || form.RunsFromAxes();
+    if (form.ReadsFormatOfName()) {
+      ReadContourFileOfItsFormat(state, form.OpenFileName(), counter, read);
+    } else {
+      ReadContourFile(state, form.OpenFileName(), counter, read);
+    }
+  }
+}
+
+FieldForm::FieldForm(NumberLocale locale) : locale_(std::move(locale)) {
+  for (int edit = SemiAxisAEdit; edit <= FileNameEdit; ++edit)
+    Edit[static_cast<std::size_t>(edit)] = DefaultFieldText(edit, locale_);
+}
+
+double FieldForm::ToReal(const std::string& text) const {
+  return FieldToReal(text, locale_);
+}
+
+double OptionForm::ToReal(const std::string& text) const {
+  return OptionToReal(text, Locale());
+}
+
+}  // namespace rectfit

@@ -1,0 +1,136 @@
+#include "graph/drawgraph.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "calculate/calculate.h"
+#include "core/fault.h"
+#include "draw/axes.h"
+#include "draw/viewport.h"
+#include "draw/world.h"
+#include "engine/engine.h"
+
+namespace rectfit {
+
+namespace {
+
+std::span<const double> Points(const std::vector<double>& series, int count) {
+  return std::span<const double>(series).subspan(1, static_cast<std::size_t>(count));
+}
+
+/// Type I error after each move: the contour area that moves 1 to i cut off, as a share of the
+/// contour's area. Each running sum is the same double as the sum of r = 2 .. i + 1 afresh.
+void FillType1Series(State& state, GraphState& graph) {
+  const int n = graph.PlotCount;
+  state.WorkArea = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int r = i + 1;
+    state.WorkArea = FiniteOrFault(state.WorkArea + state.StepCutArea[r][state.ChosenEdge[r]]);
+    graph.PlotType1[i] = Divide(state.WorkArea, graph.GraphContourArea);
+    graph.PlotX[i] = static_cast<double>(i) / static_cast<double>(n);
+  }
+}
+
+/// Type II error after each move: that of the candidate chosen for it.
+void FillType2Series(const State& state, GraphState& graph) {
+  for (int i = 1; i <= graph.PlotCount; ++i) {
+    const int r = i + 1;
+    graph.PlotType2[i] = state.StepError2[r][state.ChosenEdge[r]];
+  }
+}
+
+void DrawPolyline(const State& state, DrawingSurface& surface, Color color,
+                  const std::vector<double>& xs, const std::vector<double>& ys, int count) {
+  for (int i = 1; i <= count - 1; ++i)
+    DrawWorldSegment(state, surface, color, xs[i], ys[i], xs[i + 1], ys[i + 1]);
+}
+
+/// The viewport for the series: at the design's size fitted to the type I series, as designed;
+/// at any other size to both series, whose type II curve the type I fit leaves partly outside a
+/// bitmap of another shape.
+void FitSeries(State& state, const GraphState& graph, const DrawingSurface& surface,
+               Dialogs& dialogs) {
+  const int n = graph.PlotCount;
+  if (surface.Width() == GraphWidth && surface.Height() == GraphHeight) {
+    FitPoints(state, Points(graph.PlotX, n), Points(graph.PlotType1, n), dialogs);
+    return;
+  }
+  // Each move's x twice, against its type I and its type II error.
+  const auto x = Points(graph.PlotX, n);
+  const auto type1 = Points(graph.PlotType1, n);
+  const auto type2 = Points(graph.PlotType2, n);
+  std::vector<double> xs(x.begin(), x.end());
+  xs.insert(xs.end(), x.begin(), x.end());
+  std::vector<double> ys(type1.begin(), type1.end());
+  ys.insert(ys.end(), type2.begin(), type2.end());
+  FitPoints(state, xs, ys, dialogs);
+}
+
+}  // namespace
+
+GraphState::GraphState()
+    : PlotX(MaxMoves + 1, 0.0), PlotType1(MaxMoves + 1, 0.0), PlotType2(MaxMoves + 1, 0.0) {}
+
+void DrawGraphAxes(const State& state, const GraphState& graph, DrawingSurface& surface,
+                   Color color) {
+  surface.SetPenColor(color);
+  surface.SetFontSize(state.LabelFontSize);
+  const int n = graph.PlotCount;
+  const Extremes e = FindExtremes(Points(graph.PlotX, n), Points(graph.PlotType1, n));
+  // The x axis along error 0 over the points, the y axis at x = 0 from error 0 up to error 1.
+  AxesFrame frame;
+  frame.X0 = WorldToPixelX(state, 0);
+  frame.Y0 = WorldToPixelY(state, 0);
+  frame.Left = WorldToPixelX(state, e.Min.X);
+  frame.Right = WorldToPixelX(state, e.Max.X);
+  frame.Bottom = frame.Y0;
+  frame.Top = WorldToPixelY(state, 1.0);
+  DrawAxisLines(surface, frame);
+
+  const std::int64_t x1 = WorldToPixelX(state, 1.0 / n);
+  DrawXTick(surface, x1, frame.Y0);
+  surface.TextOut(x1, frame.Y0 - 30, "1");
+  const std::int64_t xn = WorldToPixelX(state, 1.0);
+  DrawXTick(surface, xn, frame.Y0);
+  surface.TextOut(xn - 10, frame.Y0 - 30, std::to_string(n));
+  const std::int64_t ye = WorldToPixelY(state, 0.1);
+  DrawYTick(surface, frame.X0, ye);
+  surface.TextOut(frame.X0 + 20, ye - 10, "0.1");
+}
+
+void PlotRecords(State& state, GraphState& graph, Dialogs& dialogs, DrawingSurface& surface) {
+  const int moves = state.ReplayStepCount - 1;
+  if (moves > MaxMoves) RaiseFault(TooManyMovesText);
+  // A run without moves has nothing to plot: the image stays white.
+  graph.PlotCount = moves > 0 ? moves : 0;
+  if (graph.PlotCount == 0) return;
+  const int n = graph.PlotCount;
+  FillType1Series(state, graph);
+  FillType2Series(state, graph);
+  FitSeries(state, graph, surface, dialogs);
+  DrawGraphAxes(state, graph, surface, clBlack);
+  DrawPolyline(state, surface, clRed, graph.PlotX, graph.PlotType1, n);
+  DrawPolyline(state, surface, clBlue, graph.PlotX, graph.PlotType2, n);
+}
+
+void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs& dialogs,
+               DrawingSurface& surface, bool shiftToAxes) {
+  surface.Reset();
+  ViewportPresets(state, surface.Width(), surface.Height());
+  state.MinError2 = form.FieldValue(ThresholdEdit);
+  state.Step = form.FieldValue(StepEdit);
+  // The graph's replay takes a file as its source before it opens it.
+  state.ReplaySourceKind = ContourSource(form);
+  ContourReadOptions read;
+  read.ShiftToAxes = shiftToAxes;
+  RebuildContour(state, form, graph.Counter, read);
+  RunContext run = ReplayRun(state, graph.Counter);
+  run.GraphContourArea = &graph.GraphContourArea;
+  StartRun(state, run);
+  IterateMoves(state, run);
+  PlotRecords(state, graph, dialogs, surface);
+}
+
+}  // namespace rectfit

@@ -1,0 +1,163 @@
+#include "checks/runwarnings.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "checks/runboxes.h"
+#include "core/realformat.h"
+
+namespace rectfit {
+
+namespace {
+
+// Errors read well with four significant digits, coordinates with six.
+constexpr int ErrorDigits = 4;
+constexpr int CoordinateDigits = 6;
+constexpr int FullDigits = 15;
+
+/// The English sentence of a warning, "%1", "%2" … standing for its figures in order.
+std::string_view Template(WarningKind kind, Estimate of) {
+  const bool type1 = of == Estimate::Type1;
+  switch (kind) {
+    case WarningKind::ThresholdNotMet:
+      return "The exact type II error of the final rectangle is %1, above the threshold %2.";
+    case WarningKind::EstimateDiffers:
+      return type1 ? "The estimated type I error %1 differs from the exact %2 by more than 0.01."
+                   : "The estimated type II error %1 differs from the exact %2 by more than 0.01.";
+    case WarningKind::EstimateOutOfRange:
+      return type1 ? "The estimated type I error %1 lies outside [0, 1]."
+                   : "The estimated type II error %1 lies outside [0, 1].";
+    case WarningKind::Collapsed:
+      return "The run ended with a rectangle of width %1 and height %2, which has no area.";
+    case WarningKind::AwayFromAxes:
+      return "The contour lies off the axes (least x %1, least y %2), so its figures depend on "
+             "where it lies.";
+    case WarningKind::NotClosed:
+      return "The last point (%1, %2) is not the first (%3, %4), so the estimates leave out the "
+             "closing segment.";
+    case WarningKind::NotSimple:
+      break;
+  }
+  return "The contour crosses itself or encloses no area, so there are no exact figures and no "
+         "best rectangle.";
+}
+
+/// The digits a figure of `kind` is rounded to.
+int DigitsOf(WarningKind kind) {
+  // An estimate just beyond 1 must not read as 1.
+  if (kind == WarningKind::EstimateOutOfRange) return FullDigits;
+  const bool coordinates = kind == WarningKind::Collapsed || kind == WarningKind::AwayFromAxes ||
+                           kind == WarningKind::NotClosed;
+  return coordinates ? CoordinateDigits : ErrorDigits;
+}
+
+bool InUnitRange(double value) {
+  return value >= 0 && value <= 1;
+}
+
+void CheckEstimates(const RunCheckInputs& in, std::vector<RunWarning>& warnings) {
+  const std::pair<Estimate, double> estimates[] = {{Estimate::Type1, in.Shown.Type1},
+                                                   {Estimate::Type2, in.Shown.Type2}};
+  const std::optional<double> exact[] = {in.Exact.Type1, in.Exact.Type2};
+  for (int i = 0; i < 2; ++i) {
+    const auto [of, value] = estimates[i];
+    if (exact[i] && std::fabs(value - *exact[i]) > EstimateTolerance)
+      warnings.push_back({WarningKind::EstimateDiffers, of, {value, *exact[i]}});
+  }
+  for (const auto& [of, value] : estimates)
+    if (!InUnitRange(value)) warnings.push_back({WarningKind::EstimateOutOfRange, of, {value}});
+}
+
+/// The contour's least coordinate lies above 0 by more than the share of its extent.
+bool OffAxis(double least, double most) {
+  return least > AxisGapShare * (most - least);
+}
+
+}  // namespace
+
+std::string_view WarningCode(WarningKind kind) {
+  switch (kind) {
+    case WarningKind::ThresholdNotMet:
+      return "threshold-not-met";
+    case WarningKind::EstimateDiffers:
+      return "estimate-differs";
+    case WarningKind::EstimateOutOfRange:
+      return "estimate-out-of-range";
+    case WarningKind::Collapsed:
+      return "collapsed";
+    case WarningKind::AwayFromAxes:
+      return "away-from-axes";
+    case WarningKind::NotClosed:
+      return "not-closed";
+    case WarningKind::NotSimple:
+      break;
+  }
+  return "not-simple";
+}
+
+double RoundedFigure(double value, int digits) {
+  if (!std::isfinite(value) || value == 0) return value;
+  char text[64];
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1).ptr;
+  double rounded = value;
+  std::from_chars(text, end, rounded);
+  return rounded;
+}
+
+std::string RunWarning::Message(std::string_view separator) const {
+  const std::string_view pattern = Template(Kind, Of);
+  std::string text;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const std::size_t figure = i + 1 < pattern.size() && pattern[i] == '%'
+                                   ? static_cast<std::size_t>(pattern[i + 1] - '1')
+                                   : Figures.size();
+    if (figure < Figures.size()) {
+      text += FigureText(figure, separator);
+      ++i;
+    } else {
+      text += pattern[i];
+    }
+  }
+  return text;
+}
+
+std::string RunWarning::FigureText(std::size_t index, std::string_view separator) const {
+  return FormatGeneral(RoundedFigure(Figures.at(index), DigitsOf(Kind)), separator);
+}
+
+std::vector<RunWarning> CheckRun(const RunCheckInputs& in) {
+  const State& s = in.Run;
+  std::vector<RunWarning> warnings;
+  if (in.Exact.Type2 && *in.Exact.Type2 > s.MinError2)
+    warnings.push_back(
+        {WarningKind::ThresholdNotMet, Estimate::None, {*in.Exact.Type2, s.MinError2}});
+  CheckEstimates(in, warnings);
+  const double width = s.BoxXMax - s.BoxXMin;
+  const double height = s.BoxYMax - s.BoxYMin;
+  if (!(width > 0) || !(height > 0))
+    warnings.push_back({WarningKind::Collapsed, Estimate::None, {width, height}});
+  if (OffAxis(s.DataXMin, s.DataXMax) || OffAxis(s.DataYMin, s.DataYMax))
+    warnings.push_back({WarningKind::AwayFromAxes, Estimate::None, {s.DataXMin, s.DataYMin}});
+  // The ellipse's sampling is the system's own and ends short of its first point by design; a
+  // contour handed in is expected to repeat it.
+  const int last = s.PointCount;
+  const bool handedIn = s.SourceKind == ContourKind::Points;
+  if (handedIn && last >= 1 && (s.PointX[last] != s.PointX[1] || s.PointY[last] != s.PointY[1]))
+    warnings.push_back({WarningKind::NotClosed,
+                        Estimate::None,
+                        {s.PointX[last] + in.ShiftX, s.PointY[last] + in.ShiftY,
+                         s.PointX[1] + in.ShiftX, s.PointY[1] + in.ShiftY}});
+  if (!in.Simple) warnings.push_back({WarningKind::NotSimple, Estimate::None, {}});
+  return warnings;
+}
+
+std::vector<RunWarning> CheckRun(const State& state, const Results& shown, double shiftX,
+                                 double shiftY) {
+  const std::optional<ContourPolygon> polygon = ContourPolygonOf(state);
+  return CheckRun({state, shown, ExactErrorsOf(polygon, CurrentBox(state)), polygon.has_value(),
+                   shiftX, shiftY});
+}
+
+}  // namespace rectfit

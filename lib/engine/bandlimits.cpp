@@ -1,0 +1,45 @@
+#include "engine/bandlimits.h"
+
+#include <cmath>
+
+namespace rectfit {
+
+BandLimits BandLimitsOf(const State& s, Band k) {
+  switch (k) {
+    case Band::RightMovedIn:
+      return {s.BoxXMin, s.CandXMax, s.BoxYMin, s.BoxYMax};
+    case Band::RightStrip:
+      return {s.CandXMax, s.BoxXMax, s.BoxYMin, s.BoxYMax};
+    case Band::LeftMovedIn:
+      return {s.CandXMin, s.BoxXMax, s.BoxYMin, s.BoxYMax};
+    case Band::LeftStrip:
+      return {s.BoxXMin, s.CandXMin, s.BoxYMin, s.BoxYMax};
+    case Band::TopMovedIn:
+      return {s.BoxYMin, s.CandYMax, s.BoxXMin, s.BoxXMax};
+    case Band::TopStrip:
+      return {s.CandYMax, s.BoxYMax, s.BoxXMin, s.BoxXMax};
+    case Band::BottomMovedIn:
+      return {s.CandYMin, s.BoxYMax, s.BoxXMin, s.BoxXMax};
+    case Band::BottomStrip:
+    default:
+      return {s.BoxYMin, s.CandYMin, s.BoxXMin, s.BoxXMax};
+  }
+}
+
+BandInputs BandInputsOf(const State& s, const SegmentCache& cache, Band k, const BandLimits& lim) {
+  BandInputs in;
+  in.Vertical = IsVertical(k);
+  if (in.Vertical) {
+    in.P = &s.PointX[1];
+    in.Q = &s.PointY[1];
+    in.Length = cache.SignedWidth.data();
+  } else {
+    in.P = &s.PointY[1];
+    in.Q = &s.PointX[1];
+    in.Length = cache.SignedHeight.data();
+  }
+  SetFactors(in, k, lim);
+  return in;
+}
+
+}  // namespace rectfit

@@ -1,0 +1,56 @@
+#include <array>
+#include <cmath>
+
+#include "core/fault.h"
+#include "engine/band.h"
+#include "engine/engine.h"
+
+namespace rectfit {
+
+void EvaluateCandidates(State& s, RunContext& run) {
+  const int r = run.StepCount + 1;
+  if (r > MaxRecords) RaiseFault(TooManyMovesText);
+  s.MakeRoomForRecord(r);
+
+  s.CandXMax = FiniteOrFault(s.BoxXMax - s.Step);
+  s.CandXMin = FiniteOrFault(s.BoxXMin + s.Step);
+  s.CandYMax = FiniteOrFault(s.BoxYMax - s.Step);
+  s.CandYMin = FiniteOrFault(s.BoxYMin + s.Step);
+
+  const double width = FiniteOrFault(s.BoxXMax - s.BoxXMin);
+  const double height = FiniteOrFault(s.BoxYMax - s.BoxYMin);
+  s.CandArea[1] = FiniteOrFault(FiniteOrFault(s.CandXMax - s.BoxXMin) * height);
+  s.CandArea[2] = FiniteOrFault(FiniteOrFault(s.BoxXMax - s.CandXMin) * height);
+  s.CandArea[3] = FiniteOrFault(width * FiniteOrFault(s.CandYMax - s.BoxYMin));
+  s.CandArea[4] = FiniteOrFault(width * FiniteOrFault(s.BoxYMax - s.CandYMin));
+
+  constexpr int FirstBand = IndexOf(Band::RightMovedIn), LastBand = IndexOf(Band::BottomStrip);
+  for (int k = FirstBand; k <= LastBand; ++k)
+    s.ClipArea[k] = 0;
+  const bool signedTerms = run.SourceKind == ContourKind::Points;
+  const std::array<double, 9> sums = run.Sums->BandSums(s, run);
+  // Coordinates are finite, so a non-finite sum means a term or the sum overflowed.
+  for (int k = FirstBand; k <= LastBand; ++k) {
+    if (!std::isfinite(sums[k])) RaiseFault(OverflowText);
+  }
+  for (int k = FirstBand; k <= LastBand; ++k) {
+    s.ClipArea[k] = signedTerms ? std::fabs(sums[k]) : sums[k];
+  }
+
+  for (int j = EdgeRight; j <= EdgeBottom; ++j) {
+    const Edge edge = static_cast<Edge>(j);
+    if (s.CandArea[j] != 0) {
+      s.StepError2[r][j] = FiniteOrFault(
+          FiniteOrFault(s.CandArea[j] - s.ClipArea[IndexOf(MovedIn(edge))]) / s.CandArea[j]);
+    }
+    s.StepCutArea[r][j] = s.ClipArea[IndexOf(StripCutBy(edge))];
+  }
+  run.StepCount = r;
+
+  for (int j = EdgeRight; j <= EdgeBottom; ++j) {
+    const double cut = s.ClipArea[IndexOf(StripCutBy(static_cast<Edge>(j)))];
+    if (cut != 0) s.EdgeScore[j] = FiniteOrFault(s.StepError2[r][j] / cut);
+  }
+}
+
+}  // namespace rectfit

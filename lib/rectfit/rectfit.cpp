@@ -1,0 +1,461 @@
+#include "rectfit/rectfit.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+
+#include "checks/runboxes.h"
+#include "checks/runhints.h"
+#include "checks/runwarnings.h"
+#include "contour/contourfile.h"
+#include "contour/contourformat.h"
+#include "contour/ellipse.h"
+#include "core/realformat.h"
+#include "core/state.h"
+#include "engine/engine.h"
+#include "rectfit/exactcache.h"
+#include "rectfit/staterun.h"
+
+namespace rectfit {
+
+namespace {
+
+constexpr double Absent = std::numeric_limits<double>::quiet_NaN();
+
+/// The points an ellipse of parameter n samples, about: two halves of n + 1 steps each and one
+/// point more for the roundings; beyond the limit the sampling raises its fault when it gets
+/// there.
+int EllipsePointsFor(double n) {
+  if (!(n > 0) || n > MaxPoints) return 0;
+  return std::min(2 * static_cast<int>(n) + 4, MaxPoints);
+}
+
+std::vector<Point> PointsOf(const State& state) {
+  // Sized first and filled by index: a plain copy loop, as long contours are copied often.
+  std::vector<Point> points(static_cast<std::size_t>(std::max(state.PointCount, 0)));
+  for (std::size_t i = 0; i < points.size(); ++i)
+    points[i] = {state.PointX[i + 1], state.PointY[i + 1]};
+  return points;
+}
+
+Box StartOf(const State& state) {
+  return {state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
+}
+
+/// The fault of a point that is NaN or infinite, which no contour holds: the arithmetic would
+/// only report an overflow far from its cause.
+[[noreturn]] void RaiseNotFinite(const std::vector<Point>& points, std::size_t i) {
+  RaiseFault("The points must be finite: points[" + std::to_string(i) + "] is (" +
+             ShortestText(points[i].X) + ", " + ShortestText(points[i].Y) + ")");
+}
+
+void RequireFinite(const std::vector<Point>& points) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y)) RaiseNotFinite(points, i);
+  }
+}
+
+void RequireFinite(const Box& box) {
+  if (!std::isfinite(box.XMin) || !std::isfinite(box.XMax) || !std::isfinite(box.YMin) ||
+      !std::isfinite(box.YMax))
+    RaiseFault("The rectangle must be finite: xmin " + ShortestText(box.XMin) + ", xmax " +
+               ShortestText(box.XMax) + ", ymin " + ShortestText(box.YMin) + ", ymax " +
+               ShortestText(box.YMax));
+}
+
+/// A type II error is a share of the rectangle's area, so a bound beyond [0, 1] is a mistake.
+void RequireShares(const std::vector<double>& bounds) {
+  for (std::size_t b = 0; b < bounds.size(); ++b) {
+    if (!(bounds[b] >= 0 && bounds[b] <= 1))
+      RaiseFault("The frontier's bounds must lie in [0, 1]: bounds[" + std::to_string(b) + "] is " +
+                 ShortestText(bounds[b]));
+  }
+}
+
+/// Points 1 to N of a state made for them (with room for `records` records to start with), and
+/// the reader's counter where a reader leaves it.
+std::unique_ptr<State> StateHolding(const std::vector<Point>& points, int records) {
+  if (points.size() > static_cast<std::size_t>(MaxPoints)) RaiseFault(TooManyPointsText);
+  const int count = static_cast<int>(points.size());
+  auto state = std::make_unique<State>(CapacityFor(count, records));
+  for (int i = 0; i < count; ++i) {
+    const Point& point = points[static_cast<std::size_t>(i)];
+    if (!std::isfinite(point.X) || !std::isfinite(point.Y))
+      RaiseNotFinite(points, static_cast<std::size_t>(i));
+    state->PointX[static_cast<std::size_t>(i) + 1] = point.X;
+    state->PointY[static_cast<std::size_t>(i) + 1] = point.Y;
+  }
+  state->PointCount = count;
+  state->LoopIndex = count + 1;
+  return state;
+}
+
+/// Shifts the state's points as the contour reader does (always, with `toAxes`) and adds what
+/// it subtracted to `shiftX` and `shiftY`.
+void PlaceAsFile(State& state, bool toAxes, double& shiftX, double& shiftY) {
+  double movedX = 0, movedY = 0;
+  ContourReadOptions options;
+  options.ShiftX = &movedX;
+  options.ShiftY = &movedY;
+  options.ShiftToAxes = toAxes;
+  PlaceFileContour(state, options);
+  // At most one of the two shifts of an axis moves it: the first leaves its least value at 0.
+  shiftX += movedX;
+  shiftY += movedY;
+}
+
+Box Unshifted(const Box& box, double shiftX, double shiftY) {
+  return Box{box.XMin + shiftX, box.XMax + shiftX, box.YMin + shiftY, box.YMax + shiftY};
+}
+
+/// One line of a table, field by field.
+class CsvRow {
+ public:
+  CsvRow& Text(std::string_view text) {
+    if (fields_ > 0) line_ += ',';
+    ++fields_;
+    line_ += text;
+    return *this;
+  }
+  CsvRow& Number(double value) { return Text(ShortestText(value)); }
+  CsvRow& Optional(const std::optional<double>& value) {
+    return Text(value ? ShortestText(*value) : std::string());
+  }
+  std::string Line() const { return line_ + '\n'; }
+
+ private:
+  std::string line_;
+  int fields_ = 0;
+};
+
+/// The edge column of record 1, the starting rectangle, which no move made.
+constexpr int NoEdge = 0;
+
+}  // namespace
+
+/// Makes contours from a state the sampling or the reader's placing filled.
+class ContourMaker {
+ public:
+  static Contour From(const State& state, ContourKind kind, double shiftX, double shiftY) {
+    Contour contour;
+    contour.kind_ = kind;
+    contour.points_ = PointsOf(state);
+    contour.start_ = StartOf(state);
+    contour.shiftX_ = shiftX;
+    contour.shiftY_ = shiftY;
+    return contour;
+  }
+};
+
+/// Fills runs from the state their run left.
+class RunMaker {
+ public:
+  static void Take(Run& run, const State& state, const Results& shown, double shiftX,
+                   double shiftY) {
+    run.Points = state.PointCount;
+    run.ContourArea = state.ContourArea;
+    run.StartError2 = state.StepError2[1][1];
+    run.Step = state.Step;
+    run.Threshold = state.MinError2;
+    run.Start = StartOf(state);
+    run.Shown = shown;
+    run.Final = CurrentBox(state);
+    run.ShiftX = shiftX;
+    run.ShiftY = shiftY;
+    run.contour_ = PointsOf(state);
+    run.engineKnown_ = true;
+    run.sourceKind_ = state.SourceKind;
+    for (int j = 1; j <= 4; ++j)
+      run.edgeScores_[j - 1] = state.EdgeScore[j];
+    TakeRecords(run, state);
+  }
+
+  /// The state the run left, as far as the frontier's greedy series reads it, made again from
+  /// the run's values; absent for a loaded run.
+  static std::unique_ptr<State> Engine(const Run& run) {
+    if (!run.engineKnown_) return nullptr;
+    const std::size_t records = run.RecordBoxes.size();
+    // A run's fields may have been changed since; only a consistent one is continued.
+    if (records < 1 || run.Edges.size() != records - 1 || run.RecordError2.size() != records ||
+        run.RecordCutArea.size() != records || run.contour_.size() > MaxPoints ||
+        records > MaxRecords)
+      throw std::invalid_argument("the run's records do not go together");
+    auto state = std::make_unique<State>(
+        CapacityFor(static_cast<int>(run.contour_.size()), static_cast<int>(records)));
+    State& s = *state;
+    for (std::size_t i = 0; i < run.contour_.size(); ++i) {
+      s.PointX[i + 1] = run.contour_[i].X;
+      s.PointY[i + 1] = run.contour_[i].Y;
+    }
+    s.PointCount = static_cast<int>(run.contour_.size());
+    s.SourceKind = run.sourceKind_;
+    s.Step = run.Step;
+    s.MinError2 = run.Threshold;
+    s.DataXMin = run.Start.XMin;
+    s.DataXMax = run.Start.XMax;
+    s.DataYMin = run.Start.YMin;
+    s.DataYMax = run.Start.YMax;
+    for (int j = 1; j <= 4; ++j)
+      s.EdgeScore[j] = run.edgeScores_[j - 1];
+    s.StepCount = static_cast<int>(records);
+    for (int r = 1; r <= s.StepCount; ++r) {
+      const auto i = static_cast<std::size_t>(r - 1);
+      s.ChosenEdge[r] = r == 1 ? EdgeRight : static_cast<int>(run.Edges[i - 1]);
+      for (int j = 1; j <= 4; ++j) {
+        s.StepError2[r][j] = run.RecordError2[i][j - 1];
+        s.StepCutArea[r][j] = run.RecordCutArea[i][j - 1];
+      }
+    }
+    return state;
+  }
+  static ExactCache& Cache(const Run& run) { return *run.exact_; }
+
+ private:
+  static void TakeRecords(Run& run, const State& state) {
+    const int stepCount = state.StepCount;
+    const auto records = static_cast<std::size_t>(std::max(stepCount, 0));
+    run.Edges.clear();
+    run.Edges.reserve(records);
+    for (int r = 2; r <= stepCount; ++r)
+      run.Edges.push_back(state.ChosenEdge[r]);
+    run.RecordBoxes = RecordBoxes(state, stepCount);
+    run.RecordInputBoxes.clear();
+    run.RecordInputBoxes.reserve(records);
+    for (const Box& box : run.RecordBoxes)
+      run.RecordInputBoxes.push_back(Unshifted(box, run.ShiftX, run.ShiftY));
+    run.RecordType1.resize(records);
+    run.RecordType2.resize(records);
+    run.RecordError2.resize(records);
+    run.RecordCutArea.resize(records);
+    // The running sum of the cut areas, added in the order and with the stores of the results.
+    double cutSoFar = 0;
+    for (int r = 1; r <= stepCount; ++r) {
+      const auto i = static_cast<std::size_t>(r - 1);
+      const int edge = state.ChosenEdge[r];
+      if (r >= 2) cutSoFar = FiniteOrFault(cutSoFar + state.StepCutArea[r][edge]);
+      run.RecordType1[i] = Divide(cutSoFar, state.ContourAreaCopy);
+      run.RecordType2[i] = state.StepError2[r][edge];
+      for (int j = 1; j <= 4; ++j) {
+        run.RecordError2[i][j - 1] = state.StepError2[r][j];
+        run.RecordCutArea[i][j - 1] = state.StepCutArea[r][j];
+      }
+    }
+  }
+};
+
+Contour Contour::Ellipse(double a, double b, double n) {
+  State state(CapacityFor(EllipsePointsFor(n), 1));
+  SampleEllipse(state, a, b, n, state.LoopIndex);
+  return ContourMaker::From(state, ContourKind::Ellipse, 0, 0);
+}
+
+Contour Contour::FromFile(const std::string& fileName, const ContourLayout& layout,
+                          bool shiftToAxes) {
+  std::vector<Point> points;
+  for (const Point& point : ReadContourPoints(fileName, layout))
+    points.push_back({point.X, point.Y});
+  return FromPoints(std::move(points), shiftToAxes);
+}
+
+Contour Contour::FromPoints(std::vector<Point> points, bool shiftToAxes) {
+  // Only placed, never run: no records.
+  const std::unique_ptr<State> state = StateHolding(points, 1);
+  double shiftX = 0, shiftY = 0;
+  PlaceAsFile(*state, shiftToAxes, shiftX, shiftY);
+  return ContourMaker::From(*state, ContourKind::Points, shiftX, shiftY);
+}
+
+Run::Run() : exact_(std::make_shared<ExactCache>()) {}
+
+Box Run::FinalInInput() const {
+  return Unshifted(Final, ShiftX, ShiftY);
+}
+
+const std::optional<ContourPolygon>& Run::Polygon() const {
+  ExactCache& cache = *exact_;
+  cache.PolygonDone([this, &cache] { cache.Polygon = MakeContourPolygon(contour_); });
+  return cache.Polygon;
+}
+
+const ExactErrors& Run::FinalExact() const {
+  ExactCache& cache = *exact_;
+  cache.FinalDone([this, &cache] {
+    cache.Final = rectfit::ExactErrorsOf(Polygon(), Final);
+    cache.FinalKnown = true;
+  });
+  return cache.Final;
+}
+
+const std::vector<ExactErrors>& Run::RecordExact() const {
+  ExactCache& cache = *exact_;
+  cache.RecordsDone([this, &cache] {
+    cache.Records = ExactErrorsOfRecords(Polygon(), RecordBoxes);
+    cache.Type1.reserve(cache.Records.size());
+    cache.Type2.reserve(cache.Records.size());
+    for (const ExactErrors& figures : cache.Records) {
+      cache.Type1.push_back(figures.Type1.value_or(Absent));
+      cache.Type2.push_back(figures.Type2.value_or(Absent));
+    }
+    cache.RecordsKnown = true;
+  });
+  return cache.Records;
+}
+
+const std::vector<double>& Run::RecordExactType1() const {
+  RecordExact();
+  return exact_->Type1;
+}
+
+const std::vector<double>& Run::RecordExactType2() const {
+  RecordExact();
+  return exact_->Type2;
+}
+
+namespace {
+
+/// The run of a state holding its contour, placed and ready, and what the shifts subtracted.
+Run RunOn(State& s, const RunParams& params, double shiftX, double shiftY) {
+  s.MinError2 = params.Threshold;
+  s.Step = params.Step;
+  RunContext context = CalculateRun(s);
+  Results shown;
+  try {
+    StartRun(s, context);
+    IterateMoves(s, context);
+    shown = ShowResults(s, context);
+  } catch (const Fault& fault) {
+    RaiseFault(RunFaultMessage(fault.what(), s));
+  }
+  Run run;
+  RunMaker::Take(run, s, shown, shiftX, shiftY);
+  // Simple means a polygon was made, as the windows' check has it: a simple polygon whose area
+  // overflows has no exact type I error, yet is simple all the same.
+  run.Warnings = CheckRun({s, shown, run.FinalExact(), run.Polygon().has_value(), shiftX, shiftY});
+  return run;
+}
+
+}  // namespace
+
+Run Approximate(const Contour& contour, const RunParams& params) {
+  std::unique_ptr<State> state = StateHolding(contour.Points(), CapacityFor(0).Records);
+  State& s = *state;
+  const bool handedIn = contour.Kind() == ContourKind::Points;
+  s.SourceKind = contour.Kind();
+  const Box& start = contour.Start();
+  s.BoxXMin = s.DataXMin = start.XMin;
+  s.BoxXMax = s.DataXMax = start.XMax;
+  s.BoxYMin = s.DataYMin = start.YMin;
+  s.BoxYMax = s.DataYMax = start.YMax;
+  double shiftX = contour.ShiftX(), shiftY = contour.ShiftY();
+  if (handedIn && params.ShiftToAxes) PlaceAsFile(s, true, shiftX, shiftY);
+  return RunOn(*state, params, shiftX, shiftY);
+}
+
+Run Approximate(const std::vector<Point>& points, const RunParams& params) {
+  std::unique_ptr<State> state = StateHolding(points, CapacityFor(0).Records);
+  state->SourceKind = ContourKind::Points;
+  double shiftX = 0, shiftY = 0;
+  PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
+  return RunOn(*state, params, shiftX, shiftY);
+}
+
+Run RunOfState(const State& state, const Results& shown, double shiftX, double shiftY) {
+  Run run;
+  RunMaker::Take(run, state, shown, shiftX, shiftY);
+  return run;
+}
+
+void GivePolygon(const Run& run, const std::optional<ContourPolygon>& polygon) {
+  ExactCache& cache = RunMaker::Cache(run);
+  cache.PolygonDone([&cache, &polygon] { cache.Polygon = polygon; });
+}
+
+Optimum FindOptimum(const Run& run, std::optional<double> step, const OptimumOptions& options) {
+  const OptimumReport report = FindOptima(run.Polygon(), run.Start, step.value_or(run.Step),
+                                          {run.Threshold}, run.RecordBoxes, options);
+  return Optimum{report.Grid, report.Best.front()};
+}
+
+Optimum FindOptimum(const Contour& contour, double threshold, double step,
+                    const OptimumOptions& options) {
+  const OptimumReport report = FindOptima(MakeContourPolygon(contour.Points()), contour.Start(),
+                                          step, {threshold}, {}, options);
+  return Optimum{report.Grid, report.Best.front()};
+}
+
+namespace {
+
+Best BestOf(const std::optional<ContourPolygon>& polygon, double threshold,
+            const std::vector<Box>& hints, double shiftX, double shiftY,
+            const BestOptions& options) {
+  Best best;
+  if (!polygon) return best;
+  best.Fit = FindBestFit(*polygon, threshold, hints, options);
+  if (best.Fit) best.InputRectangle = Unshifted(best.Fit->Rectangle, shiftX, shiftY);
+  return best;
+}
+
+}  // namespace
+
+Best FindBest(const Contour& contour, double threshold, const BestOptions& options) {
+  return BestOf(MakeContourPolygon(contour.Points()), threshold, {}, contour.ShiftX(),
+                contour.ShiftY(), options);
+}
+
+Best FindBest(const Run& run, const BestOptions& options) {
+  return BestOf(run.Polygon(), run.Threshold, run.RecordBoxes, run.ShiftX, run.ShiftY, options);
+}
+
+Frontier FindFrontier(const Run& run, const std::vector<double>& bounds, std::optional<double> step,
+                      const OptimumOptions& options) {
+  const std::unique_ptr<State> engine = RunMaker::Engine(run);
+  if (!engine)
+    throw std::invalid_argument("the frontier needs the run itself, not one loaded from bytes");
+  RequireShares(bounds);
+  return StudyLattice(*engine, run.Polygon(), step.value_or(run.Step), bounds, options);
+}
+
+std::string RecordsCsv(const Run& run) {
+  std::string csv(RecordsHeader);
+  csv += '\n';
+  const std::vector<ExactErrors>& exacts = run.RecordExact();
+  for (std::size_t i = 0; i < run.RecordBoxes.size(); ++i) {
+    const Box& box = run.RecordBoxes[i];
+    const Box& input = run.RecordInputBoxes[i];
+    const std::int64_t edge = i >= 1 ? run.Edges[i - 1] : NoEdge;
+    CsvRow row;
+    row.Text(std::to_string(i + 1)).Text(std::to_string(edge));
+    row.Number(box.XMin).Number(box.XMax).Number(box.YMin).Number(box.YMax);
+    row.Number(run.RecordType1[i]).Number(run.RecordType2[i]);
+    row.Optional(exacts[i].Type1).Optional(exacts[i].Type2);
+    for (const double value : run.RecordError2[i])
+      row.Number(value);
+    for (const double value : run.RecordCutArea[i])
+      row.Number(value);
+    row.Number(input.XMin).Number(input.XMax).Number(input.YMin).Number(input.YMax);
+    csv += row.Line();
+  }
+  return csv;
+}
+
+std::string ContourFileText(const std::vector<Point>& points) {
+  std::string text;
+  for (const Point& point : points)
+    AppendContourLine(text, point.X, point.Y);
+  return text;
+}
+
+ExactErrors ExactErrorsOf(const std::vector<Point>& points, const Box& box) {
+  RequireFinite(points);
+  RequireFinite(box);
+  return ExactErrorsOf(MakeContourPolygon(points), box);
+}
+
+ExactErrors ExactErrorsOf(const Contour& contour, const Box& box) {
+  return ExactErrorsOf(contour.Points(), box);
+}
+
+}  // namespace rectfit
