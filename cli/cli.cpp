@@ -15,6 +15,7 @@
 #include "calculate/fieldconversion.h"
 #include "cli/batch.h"
 #include "cli/drawing.h"
+#include "cli/features.h"
 #include "cli/frame.h"
 #include "cli/help.h"
 #include "cli/input.h"
@@ -29,6 +30,7 @@
 #include "core/fault.h"
 #include "core/forminputs.h"
 #include "core/processors.h"
+#include "core/realformat.h"
 #include "core/version.h"
 #include "geometry/orientation.h"
 #include "io/fileerror.h"
@@ -48,6 +50,8 @@ struct CliOptions {
   std::string save, records, picture, graph;
   bool json = false, jsonl = false, moves = false, listLocales = false;
   bool strict = false, shiftToAxes = false;
+  bool eachFeature = false, densify = false;
+  std::string lines, geojsonOut;
   int jobs = 1;
   OptimumRequest optimum;
   FrameRequest frame;
@@ -199,6 +203,8 @@ class ContourRun {
   }
 
   RunOutcome Outcome() const { return {run_, locale_}; }
+  /// What the run was given, with what reading the file told (the feature read).
+  const RunInputs& Inputs() const { return inputs_; }
   const rectfit::Run& Result() const { return run_; }
   const NumberLocale& Locale() const { return locale_; }
   double Angle() const { return inputs_.Angle; }
@@ -213,7 +219,7 @@ class ContourRun {
  private:
   /// The run as the main window's Calculate makes it: the threshold and the step read first,
   /// then the contour (the file at `readerPath`, else the ellipse's a, b and n in turn).
-  rectfit::Run Approximate(const std::string* readerPath) const {
+  rectfit::Run Approximate(const std::string* readerPath) {
     RunParams params;
     params.Threshold = TypedNumber(inputs_.Threshold, locale_);
     params.Step = TypedNumber(inputs_.Step, locale_);
@@ -233,7 +239,25 @@ class ContourRun {
     for (const Point& point : read)
       points.push_back({point.X, point.Y});
     params.ShiftToAxes = inputs_.ShiftToAxes;
+    params.Densify = inputs_.Densify;
+    if (const std::optional<Shape> shape = WholeShape()) {
+      // The same ring runs; its exact figures and optimum are the whole shape's.
+      return rectfit::Approximate(*shape, params, inputs_.Layout.Part);
+    }
     return rectfit::Approximate(points, params);
+  }
+
+  /// The file's whole shape, when it is valid, has more rings than the one the run takes (holes
+  /// or other parts) and the run is in the file's own frame; a file on standard input is read
+  /// once only.
+  std::optional<Shape> WholeShape() {
+    if (!inputs_.File || *inputs_.File == StandardStreamName || inputs_.Angle != 0)
+      return std::nullopt;
+    if (FormatFor(*inputs_.File, inputs_.Layout.Format) == ContourFormat::Xy) return std::nullopt;
+    Shape shape = ReadContourShape(*inputs_.File, inputs_.Layout, &inputs_.FeatureRead);
+    // A shape that is no valid polygon runs its ring as a contour, with the contour's warnings.
+    if (RingCountOf(shape) < 2 || ShapeFaultOf(shape)) return std::nullopt;
+    return shape;
   }
 
   /// The best orientation of the points as read, searched with the optimum's step and the
@@ -280,6 +304,23 @@ std::string MessageOf(const std::exception& error) {
   return ErrorLineText(error, std::nullopt);
 }
 
+/// The whole shape's best rectangle for a run whose greedy failed, with the optimum's step (or
+/// the run's); nothing when the file or the step cannot give one.
+std::optional<ShapeOptimumText> OptimumWithoutRun(const NumberLocale& locale,
+                                                  const RunInputs& inputs,
+                                                  const CliOptions& options) {
+  try {
+    const Shape shape = ReadContourShape(*inputs.File, inputs.Layout);
+    const double threshold = TypedNumber(inputs.Threshold, locale);
+    const double step =
+        TypedNumber(options.optimum.Step.empty() ? inputs.Step : options.optimum.Step, locale);
+    return ShapeOptimum(shape, threshold, step, options.frame.Best(), options.optimum.Threads,
+                        locale);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 /// A single run with its outputs: the contour, the table, the results, then the images. The
 /// files are written before the results are printed, so a failed write prints no results.
 int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOptions& options,
@@ -306,6 +347,18 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   try {
     run.Run();
   } catch (const std::exception& error) {
+    if (options.optimum.Optimum && inputs.File && targets.empty()) {
+      // The best rectangle needs no greedy run: it is found and printed all the same.
+      if (const std::optional<ShapeOptimumText> best = OptimumWithoutRun(locale, inputs, options)) {
+        err << run.MessageOf(error) << '\n';
+        if (options.json)
+          out << WithMember(JsonErrorText(error, locale, inputs), best->JsonMember);
+        else
+          out << best->PlainLines;
+        FinishOutput(out);
+        return 1;
+      }
+    }
     throw failed(error);
   }
   const rectfit::Run& result = run.Result();
@@ -340,8 +393,8 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   const Box final = result.Final;
   const bool russian = locale.IsRussian();
   if (options.json || options.jsonl) {
-    std::string json =
-        WithMember(JsonText(run.Outcome(), inputs), AngleMember(run.Angle(), final, run.Moved()));
+    std::string json = WithMember(JsonText(run.Outcome(), run.Inputs()),
+                                  AngleMember(run.Angle(), final, run.Moved()));
     json = WithMember(json, optimum.JsonMember(run.Moved(), run.Angle()));
     if (orientation) json = WithMember(json, orientation->JsonMember());
     results << json;
@@ -404,7 +457,7 @@ int RunLines(const NumberLocale& locale, const std::vector<RunInputs>& runs, int
     try {
       run.Run();
       if (run.Warned()) warned = true;
-      return {WithMember(JsonText(run.Outcome(), runs[i]),
+      return {WithMember(JsonText(run.Outcome(), run.Inputs()),
                          AngleMember(run.Angle(), run.Result().Final, run.Moved())),
               {}};
     } catch (const std::exception& error) {
@@ -461,6 +514,66 @@ void CheckNumberOptions(const CLI::App& app, const CliOptions& options,
   }
 }
 
+/// Whether the command line asks for an output that the windows' replay draws.
+bool ReplayedOutputs(const CLI::App& app) {
+  return app.count("--picture") > 0 || app.count("--graph") > 0;
+}
+
+/// The number of lines that --lines gives, a positive number.
+double LinesOf(const CliOptions& options, const NumberLocale& locale) {
+  double lines = 0;
+  try {
+    lines = TypedNumber(options.lines, locale);
+  } catch (const std::exception& error) {
+    throw UsageError("--lines: " + ErrorText(error));
+  }
+  if (!(lines > 0) || !std::isfinite(lines)) throw UsageError("--lines: not a positive number");
+  return lines;
+}
+
+/// The step of --lines for the whole shape of `file`: the longer side of its bounding box
+/// divided by the lines. A file that cannot be read keeps the typed step; its run tells why.
+std::string StepOfLinesText(const std::string& file, const ContourLayout& layout,
+                            const CliOptions& options, const NumberLocale& locale) {
+  const double lines = LinesOf(options, locale);
+  try {
+    return ShortestText(StepOfLines(ReadContourShape(file, layout), lines));
+  } catch (const FileFault&) {
+    return options.step.empty() ? DefaultFieldText(StepEdit, locale) : options.step;
+  }
+}
+
+/// --each-feature: the features of one GeoJSON layer as a batch.
+int RunEachFeature(const CLI::App& app, const CliOptions& options,
+                   const std::vector<std::string>& files, const NumberLocale& locale,
+                   std::ostream& out, std::ostream& err) {
+  if (files.size() != 1) throw UsageError("--each-feature takes one GeoJSON file");
+  if (!options.jsonl) throw UsageError("--each-feature needs --jsonl");
+  if (options.feature) throw UsageError("--each-feature runs every feature: drop --feature");
+  if (!options.optimum.Frontier.empty() || !options.optimum.FrontierPlot.empty())
+    throw UsageError("--frontier and --frontier-plot take a single contour, not --each-feature");
+  FeatureRequest request;
+  request.File = files.front();
+  request.Step = app.count("--step") > 0 ? options.step : DefaultFieldText(StepEdit, locale);
+  request.Threshold =
+      app.count("--threshold") > 0 ? options.threshold : DefaultFieldText(ThresholdEdit, locale);
+  if (app.count("--lines") > 0) request.Lines = LinesOf(options, locale);
+  request.Part = options.part;
+  request.ShiftToAxes = options.shiftToAxes;
+  request.Densify = options.densify;
+  request.Optimum = options.optimum.Optimum;
+  request.OptimumStep = options.optimum.Step;
+  request.BestAngle = options.frame.Best();
+  if (request.BestAngle && !request.Optimum)
+    throw UsageError("--orientation best goes with --optimum");
+  request.Threads = options.optimum.Threads;
+  request.GeojsonOut = options.geojsonOut;
+  if (!request.GeojsonOut.empty()) CheckInputsKept({{"--geojson-out", request.GeojsonOut}}, files);
+  request.Jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());
+  request.Strict = options.strict;
+  return RunFeatures(locale, request, out, err);
+}
+
 int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, std::ostream& err) {
   CheckRefinedOptions(app);
   const NumberLocale locale = ChosenLocale(app, options.locale);
@@ -481,6 +594,11 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (app.count("--files-from") > 0) inputs.push_back(options.filesFrom);
   CheckInputsKept(targets, inputs);
   if (app.count("--files-from") > 0 && files.empty()) return 0;
+  if (options.eachFeature) {
+    CheckNumberOptions(app, options, locale);
+    return RunEachFeature(app, options, files, locale, out, err);
+  }
+  if (app.count("--geojson-out") > 0) throw UsageError("--geojson-out needs --each-feature");
   if (options.optimum.Asked() && files.size() > 1)
     throw UsageError("--optimum, --frontier and --frontier-plot take a single contour");
   if (options.optimum.Asked() && options.jsonl)
@@ -497,6 +615,9 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   base.Layout = LayoutOf(options);
   CheckNumberOptions(app, options, locale);
   base.ShiftToAxes = options.shiftToAxes;
+  base.Densify = options.densify;
+  if (options.densify && ReplayedOutputs(app))
+    throw UsageError("--densify does not go with --picture and --graph, which replay the run");
   if (app.count("--angle") > 0) {
     base.Angle = TypedNumber(options.frame.Angle, locale);
     if (!std::isfinite(base.Angle)) throw UsageError("--angle: not a finite number of degrees");
@@ -507,7 +628,10 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   for (const std::string& file : files) {
     runs.push_back(base);
     runs.back().File = file;
+    if (app.count("--lines") > 0)
+      runs.back().Step = StepOfLinesText(file, base.Layout, options, locale);
   }
+  if (app.count("--lines") > 0 && files.empty()) throw UsageError("--lines takes a contour file");
   if (runs.empty()) runs.push_back(base);
 
   if (options.jsonl && targets.empty()) {
@@ -569,11 +693,20 @@ void AddRunOptions(CLI::App& app, CliOptions& options) {
                "figures do not depend on where it lies (rectangles are still reported in the "
                "file's coordinates too)")
       ->group(RunGroup);
+  app.add_flag("--densify", options.densify,
+               "insert points so that no segment is longer than a quarter of the step before "
+               "the run (the estimates count whole segments)")
+      ->group(RunGroup);
   app.add_flag("--strict", options.strict, "exit with 3 when the run gives any warning")
       ->group(RunGroup);
   app.add_option("-s,--step", options.step,
                  "the step h (default 0,25 in the locale's separator; '.' is always accepted)")
       ->type_name("H")
+      ->group(RunGroup);
+  app.add_option("--lines", options.lines,
+                 "the step as the longer side of the shape's bounding box divided by N (of the "
+                 "run and of the optimum's lattice), in place of --step")
+      ->type_name("N")
       ->group(RunGroup);
   app.add_option("-t,--threshold", options.threshold,
                  "the type II error threshold (default 0,1 likewise)")
@@ -623,6 +756,17 @@ void AddBatchOptions(CLI::App& app, CliOptions& options) {
       ->check(JobsCount())
       ->needs("--jsonl")
       ->type_name("N")
+      ->group(BatchGroup);
+  app.add_flag("--each-feature", options.eachFeature,
+               "with --jsonl: run every Polygon or MultiPolygon feature of a GeoJSON "
+               "FeatureCollection, one JSON object a feature (its index as \"feature\", its "
+               "\"id\"); --optimum and --orientation best find each feature's best rectangle")
+      ->group(BatchGroup);
+  app.add_option("--geojson-out", options.geojsonOut,
+                 "with --each-feature: write a FeatureCollection of the rectangles (the best "
+                 "with --optimum, else the greedy's final), the input's properties and crs kept, "
+                 "type1, type2, moves, angle and warnings added ('-': standard output)")
+      ->type_name("FILE")
       ->group(BatchGroup);
 }
 

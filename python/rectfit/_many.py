@@ -14,21 +14,46 @@ _BATCHES_PER_WORKER = 4
 _LEAST_POINTS_PER_BATCH = 200_000
 
 
-def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=1):
+def _batch_points(contour, lines, densify):
+    """The points a batch runs `contour` on as fit would, or None where fit takes another way
+    (a shape of holes or parts, lines= or densify=), which the batch then takes too."""
+    from . import _is_one_ring, _parts_of, _points_of
+
+    if lines is not None or densify:
+        return None
+    parts = _parts_of(contour)
+    if parts is None:
+        return _points_of(contour, False)
+    return _points_of(parts[0][0], False) if _is_one_ring(parts) else None
+
+
+def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=1, lines=None,
+               densify=False):
     """The runs of a batch in order on `threads` threads, each failure as its exception in its
     place, with the texts of each run's warnings. The contours are converted first, then run
-    together with the interpreter let go once. The final exact figures, the warnings' texts (and
-    the optimum when asked) are worked out here, so the caller gets them done. The warnings are
-    left to the caller, on its own thread (or machine), to issue at its line."""
-    from . import _POINTS_SOURCE, _points_of, _rectfit, _run_inputs
+    together with the interpreter let go once (a shape that fit runs otherwise, or every
+    contour with lines= or densify=, runs as fit runs it, one after another). The final exact
+    figures, the warnings' texts (and the optimum when asked) are worked out here, so the
+    caller gets them done. The warnings are left to the caller, on its own thread (or
+    machine), to issue at its line."""
+    from . import _POINTS_SOURCE, _rectfit, _run_inputs, _run_points
     from ._values import Fit
 
     results = [(None, ())] * len(contours)
     places, converted = [], []
     for place, contour in enumerate(contours):
         try:
-            converted.append(_points_of(contour, False))
-            places.append(place)
+            points = _batch_points(contour, lines, densify)
+            if points is not None:
+                converted.append(points)
+                places.append(place)
+                continue
+            fit = _run_points(contour, step, threshold, False, shift_to_axes, lines=lines,
+                              densify=densify)
+            fit.exact_type1
+            if optimum:
+                fit.optimum()
+            results[place] = (fit, tuple(f"{w.code}: {w.message}" for w in fit.warnings))
         except Exception as error:  # noqa: BLE001 - handed back in the contour's place
             results[place] = (error, ())
     inputs = _run_inputs(_POINTS_SOURCE, step, threshold)
@@ -84,7 +109,7 @@ def _checked_arguments(step, threshold, batch_size, threads):
 
 
 def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
-             batch_size=None, shift_to_axes=False, threads=None):
+             batch_size=None, shift_to_axes=False, threads=None, lines=None, densify=False):
     """Runs :func:`fit` on many contours, on local threads or over a Dask cluster's workers.
 
     Without a client, the contours are converted, then run on `threads` threads with the
@@ -119,6 +144,11 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
         The threads the runs share: as many as the processors this process may run on when
         None (with a client, the threads of each batch on its worker: 1 when None). Each
         optimum's search runs as ``fit.optimum()`` runs it, and is kept as its answer.
+    lines : float, optional
+        Each contour's own step: the longer side of its bounding box divided by this (in
+        place of `step`), as for :func:`fit`.
+    densify : bool, default False
+        As for :func:`fit`: points inserted so that no segment is longer than step / 4.
 
     Returns
     -------
@@ -154,7 +184,7 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     if not contours:
         return []
     options = {"step": step, "threshold": threshold, "optimum": optimum,
-               "shift_to_axes": shift_to_axes}
+               "shift_to_axes": shift_to_axes, "lines": lines, "densify": densify}
     if client is None:
         # One call for every batch (all the contours by default): the interpreter is let go once
         # and taken back once, and the runs share `threads` threads.

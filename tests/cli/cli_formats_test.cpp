@@ -35,6 +35,7 @@ using Json = nlohmann::json;
 Json Figures(const CliRun& run) {
   Json json = Json::parse(run.out);
   json["inputs"].erase("file");
+  json["inputs"].erase("feature");
   return json;
 }
 
