@@ -5,6 +5,8 @@ import math
 import os
 import warnings
 
+import numpy as np
+
 from ._values import FitWarning, Optimum, _count, _thread_count
 
 # A batch is the unit of work sent to a Dask worker: large enough that its runs outweigh the
@@ -14,17 +16,18 @@ _BATCHES_PER_WORKER = 4
 _LEAST_POINTS_PER_BATCH = 200_000
 
 
-def _batch_points(contour, lines, densify):
+def _batch_points(contour, plain, points_of, parts_of, is_one_ring):
     """The points a batch runs `contour` on as fit would, or None where fit takes another way
-    (a shape of holes or parts, lines= or densify=), which the batch then takes too."""
-    from . import _is_one_ring, _parts_of, _points_of
-
-    if lines is not None or densify:
+    (a shape of holes or parts; every contour unless `plain`: lines= or densify=), which the
+    batch then takes too. An array is no shape."""
+    if not plain:
         return None
-    parts = _parts_of(contour)
+    if type(contour) is np.ndarray:
+        return points_of(contour, False)
+    parts = parts_of(contour)
     if parts is None:
-        return _points_of(contour, False)
-    return _points_of(parts[0][0], False) if _is_one_ring(parts) else None
+        return points_of(contour, False)
+    return points_of(parts[0][0], False) if is_one_ring(parts) else None
 
 
 def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=1, lines=None,
@@ -36,14 +39,16 @@ def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=
     figures, the warnings' texts (and the optimum when asked) are worked out here, so the
     caller gets them done. The warnings are left to the caller, on its own thread (or
     machine), to issue at its line."""
-    from . import _POINTS_SOURCE, _rectfit, _run_inputs, _run_points
+    from . import (_POINTS_SOURCE, _is_one_ring, _parts_of, _points_of, _rectfit, _run_inputs,
+                   _run_points)
     from ._values import Fit
 
+    plain = lines is None and not densify
     results = [(None, ())] * len(contours)
     places, converted = [], []
     for place, contour in enumerate(contours):
         try:
-            points = _batch_points(contour, lines, densify)
+            points = _batch_points(contour, plain, _points_of, _parts_of, _is_one_ring)
             if points is not None:
                 converted.append(points)
                 places.append(place)
