@@ -560,6 +560,8 @@ int RunEachFeature(const CLI::App& app, const CliOptions& options,
   if (request.BestAngle && !request.Optimum)
     throw UsageError("--orientation best goes with --optimum");
   request.Threads = options.optimum.Threads;
+  request.Best = options.optimum.Best;
+  request.Tolerance = options.optimum.Tolerance;
   request.GeojsonOut = options.geojsonOut;
   if (!request.GeojsonOut.empty()) CheckInputsKept({{"--geojson-out", request.GeojsonOut}}, files);
   request.Jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());

@@ -148,6 +148,18 @@ std::string OptimumJson(const std::optional<FeatureBest>& best) {
          ", \"top\": " + std::to_string(l.TopCount()) + "}}";
 }
 
+/// The best rectangle at all as rectfit-cli's best member has it, in the shape's coordinates.
+std::string BestAtAllJson(const Best& best) {
+  if (!best.Fit) return ", \"best\": null";
+  const BestFit& fit = *best.Fit;
+  return ", \"best\": {\"rectangle\": " + BoxJson(best.InputRectangle) +
+         ", \"input_rectangle\": " + BoxJson(best.InputRectangle) +
+         ", \"exact_type1\": " + JsonNumber(fit.Type1) +
+         ", \"exact_type2\": " + JsonNumber(fit.Type2) +
+         ", \"lower_bound\": " + JsonNumber(fit.LowerBound) +
+         ", \"tolerance\": " + JsonNumber(fit.Tolerance) + "}";
+}
+
 std::string NumberOrNull(const std::optional<double>& value) {
   return value && std::isfinite(*value) ? JsonNumber(*value) : "null";
 }
@@ -185,23 +197,31 @@ class FeatureRunner {
     // The best rectangle needs no greedy run: it is found even where the run failed.
     const OptimumPart optimum =
         request_.Optimum ? BestPart(shape, threshold, greedy.Step) : OptimumPart{};
+    const AtAllPart atAll = request_.Best ? AtAllPartOf(shape, threshold) : AtAllPart{};
+    const std::string searched = members + optimum.Member + atAll.Member;
     const std::optional<rectfit::Run>& run = greedy.Run;
     if (run) {
       result.Warned = !run->Warnings.empty();
-      result.Text.Out = WithMember(JsonText({*run, locale_}, inputs), members + optimum.Member);
+      result.Text.Out = WithMember(JsonText({*run, locale_}, inputs), searched);
     } else {
-      result.Text = {WithMember(greedy.FailureJson, members + optimum.Member),
+      result.Text = {WithMember(greedy.FailureJson, searched),
                      FeatureErrorLine(greedy.Failure, feature)};
     }
     if (run && !optimum.Failure.empty())
       result.Text.Err = FeatureErrorLine(optimum.Failure, feature);
+    if (run && !atAll.Failure.empty()) result.Text.Err += FeatureErrorLine(atAll.Failure, feature);
     std::vector<std::string> codes;
     if (run)
       for (const RunWarning& warning : run->Warnings)
         codes.emplace_back(warning.Code());
     const std::optional<FeatureBest>& best = optimum.Best;
+    const std::optional<BestFit> fit = atAll.Found ? atAll.Found->Fit : std::nullopt;
     result.Feature =
-        request_.Optimum
+        request_.Best
+            ? FeatureJson(feature, fit ? std::optional(atAll.Found->InputRectangle) : std::nullopt,
+                          0, fit ? std::optional(fit->Type1) : std::nullopt,
+                          fit ? std::optional(fit->Type2) : std::nullopt, run, codes)
+        : request_.Optimum
             ? FeatureJson(feature, best ? std::optional(best->Rectangle) : std::nullopt,
                           best ? best->Degrees : 0,
                           best ? std::optional(best->Type1) : std::nullopt,
@@ -225,6 +245,28 @@ class FeatureRunner {
     std::optional<FeatureBest> Best;
     std::string Member, Failure;
   };
+
+  /// The best rectangle at all of one feature, its JSON member, or the fault that kept it from
+  /// being searched.
+  struct AtAllPart {
+    std::optional<Best> Found;
+    std::string Member, Failure;
+  };
+
+  AtAllPart AtAllPartOf(const Shape& shape, double threshold) const {
+    AtAllPart part;
+    try {
+      BestOptions options;
+      if (!request_.Tolerance.empty()) options.Tolerance = TypedNumber(request_.Tolerance, locale_);
+      options.Limits.Threads = request_.Threads;
+      part.Found = FindBest(shape, threshold, options);
+      part.Member = BestAtAllJson(*part.Found);
+    } catch (const std::exception& error) {
+      part.Member = ", \"best_error\": " + JsonString(ErrorText(error));
+      part.Failure = ErrorLineText(error, ShownInputName(request_.File));
+    }
+    return part;
+  }
 
   GreedyPart RunGreedy(const Shape& shape, double threshold, RunInputs& inputs) const {
     GreedyPart part;

@@ -500,13 +500,13 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
     `step`: the best rectangle of the lattice of that step from the points' extremes, as
     :func:`optimum` finds it but with no greedy run. With `lines`: the same with the step of
     the shape's own, the longer side of its bounding box divided by `lines`. A polygon with
-    holes or a multi-polygon is taken whole, its lattice on its whole bounding box. Ties go to
-    the least type II error.
+    holes or a multi-polygon is taken whole: its whole area, its lattice on its whole bounding
+    box. Ties go to the least type II error.
 
     Parameters
     ----------
     shape : array_like or shape
-        Points or a shape as :func:`fit` takes them (holes and parts with `step` or `lines`).
+        Points or a shape as :func:`fit` takes them, holes and parts too.
     threshold : float, default 0.1
         The most exact type II error; below 0 none is within it.
     step : float, optional
@@ -535,8 +535,7 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
         For a threshold, step or angle that is not finite, a tolerance below 0, fewer than 1
         thread, an orientation other than "best", and points as :func:`fit` refuses them.
     NotImplementedError
-        For ``orientation="best"`` without `step` or `lines`, a shape with holes or parts
-        with neither, and `angle` with `lines`.
+        For ``orientation="best"`` without `step` or `lines`, and `angle` with `lines`.
 
     Examples
     --------
@@ -557,8 +556,14 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
         return _lattice_best(shape, threshold, step=step, lines=lines, orientation=orientation,
                              threads=threads)
     if several:
-        raise NotImplementedError("best_rectangle: a shape with holes or parts needs step= or "
-                                  "lines=")
+        if orientation is not None:
+            if orientation != "best":
+                raise ValueError(f"orientation must be \"best\" or None, not {orientation!r}")
+            raise NotImplementedError("best_rectangle: orientation=\"best\" needs step= for now")
+        angle = _angle_of(angle)
+        return BestRectangle._of(
+            _rectfit.shape_best_rectangle(parts, threshold, tolerance, angle,
+                                          _thread_count(threads)), angle)
     if parts is not None:
         shape = parts[0][0]
     threads = _thread_count(threads)
