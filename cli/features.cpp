@@ -220,7 +220,8 @@ class FeatureRunner {
         request_.Best
             ? FeatureJson(feature, fit ? std::optional(atAll.Found->InputRectangle) : std::nullopt,
                           0, fit ? std::optional(fit->Type1) : std::nullopt,
-                          fit ? std::optional(fit->Type2) : std::nullopt, run, codes)
+                          fit ? std::optional(fit->Type2) : std::nullopt, run, codes,
+                          fit ? std::optional(fit->LowerBound) : std::nullopt)
         : request_.Optimum
             ? FeatureJson(feature, best ? std::optional(best->Rectangle) : std::nullopt,
                           best ? best->Degrees : 0,
@@ -306,7 +307,7 @@ class FeatureRunner {
     FeatureResult result;
     result.Text = {WithMember(JsonErrorText(fault, locale_, inputs), members),
                    FeatureErrorLine(ErrorLineText(fault, ShownInputName(request_.File)), feature)};
-    result.Feature = FeatureJson(feature, std::nullopt, 0, {}, {}, {}, {});
+    result.Feature = FeatureJson(feature, std::nullopt, 0, {}, {}, {}, {}, std::nullopt);
     return result;
   }
 
@@ -317,14 +318,17 @@ class FeatureRunner {
   std::string FeatureJson(const Feature& feature, const std::optional<Box>& box, double degrees,
                           const std::optional<double>& type1, const std::optional<double>& type2,
                           const std::optional<rectfit::Run>& run,
-                          const std::vector<std::string>& codes) const {
+                          const std::vector<std::string>& codes,
+                          const std::optional<double>& lowerBound = std::nullopt) const {
     std::string warnings;
     for (const std::string& code : codes)
       warnings += (warnings.empty() ? "" : ",") + code;
     const std::string figures =
         "\"type1\": " + NumberOrNull(type1) + ", \"type2\": " + NumberOrNull(type2) +
         ", \"moves\": " + (run ? std::to_string(run->Shown.Moves) : std::string("null")) +
-        ", \"angle\": " + JsonNumber(degrees) + ", \"warnings\": " + JsonString(warnings);
+        ", \"angle\": " + JsonNumber(degrees) + ", \"warnings\": " + JsonString(warnings) +
+        // With --best every feature has the column, null where there is no rectangle.
+        (request_.Best ? ", \"lower_bound\": " + NumberOrNull(lowerBound) : std::string());
     std::string json = "{\"type\": \"Feature\"";
     if (feature.Id) json += ", \"id\": " + JsonString(*feature.Id);
     return json + ", \"properties\": " + PropertiesJson(feature.Properties, figures) +

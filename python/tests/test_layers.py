@@ -308,11 +308,13 @@ countries = geopandas.read_file("{tmp_path / 'countries.geojson'}")
 boxes = geopandas.read_file("{tmp_path / 'boxes.geojson'}")
 layer = rectfit.fit_layer(countries, 0.1, lines=None)
 print(json.dumps({{"type1": list(boxes.type1), "layer": list(layer.type1),
+                  "bound": list(boxes.lower_bound), "layer_bound": list(layer.lower_bound),
                   "type2": [(b.area - s.intersection(b).area) / b.area
                             for s, b in zip(countries.geometry, boxes.geometry)],
                   "listed": list(boxes.type2)}}))
 """)
         assert found["type1"] == pytest.approx(found["layer"], abs=1e-9)
+        assert found["bound"] == pytest.approx(found["layer_bound"], abs=1e-9)
         assert found["type2"] == pytest.approx(found["listed"], abs=1e-9)
         assert [row["best"]["exact_type1"] for row in rows] == found["type1"]
 

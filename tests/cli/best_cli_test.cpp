@@ -128,6 +128,9 @@ TEST(BestCli, EachFeatureGetsItsBestAtAllAndTheLayerWrittenIsIt) {
     const std::string collection((std::istreambuf_iterator<char>(file)),
                                  std::istreambuf_iterator<char>());
     EXPECT_NEAR(NumberAfter(collection, "type1"), type1, 1e-15) << collection;
+    EXPECT_NEAR(NumberAfter(collection, "lower_bound"), NumberAfter(run.out, "lower_bound", at),
+                1e-15)
+        << collection;
     const std::size_t xmax = run.out.find("\"xmax\": ", at) + 8;
     const std::string right = run.out.substr(xmax, run.out.find(',', xmax) - xmax);
     EXPECT_NE(collection.find("[[[0, 0], [" + right + ", 0], [" + right + ", 5], [0, 5], [0, 0]]]"),
