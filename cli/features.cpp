@@ -334,7 +334,8 @@ int RunFeatures(const NumberLocale& locale, const FeatureRequest& request, std::
                 std::ostream& err) {
   FeatureLayer layer;
   try {
-    layer = ReadFeatureLayer(request.File);
+    // Read as a single run reads its input, so that a piped layer runs too.
+    layer = ParseFeatureLayer(ReadInputBytes(request.File));
   } catch (const std::exception& error) {
     err << ErrorLineText(error, ShownInputName(request.File)) << '\n';
     RunInputs inputs;

@@ -332,6 +332,28 @@ def test_the_cli_tells_degrees_by_the_layers_crs(tmp_path, crs, degrees):
     assert done.stderr.count("square degrees") == int(degrees)
 
 
+# A layer piped in, as `gpd.to_json() | rectfit-cli` hands it over: standard input, and the pipe
+# named as a file, read as the file itself is.
+@pytest.mark.parametrize("given", ["-", "/dev/stdin"])
+def test_the_cli_runs_each_feature_of_a_piped_layer(tmp_path, given):
+    from conftest import cli_path
+
+    fresh(f"""
+        import json, geopandas
+        counties = geopandas.read_file("{NC_GPKG}").iloc[:3].to_crs(5070)
+        counties.to_file("{tmp_path / 'layer.geojson'}", driver="GeoJSON")
+        print(json.dumps(0))
+    """)
+    arguments = ["--jsonl", "--each-feature", "--lines", "20", "--format", "geojson"]
+    expected = cli(*arguments, "layer.geojson", cwd=tmp_path)
+    assert expected.returncode == 0, expected.stderr
+    done = subprocess.run([cli_path(), "--locale", "C", *arguments, given],
+                          input=(tmp_path / "layer.geojson").read_text(), capture_output=True,
+                          text=True, cwd=tmp_path, check=False, timeout=600)
+    assert (done.returncode, done.stderr) == (0, "")
+    assert done.stdout.replace(f'"file": "{given}"', '"file": "layer.geojson"') == expected.stdout
+
+
 def test_the_cli_measures_a_wkt_shape_whole_as_geos_does(tmp_path):
     (tmp_path / "lake.wkt").write_text(
         "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0), (3 3, 7 3, 7 7, 3 7, 3 3)), "
