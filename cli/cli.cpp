@@ -180,6 +180,8 @@ class ContourRun {
     if (inputs_.Angle != 0) TurnIntoFrame();
     const std::vector<Point>* points = Contour();
     run_ = replay_ ? replay_->Calculate(points) : Approximate(points);
+    if (input_ && input_->InDegrees())
+      run_.Warnings.push_back({WarningKind::GeographicCrs, Estimate::None, {}});
   }
 
   /// The line that tells `error` of this run: an error of the contour file names the file, with

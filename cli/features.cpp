@@ -321,6 +321,14 @@ class FeatureRunner {
 
 }  // namespace
 
+bool GeoJsonInDegrees(std::string_view text) {
+  try {
+    return InDegrees(ParseFeatureLayer(text));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 ShapeOptimumText ShapeOptimum(const Shape& shape, double threshold, double step, bool bestAngle,
                               int threads, const NumberLocale& locale) {
   const std::optional<FeatureBest> best = BestOf(shape, threshold, step, bestAngle, threads);

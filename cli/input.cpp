@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/features.h"
 #include "cli/messages.h"
 #include "contour/contourformat.h"
 #include "io/fileerror.h"
@@ -144,6 +145,7 @@ struct ReadInput {
   std::vector<Point> Points;
   std::optional<Shape> WholeShape;
   std::optional<std::size_t> FeatureRead;
+  bool InDegrees = false;
 };
 
 /// What `fd` holds in `format`. The contour file's own layout is read as it comes, so that a
@@ -155,9 +157,11 @@ ReadInput ReadPoints(int fd, const std::string& name, const ContourLayout& layou
     DescriptorSource source(fd, name);
     return {ReadContourPoints(source), std::nullopt, std::nullopt};
   }
+  const std::string bytes = ReadBytes(fd, name);
   ReadInput read;
-  read.WholeShape = ParseContourShape(ReadBytes(fd, name), layout, format, &read.FeatureRead);
+  read.WholeShape = ParseContourShape(bytes, layout, format, &read.FeatureRead);
   read.Points = GreedyRing(*read.WholeShape, layout.Part);
+  read.InDegrees = format == ContourFormat::GeoJson && GeoJsonInDegrees(bytes);
   return read;
 }
 
@@ -188,6 +192,7 @@ ContourInput::ContourInput(std::string given, const ContourLayout& layout)
   points_ = std::move(read.Points);
   shape_ = std::move(read.WholeShape);
   featureRead_ = read.FeatureRead;
+  inDegrees_ = read.InDegrees;
 }
 
 ContourInput::ContourInput(std::vector<Point> points, std::string shown)

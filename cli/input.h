@@ -47,12 +47,15 @@ class ContourInput {
   const std::optional<Shape>& WholeShape() const { return shape_; }
   /// The feature of a GeoJSON FeatureCollection that was read.
   std::optional<std::size_t> FeatureRead() const { return featureRead_; }
+  /// Whether the input is GeoJSON in longitude and latitude, so measured in square degrees.
+  bool InDegrees() const { return inDegrees_; }
 
  private:
   std::string shown_;
   std::vector<Point> points_;
   std::optional<Shape> shape_;
   std::optional<std::size_t> featureRead_;
+  bool inDegrees_ = false;
 };
 
 /// How messages show the contour file `given` on the command line.

@@ -474,3 +474,18 @@ def test_a_feature_batch_refuses_a_number_that_is_none_before_any_run(tmp_path, 
     done = cli("--jsonl", "--each-feature", *arguments, "one.geojson", cwd=tmp_path)
     assert done.returncode == 2
     assert [json.loads(line)["kind"] for line in done.stdout.splitlines()] == ["usage"]
+
+
+def test_a_single_geojson_run_in_degrees_is_told_so(tmp_path):
+    fresh(f"""
+        import json, geopandas
+        world = geopandas.read_file(geopandas.datasets.get_path("naturalearth_lowres"))
+        world.iloc[[1]].to_file("{tmp_path / 'degrees.geojson'}", driver="GeoJSON")
+        world.iloc[[1]].to_crs(6933).to_file("{tmp_path / 'metres.geojson'}", driver="GeoJSON")
+        print(json.dumps(0))
+    """)
+    codes = {}
+    for name in ("degrees", "metres"):
+        done = cli("--json", "--lines", "30", f"{name}.geojson", cwd=tmp_path)
+        codes[name] = [w["code"] for w in json.loads(done.stdout)["warnings"]]
+    assert "geographic-crs" in codes["degrees"] and "geographic-crs" not in codes["metres"]
