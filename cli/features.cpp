@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,14 @@ namespace {
 constexpr double MostLongitude = 180;
 constexpr double MostLatitude = 90;
 
-/// The crs members that name longitude and latitude in degrees.
-constexpr std::string_view DegreeCrsNames[] = {"CRS84", "EPSG::4326", "EPSG:4326", "EPSG::4269"};
+/// OGC's names of longitude and latitude in degrees (WGS 84, NAD83, NAD27).
+constexpr std::string_view DegreeCrsNames[] = {"CRS84", "CRS83", "CRS27"};
+
+/// EPSG keeps the codes 4000 to 4999 for geographic systems (NAD27 4267, ETRS89 4258, WGS 84
+/// 4326); its geocentric ones among them are in metres, which the degree ranges tell apart.
+constexpr long FirstDegreeEpsg = 4000;
+constexpr long LastDegreeEpsg = 4999;
+constexpr std::string_view EpsgPrefix = "EPSG:";
 
 /// The best rectangle of one feature, at its angle (0: upright), in the shape's coordinates.
 struct FeatureBest {
@@ -58,15 +65,32 @@ bool InDegreeRanges(const FeatureLayer& layer) {
   return true;
 }
 
+/// The EPSG code a crs name gives ("EPSG:4267", "urn:ogc:def:crs:EPSG::4267"), or 0.
+long EpsgCodeOf(std::string_view crs) {
+  const std::size_t at = crs.find(EpsgPrefix);
+  if (at == std::string_view::npos) return 0;
+  std::string_view code = crs.substr(at + EpsgPrefix.size());
+  code = code.substr(0, code.find_first_not_of("0123456789.:"));
+  if (const std::size_t colon = code.rfind(':'); colon != std::string_view::npos)
+    code = code.substr(colon + 1);  // the URN's version, if any, before the code
+  long number = 0;
+  const auto [end, fault] = std::from_chars(code.data(), code.data() + code.size(), number);
+  return fault == std::errc() && end == code.data() + code.size() ? number : 0;
+}
+
+/// Whether a crs name is one of longitude and latitude in degrees.
+bool NamesDegrees(std::string_view crs) {
+  const bool named =
+      std::any_of(std::begin(DegreeCrsNames), std::end(DegreeCrsNames),
+                  [&](std::string_view name) { return crs.find(name) != std::string::npos; });
+  const long code = EpsgCodeOf(crs);
+  return named || (code >= FirstDegreeEpsg && code <= LastDegreeEpsg);
+}
+
 /// Whether the layer's areas are in square degrees: GeoJSON is longitude and latitude unless a
 /// crs member names another system, and its coordinates lie within those ranges.
 bool InDegrees(const FeatureLayer& layer) {
-  if (layer.Crs) {
-    const bool degrees = std::any_of(
-        std::begin(DegreeCrsNames), std::end(DegreeCrsNames),
-        [&](std::string_view name) { return layer.Crs->find(name) != std::string::npos; });
-    if (!degrees) return false;
-  }
+  if (layer.Crs && !NamesDegrees(*layer.Crs)) return false;
   return InDegreeRanges(layer);
 }
 
@@ -364,7 +388,8 @@ int RunFeatures(const NumberLocale& locale, const FeatureRequest& request, std::
                 std::ostream& err) {
   FeatureLayer layer;
   try {
-    layer = ReadFeatureLayer(request.File);
+    // Read as a single run reads its input, so that a piped layer runs too.
+    layer = ParseFeatureLayer(ReadInputBytes(request.File));
   } catch (const std::exception& error) {
     err << ErrorLineText(error, ShownInputName(request.File)) << '\n';
     RunInputs inputs;

@@ -212,8 +212,10 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     ----------
     points : array_like or shape
         An (N, 2) array-like of reals (any dtype that converts to float64, any strides),
-        an OpenCV contour of shape (N, 1, 2), a Shapely Polygon (its exterior; holes are
-        refused) or LinearRing, or an object whose ``__geo_interface__`` is a Polygon.
+        an OpenCV contour of shape (N, 1, 2), a Shapely Polygon, MultiPolygon or
+        LinearRing, or a GeoJSON Polygon, MultiPolygon or Feature of one: a mapping
+        (``json.load``'s, ``shapely.geometry.mapping``'s) or an object's
+        ``__geo_interface__``. Holes and parts are measured whole (see `part`).
     step : float, default 0.25
         The distance an edge moves in one move.
     threshold : float, default 0.1
@@ -254,8 +256,8 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     ------
     ValueError
         For points that are not finite, not of shape (N, 2), none or more than MAX_POINTS,
-        a polygon with holes, a step or threshold that is not finite, and the system's number
-        and capacity faults ("Too many moves (more than 10000).").
+        a shape that is no valid polygon, a step or threshold that is not finite, and the
+        system's number and capacity faults ("Too many moves (more than 10000).").
     TypeError
         For complex numbers, booleans, texts and shapes that are no polygon or ring.
     ZeroDivisionError, FloatingPointError

@@ -344,6 +344,48 @@ def test_a_failed_greedy_run_leaves_the_best_rectangle_and_degrees_are_told(tmp_
     assert degrees.stderr.count("square degrees") == 1
 
 
+# Layers in their own geographic CRSs, as GeoPandas writes them: NAD27 (nc.gpkg's own), ETRS89,
+# and OGC's names for NAD83 and NAD27; a projected CRS and geocentric metres are no degrees.
+@pytest.mark.parametrize("crs, degrees", [
+    ("EPSG:4267", True), ("EPSG:4258", True), ("OGC:CRS83", True), ("OGC:CRS27", True),
+    ("EPSG:32617", False), ("EPSG:4978", False)])
+def test_the_cli_tells_degrees_by_the_layers_crs(tmp_path, crs, degrees):
+    fresh(f"""
+        import json, geopandas
+        counties = geopandas.read_file("{NC_GPKG}").iloc[:2]
+        counties.to_crs("{crs}").to_file("{tmp_path / 'layer.geojson'}", driver="GeoJSON")
+        print(json.dumps(0))
+    """)
+    done = cli("--jsonl", "--each-feature", "--lines", "20", "layer.geojson", cwd=tmp_path)
+    codes = [[w["code"] for w in json.loads(line)["warnings"]]
+             for line in done.stdout.splitlines()]
+    assert len(codes) == 2, done.stderr
+    assert all(("geographic-crs" in c) == degrees for c in codes), done.stdout
+    assert done.stderr.count("square degrees") == int(degrees)
+
+
+# A layer piped in, as `gpd.to_json() | rectfit-cli` hands it over: standard input, and the pipe
+# named as a file, read as the file itself is.
+@pytest.mark.parametrize("given", ["-", "/dev/stdin"])
+def test_the_cli_runs_each_feature_of_a_piped_layer(tmp_path, given):
+    from conftest import cli_path
+
+    fresh(f"""
+        import json, geopandas
+        counties = geopandas.read_file("{NC_GPKG}").iloc[:3].to_crs(5070)
+        counties.to_file("{tmp_path / 'layer.geojson'}", driver="GeoJSON")
+        print(json.dumps(0))
+    """)
+    arguments = ["--jsonl", "--each-feature", "--lines", "20", "--format", "geojson"]
+    expected = cli(*arguments, "layer.geojson", cwd=tmp_path)
+    assert expected.returncode == 0, expected.stderr
+    done = subprocess.run([cli_path(), "--locale", "C", *arguments, given],
+                          input=(tmp_path / "layer.geojson").read_text(), capture_output=True,
+                          text=True, cwd=tmp_path, check=False, timeout=600)
+    assert (done.returncode, done.stderr) == (0, "")
+    assert done.stdout.replace(f'"file": "{given}"', '"file": "layer.geojson"') == expected.stdout
+
+
 def test_the_cli_measures_a_wkt_shape_whole_as_geos_does(tmp_path):
     (tmp_path / "lake.wkt").write_text(
         "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0), (3 3, 7 3, 7 7, 3 7, 3 3)), "
