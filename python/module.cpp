@@ -32,8 +32,10 @@
 #include "geometry/orientation.h"
 #include "io/fileerror.h"
 #include "python/batch.h"
+#include "python/binding.h"
 #include "python/points.h"
 #include "python/realargument.h"
+#include "python/shapes.h"
 #include "rectfit/rectfit.h"
 
 namespace py = pybind11;
@@ -126,6 +128,8 @@ void TranslateErrors(std::exception_ptr error) {
 // ---------------------------------------------------------------------------------------------
 // Inputs.
 
+}  // namespace
+
 double FiniteNumber(double value, const char* name) {
   if (!std::isfinite(value))
     throw py::value_error(std::string(name) + " must be a finite number, not " +
@@ -133,12 +137,7 @@ double FiniteNumber(double value, const char* name) {
   return value;
 }
 
-/// An (N, 2) array-like of reals as a float64 array, converted by NumPy when it is not one
-/// already; strided views are used as they are.
-struct PointArray {
-  py::array Values;
-  PointView View;
-};
+namespace {
 
 /// Whether `points` is a float64 array already, which is taken as it is: most calls hand in one,
 /// and for a small contour NumPy's conversions would cost more than the run.
@@ -159,6 +158,8 @@ py::array AsDoubleArray(const py::handle& points) {
                          std::string(py::str(raw.dtype())));
   return numpy.attr("asarray")(raw, "float64");
 }
+
+}  // namespace
 
 PointArray ToPoints(const py::handle& points) {
   PointArray out;
@@ -198,6 +199,8 @@ Box ToBox(const py::handle& rectangle) {
   };
   return Box{at(0, "xmin"), at(1, "xmax"), at(2, "ymin"), at(3, "ymax")};
 }
+
+namespace {
 
 std::string FileNameOf(const py::handle& path) {
   const py::object name = py::module_::import("os").attr("fspath")(path);
@@ -246,6 +249,8 @@ py::array TableView(const std::vector<Row>& rows, const py::handle& owner) {
               {sizeof(Row), sizeof(double)}, owner);
 }
 
+}  // namespace
+
 py::object Optional(const std::optional<double>& value) {
   return value ? py::object(py::float_(*value)) : py::object(py::none());
 }
@@ -256,12 +261,12 @@ py::object MakeRectangle(const Box& box) {
   return rectangle(box.XMin, box.XMax, box.YMin, box.YMax);
 }
 
+namespace {
+
 /// The records of a run, sharing the run's memory.
 struct Records {
   std::shared_ptr<Run> Fit;
 };
-
-using RunPtr = std::shared_ptr<Run>;
 
 Run& RunOf(const py::handle& self) {
   return *self.cast<RunPtr>();
@@ -437,6 +442,8 @@ struct OptimumResult {
   }
 };
 
+}  // namespace
+
 /// The optimum's options for `threads` (chosen by the work when none), its search interrupted by
 /// Python's signal handlers: every few milliseconds the calling thread takes the GIL to let them
 /// run, so that Ctrl-C ends the search with their exception.
@@ -451,6 +458,8 @@ OptimumOptions InterruptibleOptions(std::optional<int> threads) {
   options.Threads = threads ? *threads : 0;  // 0: chosen by the work
   return options;
 }
+
+namespace {
 
 /// `search` run without the GIL; an interruption raises the signal handler's exception.
 template <typename Search>
@@ -682,366 +691,6 @@ py::tuple BestOrientationOf(const py::handle& points, RealArgument step, RealArg
   }
   const py::object best = report.Best ? py::object(py::int_(*report.Best)) : py::none();
   return py::make_tuple(best, py::tuple(tried));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Shapes with holes and parts: a list of parts, each a list of rings (the exterior first), each
-// an (N, 2) array-like of reals, as the package's layer hands them in.
-
-Ring RingOf(const py::handle& ring) {
-  const PointArray input = ToPoints(ring);
-  CheckFinite(input.View);
-  return VerticesOf(input.View);
-}
-
-Shape ShapeOf(const py::handle& parts) {
-  Shape shape;
-  for (const py::handle part : parts) {
-    Part made;
-    bool exterior = true;
-    for (const py::handle ring : part) {
-      if (exterior) {
-        made.Exterior = RingOf(ring);
-        exterior = false;
-      } else {
-        made.Holes.push_back(RingOf(ring));
-      }
-    }
-    shape.Parts.push_back(std::move(made));
-  }
-  return shape;
-}
-
-Shape TurnedShape(Shape shape, double degrees) {
-  if (degrees == 0) return shape;
-  const Rotation rotation = RotationOf(degrees);
-  for (Part& part : shape.Parts) {
-    part.Exterior = IntoFrame(part.Exterior, rotation);
-    for (Ring& hole : part.Holes)
-      hole = IntoFrame(hole, rotation);
-  }
-  return shape;
-}
-
-OptimumOptions SearchOptions(std::optional<int> threads) {
-  if (threads && *threads < 1)
-    throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
-  OptimumOptions options;
-  options.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
-  options.Interrupted = [] {
-    const py::gil_scoped_acquire acquire;
-    return PyErr_CheckSignals() != 0;
-  };
-  return options;
-}
-
-py::dict LatticeDict(const Lattice& grid) {
-  return py::dict(py::arg("step") = grid.Step(), py::arg("left") = grid.LeftCount(),
-                  py::arg("right") = grid.RightCount(), py::arg("bottom") = grid.BottomCount(),
-                  py::arg("top") = grid.TopCount());
-}
-
-RunPtr FitShape(const py::handle& parts, RealArgument step, RealArgument threshold,
-                bool shiftToAxes, RealArgument angle, std::optional<std::size_t> part,
-                bool densify) {
-  FiniteNumber(step, "step");
-  FiniteNumber(threshold, "threshold");
-  FiniteNumber(angle, "angle");
-  const Shape shape = TurnedShape(ShapeOf(parts), angle);
-  const py::gil_scoped_release release;
-  return std::make_shared<Run>(Approximate(shape, {step, threshold, shiftToAxes, densify}, part));
-}
-
-py::object ShapeExactErrors(const py::handle& parts, const py::handle& rectangle,
-                            RealArgument angle) {
-  FiniteNumber(angle, "angle");
-  const Shape shape = TurnedShape(ShapeOf(parts), angle);
-  const Box box = ToBox(rectangle);
-  ExactErrors exact;
-  {
-    const py::gil_scoped_release release;
-    exact = ExactErrorsOf(shape, box);
-  }
-  if (!exact.Type1) return py::none();
-  return py::make_tuple(*exact.Type1, Optional(exact.Type2));
-}
-
-/// The best rectangle of the lattice of `step` on the shape's bounding box, with no greedy run:
-/// (type I, type II, rectangle, moves, lattice), or None.
-py::object ShapeOptimum(const py::handle& parts, RealArgument threshold, RealArgument step,
-                        std::optional<int> threads) {
-  FiniteNumber(threshold, "threshold");
-  FiniteNumber(step, "step");
-  const Shape shape = ShapeOf(parts);
-  const OptimumOptions options = SearchOptions(threads);
-  Optimum found;
-  try {
-    const py::gil_scoped_release release;
-    found = FindOptimum(shape, threshold, step, options);
-  } catch (const OptimumInterrupted&) {
-    throw py::error_already_set();
-  }
-  if (!found.Best) return py::none();
-  const Box& b = found.Best->Rectangle;
-  const LatticeMoves& m = found.Best->Moves;
-  return py::make_tuple(found.Best->Type1, found.Best->Type2,
-                        py::make_tuple(b.XMin, b.XMax, b.YMin, b.YMax),
-                        py::make_tuple(m.I, m.J, m.K, m.L), LatticeDict(*found.Grid));
-}
-
-/// The best rectangle at all of a shape with holes or parts at `angle`, as BestRectangleOf gives
-/// a contour's (the shifted rectangle in the frame of the turned shape's bounding box's corner).
-py::object ShapeBestRectangle(const py::handle& parts, RealArgument threshold,
-                              RealArgument tolerance, RealArgument angle,
-                              std::optional<int> threads) {
-  FiniteNumber(threshold, "threshold");
-  FiniteNumber(angle, "angle");
-  if (!(static_cast<double>(tolerance) >= 0))
-    throw py::value_error("tolerance must be a number of at least 0, not " +
-                          std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
-  BestOptions options;
-  options.Tolerance = tolerance;
-  options.Limits = InterruptibleOptions(threads);
-  const Shape shape = TurnedShape(ShapeOf(parts), angle);
-  Best found;
-  try {
-    const py::gil_scoped_release release;
-    found = FindBest(shape, threshold, options);
-  } catch (const OptimumInterrupted&) {
-    throw py::error_already_set();
-  }
-  if (!found.Fit) return py::none();
-  const BestFit& fit = *found.Fit;
-  return py::make_tuple(MakeRectangle(found.InputRectangle), MakeRectangle(fit.Rectangle),
-                        fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
-}
-
-/// The best orientation of the shape, as BestOrientationOf gives a contour's.
-py::tuple ShapeOrientation(const py::handle& parts, RealArgument step, RealArgument threshold,
-                           int angles, std::optional<int> threads) {
-  FiniteNumber(step, "step");
-  FiniteNumber(threshold, "threshold");
-  if (angles < 1) throw py::value_error("angles must be at least 1, not " + std::to_string(angles));
-  const Shape shape = ShapeOf(parts);
-  OrientationOptions options;
-  options.Angles = angles;
-  options.Optimum = SearchOptions(threads);
-  OrientationReport report;
-  try {
-    const py::gil_scoped_release release;
-    report = BestOrientation(shape, step, threshold, options);
-  } catch (const OptimumInterrupted&) {
-    throw py::error_already_set();
-  }
-  py::list tried;
-  for (const OrientationTry& t : report.Tried) {
-    if (!t.Best) {
-      tried.append(py::make_tuple(t.Degrees, py::none(), py::none(), py::none(), py::none(),
-                                  py::none(), py::none()));
-      continue;
-    }
-    const Box& b = t.Best->Rectangle;
-    const LatticeMoves& m = t.Best->Moves;
-    tried.append(py::make_tuple(t.Degrees, t.Best->Type1, t.Best->Type2,
-                                py::make_tuple(b.XMin + t.Shift.X, b.XMax + t.Shift.X,
-                                               b.YMin + t.Shift.Y, b.YMax + t.Shift.Y),
-                                py::make_tuple(b.XMin, b.XMax, b.YMin, b.YMax),
-                                py::make_tuple(m.I, m.J, m.K, m.L),
-                                LatticeDict(Lattice(t.Start, step))));
-  }
-  const py::object best = report.Best ? py::object(py::int_(*report.Best)) : py::none();
-  return py::make_tuple(best, py::tuple(tried));
-}
-
-// ---------------------------------------------------------------------------------------------
-// A layer's shapes at once: the best rectangle of each on the lattice of its own step, the
-// shapes shared out over threads that never take the interpreter, so that the calls' own cost
-// is paid once for the whole layer.
-
-/// One shape's answer: its best rectangle at its angle, none, or the fault that refused it.
-struct LayerAnswer {
-  std::optional<OrientationTry> Found;
-  double Step = 0;
-  /// The best rectangle at all, when the layer asks for it in place of a lattice's.
-  std::optional<Best> AtAll;
-  std::string Fault;
-};
-
-/// A shape's best rectangle at all, or the fault that refused it.
-LayerAnswer BestAtAllOfShape(const Shape& shape, double threshold, double tolerance,
-                             const OptimumOptions& options) {
-  LayerAnswer answer;
-  BestOptions best;
-  best.Tolerance = tolerance;
-  best.Limits = options;
-  try {
-    answer.AtAll = FindBest(shape, threshold, best);
-  } catch (const Fault& fault) {
-    answer.Fault = fault.what();
-  }
-  return answer;
-}
-
-LayerAnswer BestOfShape(const Shape& shape, double threshold, double lines, int angles,
-                        const OptimumOptions& options) {
-  LayerAnswer answer;
-  try {
-    answer.Step = StepOfLines(shape, lines);
-    if (angles == 0) {
-      const Optimum found = FindOptimum(shape, threshold, answer.Step, options);
-      OrientationTry at;
-      at.Start = found.Grid ? found.Grid->Start() : Box{};
-      at.Best = found.Best;
-      answer.Found = at;
-    } else {
-      OrientationOptions turned;
-      turned.Angles = angles;
-      turned.Optimum = options;
-      const OrientationReport report = BestOrientation(shape, answer.Step, threshold, turned);
-      if (report.Best) answer.Found = report.Tried[*report.Best];
-    }
-  } catch (const Fault& fault) {
-    answer.Fault = fault.what();
-  }
-  return answer;
-}
-
-/// How often the calling thread lets Python's signal handlers run while a layer's shapes run.
-constexpr std::chrono::milliseconds AskSignalsEvery{10};
-
-/// Runs work(i) for i = 0 .. count − 1 on `threads` threads without the interpreter; the calling
-/// thread asks Python's signal handlers every few milliseconds and stops the others when one
-/// raised.
-template <typename Work>
-void ShareOut(std::size_t count, int threads, Work work) {
-  std::atomic<std::size_t> next = 0;
-  std::atomic<bool> stop = false;
-  std::mutex mutex;
-  std::condition_variable finished;
-  std::size_t running = 0;
-  std::vector<std::thread> pool;
-  const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(threads), count);
-  {
-    const py::gil_scoped_release release;
-    for (std::size_t t = 0; t < workers; ++t) {
-      {
-        const std::lock_guard lock(mutex);
-        ++running;
-      }
-      pool.emplace_back([&] {
-        for (std::size_t i = next++; i < count && !stop; i = next++)
-          work(i, stop);
-        const std::lock_guard lock(mutex);
-        --running;
-        finished.notify_all();
-      });
-    }
-    bool interrupted = false;
-    std::unique_lock lock(mutex);
-    while (running > 0) {
-      if (finished.wait_for(lock, AskSignalsEvery, [&] { return running == 0; }) || interrupted)
-        continue;
-      lock.unlock();
-      {
-        const py::gil_scoped_acquire acquire;
-        if (PyErr_CheckSignals() != 0) {
-          interrupted = true;
-          stop = true;
-        }
-      }
-      lock.lock();
-    }
-    lock.unlock();
-    for (std::thread& thread : pool)
-      thread.join();
-  }
-  if (PyErr_Occurred() != nullptr) throw py::error_already_set();
-}
-
-py::object AnswerObject(const LayerAnswer& answer) {
-  if (!answer.Fault.empty()) return py::str(answer.Fault);
-  if (answer.AtAll) {
-    if (!answer.AtAll->Fit) return py::none();
-    const BestFit& fit = *answer.AtAll->Fit;
-    return py::make_tuple(MakeRectangle(answer.AtAll->InputRectangle), MakeRectangle(fit.Rectangle),
-                          fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
-  }
-  if (!answer.Found || !answer.Found->Best) return py::none();
-  const OrientationTry& t = *answer.Found;
-  const Box& b = t.Best->Rectangle;
-  const LatticeMoves& m = t.Best->Moves;
-  return py::make_tuple(t.Degrees, t.Best->Type1, t.Best->Type2,
-                        py::make_tuple(b.XMin + t.Shift.X, b.XMax + t.Shift.X, b.YMin + t.Shift.Y,
-                                       b.YMax + t.Shift.Y),
-                        py::make_tuple(b.XMin, b.XMax, b.YMin, b.YMax),
-                        py::make_tuple(m.I, m.J, m.K, m.L),
-                        LatticeDict(Lattice(t.Start, answer.Step)));
-}
-
-/// The best rectangle of each shape (None for a missing one): per shape a tuple (angle, type I,
-/// type II, rectangle, shifted rectangle, moves, lattice), None, or the text of the fault that
-/// refused it. Without lines, the best rectangle at all of each within tolerance: (rectangle,
-/// shifted rectangle, type I, type II, lower bound, tolerance) as best_rectangle gives it.
-py::list LayerBest(const py::list& shapes, RealArgument threshold, std::optional<double> lines,
-                   int angles, std::optional<int> threads, double tolerance) {
-  FiniteNumber(threshold, "threshold");
-  if (lines) FiniteNumber(*lines, "lines");
-  if (threads && *threads < 1)
-    throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
-  std::vector<std::optional<Shape>> given;
-  std::vector<std::string> refused(shapes.size());
-  given.reserve(shapes.size());
-  for (std::size_t i = 0; i < shapes.size(); ++i) {
-    if (shapes[i].is_none()) {
-      given.emplace_back();
-      continue;
-    }
-    try {
-      given.emplace_back(ShapeOf(shapes[i]));
-    } catch (const std::exception& fault) {
-      // A shape that cannot be taken (a coordinate that is not finite) is refused alone.
-      PyErr_Clear();
-      given.emplace_back();
-      refused[i] = fault.what();
-    }
-  }
-  const int usable = threads ? *threads : static_cast<int>(UsableProcessors());
-  // Every shape on one thread when there are enough of them; otherwise each takes them all.
-  OptimumOptions options;
-  options.Threads = given.size() >= static_cast<std::size_t>(usable) ? 1 : usable;
-  std::vector<LayerAnswer> answers(given.size());
-  // The largest shapes first, so that no thread is left with a large one at the end.
-  std::vector<std::size_t> order(given.size());
-  std::vector<std::size_t> corners(given.size(), 0);
-  for (std::size_t i = 0; i < given.size(); ++i) {
-    order[i] = i;
-    if (given[i]) {
-      for (const Part& part : given[i]->Parts) {
-        corners[i] += part.Exterior.size();
-        for (const Ring& hole : part.Holes)
-          corners[i] += hole.size();
-      }
-    }
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return corners[a] > corners[b]; });
-  ShareOut(given.size(), usable, [&](std::size_t k, const std::atomic<bool>& stop) {
-    const std::size_t i = order[k];
-    if (!given[i]) return;
-    OptimumOptions own = options;
-    own.Interrupted = [&stop] { return stop.load(); };
-    try {
-      answers[i] = lines ? BestOfShape(*given[i], threshold, *lines, angles, own)
-                         : BestAtAllOfShape(*given[i], threshold, tolerance, own);
-    } catch (const OptimumInterrupted&) {
-    } catch (const std::exception& fault) {
-      answers[i].Fault = fault.what();
-    }
-  });
-  py::list out;
-  for (std::size_t i = 0; i < answers.size(); ++i)
-    out.append(refused[i].empty() ? AnswerObject(answers[i]) : py::str(refused[i]));
-  return out;
 }
 
 /// The run's warnings as (code, message) pairs. The package makes them its RunWarning and issues
@@ -1331,44 +980,11 @@ PYBIND11_MODULE(_rectfit, m) {
         "as fit takes them (turned into the frame of angle), within threshold, found without a "
         "greedy run: the same as optimum of their fit, also where that run fails. Returns an "
         "Optimum, or None.");
-  m.def("fit_shape", &FitShape, py::arg("parts"), py::arg("step"), py::arg("threshold"),
-        py::arg("shift_to_axes") = false, py::arg("angle") = 0.0, py::arg("part") = py::none(),
-        py::arg("densify") = false,
-        "Approximates one ring of a shape (parts, each a list of rings, the exterior first): the "
-        "exterior of part, by default of the largest part; the exact figures are the whole "
-        "shape's. Returns a Fit.");
-  m.def("shape_exact_errors", &ShapeExactErrors, py::arg("parts"), py::arg("rectangle"),
-        py::arg("angle") = 0.0,
-        "(type I, type II) of rectangle for the whole shape, as exact_errors for points.");
-  m.def("shape_optimum", &ShapeOptimum, py::arg("parts"), py::arg("threshold"), py::arg("step"),
-        py::arg("threads") = py::none(),
-        "The best rectangle of the lattice of step on the shape's bounding box within threshold, "
-        "with no greedy run: (type I, type II, rectangle, moves, lattice), or None.");
-  m.def("shape_orientation", &ShapeOrientation, py::arg("parts"), py::arg("step"),
-        py::arg("threshold"), py::arg("angles"), py::arg("threads") = py::none(),
-        "The best orientation of the whole shape, as best_orientation gives a contour's.");
-  m.def(
-      "step_of_lines",
-      [](const py::handle& parts, RealArgument lines) {
-        return StepOfLines(ShapeOf(parts), lines);
-      },
-      py::arg("parts"), py::arg("lines"),
-      "The longer side of the shape's bounding box divided by lines.");
-  m.def("layer_best", &LayerBest, py::arg("shapes"), py::arg("threshold"), py::arg("lines"),
-        py::arg("angles") = 0, py::arg("threads") = py::none(), py::arg("tolerance") = 1e-9,
-        "The best rectangle of each shape (parts as fit_shape takes them, or None) on the lattice "
-        "of its own step, the longer side of its bounding box / lines, at the best of angles "
-        "angles when angles > 0: per shape (angle, type I, type II, rectangle, shifted "
-        "rectangle, moves, lattice), None, or the text of the fault that refused it. With "
-        "lines None, the best rectangle at all of each as best_rectangle gives it.");
+  DefineShapes(m);
   m.def("best_rectangle", &BestRectangleOf, py::arg("points"), py::arg("threshold"),
         py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
         "The best rectangle at all within threshold, proven to within tolerance: (rectangle, "
         "shifted rectangle, exact type I, exact type II, lower bound, tolerance), or None.");
-  m.def("shape_best_rectangle", &ShapeBestRectangle, py::arg("parts"), py::arg("threshold"),
-        py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
-        "The best rectangle at all of a shape (parts as fit_shape takes them) within threshold, "
-        "as best_rectangle gives a contour's.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
   m.def(

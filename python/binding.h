@@ -1,0 +1,50 @@
+#pragma once
+
+// What the compiled module's files share: the conversions of Python's inputs and results.
+
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <optional>
+
+#include "python/points.h"
+#include "rectfit/rectfit.h"
+
+namespace rectfit {
+
+namespace py = pybind11;
+
+/// A run shared between its Python objects.
+using RunPtr = std::shared_ptr<Run>;
+
+/// An (N, 2) array-like of reals as a float64 array, converted by NumPy when it is not one
+/// already; strided views are used as they are.
+struct PointArray {
+  py::array Values;
+  PointView View;
+};
+
+/// `value`, refused with a ValueError naming `name` unless it is finite.
+double FiniteNumber(double value, const char* name);
+
+/// `points` as an (N, 2) float64 array and its view; raises ValueError and TypeError for what is
+/// no such array-like.
+PointArray ToPoints(const py::handle& points);
+
+/// Refuses NaN and infinities, which no contour of the system holds.
+void CheckFinite(const PointView& points);
+
+/// A rectangle as any sequence (xmin, xmax, ymin, ymax) of finite reals.
+Box ToBox(const py::handle& rectangle);
+
+/// `value` as a float, or None.
+py::object Optional(const std::optional<double>& value);
+
+/// The package's Rectangle(xmin, xmax, ymin, ymax), a named tuple.
+py::object MakeRectangle(const Box& box);
+
+/// The optimum's options for `threads` (chosen by the work when none), its search interrupted by
+/// Python's signal handlers.
+OptimumOptions InterruptibleOptions(std::optional<int> threads);
+
+}  // namespace rectfit
