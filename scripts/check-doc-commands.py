@@ -107,8 +107,9 @@ def run(block, source, build):
         (folder / "block.sh").write_text(block.text)
         options = ["-o", "pipefail"] if block.output is not None else ["-e", "-o", "pipefail"]
         done = subprocess.run(["bash", *options, "block.sh"], cwd=folder,
-                              env=environment(folder, block), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, text=True, errors="replace", check=False)
+                              env=environment(folder, block), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                              errors="replace", check=False)
         if block.output is None:
             if done.returncode != 0:
                 return f"exit status {done.returncode}:\n{done.stdout}"

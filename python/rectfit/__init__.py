@@ -101,7 +101,9 @@ def ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N):
     Returns
     -------
     ndarray of float64, shape (N, 2)
-        The points in order; the last repeats the first.
+        The points in order. The last is the first again only where the steps land on it
+        exactly (n = 10 does, n = 10000 does not), so `fit` on them may warn ``not-closed``;
+        `fit_ellipse` runs them as the window does, without that warning.
 
     Raises
     ------
