@@ -84,15 +84,21 @@ screenshots: build
 tidy: build
 	JOBS=$(JOBS) scripts/check-tidy.sh $(BUILD)
 
-# cmake --install honours DESTDIR from the environment, so make's DESTDIR=... reaches it. The
-# record of what was installed (files and the folders made for them) is what make uninstall
-# removes; it outlives other installs of the build, such as the install check's.
-INSTALL_RECORD = $(BUILD)/installed.txt
+# The paths reach the scripts through the environment, never through the shell's words, so that
+# a PREFIX or DESTDIR with spaces or the shell's signs (d/my prefix, stage & co) stays one path;
+# cmake --install honours DESTDIR from the environment. The record of what was installed (files
+# with their checksums, and the folders made for them) is what make uninstall removes; it
+# outlives other installs of the build, such as the install check's.
+INSTALL_RECORD ?= $(BUILD)/installed.txt
+install uninstall: export RECTFIT_INSTALL_RECORD = $(INSTALL_RECORD)
+install: export RECTFIT_BUILD_DIR = $(BUILD)
+install: export RECTFIT_PREFIX = $(PREFIX)
+install: export DESTDIR := $(DESTDIR)
 install: build
-	DESTDIR=$(DESTDIR) scripts/install.sh $(BUILD) $(INSTALL_RECORD) $(PREFIX)
+	scripts/install.sh "$$RECTFIT_BUILD_DIR" "$$RECTFIT_INSTALL_RECORD" "$$RECTFIT_PREFIX"
 
 uninstall:
-	@scripts/uninstall.sh $(INSTALL_RECORD)
+	@scripts/uninstall.sh "$$RECTFIT_INSTALL_RECORD"
 
 # The Debian packages rectfit and python3-rectfit, with their -dbgsym packages, and librectfit-dev
 # (the C++ library, in the multiarch folder where Debian keeps what depends on the architecture):

@@ -31,7 +31,7 @@ constexpr std::string_view Examples =
 
 constexpr std::string_view ExitCodes =
     "Exit status: 0 done, 1 an error of a file or of the run (with --jsonl: of any\n"
-    "contour), 2 a mistake in the command line.\n";
+    "contour), 2 a mistake in the command line, 3 done with a warning under --strict.\n";
 
 /// The number of characters of UTF-8 `text` (its columns, for the texts here).
 std::size_t Columns(std::string_view text) {

@@ -128,8 +128,8 @@ void AddOptimumOptions(CLI::App& app, OptimumRequest& request, const std::string
       ->type_name("PNG")
       ->group(group);
   app.add_option("--threads", request.Threads,
-                 "search the optimum and the frontier on N threads (default 0: one per "
-                 "processor this process may run on)")
+                 "search the optimum and the frontier on N threads, at most one per processor "
+                 "this process may run on (default 0: one per processor)")
       ->check(WholeNumber())
       ->type_name("N")
       ->group(group);

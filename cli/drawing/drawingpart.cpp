@@ -116,8 +116,10 @@ class QtDrawingPart : public DrawingPart {
 }  // namespace rectfit
 
 // A pointer, not a reference, so that the entry is a C function as dlsym finds it.
-extern "C" __attribute__((visibility("default"))) rectfit::DrawingPart*
-rectfit_cli_drawing_part_2() {
+extern "C" __attribute__((visibility("default"))) const rectfit::DrawingPartOffer*
+rectfit_cli_drawing_offer() {
   static rectfit::QtDrawingPart part;
-  return &part;
+  static const rectfit::DrawingPartOffer offer{rectfit::DrawingPartInterface,
+                                               rectfit::ThisBuildsLayout(), &part};
+  return &offer;
 }

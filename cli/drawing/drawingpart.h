@@ -1,9 +1,14 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/forminputs.h"
@@ -58,10 +63,89 @@ class DrawingPart {
   virtual NumberLocale SystemLocale() = 0;
 };
 
-/// The file name of the part, and its one exported function, which returns the part. The name
-/// carries the interface's number, so that a part of another build is refused, not misread.
+/// The file name of the part.
 inline constexpr const char* DrawingPartFileName = "rectfit-cli-drawing.so";
-inline constexpr const char* DrawingPartEntryName = "rectfit_cli_drawing_part_2";
-using DrawingPartEntry = DrawingPart* (*)();
+
+/// The interface's number: raised on any change to the classes above or to what the entry
+/// returns, which the layout below cannot see (the order of the virtual functions).
+inline constexpr std::uint32_t DrawingPartInterface = 3;
+
+/// The figures of the layout of what crosses between rectfit-cli and its part, by name.
+inline constexpr std::array<std::string_view, 22> DrawingPartLayoutNames = {
+    "sizeof(State)",
+    "offsetof(State, PointX)",
+    "offsetof(State, Step)",
+    "offsetof(State, SourceKind)",
+    "offsetof(State, CandArea)",
+    "offsetof(State, StepError2)",
+    "offsetof(State, StepCount)",
+    "offsetof(State, ContourArea)",
+    "offsetof(State, ImageWidth)",
+    "offsetof(State, LabelFontSize)",
+    "offsetof(State, ContourShiftY)",
+    "sizeof(Point)",
+    "sizeof(Box)",
+    "sizeof(TurnedRectangle)",
+    "sizeof(ErrorPoint)",
+    "sizeof(FrontierPlotData)",
+    "sizeof(OrientationPlotData)",
+    "sizeof(NumberLocale)",
+    "sizeof(std::string)",
+    "sizeof(std::optional<Box>)",
+    "sizeof(MessageSink)",
+    "sizeof(std::unique_ptr<DrawingSession>)",
+};
+
+/// The layout as this build's compiler laid it out: the shared state, which the replays read
+/// and write on both sides, and the values handed across. A part built from other headers, by
+/// another compiler or against another C++ library differs in one of them and is refused.
+struct DrawingPartLayout {
+  std::array<std::uint64_t, DrawingPartLayoutNames.size()> Figures;
+  bool operator==(const DrawingPartLayout&) const = default;
+};
+
+// State's members are all public and of standard-layout types, so offsetof is defined on it.
+static_assert(std::is_standard_layout_v<State>);
+
+/// This build's layout, in the order of DrawingPartLayoutNames.
+constexpr DrawingPartLayout ThisBuildsLayout() {
+  return {{
+      sizeof(State),
+      offsetof(State, PointX),
+      offsetof(State, Step),
+      offsetof(State, SourceKind),
+      offsetof(State, CandArea),
+      offsetof(State, StepError2),
+      offsetof(State, StepCount),
+      offsetof(State, ContourArea),
+      offsetof(State, ImageWidth),
+      offsetof(State, LabelFontSize),
+      offsetof(State, ContourShiftY),
+      sizeof(Point),
+      sizeof(Box),
+      sizeof(TurnedRectangle),
+      sizeof(ErrorPoint),
+      sizeof(FrontierPlotData),
+      sizeof(OrientationPlotData),
+      sizeof(NumberLocale),
+      sizeof(std::string),
+      sizeof(std::optional<Box>),
+      sizeof(MessageSink),
+      sizeof(std::unique_ptr<DrawingSession>),
+  }};
+}
+
+/// What the part's one exported function returns: the interface's number first, so that a part
+/// of another number is refused before anything else of it is read; then the layout the part was
+/// built with; then the part itself.
+struct DrawingPartOffer {
+  std::uint32_t Interface;
+  DrawingPartLayout Layout;
+  DrawingPart* Part;
+};
+
+/// The exported function's name, the same for every interface: the number is in what it returns.
+inline constexpr const char* DrawingPartEntryName = "rectfit_cli_drawing_offer";
+using DrawingPartEntry = const DrawingPartOffer* (*)();
 
 }  // namespace rectfit

@@ -16,4 +16,9 @@ unsigned UsableProcessors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+int UsableThreads(int asked) {
+  const int usable = static_cast<int>(UsableProcessors());
+  return asked > 0 ? std::min(asked, usable) : usable;
+}
+
 }  // namespace rectfit

@@ -7,4 +7,9 @@ namespace rectfit {
 /// the machine has.
 unsigned UsableProcessors();
 
+/// The threads to start for a request of `asked` (0 or less: one per usable processor): never
+/// more than the usable processors, since a thread beyond them only costs its start and its
+/// stack, and the answers are the same for any count.
+int UsableThreads(int asked);
+
 }  // namespace rectfit

@@ -60,7 +60,8 @@ struct LatticeRectangle {
 };
 
 struct OptimumOptions {
-  /// Threads for the table and the search; 0 takes every processor this process may run on.
+  /// Threads for the table and the search; 0 takes every processor this process may run on, and
+  /// no more than those are started for any count.
   int Threads = 0;
   /// The most memory the optimum may hold at once: the lattice's lines, the pieces of the edges,
   /// the area tables and the finalists, each counted before it is made.

@@ -7,8 +7,7 @@
 namespace rectfit {
 
 int ThreadCount(const OptimumOptions& options) {
-  if (options.Threads > 0) return options.Threads;
-  return static_cast<int>(std::max(1u, UsableProcessors()));
+  return UsableThreads(options.Threads);
 }
 
 }  // namespace rectfit

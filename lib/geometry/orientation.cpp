@@ -86,8 +86,7 @@ class OrientationSearch {
   OrientationSearch(std::vector<Point> corners, double step, double threshold,
                     const OrientationOptions& options)
       : corners_(std::move(corners)), step_(step), threshold_(threshold), options_(options) {
-    threads_ = options.Optimum.Threads > 0 ? options.Optimum.Threads
-                                           : static_cast<int>(std::max(1u, UsableProcessors()));
+    threads_ = UsableThreads(options.Optimum.Threads);
   }
 
   /// Tries each angle that was not tried before, on the threads.

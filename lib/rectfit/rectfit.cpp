@@ -45,6 +45,36 @@ Box StartOf(const State& state) {
   return {state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
 }
 
+/// The fault of a point that is NaN or infinite, which no contour holds: the arithmetic would
+/// only report an overflow far from its cause.
+[[noreturn]] void RaiseNotFinite(const std::vector<Point>& points, std::size_t i) {
+  RaiseFault("The points must be finite: points[" + std::to_string(i) + "] is (" +
+             ShortestText(points[i].X) + ", " + ShortestText(points[i].Y) + ")");
+}
+
+void RequireFinite(const std::vector<Point>& points) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y)) RaiseNotFinite(points, i);
+  }
+}
+
+void RequireFinite(const Box& box) {
+  if (!std::isfinite(box.XMin) || !std::isfinite(box.XMax) || !std::isfinite(box.YMin) ||
+      !std::isfinite(box.YMax))
+    RaiseFault("The rectangle must be finite: xmin " + ShortestText(box.XMin) + ", xmax " +
+               ShortestText(box.XMax) + ", ymin " + ShortestText(box.YMin) + ", ymax " +
+               ShortestText(box.YMax));
+}
+
+/// A type II error is a share of the rectangle's area, so a bound beyond [0, 1] is a mistake.
+void RequireShares(const std::vector<double>& bounds) {
+  for (std::size_t b = 0; b < bounds.size(); ++b) {
+    if (!(bounds[b] >= 0 && bounds[b] <= 1))
+      RaiseFault("The frontier's bounds must lie in [0, 1]: bounds[" + std::to_string(b) + "] is " +
+                 ShortestText(bounds[b]));
+  }
+}
+
 /// Points 1 to N of a state made for them (with room for `records` records to start with), and
 /// the reader's counter where a reader leaves it.
 std::unique_ptr<State> StateHolding(const std::vector<Point>& points, int records) {
@@ -52,8 +82,11 @@ std::unique_ptr<State> StateHolding(const std::vector<Point>& points, int record
   const int count = static_cast<int>(points.size());
   auto state = std::make_unique<State>(CapacityFor(count, records));
   for (int i = 0; i < count; ++i) {
-    state->PointX[static_cast<std::size_t>(i) + 1] = points[static_cast<std::size_t>(i)].X;
-    state->PointY[static_cast<std::size_t>(i) + 1] = points[static_cast<std::size_t>(i)].Y;
+    const Point& point = points[static_cast<std::size_t>(i)];
+    if (!std::isfinite(point.X) || !std::isfinite(point.Y))
+      RaiseNotFinite(points, static_cast<std::size_t>(i));
+    state->PointX[static_cast<std::size_t>(i) + 1] = point.X;
+    state->PointY[static_cast<std::size_t>(i) + 1] = point.Y;
   }
   state->PointCount = count;
   state->LoopIndex = count + 1;
@@ -351,6 +384,7 @@ Frontier FindFrontier(const Run& run, const std::vector<double>& bounds, std::op
   const std::unique_ptr<State> engine = RunMaker::Engine(run);
   if (!engine)
     throw std::invalid_argument("the frontier needs the run itself, not one loaded from bytes");
+  RequireShares(bounds);
   return StudyLattice(*engine, run.Polygon(), step.value_or(run.Step), bounds, options);
 }
 
@@ -385,6 +419,8 @@ std::string ContourFileText(const std::vector<Point>& points) {
 }
 
 ExactErrors ExactErrorsOf(const std::vector<Point>& points, const Box& box) {
+  RequireFinite(points);
+  RequireFinite(box);
   return ExactErrorsOf(MakeContourPolygon(points), box);
 }
 

@@ -45,8 +45,9 @@ class Contour {
                           bool shiftToAxes = false);
 
   /// Points in memory, in order, exactly as if a contour file held them: the same shift onto
-  /// the axes, the same extremes and the same sign rule. They must be finite; more than
-  /// MaxPoints raise "Too many contour points (more than 100000).".
+  /// the axes, the same extremes and the same sign rule. A point that is NaN or infinite raises
+  /// "The points must be finite: points[i] is (x, y)"; more than MaxPoints raise "Too many
+  /// contour points (more than 100000).".
   static Contour FromPoints(std::vector<Point> points, bool shiftToAxes = false);
 
   ContourKind Kind() const { return kind_; }
@@ -200,7 +201,7 @@ struct Frontier {
 
 /// The frontier of `run` for `bounds` with lattice step `step` (the run's own when absent), the
 /// figures rectfit-cli --frontier writes. Needs the run itself (not one loaded from bytes: that
-/// raises std::invalid_argument).
+/// raises std::invalid_argument); a bound outside [0, 1] raises a Fault naming it.
 Frontier FindFrontier(const Run& run, const std::vector<double>& bounds = DefaultBounds(),
                       std::optional<double> step = std::nullopt,
                       const OptimumOptions& options = {});
@@ -223,7 +224,8 @@ std::string RecordsCsv(const Run& run);
 /// them): one line per point, x then y with four decimals right-aligned in 8 characters, CR LF.
 std::string ContourFileText(const std::vector<Point>& points);
 
-/// The exact errors of `box` for the closed contour through `points`, taken as they stand.
+/// The exact errors of `box` for the closed contour through `points`, taken as they stand; a
+/// point or an edge of the box that is NaN or infinite raises a Fault naming it.
 ExactErrors ExactErrorsOf(const std::vector<Point>& points, const Box& box);
 /// The exact errors of `box` for the contour in its run frame.
 ExactErrors ExactErrorsOf(const Contour& contour, const Box& box);

@@ -390,7 +390,8 @@ def optimum(fit, step=None, threads=None, *, angle=0.0):
     step : float, optional
         The lattice's step; the run's own step when None.
     threads : int, optional
-        The threads the search runs on; one per processor this process may run on when None.
+        The threads the search runs on; one per processor this process may run on when None,
+        and never more than those processors.
     angle : float, default 0
         For points: the run's angle, as for :func:`fit` (a Fit keeps its own).
 
@@ -446,7 +447,8 @@ def best_orientation(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, ang
     close : bool, default False
         As for :func:`fit`.
     threads : int, optional
-        The threads the angles are shared out on; one per processor when None.
+        The threads the angles are shared out on; one per processor when None, and never more
+        than the processors.
 
     Returns
     -------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -302,6 +303,42 @@ TEST(CliHelp, FitsIn80ColumnsByGroupAndTheManualPageHasEveryOption) {
     }
     EXPECT_TRUE(listed) << option << " is not in rectfit-cli(1)";
   }
+}
+
+/// The text of the file `relative` to the checkout.
+std::string CheckoutText(const std::string& relative) {
+  std::ifstream file(std::string(RECTFIT_TEST_DATA) + "/../../" + relative);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(CliHelp, ExitStatusNamesTheCodesOfTheManualPage) {
+  // The page's codes: each number on the line after a .TP of its EXIT STATUS section.
+  const std::string page = CheckoutText("packaging/man/rectfit-cli.1");
+  const std::size_t section = page.find(".SH EXIT STATUS\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::string statuses = page.substr(section, page.find("\n.SH ", section + 1) - section);
+  std::vector<std::string> paged;
+  const std::regex pagedCode("\n\\.TP\n([0-9]+)\n");
+  for (auto at = std::sregex_iterator(statuses.begin(), statuses.end(), pagedCode);
+       at != std::sregex_iterator(); ++at)
+    paged.push_back((*at)[1]);
+  ASSERT_GE(paged.size(), 3u);
+
+  // The help's: each number that begins an item of its "Exit status:" paragraph.
+  const CliRun help = RunWith({"--help"});
+  ASSERT_EQ(help.code, 0);
+  const std::size_t line = help.out.find("Exit status: ");
+  ASSERT_NE(line, std::string::npos);
+  std::string paragraph = help.out.substr(line, help.out.find("\n\n", line) - line);
+  std::replace(paragraph.begin(), paragraph.end(), '\n', ' ');
+  std::vector<std::string> helped;
+  const std::regex helpedCode("(?:: |, )([0-9]+) ");
+  for (auto at = std::sregex_iterator(paragraph.begin(), paragraph.end(), helpedCode);
+       at != std::sregex_iterator(); ++at)
+    helped.push_back((*at)[1]);
+  EXPECT_EQ(helped, paged) << paragraph;
 }
 
 TEST(Processors, FollowTheAffinityOfTheThreadThatAsks) {

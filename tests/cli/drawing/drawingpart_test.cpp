@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/drawing/drawingpart.h"
 #include "locales/locales.h"
 #include "locales/qtlocale.h"
 #include "process.h"
@@ -98,6 +99,46 @@ TEST(DrawingPart, MissingPartFailsOnlyTheDrawings) {
   EXPECT_NE(drawing.err.find("rectfit-cli-drawing.so: cannot open shared object file"),
             std::string::npos)
       << drawing.err;
+}
+
+TEST(DrawingPart, APartOfAnotherBuildIsRefusedWithASentence) {
+  struct Case {
+    const char* Name;
+    const char* Part;
+    std::string Why;
+  };
+  const std::vector<Case> cases = {
+      {"an entry that offers nothing", RECTFIT_OFFERED_PART_null,
+       " offers nothing from rectfit_cli_drawing_offer"},
+      {"another interface", RECTFIT_OFFERED_PART_interface,
+       " is of interface " + std::to_string(DrawingPartInterface - 1) + ", rectfit-cli of " +
+           std::to_string(DrawingPartInterface)},
+      {"another layout", RECTFIT_OFFERED_PART_layout,
+       " was built with another layout of what it shares with rectfit-cli: sizeof(State) is " +
+           std::to_string(sizeof(State) + sizeof(double)) + " there, " +
+           std::to_string(sizeof(State)) + " here"},
+      {"no part", RECTFIT_OFFERED_PART_part, " offers no part"},
+  };
+  for (const Case& c : cases) {
+    // A copy of the program with the part where it looks for its own.
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.File("bin"));
+    const std::string program = folder.File("bin/rectfit-cli");
+    std::filesystem::copy_file(RECTFIT_CLI, program);
+    const std::filesystem::path part = (std::filesystem::path(folder.File("bin")) /
+                                        RECTFIT_DRAWING_PART_FROM_PROGRAMS / DrawingPartFileName)
+                                           .lexically_normal();
+    std::filesystem::create_directories(part.parent_path());
+    std::filesystem::copy_file(c.Part, part);
+
+    const ProgramRun drawing = RunProgram(program, {"--locale", "C", "--picture", "-"});
+    EXPECT_EQ(drawing.signal, 0) << c.Name;
+    EXPECT_EQ(drawing.exitCode, 1) << c.Name;
+    EXPECT_TRUE(drawing.out.empty()) << c.Name;
+    const std::string message =
+        "\nrectfit-cli: The drawing part cannot be loaded: " + part.string() + c.Why + ".\n";
+    EXPECT_NE(drawing.err.find(message), std::string::npos) << c.Name << '\n' << drawing.err;
+  }
 }
 
 /// The names the table holds, as Qt reads them, with the codesets and modifiers the lookup cuts

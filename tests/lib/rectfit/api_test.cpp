@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +286,71 @@ TEST(Approximate, LimitsRaiseTheSameFaultsOnAStateSizedSmall) {
   const std::string empty = folder.Write("empty.txt", "\n");
   EXPECT_EQ(FaultText([&] { Approximate(Contour::FromFile(empty)); }),
             FaultText([&] { CalculateFile(empty, "0.25", "0.1"); }));
+}
+
+TEST(ValueApi, RefusesWhatNoContourHoldsNamingIt) {
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double Infinity = std::numeric_limits<double>::infinity();
+  const std::vector<Point> square = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
+  const auto with = [&square](std::size_t i, Point point) {
+    std::vector<Point> points = square;
+    points[i] = point;
+    return points;
+  };
+  const rectfit::Run run = Approximate(square, {0.5, 0.1});
+  struct Case {
+    const char* Name;
+    std::function<void()> Call;
+    std::string Message;
+  };
+  const std::vector<Case> cases = {
+      {"a NaN point made a contour",
+       [&] {
+         Contour::FromPoints(with(1, {NaN, 1}));
+       },
+       "The points must be finite: points[1] is (nan, 1)"},
+      {"an infinite point made a contour",
+       [&] {
+         Contour::FromPoints(with(2, {4, -Infinity}));
+       },
+       "The points must be finite: points[2] is (4, -inf)"},
+      {"an infinite point run",
+       [&] {
+         Approximate(with(3, {Infinity, 4}));
+       },
+       "The points must be finite: points[3] is (inf, 4)"},
+      {"a NaN box",
+       [&] {
+         ExactErrorsOf(square, Box{NaN, 1, 0, 1});
+       },
+       "The rectangle must be finite: xmin nan, xmax 1, ymin 0, ymax 1"},
+      {"an infinite box of a contour",
+       [&] {
+         ExactErrorsOf(Contour::FromPoints(square), Box{0, 1, 0, Infinity});
+       },
+       "The rectangle must be finite: xmin 0, xmax 1, ymin 0, ymax inf"},
+      {"a NaN point measured",
+       [&] {
+         ExactErrorsOf(with(0, {NaN, NaN}), Box{0, 1, 0, 1});
+       },
+       "The points must be finite: points[0] is (nan, nan)"},
+      {"a bound above 1",
+       [&] {
+         FindFrontier(run, {0.1, 1.5});
+       },
+       "The frontier's bounds must lie in [0, 1]: bounds[1] is 1.5"},
+      {"a bound below 0", [&] { FindFrontier(run, {-0.01}); },
+       "The frontier's bounds must lie in [0, 1]: bounds[0] is -0.01"},
+      {"a NaN bound",
+       [&] {
+         FindFrontier(run, {0.1, 0.2, NaN});
+       },
+       "The frontier's bounds must lie in [0, 1]: bounds[2] is nan"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FaultText(c.Call), c.Message) << c.Name;
+  // The bounds' own ends are shares all the same.
+  EXPECT_EQ(FindFrontier(run, {0, 1}).Optima.size(), 2u);
 }
 
 }  // namespace
