@@ -391,7 +391,11 @@ int RunLines(const NumberLocale& locale, const std::vector<RunInputs>& runs, int
       failed = true;
       err << text.Err;
     }
-    FinishOutput(out);
+    try {
+      FinishOutput(out);
+    } catch (const std::exception& error) {
+      throw ReportedError(ErrorLineText(error, std::string(StandardOutputName)));
+    }
   };
   RunInOrder(runs.size(), jobs, job, print);
   if (failed) return 1;
@@ -506,11 +510,13 @@ void AddInputOptions(CLI::App& app, CliOptions& options) {
       });
   app.add_option("--feature", options.feature,
                  "GeoJSON: read the feature at index N of a FeatureCollection (from 0) instead "
-                 "of the first Polygon")
+                 "of the first Polygon or MultiPolygon")
       ->check(WholeNumber())
       ->type_name("N")
       ->group(InputGroup);
-  app.add_option("--part", options.part, "GeoJSON: read part P of a MultiPolygon (from 0)")
+  app.add_option("--part", options.part,
+                 "WKT, GeoJSON: run the greedy on part P of the shape (from 0) instead of its "
+                 "largest")
       ->check(WholeNumber())
       ->type_name("P")
       ->group(InputGroup);

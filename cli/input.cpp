@@ -132,6 +132,7 @@ ContourInput::ContourInput(std::string given, const ContourLayout& layout)
   if (given_.empty()) RaiseFileFault(InvalidFilenameText);
   const ContourFormat format =
       FormatFor(given_ == StandardStreamName ? std::string() : given_, layout.Format);
+  CheckLayoutFits(format, layout);
   if (given_ == StandardStreamName) {
     held_ = HoldStream(STDIN_FILENO, shown_);
   } else {

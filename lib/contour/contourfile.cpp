@@ -197,10 +197,14 @@ class FileSource : public ByteSource {
       close(fd_);
       RaiseFileFault(ContourFileTooLargeText);
     }
+    size_ = static_cast<std::size_t>(info.st_size);
   }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
   ~FileSource() override { close(fd_); }
+
+  /// The file's size when it was opened.
+  std::size_t Size() const { return size_; }
 
   std::size_t Read(std::span<char> buffer) override {
     for (;;) {
@@ -213,6 +217,7 @@ class FileSource : public ByteSource {
  private:
   std::string fileName_;
   int fd_ = -1;
+  std::size_t size_ = 0;
 };
 
 /// Whether the fourth decimal of `magnitude` is a true tie: its fifth decimal is 5 with nothing
@@ -287,6 +292,9 @@ std::string ReadContourFileBytes(const std::string& fileName) {
   if (fileName.empty()) RaiseFileFault(InvalidFilenameText);
   FileSource file(fileName);
   std::string bytes;
+  // Room for the whole file and the chunk that finds its end: grown by doubling, the text would
+  // take up to three times its size while it moves.
+  bytes.reserve(file.Size() + ChunkSize);
   for (std::size_t count = 1; count > 0;) {
     const std::size_t had = bytes.size();
     bytes.resize(had + ChunkSize);

@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "contour/contourformat.h"
-#include "core/decimal.h"
+#include "contour/formattext.h"
+#include "contour/geojsonreader.h"
 #include "core/fault.h"
 #include "core/state.h"
 
 namespace rectfit {
+
+using formats::NumberOf;
+using formats::RaiseLayoutFault;
+using formats::ShapeBuilder;
+using formats::Shown;
 
 namespace {
 
@@ -21,10 +27,8 @@ constexpr std::string_view CsvLayout =
     "expected CSV: rows of x and y separated by ',', ';', a tab or spaces, with a header naming "
     "the columns x and y (in any order) or without one (x and y first), '#' starting a comment";
 constexpr std::string_view WktLayout =
-    "expected WKT: POLYGON ((x y, x y, ...)), the exterior ring first";
-constexpr std::string_view GeoJsonLayout =
-    "expected GeoJSON: a Polygon, a Feature with one, or a FeatureCollection (by default its "
-    "first Polygon)";
+    "expected WKT: POLYGON ((x y, x y, ...)), the exterior ring first, then the holes, or "
+    "MULTIPOLYGON (((x y, ...)), ...)";
 
 struct FormatName {
   std::string_view Name;
@@ -41,41 +45,6 @@ std::string Lower(std::string_view text) {
   for (char& c : lower)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower;
-}
-
-/// A piece of the file's text as a message shows it: in quotes, and cut short when long, since
-/// a field or a word may run to the file's whole size.
-constexpr std::size_t MaxShownBytes = 40;
-std::string Cut(std::string_view text) {
-  if (text.size() <= MaxShownBytes) return std::string(text);
-  std::size_t cut = MaxShownBytes;
-  // Not inside a UTF-8 character.
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-    --cut;
-  return std::string(text.substr(0, cut)) + "...";
-}
-std::string Shown(std::string_view text) {
-  return "'" + Cut(text) + "'";
-}
-
-[[noreturn]] void RaiseLayoutFault(const std::string& what, std::string_view layout, int line) {
-  throw LayoutFault(what + "; " + std::string(layout), line);
-}
-
-/// The points so far, refused beyond `limit` at `line`.
-void Take(std::vector<Point>& points, Point point, int line, std::size_t limit = MaxPoints) {
-  if (points.size() >= limit) RaiseFileFault(std::string(TooManyPointsText), line);
-  points.push_back(point);
-}
-
-/// The number of `text` as the contour file's reader converts one; false when it is not one. A
-/// number beyond the double range is the reader's fault, at `line`.
-bool NumberOf(std::string_view text, double& value, int line) {
-  try {
-    return ConvertDecimal(text, value);
-  } catch (const Fault& fault) {
-    RaiseFileFault(fault.what(), line);
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -106,24 +75,34 @@ char SeparatorOf(std::string_view row) {
   return ' ';
 }
 
-std::vector<std::string_view> Fields(std::string_view row, char separator) {
-  std::vector<std::string_view> fields;
-  if (separator == ' ') {
-    for (std::size_t at = 0; at < row.size();) {
-      const std::size_t from = row.find_first_not_of(" \t\r", at);
-      if (from == std::string_view::npos) break;
-      at = std::min(row.find_first_of(" \t\r", from), row.size());
-      fields.push_back(row.substr(from, at - from));
+/// The fields of a row one at a time, so that a row of millions of fields costs no memory.
+class FieldCursor {
+ public:
+  FieldCursor(std::string_view row, char separator) : row_(row), separator_(separator) {}
+
+  /// The next field, or false after the last one.
+  bool Next(std::string_view& field) {
+    if (separator_ == ' ') {
+      const std::size_t from = row_.find_first_not_of(" \t\r", at_);
+      if (from == std::string_view::npos) return false;
+      at_ = std::min(row_.find_first_of(" \t\r", from), row_.size());
+      field = row_.substr(from, at_ - from);
+      return true;
     }
-    return fields;
+    if (ended_) return false;
+    const std::size_t end = row_.find(separator_, at_);
+    ended_ = end == std::string_view::npos;
+    field = Unquoted(row_.substr(at_, ended_ ? std::string_view::npos : end - at_));
+    at_ = ended_ ? row_.size() : end + 1;
+    return true;
   }
-  for (std::size_t from = 0;;) {
-    const std::size_t at = row.find(separator, from);
-    fields.push_back(Unquoted(row.substr(from, at == std::string_view::npos ? at : at - from)));
-    if (at == std::string_view::npos) return fields;
-    from = at + 1;
-  }
-}
+
+ private:
+  std::string_view row_;
+  char separator_;
+  std::size_t at_ = 0;
+  bool ended_ = false;
+};
 
 /// The lines of a text that carry a row: neither blank nor a '#' comment.
 class CsvLines {
@@ -152,17 +131,37 @@ struct CsvColumns {
   std::size_t X = 0, Y = 1;
 };
 
-/// The columns a header row names x and y, or nothing when `fields` are not a header (x and y,
-/// the first two, are numbers).
-std::optional<CsvColumns> HeaderColumns(const std::vector<std::string_view>& fields, int line) {
+/// The number of a field; with ';', a tab or spaces between the fields a decimal comma is
+/// taken too. False when it is none.
+bool CsvValue(std::string_view field, char separator, double& value, int line) {
+  if (separator == ',' || field.find(',') == std::string_view::npos ||
+      field.find('.') != std::string_view::npos)
+    return NumberOf(field, value, line);
+  std::string text(field);
+  std::replace(text.begin(), text.end(), ',', '.');
+  return NumberOf(text, value, line);
+}
+
+bool NamedLike(std::string_view field, char name) {
+  field = Unquoted(field);
+  return field.size() == 1 && std::tolower(static_cast<unsigned char>(field[0])) == name;
+}
+
+/// The columns a header row names x and y, or nothing when `row` is not a header (x and y, the
+/// first two fields, are numbers).
+std::optional<CsvColumns> HeaderColumns(std::string_view row, char separator, int line) {
+  FieldCursor first(row, separator);
+  std::string_view x0, y0;
   double unused = 0;
-  if (fields.size() >= 2 && NumberOf(fields[0], unused, line) && NumberOf(fields[1], unused, line))
+  if (first.Next(x0) && first.Next(y0) && CsvValue(x0, separator, unused, line) &&
+      CsvValue(y0, separator, unused, line))
     return std::nullopt;
   std::optional<std::size_t> x, y;
-  for (std::size_t c = 0; c < fields.size(); ++c) {
-    const std::string name = Lower(Unquoted(fields[c]));
-    if (name == "x" && !x) x = c;
-    if (name == "y" && !y) y = c;
+  FieldCursor fields(row, separator);
+  std::string_view field;
+  for (std::size_t c = 0; (!x || !y) && fields.Next(field); ++c) {
+    if (!x && NamedLike(field, 'x')) x = c;
+    if (!y && NamedLike(field, 'y')) y = c;
   }
   if (!x || !y)
     RaiseLayoutFault("the first row is neither numbers nor a header naming the columns x and y",
@@ -170,42 +169,48 @@ std::optional<CsvColumns> HeaderColumns(const std::vector<std::string_view>& fie
   return CsvColumns{*x, *y};
 }
 
-/// A number of a row; with ';', a tab or spaces between the fields a decimal comma is taken too.
+/// A number of a row, or the fault of a field that is none.
 double CsvNumber(std::string_view field, char separator, std::string_view column, int line) {
-  std::string text(field);
-  if (separator != ',' && text.find('.') == std::string::npos)
-    std::replace(text.begin(), text.end(), ',', '.');
   double value = 0;
-  if (!NumberOf(text, value, line))
+  if (!CsvValue(field, separator, value, line))
     RaiseLayoutFault(std::string(InvalidNumericInputText) + ": " + Shown(field) + " in column " +
                          std::string(column),
                      CsvLayout, line);
   return value;
 }
 
-std::vector<Point> ParseCsv(std::string_view text) {
+Shape ParseCsv(std::string_view text) {
   CsvLines lines(text);
   std::string_view row;
   int line = 0;
-  std::vector<Point> points;
-  if (!lines.Next(row, line)) return points;
-  const char separator = SeparatorOf(row);
-  std::vector<std::string_view> fields = Fields(row, separator);
-  const std::optional<CsvColumns> header = HeaderColumns(fields, line);
-  const CsvColumns columns = header.value_or(CsvColumns{});
-  const std::size_t needed = std::max(columns.X, columns.Y) + 1;
-  for (bool more = !header || lines.Next(row, line); more; more = lines.Next(row, line)) {
-    fields = Fields(row, separator);
-    if (fields.size() < needed)
-      RaiseLayoutFault("a row of " + std::to_string(fields.size()) + " field" +
-                           (fields.size() == 1 ? "" : "s") + " where " + std::to_string(needed) +
-                           " are needed",
-                       CsvLayout, line);
-    const double x = CsvNumber(fields[columns.X], separator, "x", line);
-    const double y = CsvNumber(fields[columns.Y], separator, "y", line);
-    Take(points, {x, y}, line);
+  ShapeBuilder shape;
+  shape.BeginPart();
+  shape.BeginRing();
+  if (lines.Next(row, line)) {
+    const char separator = SeparatorOf(row);
+    const std::optional<CsvColumns> header = HeaderColumns(row, separator, line);
+    const CsvColumns columns = header.value_or(CsvColumns{});
+    const std::size_t needed = std::max(columns.X, columns.Y) + 1;
+    for (bool more = !header || lines.Next(row, line); more; more = lines.Next(row, line)) {
+      FieldCursor fields(row, separator);
+      std::string_view field, x, y;
+      std::size_t count = 0;
+      for (; count < needed && fields.Next(field); ++count) {
+        if (count == columns.X) x = field;
+        if (count == columns.Y) y = field;
+      }
+      if (count < needed)
+        RaiseLayoutFault("a row of " + std::to_string(count) + " field" + (count == 1 ? "" : "s") +
+                             " where " + std::to_string(needed) + " are needed",
+                         CsvLayout, line);
+      const double xValue = CsvNumber(x, separator, "x", line);
+      const double yValue = CsvNumber(y, separator, "y", line);
+      if (!shape.Take({xValue, yValue})) formats::RaiseTooManyPoints(line);
+    }
   }
-  return points;
+  shape.EndRing();
+  shape.EndPart();
+  return shape.Finish();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,12 +282,11 @@ class WktScanner {
 };
 
 /// One ring: "(x y, x y, ...)", each position with two to four numbers (z and m are passed over).
-std::vector<Point> WktRing(WktScanner& in) {
+void WktRing(WktScanner& in, ShapeBuilder& shape) {
   in.Expect('(', "before a ring's first position");
-  std::vector<Point> points;
-  int line = 0;
+  shape.BeginRing();
   do {
-    line = in.Line();
+    const int line = in.Line();
     std::array<double, 4> values{};
     std::size_t count = 0;
     for (std::string_view word = in.Word(); !word.empty(); word = in.Word()) {
@@ -293,13 +297,24 @@ std::vector<Point> WktRing(WktScanner& in) {
     }
     if (count < 2) in.Fail("a position of x and y expected, found " + in.Next());
     // A ring keeps its closing point, as a contour file does: the run needs the closing segment.
-    Take(points, {values[0], values[1]}, line);
+    if (!shape.Take({values[0], values[1]})) formats::RaiseTooManyPoints(line);
   } while (in.Accept(','));
   in.Expect(')', "after a ring's last position, found " + in.Next());
-  return points;
+  shape.EndRing();
 }
 
-std::vector<Point> ParseWkt(std::string_view text) {
+/// One polygon's rings: "((x y, ...), (x y, ...))", the exterior first, then its holes.
+void WktPolygon(WktScanner& in, ShapeBuilder& shape, std::string_view after) {
+  in.Expect('(', after);
+  shape.BeginPart();
+  do {
+    WktRing(in, shape);
+  } while (in.Accept(','));
+  in.Expect(')', "after the last ring");
+  shape.EndPart();
+}
+
+Shape ParseWkt(std::string_view text) {
   WktScanner in(text);
   std::string_view word = in.Word();
   // PostGIS's extended text puts the reference system first: SRID=4326;POLYGON(...).
@@ -307,165 +322,48 @@ std::vector<Point> ParseWkt(std::string_view text) {
     in.Expect(';', "after SRID=N");
     word = in.Word();
   }
-  if (Lower(word) != "polygon")
+  const std::string kind = Lower(word);
+  if (kind != "polygon" && kind != "multipolygon")
     in.Fail("the text begins with " + (word.empty() ? in.Next() : Shown(word)));
+  const std::string name = kind == "polygon" ? "POLYGON" : "MULTIPOLYGON";
   const std::string dimensions = Lower(in.Word());
-  if (dimensions == "empty") in.Fail("POLYGON EMPTY has no points");
+  if (dimensions == "empty") in.Fail(name + " EMPTY has no points");
   if (!dimensions.empty() && dimensions != "z" && dimensions != "m" && dimensions != "zm")
-    in.Fail(Shown(dimensions) + " after POLYGON");
-  in.Expect('(', "after POLYGON");
-  std::vector<Point> exterior = WktRing(in);
-  // The holes are checked for their syntax only.
-  while (in.Accept(','))
-    WktRing(in);
-  in.Expect(')', "after the last ring");
-  if (!in.AtEnd()) in.Fail("more text after the polygon: " + in.Next());
-  return exterior;
-}
-
-// ---------------------------------------------------------------------------------------------
-// GeoJSON.
-
-using Json = nlohmann::json;
-
-[[noreturn]] void RaiseJsonFault(const std::string& path, const std::string& what) {
-  RaiseLayoutFault(path + ": " + what, GeoJsonLayout, 0);
-}
-
-/// The line of byte `offset` of `text`, counted from 1.
-int LineAt(std::string_view text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
-}
-
-/// nlohmann's message without its exception tag and position (the line goes with the fault).
-std::string ParseErrorText(const std::string& what) {
-  std::string text = what.substr(what.find("] ") == std::string::npos ? 0 : what.find("] ") + 2);
-  if (text.starts_with("parse error at line")) text = text.substr(text.find(": ") + 2);
-  return text;
-}
-
-Json ParseJson(std::string_view text) {
-  try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& error) {
-    RaiseLayoutFault("not JSON: " + ParseErrorText(error.what()), GeoJsonLayout,
-                     LineAt(text, error.byte == 0 ? 0 : error.byte - 1));
-  } catch (const Json::out_of_range&) {
-    // A number beyond the double range, as the contour file's reader tells it.
-    RaiseFileFault(std::string(OverflowText));
+    in.Fail(Shown(dimensions) + " after " + name);
+  ShapeBuilder shape;
+  if (kind == "polygon") {
+    WktPolygon(in, shape, "after POLYGON");
+  } else {
+    in.Expect('(', "after MULTIPOLYGON");
+    do {
+      WktPolygon(in, shape, "before a polygon's first ring");
+    } while (in.Accept(','));
+    in.Expect(')', "after the last polygon");
   }
+  if (!in.AtEnd()) in.Fail("more text after the " + Lower(name) + ": " + in.Next());
+  return shape.Finish();
 }
 
-std::string TypeOf(const Json& value, const std::string& path) {
-  if (!value.is_object())
-    RaiseJsonFault(path, "an object expected, found " + std::string(value.type_name()));
-  const auto type = value.find("type");
-  if (type == value.end() || !type->is_string())
-    RaiseJsonFault(path, "an object without a \"type\"");
-  return type->get<std::string>();
-}
-
-const Json& Member(const Json& object, const char* name, const std::string& path) {
-  const auto member = object.find(name);
-  if (member == object.end()) RaiseJsonFault(path, std::string("no \"") + name + "\" member");
-  return *member;
-}
-
-const Json& ArrayOf(const Json& value, const std::string& path, std::string_view what) {
-  if (!value.is_array() || value.empty())
-    RaiseJsonFault(path,
-                   std::string(what) + " expected, found " +
-                       (value.is_array() ? std::string("an empty array") : value.type_name()));
-  return value;
-}
-
-/// The exterior ring of Polygon coordinates at `path`.
-std::vector<Point> JsonRing(const Json& rings, const std::string& path) {
-  const std::string ringPath = path + "[0]";
-  const Json& ring = ArrayOf(ArrayOf(rings, path, "an array of rings")[0], ringPath,
-                             "a ring, an array of positions");
-  std::vector<Point> points;
-  for (std::size_t p = 0; p < ring.size(); ++p) {
-    const std::string at = ringPath + "[" + std::to_string(p) + "]";
-    const Json& position = ring[p];
-    if (!position.is_array() || position.size() < 2 || !position[0].is_number() ||
-        !position[1].is_number())
-      RaiseJsonFault(at, "a position [x, y] of numbers expected, found " + Cut(position.dump()));
-    Take(points, {position[0].get<double>(), position[1].get<double>()}, 0);
+/// Twice the area a ring encloses, whatever its orientation.
+double DoubleArea(const Ring& ring) {
+  double sum = 0;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const Point& a = ring[i];
+    const Point& b = ring[(i + 1) % ring.size()];
+    sum += a.X * b.Y - b.X * a.Y;
   }
-  return points;
+  return std::abs(sum);
 }
 
-/// The exterior ring of the geometry at `path`; `inCollection` when another feature could be
-/// picked instead.
-std::vector<Point> GeometryRing(const Json& geometry, const std::string& path,
-                                const ContourLayout& layout, bool inCollection) {
-  if (geometry.is_null()) RaiseJsonFault(path, "a feature without a geometry");
-  const std::string type = TypeOf(geometry, path);
-  const std::string coordinates = path + ".coordinates";
-  if (type == "Polygon") {
-    if (layout.Part) RaiseJsonFault(path, "--part picks a part of a MultiPolygon, not a Polygon");
-    return JsonRing(Member(geometry, "coordinates", path), coordinates);
+std::string_view KindOfFile(ContourFormat format) {
+  switch (format) {
+    case ContourFormat::Csv:
+      return "a CSV file";
+    case ContourFormat::Wkt:
+      return "a WKT text";
+    default:
+      return "a contour file";
   }
-  if (type == "MultiPolygon") {
-    const Json& parts =
-        ArrayOf(Member(geometry, "coordinates", path), coordinates, "an array of polygons");
-    const std::string count = std::to_string(parts.size());
-    if (!layout.Part)
-      RaiseJsonFault(path, "a MultiPolygon of " + count + " parts: pick one with --part P (0 to " +
-                               std::to_string(parts.size() - 1) + ")" +
-                               (inCollection ? " or another feature with --feature N" : ""));
-    if (*layout.Part >= parts.size())
-      RaiseJsonFault(path, "--part " + std::to_string(*layout.Part) + " of a MultiPolygon of " +
-                               count + " parts (0 to " + std::to_string(parts.size() - 1) + ")");
-    return JsonRing(parts[*layout.Part], coordinates + "[" + std::to_string(*layout.Part) + "]");
-  }
-  RaiseJsonFault(path, "a " + type + " geometry");
-}
-
-/// The feature of a collection that the layout picks: --feature N, or the first Polygon (the
-/// first MultiPolygon with --part).
-std::size_t ChosenFeature(const Json& features, const ContourLayout& layout) {
-  const std::string count = std::to_string(features.size());
-  if (layout.Feature) {
-    if (*layout.Feature >= features.size())
-      RaiseJsonFault("$.features",
-                     "--feature " + std::to_string(*layout.Feature) + " of " + count + " features");
-    return *layout.Feature;
-  }
-  const std::string wanted = layout.Part ? "MultiPolygon" : "Polygon";
-  std::optional<std::size_t> multi;
-  for (std::size_t f = 0; f < features.size(); ++f) {
-    const Json& feature = features[f];
-    if (!feature.is_object()) continue;
-    const auto geometry = feature.find("geometry");
-    if (geometry == feature.end() || !geometry->is_object()) continue;
-    const auto type = geometry->find("type");
-    if (type == geometry->end() || !type->is_string()) continue;
-    if (*type == wanted) return f;
-    if (*type == "MultiPolygon" && !multi) multi = f;
-  }
-  // No Polygon: a MultiPolygon tells its parts and how to pick one.
-  if (multi) return *multi;
-  RaiseJsonFault("$.features", "no " + wanted + " among " + count + " features");
-}
-
-std::vector<Point> ParseGeoJson(std::string_view text, const ContourLayout& layout) {
-  const Json document = ParseJson(text);
-  const std::string type = TypeOf(document, "$");
-  if (type == "FeatureCollection") {
-    const Json& features =
-        ArrayOf(Member(document, "features", "$"), "$.features", "an array of features");
-    const std::size_t f = ChosenFeature(features, layout);
-    const std::string path = "$.features[" + std::to_string(f) + "]";
-    if (TypeOf(features[f], path) != "Feature") RaiseJsonFault(path, "a feature expected");
-    return GeometryRing(Member(features[f], "geometry", path), path + ".geometry", layout, true);
-  }
-  if (layout.Feature) RaiseJsonFault("$", "--feature picks a feature of a FeatureCollection");
-  if (type == "Feature")
-    return GeometryRing(Member(document, "geometry", "$"), "$.geometry", layout, false);
-  return GeometryRing(document, "$", layout, false);
 }
 
 }  // namespace
@@ -491,36 +389,93 @@ ContourFormat FormatFor(const std::string& name, ContourFormat asked) {
   return ContourFormat::Xy;
 }
 
-std::vector<Point> ParseContourText(std::string_view bytes, const ContourLayout& layout,
-                                    ContourFormat format) {
+void CheckLayoutFits(ContourFormat format, const ContourLayout& layout) {
+  if (layout.Feature && format != ContourFormat::GeoJson)
+    throw LayoutFault("--feature picks a feature of a GeoJSON FeatureCollection; " +
+                          std::string(KindOfFile(format)) + " holds one shape",
+                      0);
+  if (layout.Part && format != ContourFormat::GeoJson && format != ContourFormat::Wkt)
+    throw LayoutFault("--part picks a part of a WKT or GeoJSON shape; " +
+                          std::string(KindOfFile(format)) + " holds one ring",
+                      0);
+}
+
+Shape ParseContourShape(std::string_view bytes, const ContourLayout& layout, ContourFormat format,
+                        std::optional<std::size_t>* featureRead) {
+  if (featureRead != nullptr) featureRead->reset();
   if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
+  CheckLayoutFits(format, layout);
   switch (format) {
     case ContourFormat::Csv:
       return ParseCsv(bytes);
     case ContourFormat::Wkt:
       return ParseWkt(bytes);
     case ContourFormat::GeoJson:
-      return ParseGeoJson(bytes, layout);
+      return formats::ParseGeoJsonShape(bytes, layout, featureRead);
     default:
-      RaiseFault("ParseContourText takes CSV, WKT or GeoJSON");
+      RaiseFault("ParseContourShape takes CSV, WKT or GeoJSON");
   }
 }
 
-std::vector<Point> ReadContourPoints(const std::string& fileName, const ContourLayout& layout) {
+Shape ReadContourShape(const std::string& fileName, const ContourLayout& layout,
+                       std::optional<std::size_t>* featureRead) {
+  if (featureRead != nullptr) featureRead->reset();
   const ContourFormat format = FormatFor(fileName, layout.Format);
-  if (format != ContourFormat::Xy) {
-    return ParseContourText(ReadContourFileBytes(fileName), layout, format);
-  }
+  CheckLayoutFits(format, layout);
+  if (format != ContourFormat::Xy)
+    return ParseContourShape(ReadContourFileBytes(fileName), layout, format, featureRead);
   // Room for the points as they come, no records: the state is only the reader's buffer.
   auto state = std::make_unique<State>(CapacityFor(0, 1));
   ContourReadOptions asRead;
   asRead.AsRead = true;
   ReadContourFile(*state, fileName, state->LoopIndex, asRead);
-  std::vector<Point> points;
-  points.reserve(static_cast<std::size_t>(state->PointCount));
+  Shape shape;
+  Ring& ring = shape.Parts.emplace_back().Exterior;
+  ring.reserve(static_cast<std::size_t>(state->PointCount));
   for (int i = 1; i <= state->PointCount; ++i)
-    points.push_back({state->PointX[i], state->PointY[i]});
-  return points;
+    ring.push_back({state->PointX[i], state->PointY[i]});
+  return shape;
+}
+
+Ring GreedyRing(const Shape& shape, std::optional<std::size_t> part) {
+  const std::size_t count = shape.Parts.size();
+  if (part) {
+    if (*part >= count)
+      throw LayoutFault("--part " + std::to_string(*part) + " of a shape of " +
+                            std::to_string(count) + (count == 1 ? " part" : " parts") + " (0 to " +
+                            std::to_string(count == 0 ? 0 : count - 1) + ")",
+                        0);
+    return shape.Parts[*part].Exterior;
+  }
+  if (count == 0) return {};
+  std::size_t largest = 0;
+  double largestArea = DoubleArea(shape.Parts[0].Exterior);
+  for (std::size_t p = 1; p < count; ++p) {
+    const double area = DoubleArea(shape.Parts[p].Exterior);
+    if (area > largestArea) {
+      largest = p;
+      largestArea = area;
+    }
+  }
+  return shape.Parts[largest].Exterior;
+}
+
+std::vector<Point> ParseContourText(std::string_view bytes, const ContourLayout& layout,
+                                    ContourFormat format) {
+  return GreedyRing(ParseContourShape(bytes, layout, format), layout.Part);
+}
+
+std::vector<Point> ReadContourPoints(const std::string& fileName, const ContourLayout& layout) {
+  return GreedyRing(ReadContourShape(fileName, layout), layout.Part);
+}
+
+FeatureLayer ParseFeatureLayer(std::string_view bytes) {
+  if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
+  return formats::ParseGeoJsonLayer(bytes);
+}
+
+FeatureLayer ReadFeatureLayer(const std::string& fileName) {
+  return ParseFeatureLayer(ReadContourFileBytes(fileName));
 }
 
 }  // namespace rectfit

@@ -40,16 +40,61 @@ class LayoutFault : public FileFault {
   LayoutFault(const std::string& message, int line) : FileFault(message, 0, line) {}
 };
 
-/// The points of `bytes` in `format` (Csv, Wkt or GeoJson), in order, as they stand. A ring's
-/// closing point, the first one again, is left out: the contour closes itself. Raises a
-/// LayoutFault for text that does not fit the format, a FileFault with the reader's messages for
-/// a number beyond the double range and for more points than a contour may have.
+/// The shape of `bytes` in `format` (Csv, Wkt or GeoJson), its points in order as they stand:
+/// CSV a shape of one part of one ring; WKT a POLYGON with its holes or a MULTIPOLYGON; GeoJSON
+/// a Polygon or MultiPolygon, a Feature's, or a FeatureCollection's feature that `layout` picks
+/// (--feature N, by default the first Polygon or MultiPolygon). A ring keeps its closing point.
+/// Raises a LayoutFault for text that does not fit the format or for a --feature or --part that
+/// the format has no use for, a FileFault with the reader's messages for a number beyond the
+/// double range and for more points in all the shape's rings than a contour may have.
+/// `featureRead`, when given, is set to the index of the feature read from a FeatureCollection
+/// (nothing for any other text).
+Shape ParseContourShape(std::string_view bytes, const ContourLayout& layout, ContourFormat format,
+                        std::optional<std::size_t>* featureRead = nullptr);
+
+/// The shape of the contour file `fileName` read in the layout's format (Auto settled by the
+/// name): the contour file's own reader for Xy (one part of one ring), ParseContourShape for the
+/// others. The file's bounds (a regular file, at most MaxContourFileBytes) hold for every format.
+Shape ReadContourShape(const std::string& fileName, const ContourLayout& layout,
+                       std::optional<std::size_t>* featureRead = nullptr);
+
+/// The ring that the greedy run takes: the exterior of part `part`, by default of the largest
+/// part by area (the first of equal ones). Raises a LayoutFault for a part the shape does not
+/// have.
+Ring GreedyRing(const Shape& shape, std::optional<std::size_t> part);
+
+/// Raises a LayoutFault when `layout` asks for a feature or a part that `format` (settled, not
+/// Auto) cannot hold: --feature outside GeoJSON, --part in xy and CSV.
+void CheckLayoutFits(ContourFormat format, const ContourLayout& layout);
+
+/// The greedy's ring of ParseContourShape's shape (GreedyRing with the layout's part).
 std::vector<Point> ParseContourText(std::string_view bytes, const ContourLayout& layout,
                                     ContourFormat format);
 
-/// The points of the contour file `fileName` read in the layout's format (Auto settled by the
-/// name), as they stand: the contour file's own reader for Xy, ParseContourText for the others.
-/// The file's bounds (a regular file, at most MaxContourFileBytes) hold for every format.
+/// The greedy's ring of ReadContourShape's shape (GreedyRing with the layout's part).
 std::vector<Point> ReadContourPoints(const std::string& fileName, const ContourLayout& layout);
+
+/// A feature of a GeoJSON layer, for a run of each feature.
+struct Feature {
+  std::size_t Index = 0;          // in the collection, from 0
+  std::optional<std::string> Id;  // a string id as it reads, a number's as it is written
+  std::string Properties;         // the properties object as JSON text ({} when none)
+  std::optional<Shape> Geometry;  // a Polygon's or MultiPolygon's; null or another type: none
+  std::string GeometryType;       // the geometry's "type"; empty when it is null
+};
+
+/// The features of a GeoJSON layer, in order, and its "crs" member as JSON text, when it has one.
+struct FeatureLayer {
+  std::vector<Feature> Features;
+  std::optional<std::string> Crs;
+};
+
+/// The features of the GeoJSON text `bytes`: a FeatureCollection's, or a Feature or a geometry
+/// alone as one feature. Each feature's shape within a contour's bounds. Raises a LayoutFault
+/// for text that does not fit GeoJSON.
+FeatureLayer ParseFeatureLayer(std::string_view bytes);
+
+/// ParseFeatureLayer of the file `fileName`, within the contour file's bounds.
+FeatureLayer ReadFeatureLayer(const std::string& fileName);
 
 }  // namespace rectfit

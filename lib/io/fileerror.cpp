@@ -38,7 +38,6 @@ std::string FileErrorText(int errnum, const std::string& path) {
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS:
       return FileAccessDeniedText;
     default:
       return "I/O error " + std::to_string(errnum);

@@ -32,7 +32,8 @@ std::string FolderOf(const std::string& path);
 
 /// The message of a failed file operation on `path`, from the operating system's error code:
 /// "File not found", "Invalid filename" (a folder of the path is missing), "Too many open
-/// files", "File access denied", or "I/O error N" for every other cause.
+/// files", "File access denied" (no permission, or a folder), or "I/O error N" for every other
+/// cause (a read-only file system among them: the user may write there but nobody can).
 std::string FileErrorText(int errnum, const std::string& path);
 
 /// Raises FileErrorText(errnum, path) as the system's error, a FileFault that keeps `errnum`.

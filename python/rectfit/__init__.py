@@ -121,7 +121,8 @@ def ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N):
 
 
 def read_contour(path, format="auto", feature=None, part=None):
-    """The points of a contour file, as they stand in it (not yet shifted onto the axes).
+    """The points of a contour file, as they stand in it (not yet shifted onto the axes): the
+    ring the greedy runs on, the exterior of a shape's largest part unless ``part`` picks one.
 
     Parameters
     ----------
@@ -130,14 +131,15 @@ def read_contour(path, format="auto", feature=None, part=None):
     format : {"auto", "xy", "csv", "wkt", "geojson"}, default "auto"
         The file's layout, as rectfit-cli's ``--format``: ``"xy"`` the contour file's own
         (x y pairs), ``"csv"`` (a header naming x and y or none; ``,``, ``;`` or tab),
-        ``"wkt"`` (a POLYGON's exterior ring), ``"geojson"`` (a Polygon, a Feature or a
-        FeatureCollection's Polygon); ``"auto"`` by the suffix (``.csv``, ``.wkt``,
+        ``"wkt"`` (a POLYGON or MULTIPOLYGON), ``"geojson"`` (a Polygon or MultiPolygon, a
+        Feature or a FeatureCollection's); ``"auto"`` by the suffix (``.csv``, ``.wkt``,
         ``.geojson`` and ``.json``), ``"xy"`` otherwise.
     feature : int, optional
         Which feature of a GeoJSON FeatureCollection, from 0 (``--feature``); the first
-        Polygon when None.
+        Polygon or MultiPolygon when None. Refused for other formats.
     part : int, optional
-        Which part of a GeoJSON MultiPolygon, from 0 (``--part``).
+        Which part of a WKT or GeoJSON shape, from 0 (``--part``); the largest by area when
+        None. Refused for xy and CSV files.
 
     Returns
     -------
@@ -151,7 +153,7 @@ def read_contour(path, format="auto", feature=None, part=None):
         and ``filename`` (FileNotFoundError, IsADirectoryError, ... by the errno).
     ValueError, FloatingPointError
         For a fault in the file's text (a bad number, too many points, a layout that is not
-        the format's), with ``filename`` and ``lineno`` (None for a JSON path), the line
+        the format's), with ``filename`` and ``lineno`` (None for a fault of no line), the line
         rectfit-cli names, and the layout expected; for an unknown format, a path with a NUL
         byte, and a negative feature or part.
     TypeError

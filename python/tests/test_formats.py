@@ -1,6 +1,7 @@
 """read_contour's formats on shapes nobody here made, their faults, and the optimum's threads."""
 
 import json
+import pathlib
 
 import numpy as np
 import pytest
@@ -50,10 +51,14 @@ def test_every_format_reads_the_points_it_was_written_with(tmp_path):
 @pytest.mark.parametrize("name, text, options, line, piece", [
     ("bad.csv", "x,y\n0,0\n1,oops\n", {}, 3, "Invalid numeric input: 'oops' in column y"),
     ("bad.wkt", "POLYGON ((0 0,\n1 1,\n2))", {}, 3, "a position of x and y expected"),
-    ("multi.json", '{"type": "MultiPolygon", "coordinates": [[[[0,0],[1,0],[1,1]]]]}', {}, None,
-     "a MultiPolygon of 1 parts: pick one with part=P (0 to 0)"),
+    ("multi.json", '{"type": "MultiPolygon", "coordinates": [[[[0,0],[1,0],[1,1]]]]}',
+     {"part": 1}, None, "part 1 of a shape of 1 part (0 to 0)"),
     ("feature.geojson", '{"type": "Polygon", "coordinates": [[[0,0],[1,0],[1,1]]]}',
-     {"feature": 1}, None, "feature picks a feature of a FeatureCollection"),
+     {"feature": 1}, 1, "feature picks a feature of a FeatureCollection"),
+    ("deep.geojson", '{"type": "Polygon",\n"coordinates": ' + "[" * 70000 + "]" * 70000 + "}", {},
+     2, "a number expected, found an array: a Polygon's coordinates nest 3 arrays deep"),
+    ("part.csv", "0,0\n1,0\n1,1\n", {"part": 0}, None,
+     "part picks a part of a WKT or GeoJSON shape; a CSV file holds one ring"),
     ("shape.txt", "POLYGON ((0 0, 1 0, 1 1))", {"format": "xy"}, 1, "Invalid numeric input"),
 ])
 def test_a_fault_names_the_file_its_line_and_the_layout(tmp_path, name, text, options, line,
@@ -65,7 +70,8 @@ def test_a_fault_names_the_file_its_line_and_the_layout(tmp_path, name, text, op
     assert piece in str(raised.value)
     assert raised.value.filename == str(path)
     assert raised.value.lineno == line
-    if not name.endswith(".txt"):
+    # A fault of the text names the layout expected; one of the choice of a part does not.
+    if line is not None and not name.endswith(".txt"):
         assert "expected " in str(raised.value)
 
 
@@ -84,3 +90,30 @@ def test_the_optimum_takes_a_thread_count():
     for wrong in (0, -2):
         with pytest.raises(ValueError, match="threads must be at least 1"):
             fit.optimum(threads=wrong)
+
+
+SAMPLE_LAYERS = {
+    "naturalearth_lowres": lambda geopandas: geopandas.datasets.get_path("naturalearth_lowres"),
+    "nybb": lambda geopandas: geopandas.datasets.get_path("nybb"),
+    "nc": lambda geopandas: "/usr/lib/R/site-library/sf/gpkg/nc.gpkg",
+}
+
+
+@pytest.mark.parametrize("layer", sorted(SAMPLE_LAYERS))
+def test_the_sample_layers_read_as_geopandas_reads_them(tmp_path, layer):
+    """Debian's sample layers, written as GeoJSON by GeoPandas: every feature reads, MultiPolygons
+    whole, the greedy's ring by default the exterior of the largest part, each part by part=."""
+    geopandas = pytest.importorskip("geopandas")
+    source = SAMPLE_LAYERS[layer](geopandas)
+    if not pathlib.Path(source.removeprefix("zip://")).exists():
+        pytest.skip(f"{source} is not installed")
+    path = tmp_path / f"{layer}.geojson"
+    geopandas.read_file(source).to_file(path, driver="GeoJSON")
+    for index, geometry in enumerate(geopandas.read_file(path).geometry):
+        polygons = list(geometry.geoms) if geometry.geom_type == "MultiPolygon" else [geometry]
+        exteriors = [np.asarray(polygon.exterior.coords)[:, :2] for polygon in polygons]
+        largest = max(range(len(polygons)),
+                      key=lambda k: shapely.geometry.Polygon(polygons[k].exterior).area)
+        assert (rectfit.read_contour(path, feature=index) == exteriors[largest]).all(), index
+        for part, exterior in enumerate(exteriors):
+            assert (rectfit.read_contour(path, feature=index, part=part) == exterior).all(), index

@@ -185,12 +185,22 @@ TEST(CliFormats, FaultsNameTheFileTheLineOrPathAndTheLayout) {
       {"m.geojson",
        R"({"type": "MultiPolygon", "coordinates": [[[[0,0],[1,0],[1,1]]],[]]})",
        {},
-       ": $: a MultiPolygon of 2 parts: pick one with --part P (0 to 1); expected GeoJSON"},
+       ":1: $.coordinates[1]: an array of rings expected, found an empty array; expected "
+       "GeoJSON"},
       {"p.geojson",
-       R"({"type": "MultiPolygon", "coordinates": [[[[0,0],[1,0],[1,1]]],[]]})",
-       {"--part", "1"},
-       ": $.coordinates[1]: an array of rings expected, found an empty array; expected GeoJSON"},
+       R"({"type": "MultiPolygon", "coordinates": [[[[0,0],[1,0],[1,1]]],[[[2,2],[3,2],[3,3]]]]})",
+       {"--part", "2"},
+       ": --part 2 of a shape of 2 parts (0 to 1)\n"},
       {"t.txt", "x,y\n0,0\n", {}, ":1: Invalid numeric input."},
+      {"f.txt",
+       "0 0\n1 0\n1 1\n",
+       {"--feature", "0"},
+       ": --feature picks a feature of a GeoJSON FeatureCollection; a contour file holds one "
+       "shape.\n"},
+      {"f.csv",
+       "0,0\n1,0\n1,1\n",
+       {"--part", "0"},
+       ": --part picks a part of a WKT or GeoJSON shape; a CSV file holds one ring.\n"},
   };
   for (const Case& c : cases) {
     const std::string file = folder.Write(c.name, c.text);
@@ -243,6 +253,8 @@ TEST(CliUsage, OptionFaultsNameTheOptionAndExitWith2) {
       {{"--threads", "many"},
        "rectfit-cli: --threads: 'many' is not a whole number of 0 or more\n"},
       {{"--part", "-1", "a.json"}, "rectfit-cli: --part: '-1' is not a whole number of 0 or more"},
+      {{"--feature", "99999999999999999999", "a.json"},
+       "rectfit-cli: --feature: '99999999999999999999' is too large (at most 999999999)\n"},
       {{"--jsonl", "-j", "x"}, "rectfit-cli: --jobs"},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -186,6 +187,105 @@ TEST(HostileFiles, ResultsThatCannotBeWrittenAreAnError) {
   EXPECT_EQ(run.err, "rectfit-cli: I/O error 32 (Broken pipe).\n");
 }
 
+TEST(HostileFiles, ABatchsResultsThatCannotBeWrittenNameStandardOutput) {
+  const ProgramRun run =
+      RunProgram(RECTFIT_CLI, {"--locale", "C", "--jsonl"}, {.closedOutput = true});
+  EXPECT_TRUE(EndedCleanly(run));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "rectfit-cli: (standard output): I/O error 32 (Broken pipe).\n");
+}
+
+/// A GeoJSON Polygon whose first position is nested `depth` arrays deep, on its second line.
+std::string DeeplyNested(int depth) {
+  return "{\"type\": \"Polygon\",\n\"coordinates\": " + std::string(depth, '[') + "0" +
+         std::string(depth, ']') + "}";
+}
+
+TEST(HostileFiles, NestingBeyondAPositionIsAFaultOfTheFileInASingleRunAndABatch) {
+  // 140 KB: deep enough to run the stack out of a reader that recursed through it.
+  constexpr int Depth = 70000;
+  const TempFolder folder;
+  const std::string deep = folder.Write("deep.geojson", DeeplyNested(Depth));
+  const std::string fault =
+      "rectfit-cli: " + deep +
+      ":2: $.coordinates[0][0][0]: a number expected, found an array: a Polygon's coordinates "
+      "nest 3 arrays deep; expected GeoJSON";
+  const ProgramRun single = RunProgram(RECTFIT_CLI, {"--locale", "C", deep});
+  EXPECT_TRUE(EndedCleanly(single));
+  EXPECT_EQ(single.exitCode, 1);
+  EXPECT_EQ(single.err.rfind(fault, 0), 0u) << single.err;
+
+  const std::string square = folder.Write("square.txt", "0 0\n4 0\n4 3\n0 3\n0 0\n");
+  const ProgramRun batch = RunProgram(
+      RECTFIT_CLI, {"--locale", "C", "--jsonl", "--jobs", "4", square, deep, square, square});
+  EXPECT_TRUE(EndedCleanly(batch));
+  EXPECT_EQ(batch.exitCode, 1);
+  EXPECT_EQ(std::count(batch.out.begin(), batch.out.end(), '\n'), 4) << batch.out;
+  EXPECT_EQ(batch.err.rfind(fault, 0), 0u) << batch.err;
+}
+
+/// AddressSanitizer keeps freed memory aside and gives every block a margin: peaks measured
+/// under it say nothing of the reader's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitized = true;
+#else
+constexpr bool AddressSanitized = false;
+#endif
+#else
+constexpr bool AddressSanitized = false;
+#endif
+
+/// The most memory a reader may take beyond a small file's run, for each byte of its file.
+constexpr long MemoryPerFileByte = 6;
+
+TEST(HostileFiles, EveryReadersPeakStaysWithinSixTimesItsFile) {
+  if (AddressSanitized) GTEST_SKIP() << "peaks under AddressSanitizer are its own";
+  // Large enough that a reader building a tree of the document or a field list takes several
+  // times the bound, small enough to write and read in a moment.
+  constexpr std::size_t Size = 8 * 1000 * 1000;
+  const TempFolder folder;
+  const auto fill = [](std::string head, const std::string& piece, const std::string& tail) {
+    while (head.size() + piece.size() + tail.size() <= Size)
+      head += piece;
+    return head + tail;
+  };
+  const struct Row {
+    const char* name;
+    std::string text;
+    std::vector<std::string> options = {};
+  } rows[] = {
+      {"many.geojson", fill(R"({"type":"Polygon","coordinates":[[)", "[1,2],", "[1,2]]]}")},
+      {"nested.geojson", fill(R"({"type":"Polygon","bbox":)", "[", "")},
+      {"header.csv", fill("x", ",", "y\n0,0\n1,0\n1,1\n")},
+      {"many.wkt", fill("POLYGON ((", "1 2,", "1 2))")},
+      {"rings.wkt", fill("POLYGON ((0 0, 1 0, 1 1, 0 0)", ",(1 2)", ")")},
+      {"layer.geojson", fill(R"({"type":"FeatureCollection","features":[)",
+                             R"({"type":"Feature","properties":{},"geometry":null},)",
+                             R"({"type":"Feature","properties":{},"geometry":null}]})")},
+  };
+  const long smallKb = SmallFileMemoryKb();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string file = folder.Write(row.name, row.text);
+    const ProgramRun run = RunProgram(RECTFIT_CLI, {"--locale", "C", file});
+    EXPECT_TRUE(EndedCleanly(run));
+    EXPECT_LE(run.peakMemoryKb,
+              smallKb + MemoryPerFileByte * static_cast<long>(row.text.size()) / 1024);
+  }
+  // A batch holds the files of its running jobs at once, whatever their number.
+  std::vector<std::string> batch{"--locale", "C", "--jsonl", "--jobs", "4"};
+  const std::string many = folder.Write("b.geojson", rows[0].text);
+  for (int i = 0; i < 4; ++i)
+    batch.push_back(many);
+  const ProgramRun run = RunProgram(RECTFIT_CLI, batch);
+  EXPECT_TRUE(EndedCleanly(run));
+  EXPECT_LE(run.peakMemoryKb,
+            smallKb + 4 * MemoryPerFileByte * static_cast<long>(rows[0].text.size()) / 1024);
+}
+
 TEST(HostileFiles, AnOutputOnAPipeThatWentAwayStopsTheRun) {
   struct Row {
     const char* option;  // written to standard output
@@ -294,7 +394,8 @@ TEST(FailedSaves, KeepTheEarlierFileForEveryOutput) {
          if (skip.empty() && !f.RemountReadOnly("disk")) skip = "cannot remount read-only";
          return target;
        },
-       "rectfit-cli: FILE: File access denied.\n"},
+       // Nobody may write there, whatever the permissions: no matter of access.
+       "rectfit-cli: FILE: I/O error 30 (Read-only file system).\n"},
       {"a directory as target",
        [](TempFolder& f, std::string&) {
          f.Write("out.txt", "earlier\r\n");

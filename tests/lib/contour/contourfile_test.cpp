@@ -527,7 +527,7 @@ TEST(WriteFileAtomically, FailedSavesKeepTheOldFile) {
          if (!f.RemountReadOnly("disk")) skip = "cannot remount the tmpfs read-only";
          return file;
        },
-       "File access denied"},
+       "I/O error 30"},
       {"a directory as target",
        [](TempFolder& f, std::string&) {
          f.Write("pts.txt", "old contents\r\n");

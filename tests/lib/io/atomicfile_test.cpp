@@ -20,6 +20,7 @@
 #include <string>
 
 #include "core/fault.h"
+#include "io/fileerror.h"
 #include "tempfolder.h"
 #include "testing.h"
 
@@ -60,6 +61,25 @@ struct Pipe {
     if (write >= 0) close(write);
   }
 };
+
+TEST(FileErrors, EachCauseHasItsMessage) {
+  const TempFolder folder;
+  const std::string file = folder.File("a.txt");
+  const struct {
+    int error;
+    const char* message;
+  } rows[] = {
+      {ENOENT, FileNotFoundText},
+      {EACCES, FileAccessDeniedText},
+      {EISDIR, FileAccessDeniedText},
+      {EMFILE, TooManyOpenFilesText},
+      // The user may write there, but nobody can: no matter of access.
+      {EROFS, "I/O error 30"},
+      {ENOSPC, "I/O error 28"},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(FileErrorText(row.error, file), row.message) << row.error;
+}
 
 TEST(WriteFileAtomically, TheProgramsOwnDescriptorsAreWrittenThrough) {
   struct Case {

@@ -17,6 +17,7 @@
 #include "checks/runwarnings.h"
 #include "contour/contourfile.h"
 #include "contour/contourformat.h"
+#include "contour/contourformats.h"
 #include "core/realformat.h"
 #include "io/fileerror.h"
 #include "rectfit/rectfit.h"
@@ -280,6 +281,19 @@ TEST(Approximate, LimitsRaiseTheSameFaultsOnAStateSizedSmall) {
   } catch (const FileFault& fault) {
     EXPECT_EQ(fault.what(), std::string(TooManyPointsText));
     EXPECT_EQ(fault.Line(), MaxPoints + 1);
+  }
+
+  // GeoJSON nested deep enough to run the stack out of a reader that recursed through it is a
+  // fault of the file on its line.
+  constexpr int Depth = 70000;
+  const std::string deep = folder.Write(
+      "deep.geojson", "{\"type\": \"Polygon\",\n\"coordinates\": " + std::string(Depth, '[') +
+                          std::string(Depth, ']') + "}");
+  try {
+    Contour::FromFile(deep);
+    ADD_FAILURE() << "no fault";
+  } catch (const LayoutFault& fault) {
+    EXPECT_EQ(fault.Line(), 2);
   }
 
   // A file without points: the run's fault with the hint Calculate gives.
