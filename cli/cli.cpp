@@ -30,6 +30,7 @@
 #include "core/forminputs.h"
 #include "core/processors.h"
 #include "core/version.h"
+#include "geometry/orientation.h"
 #include "io/fileerror.h"
 #include "locales/locales.h"
 
@@ -151,6 +152,10 @@ const OutputTarget* Find(const std::vector<OutputTarget>& targets, std::string_v
   return nullptr;
 }
 
+bool SamePoint(const Point& a, const Point& b) {
+  return a.X == b.X && a.Y == b.Y;
+}
+
 /// One contour's run: the input made ready, then the run and its exact errors. Errors of the
 /// file are told with its name.
 class ContourRun {
@@ -247,7 +252,11 @@ class ContourRun {
         InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_);
     for (const Point& point : points)
       inputPoints_.push_back({point.X, point.Y});
-    const std::vector<Point> turned = TurnedPoints(points, inputs_.Angle);
+    std::vector<Point> turned = TurnedPoints(points, inputs_.Angle);
+    // The sampled ellipse is closed: its last point, one rounding from its first, turns to
+    // another rounding of it, so the turned contour takes its first point again.
+    if (!input_ && !turned.empty() && !SamePoint(turned.front(), turned.back()))
+      turned.push_back(turned.front());
     if (input_) {
       input_->HoldPoints(turned);
     } else {
@@ -283,13 +292,30 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   // drawn from the run's rectangles.
   const bool replayed = (picture != nullptr && inputs.Angle == 0) || graph != nullptr;
   ContourRun run(locale, inputs, replayed, &options);
+  // With an output on standard output the results go to standard error.
+  bool toStandardOutput = false;
+  for (const OutputTarget& target : targets)
+    toStandardOutput = toStandardOutput || target.ToStandardOutput();
+  std::ostream& results = toStandardOutput ? err : out;
+  // A failed run or optimum is told on stderr and, with --json, as an error object where the
+  // results would have gone.
+  const auto failed = [&](const std::exception& error) {
+    if (options.json || options.jsonl) results << JsonErrorText(error, locale, inputs);
+    return ReportedError(run.MessageOf(error));
+  };
   try {
     run.Run();
   } catch (const std::exception& error) {
-    throw ReportedError(run.MessageOf(error));
+    throw failed(error);
   }
   const rectfit::Run& result = run.Result();
-  const OptimumOutput optimum(options.optimum, result, locale);
+  const OptimumOutput optimum = [&] {
+    try {
+      return OptimumOutput(options.optimum, result, locale);
+    } catch (const std::exception& error) {
+      throw failed(error);
+    }
+  }();
   if (const OutputTarget* save = Find(targets, "--save"))
     Write(*save, ContourFileText(result.ContourPoints()), out);
   if (const OutputTarget* records = Find(targets, "--records"))
@@ -308,11 +334,6 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
     const Fault fault(*optimum.GreedyFault());
     throw ReportedError(ErrorLineText(fault, (frontier != nullptr ? frontier : plot)->Shown()));
   }
-  // With an output on standard output the results go to standard error.
-  bool toStandardOutput = false;
-  for (const OutputTarget& target : targets)
-    toStandardOutput = toStandardOutput || target.ToStandardOutput();
-  std::ostream& results = toStandardOutput ? err : out;
   const Box final = result.Final;
   const bool russian = locale.IsRussian();
   if (options.json || options.jsonl) {
@@ -469,6 +490,8 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (app.count("--angle") > 0) {
     base.Angle = TypedNumber(options.frame.Angle, locale);
     if (!std::isfinite(base.Angle)) throw UsageError("--angle: not a finite number of degrees");
+    // A whole number of turns is no turn: the run is the upright one, bit for bit.
+    base.Angle = FrameAngle(base.Angle);
   }
   std::vector<RunInputs> runs;
   for (const std::string& file : files) {

@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view IoErrorPrefix = "I/O error ";
 constexpr std::string_view NotARealText = "is not a valid floating point value";
 constexpr std::string_view LatticeTooLargeText = "Lattice too large";
+constexpr std::string_view OptimumStepOption = "--optimum-step";
 
 bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view> prefixes) {
   for (const std::string_view prefix : prefixes)
@@ -42,7 +43,9 @@ std::string_view ErrorKind(const std::exception& error) {
 }
 
 std::string ErrorText(const std::exception& error) {
-  std::string text = ErrorMessage(error);
+  // The lattice's step is rectfit-cli's --optimum-step.
+  const auto* lattice = dynamic_cast<const LatticeStepFault*>(&error);
+  std::string text = lattice != nullptr ? lattice->Naming(OptimumStepOption) : ErrorMessage(error);
   const auto* file = dynamic_cast<const FileFault*>(&error);
   // Only the code that the system shows as a bare number needs its description; the other
   // codes already have a text of their own.

@@ -36,7 +36,8 @@ Run ReplayedRun::Calculate(const std::string* readerPath) {
   const std::optional<ContourPolygon> polygon = ContourPolygonOf(*state_);
   Run run = RunOfState(*state_, figures, shiftX, shiftY);
   GivePolygon(run, polygon);
-  run.Warnings = CheckRun({*state_, figures, run.FinalExact(), polygon.has_value()});
+  run.Warnings =
+      CheckRun({*state_, figures, run.FinalExact(), polygon.has_value(), shiftX, shiftY});
   return run;
 }
 

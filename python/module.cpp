@@ -85,6 +85,11 @@ void TranslateErrors(std::exception_ptr error) {
     } else {
       PyErr_SetString(ExceptionType(fault.what()), DisplayText(fault.what()).c_str());
     }
+  } catch (const LatticeStepFault& fault) {
+    // The lattice's step is Python's step= argument.
+    std::string text = fault.Problem() + "; pass a coarser step=";
+    if (!fault.Suggested().empty()) text += " (such as step=" + fault.Suggested() + ")";
+    PyErr_SetString(PyExc_ValueError, DisplayText(text).c_str());
   } catch (const Fault& fault) {
     PyErr_SetString(ExceptionType(fault.what()), DisplayText(fault.what()).c_str());
   } catch (const std::bad_alloc&) {
@@ -423,29 +428,57 @@ struct OptimumResult {
   }
 };
 
-py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
-                     std::optional<int> threads) {
-  const std::optional<double> step = given ? std::optional<double>(*given) : std::nullopt;
-  if (step) FiniteNumber(*step, "step");
+/// The optimum's options for `threads` (every processor when none), its search interrupted by
+/// Python's signal handlers: every few milliseconds the calling thread takes the GIL to let them
+/// run, so that Ctrl-C ends the search with their exception.
+OptimumOptions InterruptibleOptions(std::optional<int> threads) {
   if (threads && *threads < 1)
     throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
-  // The search runs without the GIL; every few milliseconds the calling thread takes it to let
-  // Python run its signal handlers, so that Ctrl-C ends the search with their exception.
   OptimumOptions options;
   options.Interrupted = [] {
     const py::gil_scoped_acquire acquire;
     return PyErr_CheckSignals() != 0;
   };
   options.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
-  Optimum found;
+  return options;
+}
+
+/// `search` run without the GIL; an interruption raises the signal handler's exception.
+template <typename Search>
+Optimum SearchedWithoutLock(Search search) {
   try {
     const py::gil_scoped_release release;
-    found = FindOptimum(*run, step, options);
+    return search();
   } catch (const OptimumInterrupted&) {
     throw py::error_already_set();  // the handler's exception, KeyboardInterrupt for Ctrl-C
   }
+}
+
+py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
+                     std::optional<int> threads) {
+  const std::optional<double> step = given ? std::optional<double>(*given) : std::nullopt;
+  if (step) FiniteNumber(*step, "step");
+  const OptimumOptions options = InterruptibleOptions(threads);
+  const Optimum found = SearchedWithoutLock([&] { return FindOptimum(*run, step, options); });
   if (!found.Best) return py::none();
   return py::cast(OptimumResult{*found.Best, *found.Grid, run->ShiftX, run->ShiftY});
+}
+
+/// The optimum of points that were not run (their greedy run failed): the lattice of `step`
+/// from their starting rectangle in the frame of `angle`, as a run of them would search it.
+py::object OptimumOfPoints(const py::handle& points, RealArgument step, RealArgument threshold,
+                           std::optional<int> threads, RealArgument angle) {
+  FiniteNumber(step, "step");
+  FiniteNumber(threshold, "threshold");
+  FiniteNumber(angle, "angle");
+  const OptimumOptions options = InterruptibleOptions(threads);
+  const PointArray input = ToPoints(points);
+  CheckFinite(input.View);
+  const Contour contour = Contour::FromPoints(InFrame(input.View, angle));
+  const Optimum found =
+      SearchedWithoutLock([&] { return FindOptimum(contour, threshold, step, options); });
+  if (!found.Best) return py::none();
+  return py::cast(OptimumResult{*found.Best, *found.Grid, contour.ShiftX(), contour.ShiftY()});
 }
 
 /// The best orientation of the points: (index of the answer or None, one tuple per angle tried:
@@ -772,6 +805,16 @@ PYBIND11_MODULE(_rectfit, m) {
       "fewest moves left, right, bottom, top). The same as rectfit-cli --optimum "
       "[--optimum-step]; threads as --threads (None: one per processor this process may run "
       "on). Returns an Optimum, or None.");
+  m.def(
+      "frame_angle", [](RealArgument degrees) { return FrameAngle(degrees); }, py::arg("degrees"),
+      "The frame's angle as a run takes it: 0 for a whole number of turns or a turn too small to "
+      "move a coordinate, the angle itself otherwise.");
+  m.def("optimum_of_points", &OptimumOfPoints, py::arg("points"), py::arg("step"),
+        py::arg("threshold"), py::arg("threads") = py::none(), py::arg("angle") = 0.0,
+        "The best rectangle of the lattice of step from the starting rectangle of points taken "
+        "as fit takes them (turned into the frame of angle), within threshold, found without a "
+        "greedy run: the same as optimum of their fit, also where that run fails. Returns an "
+        "Optimum, or None.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
   m.def(

@@ -25,6 +25,7 @@
 #include "core/savename.h"
 #include "geometry/exact.h"
 #include "ui/placement.h"
+#include "ui/windowerrors.h"
 
 namespace rectfit {
 
@@ -305,7 +306,7 @@ struct CalculateJob {
     const Results shown = Calculate(*Copy, Form, read);
     const std::optional<ContourPolygon> polygon = ContourPolygonOf(*Copy);
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
-    Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value()});
+    Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value(), ShiftX, ShiftY});
   }
 
   std::unique_ptr<State> Copy;
@@ -352,7 +353,7 @@ void TForm1::RunCalculate(bool shiftToAxes) {
     details_ = {std::make_shared<const State>(*job->Copy), job->Exact, job->ShiftX, job->ShiftY,
                 warningLines};
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportWindowError(dialogs_, error);
   }
 }
 
@@ -395,7 +396,7 @@ void TForm1::ShowBestRectangle() {
   try {
     if (ShowBest) ShowBest(state_, ranFromAxes_);
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportWindowError(dialogs_, error);
   }
 }
 
@@ -426,7 +427,7 @@ void TForm1::Button4Click() {
     // Reached after a cancel and after a complete write; a failed write leaves the button.
     Button4.hide();
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportWindowError(dialogs_, error);
   }
 }
 

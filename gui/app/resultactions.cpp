@@ -15,6 +15,7 @@
 #include "io/atomicfile.h"
 #include "locales/qtlocale.h"
 #include "report/records.h"
+#include "ui/windowerrors.h"
 
 namespace rectfit {
 
@@ -88,7 +89,7 @@ void TForm1::SaveRecords() {
     WriteFileAtomically(WithSuffix(*chosen, ".csv"),
                         RecordsCsv(run, ContourPolygonOf(run), details_.ShiftX, details_.ShiftY));
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportWindowError(dialogs_, error);
   }
 }
 

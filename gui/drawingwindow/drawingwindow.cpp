@@ -2,6 +2,7 @@
 
 #include "drawingwindow/imageexport.h"
 #include "ui/placement.h"
+#include "ui/windowerrors.h"
 
 #include <QKeyEvent>
 #include <QPixmap>
@@ -86,7 +87,7 @@ void DrawingWindow::FormActivate() {
   try {
     if (failure) std::rethrow_exception(failure);
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportWindowError(dialogs_, error);
   }
 }
 
@@ -95,7 +96,7 @@ void DrawingWindow::DrawOver(const std::function<void(const State&, DrawingSurfa
   try {
     if (!background_.Run([job, draw](Dialogs&) { draw(*job->Copy, job->Bitmap); })) return;
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportWindowError(dialogs_, error);
     return;
   }
   bitmap_ = job->Bitmap;
@@ -111,7 +112,7 @@ std::optional<DrawingSurface> DrawingWindow::DrawAside(const DrawingWork& work, 
     };
     if (!background_.Run(draw)) return std::nullopt;
   } catch (const std::exception& error) {
-    ReportError(dialogs_, error);
+    ReportWindowError(dialogs_, error);
     return std::nullopt;
   }
   return job->Bitmap;

@@ -11,6 +11,7 @@
 #include "core/savename.h"
 #include "draw/pngfile.h"
 #include "io/atomicfile.h"
+#include "ui/windowerrors.h"
 
 namespace rectfit {
 
@@ -24,7 +25,7 @@ void SaveImage(const QImage& image, Dialogs& dialogs) {
     if (const auto chosen = dialogs.SaveImageFile())
       WriteFileAtomically(PictureSaveName(*chosen), PngBytes(image));
   } catch (const std::exception& error) {
-    ReportError(dialogs, error);
+    ReportWindowError(dialogs, error);
   }
 }
 

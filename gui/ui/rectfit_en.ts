@@ -265,4 +265,15 @@
         <translation>run from the axes</translation>
     </message>
 </context>
+<context>
+    <name>WindowErrors</name>
+    <message>
+        <source>выберите шаг крупнее в поле «Шаг»</source>
+        <translation>choose a coarser step in the field “Step”</translation>
+    </message>
+    <message>
+        <source>, например %1</source>
+        <translation>, such as %1</translation>
+    </message>
+</context>
 </TS>

@@ -147,14 +147,17 @@ std::vector<RunWarning> CheckRun(const RunCheckInputs& in) {
   if (handedIn && last >= 1 && (s.PointX[last] != s.PointX[1] || s.PointY[last] != s.PointY[1]))
     warnings.push_back({WarningKind::NotClosed,
                         Estimate::None,
-                        {s.PointX[last], s.PointY[last], s.PointX[1], s.PointY[1]}});
+                        {s.PointX[last] + in.ShiftX, s.PointY[last] + in.ShiftY,
+                         s.PointX[1] + in.ShiftX, s.PointY[1] + in.ShiftY}});
   if (!in.Simple) warnings.push_back({WarningKind::NotSimple, Estimate::None, {}});
   return warnings;
 }
 
-std::vector<RunWarning> CheckRun(const State& state, const Results& shown) {
+std::vector<RunWarning> CheckRun(const State& state, const Results& shown, double shiftX,
+                                 double shiftY) {
   const std::optional<ContourPolygon> polygon = ContourPolygonOf(state);
-  return CheckRun({state, shown, ExactErrorsOf(polygon, CurrentBox(state)), polygon.has_value()});
+  return CheckRun({state, shown, ExactErrorsOf(polygon, CurrentBox(state)), polygon.has_value(),
+                   shiftX, shiftY});
 }
 
 }  // namespace rectfit

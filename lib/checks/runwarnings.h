@@ -20,12 +20,17 @@ struct RunCheckInputs {
   Results Shown;
   ExactErrors Exact;
   bool Simple = false;
+  /// What the shift onto the axes subtracted from the points given: the warnings name the
+  /// user's own coordinates.
+  double ShiftX = 0, ShiftY = 0;
 };
 
 /// The warnings of a finished run, in the order of WarningKind; none for the default ellipse.
 std::vector<RunWarning> CheckRun(const RunCheckInputs& inputs);
 
-/// CheckRun on a Calculate run in `state`, with its polygon and exact figures made here.
-std::vector<RunWarning> CheckRun(const State& state, const Results& shown);
+/// CheckRun on a Calculate run in `state`, with its polygon and exact figures made here;
+/// `shiftX` and `shiftY` are what the shift onto the axes subtracted.
+std::vector<RunWarning> CheckRun(const State& state, const Results& shown, double shiftX = 0,
+                                 double shiftY = 0);
 
 }  // namespace rectfit

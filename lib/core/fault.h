@@ -15,6 +15,25 @@ class Fault : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// A lattice too fine for the optimum's limits. The message names the step to make coarser
+/// neutrally ("…; choose a coarser lattice step, such as 0.02"); each front end names its own
+/// control with Naming.
+class LatticeStepFault : public Fault {
+ public:
+  /// `problem` is what went wrong; `suggested` a coarser step's text to try, empty when none.
+  LatticeStepFault(std::string problem, std::string suggested);
+  const std::string& Problem() const { return problem_; }
+  const std::string& Suggested() const { return suggested_; }
+  /// The message with `control` as what to make coarser ("--optimum-step").
+  std::string Naming(std::string_view control) const;
+
+ private:
+  std::string problem_, suggested_;
+};
+
+/// How the neutral message names the step to make coarser.
+inline constexpr std::string_view LatticeStepName = "lattice step";
+
 inline constexpr std::string_view DivisionByZeroText = "Floating point division by zero";
 inline constexpr std::string_view InvalidOperationText = "Invalid floating point operation";
 inline constexpr std::string_view OverflowText = "Floating point overflow";

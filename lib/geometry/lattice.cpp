@@ -17,8 +17,8 @@ std::int64_t PlacesBefore(double from, double limit, double step, double towards
   if (!(towards * (limit - from) > 0)) return 0;
   const double estimate = std::ceil(towards * (limit - from) / step);
   if (!(estimate <= static_cast<double>(MaxLinesPerAxis))) {
-    RaiseFault("Lattice too large: more than " + std::to_string(MaxLinesPerAxis) +
-               " lines across; choose a coarser --optimum-step");
+    throw LatticeStepFault(
+        "Lattice too large: more than " + std::to_string(MaxLinesPerAxis) + " lines across", {});
   }
   auto at = [&](std::int64_t i) { return from + towards * static_cast<double>(i) * step; };
   auto inside = [&](std::int64_t i) { return towards > 0 ? at(i) < limit : at(i) > limit; };

@@ -12,6 +12,7 @@
 
 #include <sys/mman.h>
 
+#include "core/fault.h"
 #include "geometry/greenterm.h"
 #include "geometry/latticefigures.h"
 #include "geometry/optimum.h"
@@ -449,6 +450,18 @@ MergedLines Merge(const std::vector<double>& first, const std::vector<double>& s
   return merged;
 }
 
+/// A contour whose type I figures tie across more than this cannot rank the lattice's
+/// rectangles: nearly all of them tie, so the search can discard none and keeps thousands side
+/// by side (a needle of area 1e-150 turned by a few degrees: its figures are noise).
+constexpr double MostTypeOneTie = 1e-4;
+
+/// Raises the system's error when the figures of a contour of `area`, each within `areaError`
+/// of the exact one, are too coarse to tell its rectangles apart.
+void RefuseUntellableFigures(double areaError, double area) {
+  if (!(TieAreaErrors * areaError <= MostTypeOneTie * area))
+    RaiseFault(std::string(UntellableFiguresText));
+}
+
 double VariationOf(const std::vector<double>& values) {
   double sum = 0;
   for (std::size_t e = 0; e + 1 < values.size(); ++e)
@@ -485,6 +498,7 @@ void LatticeAreas::Build(double leastArea, const OptimumOptions& options, Optimu
       EntryRoundings * Epsilon *
       (height * VariationOf(polygon.X) + width * VariationOf(polygon.Y) + polygon.Area);
   areaError_ = EntriesPerArea * entryError + AreaRoundings * Epsilon * polygon.Area;
+  RefuseUntellableFigures(areaError_, polygon.Area);
 
   const double lineCount =
       static_cast<double>(lattice.LeftCount()) + static_cast<double>(lattice.RightCount()) +

@@ -116,9 +116,23 @@ OptimumReport FindOptimaOn(const std::optional<ContourPolygon>& polygon, const B
 OptimumReport FindOptima(const std::optional<ContourPolygon>& polygon, const Box& start,
                          double step, const std::vector<double>& thresholds,
                          const std::vector<Box>& hintBoxes, const OptimumOptions& options) {
+  // No rectangle has a type II error below 0: a threshold below it is met by none, unsearched.
+  std::vector<double> met;
+  std::vector<std::size_t> metAt;
+  for (std::size_t t = 0; t < thresholds.size(); ++t) {
+    if (thresholds[t] >= 0) {
+      met.push_back(thresholds[t]);
+      metAt.push_back(t);
+    }
+  }
   OptimumBudget budget(options);
   budget.SetStep(step);
-  return FindOptimaOn(polygon, start, step, thresholds, hintBoxes, options, budget, true);
+  OptimumReport found = FindOptimaOn(polygon, start, step, met, hintBoxes, options, budget, true);
+  OptimumReport report{std::move(found.Grid), {}, found.TableColumns, found.TableRows};
+  report.Best.resize(thresholds.size());
+  for (std::size_t m = 0; m < met.size(); ++m)
+    report.Best[metAt[m]] = std::move(found.Best[m]);
+  return report;
 }
 
 }  // namespace rectfit

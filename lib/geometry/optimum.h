@@ -9,12 +9,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "geometry/exact.h"
 
 namespace rectfit {
+
+/// The optimum's fault for a contour whose figures are too coarse to rank its rectangles.
+inline constexpr std::string_view UntellableFiguresText =
+    "The contour's area is too small beside its extent to tell the lattice's rectangles apart";
 
 /// The rectangles that moves of `Step` reach from the starting rectangle `Start`: left edge
 /// XMin + i·h, right XMax − j·h, bottom YMin + k·h, top YMax − l·h for whole i, j, k, l ≥ 0, each
@@ -72,6 +77,10 @@ struct OptimumOptions {
   /// The most sets of rectangles that the searches of one call may look at: some 20 s on one
   /// thread (the long run's whole frontier looks at 45 million).
   std::uint64_t MaxCells = std::uint64_t{1} << 30;
+  /// Where the sets looked at are counted: a call that finds many optima (the best
+  /// orientation's, one per angle) shares one counter among them, so MaxCells bounds them all.
+  /// None: each call for optima counts its own.
+  std::shared_ptr<std::atomic<std::uint64_t>> CellsCounted;
   /// Asked every few milliseconds on the calling thread; when it answers true, the call ends
   /// with OptimumInterrupted as soon as every thread has seen it.
   std::function<bool()> Interrupted;
@@ -130,7 +139,7 @@ class OptimumBudget {
   std::thread::id caller_;
   std::mutex mutex_;
   double held_ = 0;
-  std::atomic<std::uint64_t> cells_{0};
+  std::shared_ptr<std::atomic<std::uint64_t>> cells_;
   std::atomic<bool> stopped_{false};
   std::atomic<std::int64_t> nextAsk_{0};
   double step_ = 0;

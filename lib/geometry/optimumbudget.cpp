@@ -30,7 +30,9 @@ OptimumBudget::OptimumBudget(const OptimumOptions& options)
     : maxBytes_(options.MaxBytes),
       maxCells_(options.MaxCells),
       interrupted_(options.Interrupted),
-      caller_(std::this_thread::get_id()) {}
+      caller_(std::this_thread::get_id()),
+      cells_(options.CellsCounted ? options.CellsCounted
+                                  : std::make_shared<std::atomic<std::uint64_t>>(0)) {}
 
 OptimumBudget::Charge::Charge(Charge&& other) noexcept
     : budget_(std::exchange(other.budget_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
@@ -53,8 +55,8 @@ OptimumBudget::Charge OptimumBudget::Take(double bytes, const std::string& what)
   if (!(held_ + bytes <= static_cast<double>(maxBytes_))) {
     std::string message = "Lattice too large: " + what + " would take " + MebibytesText(bytes);
     if (held_ > 0) message += " beside the " + MebibytesText(held_) + " held already";
-    RaiseFault(message + ", the limit is " + MebibytesText(static_cast<double>(maxBytes_)) +
-               "; choose a coarser --optimum-step");
+    throw LatticeStepFault(
+        message + ", the limit is " + MebibytesText(static_cast<double>(maxBytes_)), {});
   }
   held_ += bytes;
   return Charge(this, bytes);
@@ -66,11 +68,11 @@ void OptimumBudget::Give(double bytes) {
 }
 
 void OptimumBudget::Count(std::uint64_t cells) {
-  const std::uint64_t total = cells_.fetch_add(cells, std::memory_order_relaxed) + cells;
+  const std::uint64_t total = cells_->fetch_add(cells, std::memory_order_relaxed) + cells;
   if (total > maxCells_) {
-    RaiseFault("The optimum's search is too long: more than " + std::to_string(maxCells_) +
-               " sets of rectangles looked at; choose a coarser --optimum-step, such as " +
-               ShortestText(2 * step_));
+    throw LatticeStepFault("The optimum's search is too long: more than " +
+                               std::to_string(maxCells_) + " sets of rectangles looked at",
+                           ShortestText(2 * step_));
   }
   Poll();
 }

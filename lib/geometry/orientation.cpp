@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <string_view>
@@ -23,6 +24,11 @@ namespace {
 constexpr double FullTurn = 360;
 constexpr double QuarterTurn = 90;
 constexpr double RadiansPerDegree = std::numbers::pi / 180;
+
+/// A turn whose sine is below this moves no coordinate: it is below half a rounding of 1, so
+/// x·cos + y·sin rounds to x wherever |y| is below 2^50·|x|, and the run's own figures are far
+/// coarser than what is left.
+constexpr double NoTurnSine = 0x1p-54;
 
 /// Type I or type II figures of two angles closer than this are tied: well above their
 /// roundings (about 1e-13), well below any difference that matters.
@@ -87,6 +93,10 @@ class OrientationSearch {
                     const OrientationOptions& options)
       : corners_(std::move(corners)), step_(step), threshold_(threshold), options_(options) {
     threads_ = UsableThreads(options.Optimum.Threads);
+    // Every angle's search counts against one limit: the search is one call, however many
+    // angles it tries.
+    cellsCounted_ = options.Optimum.CellsCounted ? options.Optimum.CellsCounted
+                                                 : std::make_shared<std::atomic<std::uint64_t>>(0);
   }
 
   /// Tries each angle that was not tried before, on the threads.
@@ -168,6 +178,7 @@ class OrientationSearch {
     std::atomic<bool> stop = false;
     std::atomic<std::size_t> next = 0;
     OptimumOptions each = options_.Optimum;
+    each.CellsCounted = cellsCounted_;
     each.Threads = alone ? threads_ : 1;
     each.MaxBytes = options_.Optimum.MaxBytes / threads;
     each.Interrupted = [&stop] { return stop.load(std::memory_order_relaxed); };
@@ -238,6 +249,7 @@ class OrientationSearch {
   double step_, threshold_;
   const OrientationOptions& options_;
   int threads_ = 1;
+  std::shared_ptr<std::atomic<std::uint64_t>> cellsCounted_;
   std::map<double, OrientationTry> tried_;
 };
 
@@ -252,6 +264,14 @@ double Settled(double degrees, double finest) {
 }
 
 }  // namespace
+
+double FrameAngle(double degrees) {
+  if (!std::isfinite(degrees)) return degrees;
+  double turn = std::fmod(degrees, FullTurn);
+  if (turn < 0) turn += FullTurn;
+  const double fromWhole = std::min(turn, FullTurn - turn);
+  return std::sin(fromWhole * RadiansPerDegree) < NoTurnSine ? 0 : degrees;
+}
 
 Rotation RotationOf(double degrees) {
   double turn = std::fmod(degrees, FullTurn);

@@ -19,6 +19,11 @@ struct Rotation {
   double Sin = 0;
 };
 
+/// The frame's angle as a run takes it: 0 for a turn of a whole number of full turns, or one so
+/// close to it that no coordinate of double precision could move (a sine below NoTurnSine, as
+/// 1e-320° gives); `degrees` otherwise.
+double FrameAngle(double degrees);
+
 /// The rotation by `degrees` (any finite number).
 Rotation RotationOf(double degrees);
 

@@ -333,7 +333,7 @@ Run RunOn(State& s, const RunParams& params, double shiftX, double shiftY) {
   RunMaker::Take(run, s, shown, shiftX, shiftY);
   // Simple means a polygon was made, as the windows' check has it: a simple polygon whose area
   // overflows has no exact type I error, yet is simple all the same.
-  run.Warnings = CheckRun({s, shown, run.FinalExact(), run.Polygon().has_value()});
+  run.Warnings = CheckRun({s, shown, run.FinalExact(), run.Polygon().has_value(), shiftX, shiftY});
   return run;
 }
 
@@ -376,6 +376,13 @@ void GivePolygon(const Run& run, const std::optional<ContourPolygon>& polygon) {
 Optimum FindOptimum(const Run& run, std::optional<double> step, const OptimumOptions& options) {
   const OptimumReport report = FindOptima(run.Polygon(), run.Start, step.value_or(run.Step),
                                           {run.Threshold}, run.RecordBoxes, options);
+  return Optimum{report.Grid, report.Best.front()};
+}
+
+Optimum FindOptimum(const Contour& contour, double threshold, double step,
+                    const OptimumOptions& options) {
+  const OptimumReport report = FindOptima(MakeContourPolygon(contour.Points()), contour.Start(),
+                                          step, {threshold}, {}, options);
   return Optimum{report.Grid, report.Best.front()};
 }
 

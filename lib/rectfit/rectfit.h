@@ -173,6 +173,12 @@ struct Optimum {
 Optimum FindOptimum(const Run& run, std::optional<double> step = std::nullopt,
                     const OptimumOptions& options = {});
 
+/// The same best rectangle for a contour that was not run: the lattice of `step` from the
+/// contour's starting rectangle, within `threshold`, searched from no hints. It needs no
+/// successful greedy run, so it answers also where Approximate raises "Too many moves".
+Optimum FindOptimum(const Contour& contour, double threshold, double step,
+                    const OptimumOptions& options = {});
+
 /// The type II bounds of the frontier when none are given: 0.01 to 0.50 by 0.01.
 std::vector<double> DefaultBounds();
 

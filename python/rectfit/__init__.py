@@ -71,10 +71,13 @@ def _issue_warnings(run, stacklevel):
 
 
 def _angle_of(angle):
-    """The angle as the compiled module takes it: a real number of degrees."""
-    if isinstance(angle, bool):
+    """The angle as the compiled module takes it: a real number of degrees (a text that reads
+    as one is not)."""
+    if (isinstance(angle, (bool, _numpy.bool_, str, bytes))
+            or not hasattr(type(angle), "__float__")):
         raise TypeError(f"angle must be a number, not {angle!r}")
-    return float(angle)
+    # A whole number of turns is the run without one, bit for bit.
+    return _rectfit.frame_angle(float(angle))
 
 
 def _run_points(points, step, threshold, close, shift_to_axes, angle=0.0):
@@ -101,9 +104,10 @@ def ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N):
     Returns
     -------
     ndarray of float64, shape (N, 2)
-        The points in order. The last is the first again only where the steps land on it
-        exactly (n = 10 does, n = 10000 does not), so `fit` on them may warn ``not-closed``;
-        `fit_ellipse` runs them as the window does, without that warning.
+        The points in order, from (-a, 0). The last repeats the first only where the
+        sampling's steps land on it exactly (n = 10 does); for most n, and nearly every n from
+        100 on, it ends beside it (n = 100: (-5, -9.8e-08)), and :func:`fit` warns
+        ``not-closed``; pass ``close=True`` to run the closing segment.
 
     Raises
     ------
@@ -231,7 +235,8 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     >>> rectfit.fit(square).moves
     0
     """
-    if type(points) is _numpy.ndarray and points.ndim == 2 and not close and type(angle) is float:
+    if (type(points) is _numpy.ndarray and points.ndim == 2 and points.dtype != object
+            and not close and type(angle) is float and angle == 0):
         # What most calls hand in, taken as it is: for a small contour each step of the general
         # way below would cost a tenth of the run.
         run = Fit(_rectfit.fit(points, step, threshold, shift_to_axes, angle),
@@ -326,7 +331,7 @@ def fit_ellipse(a=DEFAULT_A, b=DEFAULT_B, n=DEFAULT_N, step=DEFAULT_STEP,
     return _issue_warnings(Fit(run, _run_inputs(source, step, threshold)), 1)
 
 
-def exact_errors(points, rectangle, *, close=False, angle=0.0):
+def exact_errors(points, rectangle, *, close=False, angle=None):
     """The exact errors of a rectangle for the closed polygon through `points`.
 
     The points are taken as they are (not shifted); the polygon closes from the last point
@@ -343,10 +348,11 @@ def exact_errors(points, rectangle, *, close=False, angle=0.0):
         numbers are refused: they read differently in each of those orders.
     close : bool, default False
         As for :func:`fit` (the polygon closes either way; this only appends the point).
-    angle : float, default 0
+    angle : float, optional
         The rectangle is one of the frame turned by this many degrees (as a run's at that
         angle, :attr:`Fit.rectangle`): the points are turned by minus the angle first. A
-        :class:`Rectangle` of its own angle is taken at that angle when this is 0.
+        :class:`Rectangle` of an angle of its own is taken at that angle, and an angle given
+        must be that one; any other rectangle lies in the points' own frame when None.
 
     Returns
     -------
@@ -358,8 +364,8 @@ def exact_errors(points, rectangle, *, close=False, angle=0.0):
     Raises
     ------
     ValueError
-        For points or a rectangle that are not finite, four bare numbers, and points as
-        :func:`fit` refuses them.
+        For points or a rectangle that are not finite, four bare numbers, an angle that is
+        not the Rectangle's own, and points as :func:`fit` refuses them.
     TypeError
         As :func:`fit` raises it.
 
@@ -370,10 +376,21 @@ def exact_errors(points, rectangle, *, close=False, angle=0.0):
     (0.5, 0.0)
     """
     converted = _points_of(points, close)
+    return _rectfit.exact_errors(converted, _rectangle_of(rectangle),
+                                 _frame_angle_of(rectangle, angle))
+
+
+def _frame_angle_of(rectangle, angle):
+    """The frame a rectangle lies in: a turned Rectangle's own angle, which a given angle must
+    match; the given angle (0 when None) for any other."""
+    own = rectangle.angle if isinstance(rectangle, Rectangle) and rectangle.angle else None
+    if angle is None:
+        return own if own is not None else 0.0
     angle = _angle_of(angle)
-    if not angle and isinstance(rectangle, Rectangle):
-        angle = rectangle.angle
-    return _rectfit.exact_errors(converted, _rectangle_of(rectangle), angle)
+    if own is not None and own != angle:
+        raise ValueError(f"angle={angle!r} is not the rectangle's own angle {own!r}: give the "
+                         f"rectangle of that frame, or leave angle out to take its own")
+    return angle
 
 
 def optimum(fit, step=None, threads=None, *, angle=0.0):
@@ -388,7 +405,9 @@ def optimum(fit, step=None, threads=None, *, angle=0.0):
     ----------
     fit : Fit or array_like or shape
         A run, or points as :func:`fit` takes them, run first with the defaults (that run's
-        warnings are issued at the caller's line).
+        warnings are issued at the caller's line). Where that run fails ("Too many moves" for
+        a contour far larger than 0.25), the lattice is searched without it, to the same
+        rectangle.
     step : float, optional
         The lattice's step; the run's own step when None.
     threads : int, optional
@@ -406,7 +425,8 @@ def optimum(fit, step=None, threads=None, *, angle=0.0):
     Raises
     ------
     ValueError
-        For a step that is not a positive finite number, fewer than 1 thread, and as
+        For a step that is not a positive finite number, fewer than 1 thread, a lattice too
+        large for the memory or too long to search (naming a coarser ``step=``), and as
         :func:`fit` raises for points.
     TypeError
         For a step or thread count given as True or False, and a thread count that is no
@@ -417,10 +437,20 @@ def optimum(fit, step=None, threads=None, *, angle=0.0):
     >>> rectfit.optimum(rectfit.fit_ellipse()).exact_type2 <= 0.1
     True
     """
-    if not isinstance(fit, Fit):
-        fit = _issue_warnings(
-            _run_points(fit, DEFAULT_STEP, DEFAULT_THRESHOLD, False, False, angle), 1)
-    return fit.optimum(step, threads)
+    if isinstance(fit, Fit):
+        return fit.optimum(step, threads)
+    converted = _points_of(fit, False)
+    angle = _angle_of(angle)
+    try:
+        run = _run_points(converted, DEFAULT_STEP, DEFAULT_THRESHOLD, False, False, angle)
+    except (ValueError, ZeroDivisionError, FloatingPointError):
+        # The lattice needs no greedy run: where that run fails ("Too many moves" for a
+        # contour far larger than its step), the best rectangle is searched without its hints,
+        # and a fault of the lattice's own is the one raised.
+        found = _rectfit.optimum_of_points(converted, DEFAULT_STEP if step is None else step,
+                                           DEFAULT_THRESHOLD, _thread_count(threads), angle)
+        return Optimum._of(found, angle)
+    return _issue_warnings(run, 1).optimum(step, threads)
 
 
 def best_orientation(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, angles=180, *,

@@ -5,7 +5,7 @@ import math
 import os
 from concurrent.futures import ThreadPoolExecutor
 
-from ._values import _thread_count
+from ._values import _count, _thread_count
 
 # A batch is the unit of work sent to a worker: large enough that a worker's round trip is small
 # beside its runs, small enough that every worker gets several and none waits on the last.
@@ -47,8 +47,21 @@ def _processors():
 
 
 def _check_number(value, name):
+    # A text that reads as a number is no number: each run would refuse it in its place.
+    if isinstance(value, (bool, str, bytes)) or not hasattr(type(value), "__float__"):
+        raise TypeError(f"{name} must be a number, not {value!r}")
     if not math.isfinite(float(value)):
         raise ValueError(f"{name} must be a finite number, not {float(value)!r}")
+
+
+def _checked_arguments(step, threshold, batch_size, threads):
+    """fit_many's arguments checked before any run: the thread count as the runs take it."""
+    _check_number(step, "step")
+    _check_number(threshold, "threshold")
+    batch_size = _count(batch_size, "batch_size")
+    if batch_size is not None and batch_size < 1:
+        raise ValueError(f"batch_size must be at least 1, not {batch_size}")
+    return _thread_count(threads)
 
 
 def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
@@ -95,10 +108,11 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     Raises
     ------
     ValueError
-        For a step or threshold that is not a finite number, or fewer than 1 thread (before
-        any run).
+        For a step or threshold that is not a finite number, fewer than 1 thread or a batch
+        size below 1 (before any run).
     TypeError
-        For a thread count that is no whole number.
+        For a step or threshold that is no number (a text too), and a thread count or batch
+        size that is no whole number (before any run).
 
     Examples
     --------
@@ -114,9 +128,7 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     """
     from . import _issue_warnings
 
-    _check_number(step, "step")
-    _check_number(threshold, "threshold")
-    threads = _thread_count(threads)
+    threads = _checked_arguments(step, threshold, batch_size, threads)
     contours = list(contours)
     if not contours:
         return []

@@ -1,6 +1,7 @@
 """The shapes rectfit takes in (private: the public names and their types are rectfit's): points as NumPy, Shapely, GeoJSON-like objects and OpenCV give
 them, and rectangles in the orders those libraries use."""
 
+import sys
 from collections.abc import Mapping
 
 import numpy as np
@@ -20,17 +21,32 @@ _RECTANGLE_SPELLINGS = ("rectfit.Rectangle(xmin, xmax, ymin, ymax), "
                        "axis-parallel Shapely box")
 
 
+def _geo_member(geometry, name):
+    """A member of a __geo_interface__ mapping, refused with a sentence of ours where the
+    mapping is none or lacks it."""
+    if not isinstance(geometry, Mapping):
+        raise TypeError(f"points must be {_ACCEPTED_POINTS}; this __geo_interface__ is a "
+                        f"{type(geometry).__name__}, not a GeoJSON mapping")
+    if name not in geometry:
+        raise ValueError(f"this __geo_interface__ has no {name!r} member: it is no GeoJSON "
+                         f"geometry")
+    return geometry[name]
+
+
 def _ring_of_geo_interface(shape):
     """The exterior ring's coordinates of a GeoJSON-like Polygon (or Feature of one)."""
     geometry = shape.__geo_interface__
-    if geometry.get("type") == "Feature":
-        geometry = geometry.get("geometry") or {}
-    kind = geometry.get("type")
+    if _geo_member(geometry, "type") == "Feature":
+        geometry = _geo_member(geometry, "geometry") or {"type": None}
+    kind = _geo_member(geometry, "type")
     if kind == "LinearRing":
-        return geometry["coordinates"]
+        return _geo_member(geometry, "coordinates")
     if kind != "Polygon":
         raise TypeError(f"points must be {_ACCEPTED_POINTS}; this __geo_interface__ is a {kind}")
-    rings = geometry["coordinates"]
+    rings = _geo_member(geometry, "coordinates")
+    if isinstance(rings, (str, bytes, Mapping)) or not hasattr(rings, "__len__"):
+        raise ValueError(f"a Polygon's coordinates must be a list of rings, not "
+                         f"{type(rings).__name__}")
     if len(rings) == 0:
         raise ValueError("points must hold at least one point: the polygon is empty")
     if len(rings) > 1:
@@ -54,8 +70,29 @@ def _shapely_coordinates(shape):
     return np.asarray(shape.coords)
 
 
+def _refuse_layers(points):
+    """A GeoSeries or GeoDataFrame is a layer of geometries, not one contour."""
+    kind = type(points).__name__
+    if kind in ("GeoSeries", "GeoDataFrame") and type(points).__module__.startswith("geopandas"):
+        package = sys.modules[__package__]
+        layer = ("rectfit.fit_layer(layer)" if hasattr(package, "fit_layer")
+                 else "rectfit.fit_many(list(layer.geometry))")
+        raise TypeError(f"points must be one geometry, not a {kind}: pass one of its geometries "
+                        f"(layer.geometry.iloc[i]), or fit the whole layer with {layer}")
+
+
+def _refuse_non_numbers(array):
+    """An object array holds numbers only: a text (even '0_0', which float() reads), bytes or a
+    boolean is no coordinate."""
+    for value in array.flat:
+        if isinstance(value, (str, bytes, bool, np.bool_)):
+            raise TypeError(f"points must be real numbers, not {type(value).__name__} "
+                            f"{value!r}")
+
+
 def _coordinates(points):
     """The points as an array as given (dtype kept), before the module checks and converts it."""
+    _refuse_layers(points)
     if isinstance(points, np.ndarray):
         array = points
     elif hasattr(points, "geom_type") and hasattr(points, "is_empty"):
@@ -70,6 +107,8 @@ def _coordinates(points):
     if array.ndim == 3 and array.shape[1:] == (1, 2):
         # OpenCV's contours: one point per row, each in a row of its own.
         array = array[:, 0, :]
+    if array.dtype == object:
+        _refuse_non_numbers(array)
     return array
 
 

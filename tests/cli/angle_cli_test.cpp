@@ -59,13 +59,29 @@ TEST(AngleCli, AngleZeroIsTheRunWithoutIt) {
       {"--locale", "C", "--json", "--optimum"},
       {"--locale", "C", "--optimum", "--file", LShape, "--step", "0.3"},
       {"--locale", "C", "--jsonl", LShape, Star}};
-  for (std::vector<std::string> args : runs) {
-    const auto without = RunWith(args);
-    args.insert(args.end() - (args[2] == "--jsonl" ? 2 : 0), {"--angle", "0"});
-    const auto with = RunWith(args);
-    ASSERT_EQ(with.code, 0) << with.err;
-    EXPECT_EQ(with.out, without.out);
-    EXPECT_EQ(with.err, without.err);
+  // A whole number of turns, or a turn too small to move a coordinate, is the angle 0: these
+  // once ran the ellipse as a file's points (7 moves against 8).
+  for (const char* angle : {"0", "360", "-720", "1e-320", "-1e-300", "3600"}) {
+    SCOPED_TRACE(angle);
+    for (std::vector<std::string> args : runs) {
+      const auto without = RunWith(args);
+      args.insert(args.end() - (args[2] == "--jsonl" ? 2 : 0), {"--angle", angle});
+      const auto with = RunWith(args);
+      ASSERT_EQ(with.code, 0) << with.err;
+      EXPECT_EQ(with.out, without.out);
+      EXPECT_EQ(with.err, without.err);
+    }
+  }
+}
+
+TEST(AngleCli, ATurnedEllipseIsClosed) {
+  // Its last point lies one rounding from its first; turned, the two once printed alike in a
+  // not-closed warning.
+  for (const char* angle : {"30", "45", "90", "0.001", "359"}) {
+    const auto run =
+        RunWith({"--locale", "C", "--ellipse", "5", "3", "100", "--angle", angle, "--json"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.find("not-closed"), std::string::npos) << angle << ": " << run.out;
   }
 }
 

@@ -122,6 +122,47 @@ TEST(OptimumCli, BadRequestsAreRefused) {
   EXPECT_NE(large.err.find("coarser --optimum-step"), std::string::npos) << large.err;
 }
 
+TEST(OptimumCli, ARunErrorIsAnErrorObjectWithJsonToo) {
+  // stdout once stayed empty for every fault but the command line's.
+  TempFolder folder;
+  const std::string needle =
+      folder.Write("needle.txt",
+                   "-0.0 123456.789\n1.5e-323 1e-09\n1.5e-323 5e-324\n1e-154 0.1\n"
+                   "-0.0 123456.789\n");
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Error, Kind;
+  };
+  const std::vector<Case> cases{
+      {"too many moves", {"--step", "0"}, "Too many moves (more than 10000).", "capacity"},
+      {"lattice too large",
+       {"--optimum", "--optimum-step", "0.00001"},
+       "; choose a coarser --optimum-step.",
+       "capacity"},
+      {"figures too coarse at an angle",
+       {"--file", needle, "-s", "7", "-t", "1", "--optimum", "--orientation", "best"},
+       "The contour's area is too small beside its extent to tell the lattice's rectangles "
+       "apart.",
+       "run"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--locale", "C", "--json"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const auto run = RunWith(args);
+    EXPECT_EQ(run.code, 1) << c.Name << ": " << run.err;
+    EXPECT_NE(run.err.find(c.Error), std::string::npos) << c.Name << ": " << run.err;
+    EXPECT_NE(run.out.find(c.Error), std::string::npos) << c.Name << ": " << run.out;
+    EXPECT_NE(run.out.find("\"kind\": \"" + c.Kind + "\""), std::string::npos)
+        << c.Name << ": " << run.out;
+  }
+  // A threshold below 0 is met by no rectangle: answered at once, searched nowhere.
+  const auto none = RunWith({"--locale", "C", "--ellipse", "5", "3", "1000", "-s", "0.01", "-t",
+                             "-1", "--optimum", "--orientation", "best", "--threads", "2"});
+  EXPECT_EQ(none.code, 0) << none.err;
+  EXPECT_NE(none.out.find("Best orientation: \u2014"), std::string::npos) << none.out;
+}
+
 TEST(OptimumCli, PictureGainsOnlyTheGreenRectangle) {
   TempFolder folder;
   const std::string without = folder.File("without.png"), with = folder.File("with.png");

@@ -204,6 +204,37 @@ TEST(Warnings, EveryFrontEndTellsTheSameCodesWithTheSameSentences) {
   }
 }
 
+TEST(Warnings, NotClosedNamesThePointsAsTheUserGaveThem) {
+  // Below the axes the run shifts the points; the sentence once named the shifted ones,
+  // "(0.25, 0.75) is not the first (0, 1)".
+  const Translations translations(English);
+  const TempFolder folder;
+  const std::string file = folder.Write("open.txt", "-10 -9\n-8 -9\n-8 -7\n-10 -7\n-9.75 -9.25\n");
+  const std::string sentence =
+      "The last point (-9.75, -9.25) is not the first (-10, -9), so the estimates leave out the "
+      "closing segment.";
+  for (const bool fromAxes : {false, true}) {
+    SCOPED_TRACE(fromAxes ? "from the axes" : "as read");
+    std::vector<std::string> args{"--locale", "C", "--file", file};
+    if (fromAxes) args.push_back("--shift-to-axes");
+    const CliRun cli = RunWith(args);
+    EXPECT_NE(cli.err.find(std::string(WarningPrefix) + sentence + '\n'), std::string::npos)
+        << cli.err;
+    args.push_back("--json");
+    EXPECT_NE(RunWith(args).out.find("\"message\": \"" + sentence + "\""), std::string::npos);
+    Window w(English);
+    w.Click("RadioButton2");
+    ClickOpen(file)(w);
+    if (fromAxes) {
+      w.form.RunFromAxes();
+    } else {
+      w.Click("Button1");
+    }
+    EXPECT_TRUE(w.form.WarningLines().contains(QString::fromStdString(sentence)))
+        << w.form.WarningLines().join('\n').toStdString();
+  }
+}
+
 TEST(Warnings, TheWindowSpeaksRussianWithTheLocalesSeparator) {
   Window w(Russian);
   w.Type("Edit3", "100");

@@ -494,6 +494,41 @@ TEST(FurtherActions, TheFrontierPlotIsTheOneRectfitCliDraws) {
   frontier.close();
 }
 
+TEST(FurtherActions, ALatticeTooFineNamesTheWindowsStepFieldInItsLanguage) {
+  // A square runs no move at any step, so its lattice may be far too fine for the memory. The
+  // message once named rectfit-cli's --optimum-step, which the window does not have.
+  struct Row {
+    const char* Name;
+    QLocale Locale;
+    QString Step;
+    std::string Hint;
+  };
+  const Row rows[] = {
+      {"Russian", Russian, "0,00000001", "; выберите шаг крупнее в поле «Шаг»"},
+      {"English", English, "0.00000001", "; choose a coarser step in the field “Step”"},
+  };
+  const TempFolder folder;
+  const std::string square = folder.Write("square.txt", "0 0\n1 0\n1 1\n0 1\n0 0\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const Translations translations(row.Locale);
+    Window w(row.Locale);
+    w.form.StartWithFile(square);
+    w.Type("Edit4", row.Step);
+    ShowActive(w.form);
+    w.Click("Button1");
+    ASSERT_TRUE(w.dialogs.Errors().empty());
+    FrontierWindow frontier(*w.state, w.form, w.dialogs);
+    ShowActive(frontier);
+    QTRY_VERIFY(!w.dialogs.Errors().empty());
+    const std::string error = w.dialogs.Errors().front();
+    EXPECT_TRUE(error.starts_with("Lattice too large")) << error;
+    EXPECT_TRUE(error.ends_with(row.Hint)) << error;
+    EXPECT_EQ(error.find("--"), std::string::npos) << error;
+    frontier.close();
+  }
+}
+
 TEST(FurtherActions, TheGraphAtTheDesignSizeIsTheOneRectfitCliDrawsWhateverTheWindow) {
   const TempFolder folder;
   Window w(Russian);

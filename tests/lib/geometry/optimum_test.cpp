@@ -14,6 +14,7 @@
 #include "checks/runboxes.h"
 #include "contour/ellipse.h"
 #include "core/fault.h"
+#include "geometry/orientation.h"
 #include "judgedshapes.h"
 #include "testing.h"
 
@@ -480,6 +481,67 @@ TEST(BestRectangle, NoneWithoutPolygonOrWithinNoThreshold) {
   EXPECT_EQ(report.Best[1]->Type1, 0);
 }
 
+TEST(BestRectangle, AThresholdBelowZeroIsMetByNoneWithoutASearch) {
+  // No rectangle has a type II error below 0. A limit of one set looked at and of one byte held
+  // shows that nothing is searched or tabled for such a threshold, while a threshold of 0 or
+  // more still meets the limits.
+  const auto polygon = MakeContourPolygon(EllipseShape("5", "3", "1000"));
+  OptimumOptions bare = Threads(2);
+  bare.MaxCells = 1;
+  bare.MaxBytes = 1;
+  struct Case {
+    const char* Name;
+    std::vector<double> Thresholds;
+    bool Searched;
+  };
+  for (const Case& c : {Case{"below 0", {-1}, false}, Case{"just below 0", {-1e-300}, false},
+                        Case{"several below 0", {-0.5, -2}, false},
+                        Case{"one of them 0 or more", {-1, 0.1}, true}}) {
+    if (c.Searched) {
+      EXPECT_THROW(FindOptima(polygon, polygon->Bounds, 0.01, c.Thresholds, {}, bare), Fault)
+          << c.Name;
+      continue;
+    }
+    const OptimumReport report = FindOptima(polygon, polygon->Bounds, 0.01, c.Thresholds, {}, bare);
+    ASSERT_TRUE(report.Grid) << c.Name;
+    ASSERT_EQ(report.Best.size(), c.Thresholds.size()) << c.Name;
+    for (const auto& best : report.Best)
+      EXPECT_FALSE(best) << c.Name;
+  }
+  // Beside a threshold that is met, one below 0 keeps its own place, empty.
+  const OptimumReport mixed = FindOptima(polygon, polygon->Bounds, 0.25, {-1, 0.1, -3}, {}, {});
+  EXPECT_FALSE(mixed.Best[0]);
+  EXPECT_TRUE(mixed.Best[1]);
+  EXPECT_FALSE(mixed.Best[2]);
+}
+
+TEST(BestRectangle, FiguresTooCoarseToRankTheRectanglesAreRefusedBeforeTheTable) {
+  // A needle of area 6e-150 and length 123456: upright its figures are sharp; turned by a few
+  // degrees its corners' roundings (1e-11) dwarf its area, every rectangle ties with every
+  // other and the search once looked at a billion sets before it gave up.
+  const Shape needle{{-0.0, 123456.789}, {1.5e-323, 1e-09}, {1.5e-323, 5e-324}, {1e-154, 0.1}};
+  OptimumOptions bare = Threads(1);
+  bare.MaxCells = 1 << 16;
+  const auto upright = MakeContourPolygon(needle);
+  ASSERT_TRUE(upright);
+  const OptimumReport report = FindOptima(upright, upright->Bounds, 7, {1.0}, {}, bare);
+  ASSERT_TRUE(report.Best[0]);
+  EXPECT_EQ(report.Best[0]->Type1, 0);
+  const Rotation turn = RotationOf(5);
+  Shape turned;
+  for (const auto& [x, y] : needle)
+    turned.push_back({x * turn.Cos + y * turn.Sin, y * turn.Cos - x * turn.Sin});
+  const auto polygon = MakeContourPolygon(turned);
+  ASSERT_TRUE(polygon);
+  bare.MaxBytes = 1 << 10;  // refused before anything of its size is made
+  try {
+    FindOptima(polygon, polygon->Bounds, 7, {1.0}, {}, bare);
+    FAIL() << "no error";
+  } catch (const Fault& fault) {
+    EXPECT_EQ(std::string(fault.what()), UntellableFiguresText);
+  }
+}
+
 TEST(LatticeAreas, ALatticeTooLargeNamesTheLimitAndACoarserStep) {
   const auto polygon = MakeContourPolygon(Star(3, 3));
   OptimumOptions options;
@@ -490,7 +552,7 @@ TEST(LatticeAreas, ALatticeTooLargeNamesTheLimitAndACoarserStep) {
   } catch (const Fault& fault) {
     const std::string message = fault.what();
     EXPECT_NE(message.find("the limit is 1 MiB"), std::string::npos) << message;
-    EXPECT_NE(message.find("coarser --optimum-step"), std::string::npos) << message;
+    EXPECT_NE(message.find("coarser lattice step"), std::string::npos) << message;
   }
 }
 
@@ -519,7 +581,7 @@ TEST(BestRectangle, TheSearchEndsAtItsLimitsNamingACoarserStepOrWhenAsked) {
       FindOptima(polygon, polygon->Bounds, 0.01, {0.05}, {}, limited);
       FAIL() << "no error";
     } catch (const Fault& fault) {
-      EXPECT_NE(std::string(fault.what()).find("choose a coarser --optimum-step, such as 0.02"),
+      EXPECT_NE(std::string(fault.what()).find("choose a coarser lattice step, such as 0.02"),
                 std::string::npos)
           << fault.what();
     }
@@ -578,7 +640,7 @@ TEST(LatticeAreas, EveryAllocationCountsAgainstTheLimitBeforeItIsMade) {
     } catch (const Fault& fault) {
       const std::string message = fault.what();
       EXPECT_NE(message.find(c.Named), std::string::npos) << message;
-      EXPECT_NE(message.find("coarser --optimum-step"), std::string::npos) << message;
+      EXPECT_NE(message.find("coarser lattice step"), std::string::npos) << message;
     }
   }
 }

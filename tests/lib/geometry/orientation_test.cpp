@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/geometry.hpp>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 
 #include "core/fault.h"
+#include "geometry/optimum.h"
 #include "judgedshapes.h"
 
 namespace rectfit {
@@ -257,6 +260,54 @@ TEST(BestOrientation, NothingForAContourThatIsNoSimplePolygonAndTheStepsError) {
   EXPECT_FALSE(report.Simple);
   EXPECT_FALSE(report.Best);
   EXPECT_THROW(BestOrientation(LShape, 0, 0.1), Fault);
+}
+
+TEST(BestOrientation, AnswersOrRefusesWithinTheLimitsWhereNoSearchCanRank) {
+  // A limit of 65536 sets looked at per angle: the search of each angle once ran to it.
+  OrientationOptions options;
+  options.Optimum.Threads = 2;
+  options.Optimum.MaxCells = 1 << 16;
+  // A threshold below 0: no rectangle at any angle, none searched.
+  const OrientationReport none = BestOrientation(EllipseShape("5", "3", "1000"), 0.01, -1, options);
+  EXPECT_TRUE(none.Simple);
+  EXPECT_FALSE(none.Best);
+  EXPECT_FALSE(none.Tried.empty());
+  // A needle of area 6e-150 and length 123456: turned, its figures are noise.
+  const Shape needle{
+      {-0.0, 123456.789}, {1.5e-323, 1e-09}, {1.5e-323, 5e-324}, {1e-154, 0.1}, {-0.0, 123456.789}};
+  try {
+    BestOrientation(needle, 7, 1, options);
+    FAIL() << "no error";
+  } catch (const Fault& fault) {
+    EXPECT_EQ(std::string(fault.what()), UntellableFiguresText);
+  }
+}
+
+TEST(BestOrientation, TheWorkLimitHoldsForTheWholeSearch) {
+  // Each angle once counted against a limit of its own, so a search of 200 angles could look at
+  // 200 times the limit before it said "too long".
+  const Shape ellipse = EllipseShape("5", "3", "1000");
+  OptimumOptions counted;
+  counted.Threads = 1;
+  std::uint64_t most = 0;
+  for (int degrees = 0; degrees < 90; ++degrees) {
+    counted.CellsCounted = std::make_shared<std::atomic<std::uint64_t>>(0);
+    OptimumAtAngle(ellipse, degrees, 0.05, 0.1, {}, counted);
+    most = std::max<std::uint64_t>(most, *counted.CellsCounted);
+  }
+  ASSERT_GT(most, 0u);
+  OrientationOptions options;
+  options.Optimum.Threads = 2;
+  options.Optimum.MaxCells = 2 * most;  // enough for any one angle, not for 180 of them
+  try {
+    BestOrientation(ellipse, 0.05, 0.1, options);
+    FAIL() << "no error";
+  } catch (const Fault& fault) {
+    EXPECT_TRUE(std::string(fault.what()).starts_with("The optimum's search is too long"))
+        << fault.what();
+  }
+  options.Optimum.MaxCells = std::uint64_t{1} << 30;
+  EXPECT_TRUE(BestOrientation(ellipse, 0.05, 0.1, options).Best);
 }
 
 TEST(BestOrientation, AnInterruptionEndsTheSearch) {
