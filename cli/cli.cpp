@@ -316,6 +316,9 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
       throw failed(error);
     }
   }();
+  // The plots speak the language of the results: Russian in a Russian locale, else English.
+  const PlotLanguage plotLanguage =
+      locale.IsRussian() ? PlotLanguage::Russian : PlotLanguage::English;
   if (const OutputTarget* save = Find(targets, "--save"))
     Write(*save, ContourFileText(result.ContourPoints()), out);
   if (const OutputTarget* records = Find(targets, "--records"))
@@ -329,7 +332,7 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
     // The rows up to the fault are written; the fault is told with the file that holds them.
     if (plot != nullptr) {
       const std::unique_ptr<DrawingSession> session = LoadedDrawingPart().StartDrawing();
-      Write(*plot, session->FrontierPlotPng(optimum.PlotData()), out);
+      Write(*plot, session->FrontierPlotPng(optimum.PlotData(), plotLanguage), out);
     }
     const Fault fault(*optimum.GreedyFault());
     throw ReportedError(ErrorLineText(fault, (frontier != nullptr ? frontier : plot)->Shown()));
@@ -357,9 +360,11 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
     return exitCode;
   }
   const std::unique_ptr<DrawingSession> session = LoadedDrawingPart().StartDrawing();
-  if (plot != nullptr) Write(*plot, session->FrontierPlotPng(optimum.PlotData()), out);
+  if (plot != nullptr)
+    Write(*plot, session->FrontierPlotPng(optimum.PlotData(), plotLanguage), out);
   if (orientationPlot != nullptr)
-    Write(*orientationPlot, session->OrientationPlotPng(orientation->PlotData()), out);
+    Write(*orientationPlot, session->OrientationPlotPng(orientation->PlotData(), plotLanguage),
+          out);
   // The picture window's activation on the same inputs, then the graph window's at its design
   // size on the state the picture left.
   const MessageSink messages = [&err](const std::string& text) { err << text << '\n'; };
@@ -449,6 +454,11 @@ void CheckNumberOptions(const CLI::App& app, const CliOptions& options,
     check("--ellipse", value);
   if (app.count("--optimum-step") > 0) check("--optimum-step", options.optimum.Step);
   if (app.count("--angle") > 0) check("--angle", options.frame.Angle);
+  if (app.count("--tolerance") > 0) {
+    check("--tolerance", options.optimum.Tolerance);
+    if (!(TypedNumber(options.optimum.Tolerance, locale) >= 0))
+      throw UsageError("--tolerance: the tolerance must be a number of at least 0");
+  }
 }
 
 int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, std::ostream& err) {

@@ -30,6 +30,16 @@ constexpr OptimumLabels EnglishOptimumLabels{
     "Optimum", "Optimum, exact type I error", "Optimum, exact type II error",
     "Optimum, moves from the left, right, bottom, top", "Optimum lattice"};
 
+struct BestLabels {
+  const char *Rectangle, *Type1, *Type2, *LowerBound, *Tolerance;
+};
+constexpr BestLabels RussianBestLabels{"Лучший прямоугольник", "Лучший, точная ошибка 1-го рода",
+                                       "Лучший, точная ошибка 2-го рода",
+                                       "Лучший, нижняя граница ошибки 1-го рода", "Лучший, допуск"};
+constexpr BestLabels EnglishBestLabels{"Best rectangle", "Best, exact type I error",
+                                       "Best, exact type II error",
+                                       "Best, lower bound of the type I error", "Best, tolerance"};
+
 double BoundNumber(std::string_view text) {
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -61,6 +71,11 @@ std::string MovesJson(const LatticeMoves& m) {
 std::string BoxJson(const Box& b) {
   return "{\"xmin\": " + JsonNumber(b.XMin) + ", \"xmax\": " + JsonNumber(b.XMax) +
          ", \"ymin\": " + JsonNumber(b.YMin) + ", \"ymax\": " + JsonNumber(b.YMax) + "}";
+}
+
+std::string IntervalText(const Box& b, const NumberLocale& locale) {
+  return "[" + Text(b.XMin, locale) + "; " + Text(b.XMax, locale) + "] × [" + Text(b.YMin, locale) +
+         "; " + Text(b.YMax, locale) + "]";
 }
 
 }  // namespace
@@ -133,6 +148,17 @@ void AddOptimumOptions(CLI::App& app, OptimumRequest& request, const std::string
       ->check(WholeNumber())
       ->type_name("N")
       ->group(group);
+  app.add_flag("--best", request.Best,
+               "also find the best rectangle at all: over every position of its edges, the "
+               "least exact type I error with the exact type II error within the threshold, "
+               "with a proven lower bound")
+      ->group(group);
+  app.add_option("--tolerance", request.Tolerance,
+                 "how far the best rectangle's type I error may lie above its lower bound "
+                 "(default 1e-9, in the locale's separator)")
+      ->type_name("T")
+      ->needs("--best")
+      ->group(group);
 }
 
 std::string WithMember(std::string json, const std::string& member) {
@@ -144,6 +170,13 @@ std::string WithMember(std::string json, const std::string& member) {
 OptimumOutput::OptimumOutput(const OptimumRequest& request, const Run& run,
                              const NumberLocale& locale)
     : request_(request), locale_(locale) {
+  if (request.Best) {
+    BestOptions options;
+    if (!request.Tolerance.empty()) options.Tolerance = TypedNumber(request.Tolerance, locale);
+    options.Limits.Threads =
+        request.Threads > 0 ? request.Threads : static_cast<int>(UsableProcessors());
+    best_ = FindBest(run, options);
+  }
   if (!request.Asked()) return;
   const double step = request.Step.empty() ? run.Step : TypedNumber(request.Step, locale);
   const bool frontier = !request.Frontier.empty() || !request.FrontierPlot.empty();
@@ -153,11 +186,43 @@ OptimumOutput::OptimumOutput(const OptimumRequest& request, const Run& run,
                         options);
 }
 
+std::string OptimumOutput::BestJson(const Shift& shift, double angle) const {
+  if (!best_) return {};
+  std::string json = ", \"best\": ";
+  if (!best_->Fit) return json + "null";
+  const BestFit& fit = *best_->Fit;
+  const Box& b = fit.Rectangle;
+  return json + "{\"rectangle\": " + BoxJson(b) +
+         ", \"input_rectangle\": " + BoxJson(best_->InputRectangle) + AngleMember(angle, b, shift) +
+         ", \"exact_type1\": " + JsonNumber(fit.Type1) +
+         ", \"exact_type2\": " + JsonNumber(fit.Type2) +
+         ", \"lower_bound\": " + JsonNumber(fit.LowerBound) +
+         ", \"tolerance\": " + JsonNumber(fit.Tolerance) + "}";
+}
+
+std::string OptimumOutput::BestLines() const {
+  if (!best_) return {};
+  const std::string dash = "—";
+  std::string rectangle = dash, type1 = dash, type2 = dash, bound = dash, tolerance = dash;
+  if (best_->Fit) {
+    const BestFit& fit = *best_->Fit;
+    rectangle = IntervalText(fit.Rectangle, locale_);
+    type1 = Text(fit.Type1, locale_);
+    type2 = Text(fit.Type2, locale_);
+    bound = Text(fit.LowerBound, locale_);
+    tolerance = Text(fit.Tolerance, locale_);
+  }
+  const BestLabels& labels = locale_.IsRussian() ? RussianBestLabels : EnglishBestLabels;
+  return std::string(labels.Rectangle) + ": " + rectangle + '\n' + labels.Type1 + ": " + type1 +
+         '\n' + labels.Type2 + ": " + type2 + '\n' + labels.LowerBound + ": " + bound + '\n' +
+         labels.Tolerance + ": " + tolerance + '\n';
+}
+
 std::string OptimumOutput::JsonMember(const Shift& shift, double angle) const {
-  if (!request_.Optimum) return {};
+  if (!request_.Optimum) return BestJson(shift, angle);
   std::string json = ", \"optimum\": ";
   const std::optional<LatticeRectangle>& best = study_->Best;
-  if (!best) return json + "null";
+  if (!best) return json + "null" + BestJson(shift, angle);
   const Lattice& l = *study_->Grid;
   const Box& b = best->Rectangle;
   const Box input{b.XMin + shift.X, b.XMax + shift.X, b.YMin + shift.Y, b.YMax + shift.Y};
@@ -169,11 +234,11 @@ std::string OptimumOutput::JsonMember(const Shift& shift, double angle) const {
          ", \"left\": " + std::to_string(l.LeftCount()) +
          ", \"right\": " + std::to_string(l.RightCount()) +
          ", \"bottom\": " + std::to_string(l.BottomCount()) +
-         ", \"top\": " + std::to_string(l.TopCount()) + "}}";
+         ", \"top\": " + std::to_string(l.TopCount()) + "}}" + BestJson(shift, angle);
 }
 
 std::string OptimumOutput::PlainLines() const {
-  if (!request_.Optimum) return {};
+  if (!request_.Optimum) return BestLines();
   const std::string dash = "—";
   std::string rectangle = dash, type1 = dash, type2 = dash, moves = dash;
   const std::optional<LatticeRectangle>& best = study_->Best;
@@ -192,7 +257,7 @@ std::string OptimumOutput::PlainLines() const {
                               std::to_string(study_->Grid->BottomCount());
   return std::string(labels.Rectangle) + ": " + rectangle + '\n' + labels.Type1 + ": " + type1 +
          '\n' + labels.Type2 + ": " + type2 + '\n' + labels.Moves + ": " + moves + '\n' +
-         labels.Lattice + ": " + lattice + '\n';
+         labels.Lattice + ": " + lattice + '\n' + BestLines();
 }
 
 std::string OptimumOutput::FrontierCsv() const {

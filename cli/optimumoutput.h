@@ -25,10 +25,13 @@ struct OptimumRequest {
   std::string Bounds;        // --bounds
   std::string FrontierPlot;  // --frontier-plot PNG
   int Threads = 0;           // --threads, 0: one per processor this process may run on
+  bool Best = false;         // --best
+  std::string Tolerance;     // --tolerance, in the locale's separator
   bool Asked() const { return Optimum || !Frontier.empty() || !FrontierPlot.empty(); }
 };
 
-/// Adds --optimum, --optimum-step, --frontier, --bounds, --frontier-plot and --threads to `app`,
+/// Adds --optimum, --optimum-step, --frontier, --bounds, --frontier-plot, --threads, --best and
+/// --tolerance to `app`,
 /// in `group` of its help.
 void AddOptimumOptions(CLI::App& app, OptimumRequest& request, const std::string& group);
 
@@ -47,12 +50,12 @@ class OptimumOutput {
   /// The optimum step is read in `locale` as the other options are.
   OptimumOutput(const OptimumRequest& request, const Run& run, const NumberLocale& locale);
 
-  /// ", \"optimum\": ..." for the JSON object (its rectangle also in the file's own
-  /// coordinates), or nothing when --optimum was not given.
+  /// ", \"optimum\": ..." and ", \"best\": ..." for the JSON object (their rectangles also in
+  /// the file's own coordinates), each only when --optimum or --best was given.
   /// At a non-zero `angle` the rectangle comes with its corners in the input's coordinates.
   std::string JsonMember(const Shift& shift, double angle = 0) const;
-  /// The plain output's lines (Russian labels under a Russian locale, English ones otherwise),
-  /// or nothing when --optimum was not given.
+  /// The plain output's lines (Russian labels under a Russian locale, English ones otherwise)
+  /// for --optimum and for --best, each only when it was given.
   std::string PlainLines() const;
   /// The frontier's table.
   std::string FrontierCsv() const;
@@ -67,9 +70,13 @@ class OptimumOutput {
   }
 
  private:
+  std::string BestJson(const Shift& shift, double angle) const;
+  std::string BestLines() const;
+
   OptimumRequest request_;
   NumberLocale locale_;
   std::optional<Frontier> study_;
+  std::optional<Best> best_;
 };
 
 }  // namespace rectfit

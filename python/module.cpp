@@ -481,6 +481,34 @@ py::object OptimumOfPoints(const py::handle& points, RealArgument step, RealArgu
   return py::cast(OptimumResult{*found.Best, *found.Grid, contour.ShiftX(), contour.ShiftY()});
 }
 
+/// The best rectangle at all of the points at `angle`: (rectangle in the points' coordinates,
+/// the same in the frame after the shift, exact type I, exact type II, lower bound, tolerance),
+/// or None where no rectangle meets the threshold or the points make no simple polygon.
+py::object BestRectangleOf(const py::handle& points, RealArgument threshold, RealArgument tolerance,
+                           RealArgument angle, std::optional<int> threads) {
+  FiniteNumber(threshold, "threshold");
+  FiniteNumber(angle, "angle");
+  if (!(static_cast<double>(tolerance) >= 0))
+    throw py::value_error("tolerance must be a number of at least 0, not " +
+                          std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
+  BestOptions options;
+  options.Tolerance = tolerance;
+  options.Limits = InterruptibleOptions(threads);
+  const PointArray input = ToPoints(points);
+  Best found;
+  try {
+    const py::gil_scoped_release release;
+    CheckFinite(input.View);
+    found = FindBest(Contour::FromPoints(InFrame(input.View, angle)), threshold, options);
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();
+  }
+  if (!found.Fit) return py::none();
+  const BestFit& fit = *found.Fit;
+  return py::make_tuple(MakeRectangle(found.InputRectangle), MakeRectangle(fit.Rectangle),
+                        fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
+}
+
 /// The best orientation of the points: (index of the answer or None, one tuple per angle tried:
 /// (angle, exact type I, exact type II, rectangle of the frame before its shift, the same after
 /// it, moves, lattice), the figures None where no rectangle meets the threshold).
@@ -815,6 +843,10 @@ PYBIND11_MODULE(_rectfit, m) {
         "as fit takes them (turned into the frame of angle), within threshold, found without a "
         "greedy run: the same as optimum of their fit, also where that run fails. Returns an "
         "Optimum, or None.");
+  m.def("best_rectangle", &BestRectangleOf, py::arg("points"), py::arg("threshold"),
+        py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
+        "The best rectangle at all within threshold, proven to within tolerance: (rectangle, "
+        "shifted rectangle, exact type I, exact type II, lower bound, tolerance), or None.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
   m.def(

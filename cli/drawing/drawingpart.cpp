@@ -55,9 +55,9 @@ class Session : public DrawingSession {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  std::string FrontierPlotPng(const FrontierPlotData& data) override {
+  std::string FrontierPlotPng(const FrontierPlotData& data, PlotLanguage language) override {
     DrawingSurface surface(FrontierPlotWidth, FrontierPlotHeight);
-    DrawFrontierPlot(data, surface);
+    DrawFrontierPlot(data, surface, language);
     return PngBytes(surface.Image());
   }
 
@@ -88,9 +88,9 @@ class Session : public DrawingSession {
     return PngBytes(surface.Image());
   }
 
-  std::string OrientationPlotPng(const OrientationPlotData& data) override {
+  std::string OrientationPlotPng(const OrientationPlotData& data, PlotLanguage language) override {
     DrawingSurface surface(OrientationPlotWidth, OrientationPlotHeight);
-    DrawOrientationPlot(data, surface);
+    DrawOrientationPlot(data, surface, language);
     return PngBytes(surface.Image());
   }
 

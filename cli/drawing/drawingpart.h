@@ -15,6 +15,7 @@
 #include "core/frontierdata.h"
 #include "core/numberlocale.h"
 #include "core/orientationdata.h"
+#include "core/plotlanguage.h"
 #include "core/state.h"
 #include "geometry/exact.h"
 #include "geometry/turnedrectangle.h"
@@ -34,7 +35,8 @@ using MessageSink = std::function<void(const std::string&)>;
 class DrawingSession {
  public:
   virtual ~DrawingSession() = default;
-  virtual std::string FrontierPlotPng(const FrontierPlotData& data) = 0;
+  /// The frontier plot, its texts in `language`.
+  virtual std::string FrontierPlotPng(const FrontierPlotData& data, PlotLanguage language) = 0;
   /// The picture window's activation on `run`, the state that Calculate left on `form`'s
   /// inputs, as its 850 × 850 bitmap: `moves` answers its question, `best` is drawn over it in
   /// green. `shiftToAxes`: the run read its file from the axes.
@@ -48,8 +50,9 @@ class DrawingSession {
   virtual std::string TurnedPicturePng(const std::vector<Point>& contour,
                                        const std::vector<TurnedRectangle>& rectangles,
                                        const MessageSink& messages) = 0;
-  /// Least type I error against the angle, the answer marked.
-  virtual std::string OrientationPlotPng(const OrientationPlotData& data) = 0;
+  /// Least type I error against the angle, the answer marked, its texts in `language`.
+  virtual std::string OrientationPlotPng(const OrientationPlotData& data,
+                                         PlotLanguage language) = 0;
 };
 
 class DrawingPart {

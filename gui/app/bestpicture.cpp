@@ -1,8 +1,5 @@
 #include "app/bestpicture.h"
 
-#include <QDialog>
-#include <QLabel>
-#include <QPixmap>
 #include <memory>
 #include <optional>
 
@@ -34,28 +31,22 @@ class NoQuestionDialogs : public Dialogs {
 
 QImage BestRectanglePicture(const State& run, bool shiftToAxes, const FormInputs& form,
                             Dialogs& dialogs) {
+  DrawingSurface surface(PictureSize, PictureSize);
+  DrawBestPicture(run, shiftToAxes, form, dialogs, surface);
+  return surface.Image();
+}
+
+std::optional<LatticeRectangle> DrawBestPicture(const State& run, bool shiftToAxes,
+                                                const FormInputs& form, Dialogs& dialogs,
+                                                DrawingSurface& surface) {
   const LatticeStudy study(run, ContourPolygonOf(run), run.Step);
   // The replay works on a copy, so the window's state stays as the run left it.
   auto picture = std::make_unique<State>(run);
   NoQuestionDialogs quiet(dialogs);
-  DrawingSurface surface(PictureSize, PictureSize);
   DrawPicture(*picture, form, quiet, surface, shiftToAxes);
   // The replay works in the run's frame, so the rectangle is drawn as found.
   if (study.Best()) DrawBox(*picture, surface, clGreen, study.Best()->Rectangle);
-  return surface.Image();
-}
-
-void ShowBestPicture(QWidget& parent, const QImage& image) {
-  QDialog window(&parent);
-  window.setObjectName("BestPicture");
-  window.setWindowTitle(QCoreApplication::translate("WarningLine", "лучший прямоугольник"));
-  // Escape and the close box close it, as the picture window.
-  QLabel picture(&window);
-  picture.setObjectName("BestPictureImage");
-  picture.setPixmap(QPixmap::fromImage(image));
-  picture.setGeometry(0, 0, image.width(), image.height());
-  window.setFixedSize(image.size());
-  window.exec();
+  return study.Best();
 }
 
 }  // namespace rectfit

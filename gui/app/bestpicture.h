@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
+#include <optional>
 
 #include "core/dialogs.h"
 #include "core/forminputs.h"
 #include "core/state.h"
+#include "draw/surface.h"
+#include "geometry/optimum.h"
 
 namespace rectfit {
 
@@ -21,7 +24,10 @@ namespace rectfit {
 QImage BestRectanglePicture(const State& run, bool shiftToAxes, const FormInputs& form,
                             Dialogs& dialogs);
 
-/// Shows `image` in a modal window over `parent`, titled "the best rectangle".
-void ShowBestPicture(QWidget& parent, const QImage& image);
+/// BestRectanglePicture's drawing on `surface` (of the picture's size); returns the best
+/// rectangle drawn, if any.
+std::optional<LatticeRectangle> DrawBestPicture(const State& run, bool shiftToAxes,
+                                                const FormInputs& form, Dialogs& dialogs,
+                                                DrawingSurface& surface);
 
 }  // namespace rectfit

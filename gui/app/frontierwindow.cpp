@@ -8,6 +8,7 @@
 #include "geometry/exact.h"
 #include "picture/drawpicture.h"
 #include "report/latticestudy.h"
+#include "ui/placement.h"
 
 namespace rectfit {
 
@@ -18,6 +19,8 @@ constexpr int Bevel = 1;
 constexpr int CloseRow = 38;
 const QSize ClientSize(FrontierPlotWidth + 2 * Bevel, FrontierPlotHeight + 2 * Bevel + CloseRow);
 const QRect CloseGeometry(ClientSize.width() - 83, ClientSize.height() - 33, 75, 25);
+// Where the picture window opens.
+const QPoint DesignPosition(137, 64);
 
 }  // namespace
 
@@ -32,18 +35,23 @@ FrontierWindow::FrontierWindow(State& state, const TForm1& form1, Dialogs& dialo
       form1_(form1) {
   setObjectName(QStringLiteral("FrontierWindow"));
   setWindowTitle(tr("Граница ошибок"));
-  resize(ClientSize);
+  // On a screen smaller than the plot the window is smaller, the plot scrolls and Close stays
+  // within reach.
+  PlaceOnScreen(*this, DesignPosition, ClientSize);
   LayOutView();
 }
 
 DrawingWindow::DrawingWork FrontierWindow::Draw() {
   const std::shared_ptr<const State> run = form1_.Details().Run;
-  return {[run](State&, const FormInputs&, Dialogs&, DrawingSurface& bitmap) {
+  // The window's language: English where the window is, the design's Russian elsewhere.
+  const PlotLanguage language =
+      form1_.Locale().Language == "en" ? PlotLanguage::English : PlotLanguage::Russian;
+  return {[run, language](State&, const FormInputs&, Dialogs&, DrawingSurface& bitmap) {
             if (!run)
               throw std::runtime_error(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
             const LatticeStudy study(*run, ContourPolygonOf(*run), run->Step, DefaultBounds());
             bitmap = DrawingSurface(FrontierPlotWidth, FrontierPlotHeight);
-            DrawFrontierPlot(study.PlotData(), bitmap);
+            DrawFrontierPlot(study.PlotData(), bitmap, language);
           },
           {}};
 }

@@ -3,10 +3,15 @@
 #include <QLocale>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "app/bestpicture.h"
+#include "app/bestwindow.h"
 #include "app/frontierwindow.h"
 #include "app/mainwindow.h"
 #include "app/qtdialogs.h"
@@ -37,6 +42,41 @@ bool AskedOnlyFor(int argc, char** argv, const char* option) {
   return argc == 2 && std::strcmp(argv[1], option) == 0;
 }
 
+constexpr const char* NoDisplayText =
+    "rectfit: there is no display to open a window on; rectfit-cli runs without one.\n";
+
+/// What Qt says while it opens the display, held back until it is known whether it could: when
+/// it cannot, its fatal message ends the program with a sentence of ours and exit code 1 rather
+/// than with an abort and advice to reinstall.
+class DisplayOpening {
+ public:
+  DisplayOpening() : previous_(qInstallMessageHandler(&DisplayOpening::Hold)) {}
+  DisplayOpening(const DisplayOpening&) = delete;
+  DisplayOpening& operator=(const DisplayOpening&) = delete;
+  /// The display is open: Qt's messages go on as before, the held ones first.
+  ~DisplayOpening() {
+    qInstallMessageHandler(previous_);
+    for (const auto& [type, text] : Held())
+      std::fputs((text + '\n').c_str(), stderr);
+    Held().clear();
+  }
+
+ private:
+  static std::vector<std::pair<QtMsgType, std::string>>& Held() {
+    static std::vector<std::pair<QtMsgType, std::string>> held;
+    return held;
+  }
+  static void Hold(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg) {
+      std::fputs(NoDisplayText, stderr);
+      std::_Exit(1);
+    }
+    Held().emplace_back(type, text.toStdString());
+  }
+
+  QtMessageHandler previous_;
+};
+
 /// The icon at each size it was drawn for, so that no size is scaled from another.
 QIcon ProgramIcon() {
   QIcon icon = QIcon::fromTheme(QString::fromLatin1(DesktopEntryId));
@@ -60,7 +100,9 @@ int main(int argc, char** argv) {
     std::fputs(UsageText, stdout);
     return 0;
   }
+  std::optional<DisplayOpening> opening(std::in_place);
   QApplication application(argc, argv);
+  opening.reset();
   QApplication::setApplicationName("rectfit");
   QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryId));
   QApplication::setWindowIcon(ProgramIcon());
@@ -78,6 +120,7 @@ int main(int argc, char** argv) {
   rectfit::QtDialogs dialogs2;
   rectfit::QtDialogs dialogs3;
   rectfit::QtDialogs dialogs4;
+  rectfit::QtDialogs dialogs5;
 
   // Created in this order: the main window first, then the picture and the graph windows.
   rectfit::TForm1 form1(*state, dialogs1);
@@ -90,9 +133,9 @@ int main(int argc, char** argv) {
   dialogs4.SetWindow(&frontier);
   form1.ShowPicture = [&form2] { form2.exec(); };
   form1.ShowGraph = [&form3] { form3.exec(); };
-  form1.ShowBest = [&form1, &dialogs1](const rectfit::State& run, bool shiftToAxes) {
-    ShowBestPicture(form1, BestRectanglePicture(run, shiftToAxes, form1, dialogs1));
-  };
+  rectfit::BestRectangleWindow best(*state, form1, dialogs5);
+  dialogs5.SetWindow(&best);
+  form1.ShowBest = [&best](const rectfit::State&, bool) { best.exec(); };
   form1.ShowFrontier = [&frontier] { frontier.exec(); };
   form2.DrawBest = rectfit::DrawBestRectangle;
   if (arguments.size() == 1) form1.StartWithFile(arguments[0].toStdString());

@@ -23,6 +23,7 @@
 #include "contour/contourfile.h"
 #include "core/realformat.h"
 #include "core/savename.h"
+#include "drawingwindow/filemessage.h"
 #include "geometry/exact.h"
 #include "ui/placement.h"
 #include "ui/windowerrors.h"
@@ -295,40 +296,49 @@ namespace {
 // What Calculate works on off the GUI thread: a copy of the state and of the inputs, and the
 // exact errors and the warnings of its result.
 struct CalculateJob {
-  CalculateJob(const State& state, FieldForm inputs, bool shiftToAxes)
-      : Copy(std::make_unique<State>(state)), Form(std::move(inputs)), ShiftToAxes(shiftToAxes) {}
+  CalculateJob(const State& state, OptionForm inputs)
+      : Copy(std::make_unique<State>(state)), Form(std::move(inputs)) {}
 
   void Run() {
     ContourReadOptions read;
-    read.ShiftToAxes = ShiftToAxes;
     read.ShiftX = &ShiftX;
     read.ShiftY = &ShiftY;
+    read.OnOpened = [this] { FileRead = true; };
     const Results shown = Calculate(*Copy, Form, read);
     const std::optional<ContourPolygon> polygon = ContourPolygonOf(*Copy);
+    HasPolygon = polygon.has_value();
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
     Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value(), ShiftX, ShiftY});
   }
 
   std::unique_ptr<State> Copy;
-  FieldForm Form;
-  bool ShiftToAxes = false;
+  OptionForm Form;
   ExactErrors Exact;
   std::vector<RunWarning> Warnings;
   double ShiftX = 0, ShiftY = 0;
+  bool FileRead = false;  // the contour file was opened
+  bool HasPolygon = false;
+
+  /// Whether a best rectangle exists: the starting rectangle holds the whole contour, so its
+  /// type II error is 0 and it lies on every lattice; none exists only without a polygon or
+  /// below a threshold of 0.
+  bool BestExists() const { return HasPolygon && Copy->MinError2 >= 0; }
 };
 
 }  // namespace
 
 void TForm1::Button1Click() {
-  RunCalculate(false);
+  RunCalculate();
 }
 
 void TForm1::RunFromAxes() {
-  RunCalculate(true);
+  fromAxes_ = !fromAxes_;
+  warningLine_.ShowFromAxes(fromAxes_);
+  RunCalculate();
 }
 
-void TForm1::RunCalculate(bool shiftToAxes) {
-  auto job = std::make_shared<CalculateJob>(state_, Inputs(), shiftToAxes);
+void TForm1::RunCalculate() {
+  auto job = std::make_shared<CalculateJob>(state_, Inputs());
   std::exception_ptr failure;
   try {
     // Cancelled: nothing changes, as if Calculate had not been pressed.
@@ -345,24 +355,32 @@ void TForm1::RunCalculate(bool shiftToAxes) {
       SetResultText(edit, job->Form.Edit.at(static_cast<std::size_t>(edit)));
     ShowExactErrors(job->Exact);
     warnings_ = job->Warnings;
-    ranFromAxes_ = job->ShiftToAxes;
-    warningLine_.Show(warnings_, locale_);
+    ranFromAxes_ = job->Form.FromAxes;
+    warningLine_.Show(warnings_, locale_, job->BestExists());
     std::vector<std::string> warningLines;
     for (const QString& line : WarningLines())
       warningLines.push_back(line.toStdString());
     details_ = {std::make_shared<const State>(*job->Copy), job->Exact, job->ShiftX, job->ShiftY,
                 warningLines};
   } catch (const std::exception& error) {
-    ReportWindowError(dialogs_, error);
+    // A file's fault names the file; a run that failed on the points read names how many.
+    if (job->Form.RadioButton1) {
+      ReportWindowError(dialogs_, error);
+    } else {
+      ReportFileError(dialogs_, error, job->Form.OpenDialogFileName,
+                      job->FileRead ? job->Copy->PointCount : -1);
+    }
   }
 }
 
-FieldForm TForm1::Inputs() const {
-  FieldForm inputs(numbers_);
+OptionForm TForm1::Inputs() const {
+  OptionForm inputs(numbers_);
   for (const int edit : {SemiAxisAEdit, SemiAxisBEdit, PointsEdit, StepEdit, ThresholdEdit})
     inputs.Edit.at(static_cast<std::size_t>(edit)) = FieldText(edit);
   inputs.RadioButton1 = EllipseSelected();
   inputs.OpenDialogFileName = OpenFileName();
+  inputs.FromAxes = fromAxes_;
+  inputs.FormatOfName = ReadsFormatOfName();
   return inputs;
 }
 
@@ -422,12 +440,18 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::Button4Click() {
+  std::string name;
   try {
-    if (const auto chosen = dialogs_.SaveFile()) WriteContourFile(state_, ContourSaveName(*chosen));
+    const auto chosen = ChooseSaveName(
+        dialogs_, [this] { return dialogs_.SaveFile(); }, ContourSaveName);
+    if (chosen) {
+      name = *chosen;
+      WriteContourFile(state_, name);
+    }
     // Reached after a cancel and after a complete write; a failed write leaves the button.
     Button4.hide();
   } catch (const std::exception& error) {
-    ReportWindowError(dialogs_, error);
+    ReportFileError(dialogs_, error, name);
   }
 }
 
@@ -435,7 +459,6 @@ void TForm1::Button5Click() {
   const auto chosen = dialogs_.OpenFile();
   if (!chosen) return;
   SetFieldText(Edit9, QString::fromStdString(*chosen));
-  openFileName_ = *chosen;
 }
 
 void TForm1::RadioButton1Click() {
@@ -463,7 +486,8 @@ std::string TForm1::FieldText(int edit) const {
 }
 
 double TForm1::ToReal(const std::string& text) const {
-  return FieldToReal(text, numbers_);
+  // "." is taken besides the locale's separator, as rectfit-cli takes it.
+  return OptionToReal(text, numbers_);
 }
 
 void TForm1::SetResultText(int edit, const std::string& text) {

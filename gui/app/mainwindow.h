@@ -34,8 +34,8 @@ std::string ContourSaveName(std::string_view chosen);
 
 /// The main window ("Creat data "): the contour source (ellipse or file), the step and the
 /// threshold, Calculate with its three results, Save, Open, Draw, Graph and Exit. Its controls
-/// carry their design names as object names; it holds no data beyond them and the name that
-/// the Open dialog last confirmed, and reads them whenever a run asks.
+/// carry their design names as object names; it holds no data beyond them (the file field's
+/// text is the file that file mode reads), and reads them whenever a run asks.
 class TForm1 : public QWidget, public CalculateForm {
   Q_DECLARE_TR_FUNCTIONS(TForm1)
 
@@ -60,8 +60,9 @@ class TForm1 : public QWidget, public CalculateForm {
 
   /// Calculate: converts the inputs, runs the approximation and shows the results.
   void Button1Click();
-  /// Calculate with the contour file's lower-left corner moved to the origin ("run from the
-  /// axes"), so that the figures do not depend on where the contour lies.
+  /// Turns the run from the axes on or off ("run from the axes", Alt+R) and calculates: while
+  /// on, every run reads the contour file with its lower-left corner moved to the origin, so
+  /// that the figures do not depend on where the contour lies.
   void RunFromAxes();
   /// Shows the picture of the last run with the best reachable rectangle in green.
   void ShowBestRectangle();
@@ -83,6 +84,8 @@ class TForm1 : public QWidget, public CalculateForm {
   /// The details box ("Подробно…"): the estimates beside the exact errors, the final rectangle
   /// and the warnings of the last Calculate.
   void ShowDetails();
+  /// The details' lines of the best rectangle of the last Calculate's lattice.
+  QStringList BestDetails();
   /// Saves the last Calculate's records table as CSV, the same file as rectfit-cli's --records.
   void SaveRecords();
   /// The About box (F1): the program, its version and its licence.
@@ -101,11 +104,17 @@ class TForm1 : public QWidget, public CalculateForm {
 
   std::string FieldText(int edit) const override;
   bool EllipseSelected() const override { return RadioButton1.isChecked(); }
-  std::string OpenFileName() const override { return openFileName_; }
+  /// The file field's text: the name the Open dialog confirmed, or what was typed over it.
+  std::string OpenFileName() const override { return Edit9.text().toStdString(); }
   double ToReal(const std::string& text) const override;
+  bool RunsFromAxes() const override { return fromAxes_; }
+  /// The window reads every format that rectfit-cli reads, by the file's name.
+  bool ReadsFormatOfName() const override { return true; }
   void ShowSaveButton() override { Button4.show(); }
   void SetResultText(int edit, const std::string& text) override;
   NumberLocale Locale() const override { return numbers_; }
+  /// The locale the window speaks and writes its numbers in.
+  const QLocale& WindowLocale() const { return locale_; }
 
  protected:
   /// Keeps Panel1 and Panel2 along the top and Panel3 along the bottom of the client area; on a
@@ -126,8 +135,8 @@ class TForm1 : public QWidget, public CalculateForm {
   void BuildResultPanel();
   void SetTabOrder();
   void ConnectHandlers();
-  /// Button1Click's body, from the axes or with the usual shift.
-  void RunCalculate(bool shiftToAxes);
+  /// Button1Click's body.
+  void RunCalculate();
   /// Sets the nine controls that differ between the modes, in their fixed order.
   void ShowMode(bool ellipse);
   QLineEdit& EditField(int edit) const;
@@ -141,7 +150,7 @@ class TForm1 : public QWidget, public CalculateForm {
   /// An exact figure as the tooltips and the copy write it, a dash when it does not exist.
   QString ExactText(const std::optional<double>& value) const;
   /// The inputs as they are now, for a run off the GUI thread.
-  FieldForm Inputs() const;
+  OptionForm Inputs() const;
   /// Places the panels and the buttons for the client size, scrolled by the scroll bars.
   void LayOut(QSize client);
 
@@ -149,7 +158,8 @@ class TForm1 : public QWidget, public CalculateForm {
   Dialogs& dialogs_;
   const QLocale locale_;
   const NumberLocale numbers_ = NumberLocaleOf(locale_);
-  std::string openFileName_;  // what the Open dialog holds: the name last confirmed, or empty
+  // Whether the runs are from the axes: an input, chosen on the warning line.
+  bool fromAxes_ = false;
   // What the last run left besides its fields and details: its warnings, and whether it ran
   // from the axes.
   std::vector<RunWarning> warnings_;

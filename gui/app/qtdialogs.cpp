@@ -12,6 +12,9 @@ namespace {
 
 const QString Title = "rectfit";
 const QString TextFilter = "*.txt";
+// Every format the window reads, all of them first, then each by itself.
+const QString ContourFilters =
+    "*.txt *.csv *.wkt *.geojson *.json;;*.txt;;*.csv;;*.wkt;;*.geojson *.json";
 const QString ImageFilter = "*.png";
 const QString TableFilter = "*.csv";
 
@@ -37,8 +40,8 @@ QWidget* QtDialogs::Owner() const {
 }
 
 std::optional<std::string> QtDialogs::OpenFile() {
-  const QString name =
-      QFileDialog::getOpenFileName(Owner(), {}, QString::fromStdString(lastOpened_), TextFilter);
+  const QString name = QFileDialog::getOpenFileName(
+      Owner(), {}, QString::fromStdString(lastOpened_), ContourFilters);
   return Confirmed(name, lastOpened_);
 }
 

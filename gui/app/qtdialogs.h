@@ -19,15 +19,16 @@ class QtDialogs : public Dialogs {
   /// The window that the boxes belong to.
   void SetWindow(QWidget* window) { window_ = window; }
 
-  /// The file-open dialog: one filter "*.txt", no default extension; starts at the file last
-  /// confirmed.
+  /// The file-open dialog: the filters of every contour format the window reads (all of them,
+  /// then "*.txt", "*.csv", "*.wkt", "*.geojson *.json"), no default extension; starts at the
+  /// file last confirmed.
   std::optional<std::string> OpenFile() override;
-  /// The file-save dialog: one filter "*.txt", no default extension, no question before
-  /// replacing a file.
+  /// The file-save dialog: one filter "*.txt", no default extension, no question of its own
+  /// before replacing a file (the window asks once the name has its suffix).
   std::optional<std::string> SaveFile() override;
-  /// The drawing's save dialog: one filter "*.png", no question before replacing a file.
+  /// The drawing's save dialog: one filter "*.png", no question of its own (as SaveFile).
   std::optional<std::string> SaveImageFile() override;
-  /// The table's save dialog: one filter "*.csv", no question before replacing a file.
+  /// The table's save dialog: one filter "*.csv", no question of its own (as SaveFile).
   std::optional<std::string> SaveTableFile() override;
   bool AskYesNo(const std::string& text) override;
   void Message(const std::string& text) override;

@@ -4,16 +4,22 @@
 #include <QKeySequence>
 #include <QScrollBar>
 #include <exception>
+#include <memory>
+#include <optional>
 
+#include "app/bestfigures.h"
 #include "app/mainwindow.h"
 #include "calculate/fieldconversion.h"
 #include "checks/runboxes.h"
+#include "core/fault.h"
 #include "core/realformat.h"
 #include "core/savename.h"
 #include "core/version.h"
+#include "drawingwindow/filemessage.h"
 #include "geometry/exact.h"
 #include "io/atomicfile.h"
 #include "locales/qtlocale.h"
+#include "report/latticestudy.h"
 #include "report/records.h"
 #include "ui/windowerrors.h"
 
@@ -40,7 +46,12 @@ void TForm1::OfferMore() {
   AddPanelAction(tr("Сохранить записи (CSV)…"), QKeySequence(Qt::CTRL | Qt::Key_R),
                  [this] { SaveRecords(); });
   AddPanelAction(tr("Граница ошибок…"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
-    if (ShowFrontier) ShowFrontier();
+    // No window without a run to plot: it would open blank.
+    if (!details_.Run) {
+      dialogs_.Message(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
+    } else if (ShowFrontier) {
+      ShowFrontier();
+    }
   });
   AddPanelAction(tr("О программе"), QKeySequence(QKeySequence::HelpContents),
                  [this] { ShowAbout(); });
@@ -71,25 +82,54 @@ void TForm1::ShowDetails() {
       << tr("Количество шагов: %1").arg(Edit8.text()) << tr("Прямоугольник: %1").arg(box(0, 0));
   if (details_.ShiftX != 0 || details_.ShiftY != 0)
     lines << tr("В координатах файла: %1").arg(box(details_.ShiftX, details_.ShiftY));
+  lines << BestDetails();
   for (const std::string& warning : details_.Warnings)
     lines << QString::fromStdString(warning);
   dialogs_.Message(lines.join('\n').toStdString());
 }
 
+QStringList TForm1::BestDetails() {
+  // Searched off the GUI thread: a fine lattice takes a while.
+  auto best = std::make_shared<std::optional<LatticeRectangle>>();
+  const std::shared_ptr<const State> run = details_.Run;
+  try {
+    const bool done = background_.Run([best, run](Dialogs&) {
+      *best = LatticeStudy(*run, ContourPolygonOf(*run), run->Step).Best();
+    });
+    if (!done) return {};
+  } catch (const std::exception& error) {
+    return {tr("Лучший прямоугольник не найден: %1")
+                .arg(QString::fromStdString(DisplayText(ErrorMessage(error))))};
+  }
+  if (!*best) return {tr("Лучшего прямоугольника нет.")};
+  const Box& r = (*best)->Rectangle;
+  const std::string separator = DecimalSeparator(numbers_);
+  const auto number = [&](double value) {
+    return QString::fromStdString(FormatGeneral(value, separator));
+  };
+  return {tr("Лучший прямоугольник: [%1; %2] × [%3; %4]")
+              .arg(number(r.XMin), number(r.XMax), number(r.YMin), number(r.YMax)),
+          BestFiguresText(*run, **best, locale_)};
+}
+
 void TForm1::SaveRecords() {
+  std::string name;
   try {
     if (!details_.Run) {
       dialogs_.Message(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
       return;
     }
-    const auto chosen = dialogs_.SaveTableFile();
+    const auto chosen = ChooseSaveName(
+        dialogs_, [this] { return dialogs_.SaveTableFile(); },
+        [](std::string_view given) { return WithSuffix(given, ".csv"); });
     if (!chosen) return;
     // The same bytes and the same replacement as rectfit-cli's --records.
     const State& run = *details_.Run;
-    WriteFileAtomically(WithSuffix(*chosen, ".csv"),
+    name = *chosen;
+    WriteFileAtomically(name,
                         RecordsCsv(run, ContourPolygonOf(run), details_.ShiftX, details_.ShiftY));
   } catch (const std::exception& error) {
-    ReportWindowError(dialogs_, error);
+    ReportFileError(dialogs_, error, name);
   }
 }
 
@@ -108,7 +148,6 @@ void TForm1::StartWithFile(const std::string& name) {
   const QString path = QFileInfo(QString::fromStdString(name)).absoluteFilePath();
   Edit9.setText(path);
   Edit9.setCursorPosition(0);
-  openFileName_ = path.toStdString();
 }
 
 void TForm1::changeEvent(QEvent* event) {

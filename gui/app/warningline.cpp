@@ -2,7 +2,10 @@
 #include "locales/qtlocale.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QResizeEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <string>
 
 #include "calculate/fieldconversion.h"
@@ -71,6 +74,26 @@ QStringList WarningTexts(const std::vector<RunWarning>& warnings, const QLocale&
   return texts;
 }
 
+void OfferButton::paintEvent(QPaintEvent* event) {
+  QPushButton::paintEvent(event);
+  // A flat button draws no focus frame of its own in most styles.
+  QStyleOptionFocusRect frame;
+  frame.initFrom(this);
+  if (!hasFocus() || !(frame.state & QStyle::State_KeyboardFocusChange)) return;
+  QStylePainter painter(this);
+  frame.rect = rect().adjusted(1, 1, -1, -1);
+  painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+}
+
+void OfferButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
 void WarningLine::FollowInTabOrder(QWidget* before) {
   QWidget::setTabOrder(before, &best_);
   QWidget::setTabOrder(&best_, &axes_);
@@ -91,6 +114,8 @@ WarningLine::WarningLine(QWidget* parent, int top, int width)
   // Latin keys, as Alt+X of Exit, so that they work whatever the keyboard's layout.
   best_.setShortcut(BestRectangleKey);
   axes_.setShortcut(RunFromAxesKey);
+  // Checked while the runs are from the axes; the window sets it, a click only asks.
+  axes_.setCheckable(true);
   for (QPushButton* button : {&best_, &axes_}) {
     // Flat and in the link colour: offers within the line rather than buttons of the form.
     button->setFlat(true);
@@ -104,19 +129,34 @@ WarningLine::WarningLine(QWidget* parent, int top, int width)
     if (OnBestRectangle) OnBestRectangle();
   });
   connect(&axes_, &QPushButton::clicked, this, [this] {
+    axes_.setChecked(!axes_.isChecked());
     if (OnRunFromAxes) OnRunFromAxes();
   });
   hide();
 }
 
-void WarningLine::Show(const std::vector<RunWarning>& warnings, const QLocale& locale) {
+void WarningLine::Show(const std::vector<RunWarning>& warnings, const QLocale& locale,
+                       bool bestExists) {
   texts_ = WarningTexts(warnings, locale);
-  bool offAxes = false;
-  for (const RunWarning& warning : warnings)
-    offAxes = offAxes || warning.Kind == WarningKind::AwayFromAxes;
-  axes_.setVisible(offAxes);
+  offAxes_ = false;
+  bool notSimple = false;
+  for (const RunWarning& warning : warnings) {
+    offAxes_ = offAxes_ || warning.Kind == WarningKind::AwayFromAxes;
+    notSimple = notSimple || warning.Kind == WarningKind::NotSimple;
+  }
+  bestExists_ = bestExists;
+  // The sentence of a contour that is no simple polygon says already that there is none.
+  if (!bestExists && !notSimple && !texts_.isEmpty())
+    texts_.push_back(tr("Лучшего прямоугольника нет: ни один не укладывается в порог."));
   setToolTip(texts_.join('\n'));
-  setVisible(!texts_.isEmpty());
+  ShowFromAxes(axes_.isChecked());
+}
+
+void WarningLine::ShowFromAxes(bool fromAxes) {
+  axes_.setChecked(fromAxes);
+  axes_.setVisible(offAxes_ || fromAxes);
+  best_.setVisible(!texts_.isEmpty() && bestExists_);
+  setVisible(!texts_.isEmpty() || fromAxes);
   LayOut();
 }
 

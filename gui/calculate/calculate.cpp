@@ -3,6 +3,7 @@
 #include "calculate/fieldconversion.h"
 #include "checks/runhints.h"
 #include "contour/contourfile.h"
+#include "contour/contourformat.h"
 #include "contour/ellipse.h"
 #include "core/fault.h"
 #include "core/realformat.h"
@@ -53,7 +54,13 @@ void RebuildContour(State& state, const FormInputs& form, int& counter,
   if (form.EllipseSelected()) {
     GenerateEllipse(state, form, counter);
   } else {
-    ReadContourFile(state, form.OpenFileName(), counter, options);
+    ContourReadOptions read = options;
+    read.ShiftToAxes = read.ShiftToAxes || form.RunsFromAxes();
+    if (form.ReadsFormatOfName()) {
+      ReadContourFileOfItsFormat(state, form.OpenFileName(), counter, read);
+    } else {
+      ReadContourFile(state, form.OpenFileName(), counter, read);
+    }
   }
 }
 

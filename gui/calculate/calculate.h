@@ -29,7 +29,7 @@ ContourKind ContourSource(const FormInputs& form);
 /// The contour from the main window's inputs, as Calculate and both windows' replays build it:
 /// the ellipse from Edit1 to Edit3, or the file last confirmed in the Open dialog ("Invalid
 /// filename" before anything is touched when Open was never confirmed). `counter` is the point
-/// counter; `options` go to the file's reader.
+/// counter; `options` go to the file's reader, from the axes also when the form runs from them.
 void RebuildContour(State& state, const FormInputs& form, int& counter,
                     const ContourReadOptions& options = {});
 
@@ -49,11 +49,15 @@ class FieldForm : public CalculateForm {
   bool RadioButton1 = true;
   bool Button4Visible = false;
   std::string OpenDialogFileName;
+  bool FromAxes = false;
+  bool FormatOfName = false;
 
   std::string FieldText(int edit) const override { return Edit.at(static_cast<std::size_t>(edit)); }
   bool EllipseSelected() const override { return RadioButton1; }
   std::string OpenFileName() const override { return OpenDialogFileName; }
   double ToReal(const std::string& text) const override;
+  bool RunsFromAxes() const override { return FromAxes; }
+  bool ReadsFormatOfName() const override { return FormatOfName; }
   void ShowSaveButton() override { Button4Visible = true; }
   void SetResultText(int edit, const std::string& text) override {
     Edit.at(static_cast<std::size_t>(edit)) = text;

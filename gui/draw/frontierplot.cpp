@@ -17,10 +17,22 @@ constexpr double TickEvery = 0.1;      // the ticks, in errors
 constexpr double MostTicks = 50;       // more would be a wider spacing of them
 constexpr int LabelFontSize = 10;
 
-constexpr const char* Type2Label = "Точная ошибка 2-го рода";
-constexpr const char* Type1Label = "Точная ошибка 1-го рода";
-constexpr const char* OptimumLegend = "Наилучший прямоугольник решётки";
-constexpr const char* GreedyLegend = "Записи жадного прогона";
+/// The plot's texts in one language.
+struct FrontierTexts {
+  const char* Type2Label;
+  const char* Type1Label;
+  const char* OptimumLegend;
+  const char* GreedyLegend;
+};
+constexpr FrontierTexts RussianTexts = {"Точная ошибка 2-го рода", "Точная ошибка 1-го рода",
+                                        "Наилучший прямоугольник решётки",
+                                        "Записи жадного прогона"};
+constexpr FrontierTexts EnglishTexts = {"Exact type II error", "Exact type I error",
+                                        "Best rectangle of the lattice", "Greedy run's records"};
+
+const FrontierTexts& TextsIn(PlotLanguage language) {
+  return language == PlotLanguage::English ? EnglishTexts : RussianTexts;
+}
 
 /// The axis's extent: the largest value rounded up to a tick, at least one tick.
 double AxisEnd(double largest) {
@@ -72,11 +84,11 @@ void DrawTicks(const PlotFrame& frame, DrawingSurface& surface) {
   });
 }
 
-void DrawLabels(const PlotFrame& frame, DrawingSurface& surface) {
+void DrawLabels(const PlotFrame& frame, DrawingSurface& surface, const FrontierTexts& texts) {
   const AxesFrame axes = frame.Axes();
-  const QRect type2 = surface.TextBox(0, 0, Type2Label);
-  surface.TextOut(axes.Right - type2.width(), axes.Y0 + 36, Type2Label);
-  surface.TextOut(axes.X0 - 40, 8, Type1Label);
+  const QRect type2 = surface.TextBox(0, 0, texts.Type2Label);
+  surface.TextOut(axes.Right - type2.width(), axes.Y0 + 36, texts.Type2Label);
+  surface.TextOut(axes.X0 - 40, 8, texts.Type1Label);
 }
 
 void DrawCross(DrawingSurface& surface, std::int64_t x, std::int64_t y) {
@@ -114,23 +126,26 @@ void DrawGreedy(const FrontierPlotData& data, const PlotFrame& frame, DrawingSur
     DrawCross(surface, frame.X(point.Type2), frame.Y(point.Type1));
 }
 
-void DrawLegend(const PlotFrame& frame, DrawingSurface& surface) {
+void DrawLegend(const PlotFrame& frame, DrawingSurface& surface, const FrontierTexts& texts) {
   const AxesFrame axes = frame.Axes();
-  const QRect wide = surface.TextBox(0, 0, OptimumLegend);
-  const std::int64_t x = axes.Right - wide.width() - 40;
+  const int wide = std::max(surface.TextBox(0, 0, texts.OptimumLegend).width(),
+                            surface.TextBox(0, 0, texts.GreedyLegend).width());
+  const std::int64_t x = axes.Right - wide - 40;
   const std::int64_t y = axes.Top + 10;
   surface.SetPenColor(clGreen);
   surface.MoveTo(x, y + 8);
   surface.LineTo(x + 30, y + 8);
   surface.SetPenColor(clBlue);
   DrawCross(surface, x + 15, y + 30);
-  surface.TextOut(x + 38, y, OptimumLegend);
-  surface.TextOut(x + 38, y + 22, GreedyLegend);
+  surface.TextOut(x + 38, y, texts.OptimumLegend);
+  surface.TextOut(x + 38, y + 22, texts.GreedyLegend);
 }
 
 }  // namespace
 
-void DrawFrontierPlot(const FrontierPlotData& data, DrawingSurface& surface) {
+void DrawFrontierPlot(const FrontierPlotData& data, DrawingSurface& surface,
+                      PlotLanguage language) {
+  const FrontierTexts& texts = TextsIn(language);
   surface.Reset();
   surface.SetFontSize(LabelFontSize);
   double xLargest = 0, yLargest = 0;
@@ -147,10 +162,10 @@ void DrawFrontierPlot(const FrontierPlotData& data, DrawingSurface& surface) {
   surface.SetPenColor(clBlack);
   DrawAxisLines(surface, frame.Axes());
   DrawTicks(frame, surface);
-  DrawLabels(frame, surface);
+  DrawLabels(frame, surface, texts);
   DrawGreedy(data, frame, surface);
   DrawOptimum(data, frame, surface);
-  DrawLegend(frame, surface);
+  DrawLegend(frame, surface, texts);
 }
 
 }  // namespace rectfit

@@ -20,8 +20,17 @@ constexpr double ErrorTick = 0.1;
 constexpr int MostErrorTicks = 10;
 constexpr int LabelFontSize = 10;
 
-constexpr const char* AngleLabel = "Угол, °";
-constexpr const char* Type1Label = "Наименьшая точная ошибка 1-го рода";
+/// The plot's axis titles in one language.
+struct OrientationTexts {
+  const char* AngleLabel;
+  const char* Type1Label;
+};
+constexpr OrientationTexts RussianTexts = {"Угол, °", "Наименьшая точная ошибка 1-го рода"};
+constexpr OrientationTexts EnglishTexts = {"Angle, °", "Least exact type I error"};
+
+const OrientationTexts& TextsIn(PlotLanguage language) {
+  return language == PlotLanguage::English ? EnglishTexts : RussianTexts;
+}
 
 /// A tick's label: `value` written with six decimals, cut to `digits` of them. Written by
 /// to_chars, which owes nothing to the C locale: the drawing part runs under Qt's application,
@@ -55,7 +64,9 @@ void DrawTicks(const PlotFrame& frame, DrawingSurface& surface) {
 
 }  // namespace
 
-void DrawOrientationPlot(const OrientationPlotData& data, DrawingSurface& surface) {
+void DrawOrientationPlot(const OrientationPlotData& data, DrawingSurface& surface,
+                         PlotLanguage language) {
+  const OrientationTexts& texts = TextsIn(language);
   surface.Reset();
   surface.SetFontSize(LabelFontSize);
   double largest = 0;
@@ -67,9 +78,9 @@ void DrawOrientationPlot(const OrientationPlotData& data, DrawingSurface& surfac
   surface.SetPenColor(clBlack);
   DrawAxisLines(surface, axes);
   DrawTicks(frame, surface);
-  const QRect angleBox = surface.TextBox(0, 0, AngleLabel);
-  surface.TextOut(axes.Right - angleBox.width(), axes.Y0 + 36, AngleLabel);
-  surface.TextOut(axes.X0 - 40, 8, Type1Label);
+  const QRect angleBox = surface.TextBox(0, 0, texts.AngleLabel);
+  surface.TextOut(axes.Right - angleBox.width(), axes.Y0 + 36, texts.AngleLabel);
+  surface.TextOut(axes.X0 - 40, 8, texts.Type1Label);
 
   surface.SetPenColor(clGreen);
   bool drawing = false;

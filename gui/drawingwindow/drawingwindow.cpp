@@ -1,5 +1,6 @@
 #include "drawingwindow/drawingwindow.h"
 
+#include "drawingwindow/filemessage.h"
 #include "drawingwindow/imageexport.h"
 #include "ui/placement.h"
 #include "ui/windowerrors.h"
@@ -87,7 +88,9 @@ void DrawingWindow::FormActivate() {
   try {
     if (failure) std::rethrow_exception(failure);
   } catch (const std::exception& error) {
-    ReportWindowError(dialogs_, error);
+    ReportFileError(dialogs_, error, job->Form.EllipseSelected() ? "" : job->Form.OpenFileName());
+    // A drawing that failed leaves nothing to look at or to save.
+    close();
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/savename.h"
 #include "draw/pngfile.h"
+#include "drawingwindow/filemessage.h"
 #include "io/atomicfile.h"
 #include "ui/windowerrors.h"
 
@@ -20,12 +21,17 @@ std::string PictureSaveName(std::string_view chosen) {
 }
 
 void SaveImage(const QImage& image, Dialogs& dialogs) {
+  std::string name;
   try {
     // The same bytes and the same replacement as rectfit-cli's --picture and --graph.
-    if (const auto chosen = dialogs.SaveImageFile())
-      WriteFileAtomically(PictureSaveName(*chosen), PngBytes(image));
+    const auto chosen = ChooseSaveName(
+        dialogs, [&dialogs] { return dialogs.SaveImageFile(); }, PictureSaveName);
+    if (chosen) {
+      name = *chosen;
+      WriteFileAtomically(name, PngBytes(image));
+    }
   } catch (const std::exception& error) {
-    ReportWindowError(dialogs, error);
+    ReportFileError(dialogs, error, name);
   }
 }
 

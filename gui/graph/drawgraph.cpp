@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "calculate/calculate.h"
 #include "core/fault.h"
@@ -46,6 +47,27 @@ void DrawPolyline(const State& state, DrawingSurface& surface, Color color,
     DrawWorldSegment(state, surface, color, xs[i], ys[i], xs[i + 1], ys[i + 1]);
 }
 
+/// The viewport for the series: at the design's size fitted to the type I series, as designed;
+/// at any other size to both series, whose type II curve the type I fit leaves partly outside a
+/// bitmap of another shape.
+void FitSeries(State& state, const GraphState& graph, const DrawingSurface& surface,
+               Dialogs& dialogs) {
+  const int n = graph.PlotCount;
+  if (surface.Width() == GraphWidth && surface.Height() == GraphHeight) {
+    FitPoints(state, Points(graph.PlotX, n), Points(graph.PlotType1, n), dialogs);
+    return;
+  }
+  // Each move's x twice, against its type I and its type II error.
+  const auto x = Points(graph.PlotX, n);
+  const auto type1 = Points(graph.PlotType1, n);
+  const auto type2 = Points(graph.PlotType2, n);
+  std::vector<double> xs(x.begin(), x.end());
+  xs.insert(xs.end(), x.begin(), x.end());
+  std::vector<double> ys(type1.begin(), type1.end());
+  ys.insert(ys.end(), type2.begin(), type2.end());
+  FitPoints(state, xs, ys, dialogs);
+}
+
 }  // namespace
 
 GraphState::GraphState()
@@ -86,10 +108,10 @@ void PlotRecords(State& state, GraphState& graph, Dialogs& dialogs, DrawingSurfa
   if (graph.PlotCount == 0) return;
   const int n = graph.PlotCount;
   FillType1Series(state, graph);
-  FitPoints(state, Points(graph.PlotX, n), Points(graph.PlotType1, n), dialogs);
+  FillType2Series(state, graph);
+  FitSeries(state, graph, surface, dialogs);
   DrawGraphAxes(state, graph, surface, clBlack);
   DrawPolyline(state, surface, clRed, graph.PlotX, graph.PlotType1, n);
-  FillType2Series(state, graph);
   DrawPolyline(state, surface, clBlue, graph.PlotX, graph.PlotType2, n);
 }
 

@@ -125,7 +125,11 @@ struct BackgroundWork::Job : Dialogs, std::enable_shared_from_this<Job> {
 };
 
 FormSnapshot::FormSnapshot(const FormInputs& form)
-    : form_(form), ellipse_(form.EllipseSelected()), openFileName_(form.OpenFileName()) {
+    : form_(form),
+      ellipse_(form.EllipseSelected()),
+      openFileName_(form.OpenFileName()),
+      fromAxes_(form.RunsFromAxes()),
+      formatOfName_(form.ReadsFormatOfName()) {
   for (int edit = SemiAxisAEdit; edit <= ThresholdEdit; ++edit)
     texts_.at(static_cast<std::size_t>(edit)) = form.FieldText(edit);
 }

@@ -60,12 +60,16 @@ class FormSnapshot : public FormInputs {
   bool EllipseSelected() const override { return ellipse_; }
   std::string OpenFileName() const override { return openFileName_; }
   double ToReal(const std::string& text) const override { return form_.ToReal(text); }
+  bool RunsFromAxes() const override { return fromAxes_; }
+  bool ReadsFormatOfName() const override { return formatOfName_; }
 
  private:
   const FormInputs& form_;
   std::array<std::string, ThresholdEdit + 1> texts_;  // Edit1..Edit5; element 0 unused
   bool ellipse_;
   std::string openFileName_;
+  bool fromAxes_;
+  bool formatOfName_;
 };
 
 }  // namespace rectfit

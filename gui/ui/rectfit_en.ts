@@ -13,6 +13,83 @@
     </message>
 </context>
 <context>
+    <name>BestFigures</name>
+    <message>
+        <source>Ошибка 1-го рода %1, 2-го рода %2, шагов %3.</source>
+        <translation>Type I error %1, type II error %2, %3 moves.</translation>
+    </message>
+    <message>
+        <source>Это итоговый прямоугольник счёта: зелёный скрывает красный.</source>
+        <translation>It is the run&apos;s own final rectangle: the green hides the red.</translation>
+    </message>
+</context>
+<context>
+    <name>BestRectangleWindow</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Результатов ещё нет: нажмите «Считать».</source>
+        <translation>No results yet: press Calculate.</translation>
+    </message>
+    <message>
+        <source>Лучшего прямоугольника нет.</source>
+        <translation>There is no best rectangle.</translation>
+    </message>
+</context>
+<context>
+    <name>FileMessage</name>
+    <message>
+        <source>нет такого файла или папки</source>
+        <translation>no such file or folder</translation>
+    </message>
+    <message>
+        <source>нет прав доступа</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>это папка, а не файл</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>часть пути не папка</source>
+        <translation>a part of the path is not a folder</translation>
+    </message>
+    <message>
+        <source>на диске нет места</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>файловая система только для чтения</source>
+        <translation>the file system is read-only</translation>
+    </message>
+    <message>
+        <source>Файл: %1. Причина: точек в нём %2, а контуру их нужно не меньше %3.</source>
+        <translation>File: %1. Cause: it holds %2 points, and a contour needs at least %3.</translation>
+    </message>
+    <message>
+        <source>Файл не выбран: нажмите «Открыть».</source>
+        <translation>No file chosen: press Open.</translation>
+    </message>
+    <message>
+        <source>Файл: %1, строка %2.</source>
+        <translation>File: %1, line %2.</translation>
+    </message>
+    <message>
+        <source>Файл: %1.</source>
+        <translation>File: %1.</translation>
+    </message>
+    <message>
+        <source>Причина: %1.</source>
+        <translation>Cause: %1.</translation>
+    </message>
+    <message>
+        <source>Файл %1 уже существует. Заменить его?</source>
+        <translation>%1 already exists. Replace it?</translation>
+    </message>
+</context>
+<context>
     <name>FrontierWindow</name>
     <message>
         <source>&amp;Close</source>
@@ -177,7 +254,7 @@
     </message>
     <message>
         <source>В координатах файла: %1</source>
-        <translation>In the file's coordinates: %1</translation>
+        <translation>In the file&apos;s coordinates: %1</translation>
     </message>
     <message>
         <source>Аппроксимация замкнутого контура прямоугольником</source>
@@ -186,6 +263,18 @@
     <message>
         <source>Лицензия: %1</source>
         <translation>Licence: %1</translation>
+    </message>
+    <message>
+        <source>Лучший прямоугольник не найден: %1</source>
+        <translation>No best rectangle found: %1</translation>
+    </message>
+    <message>
+        <source>Лучшего прямоугольника нет.</source>
+        <translation>There is no best rectangle.</translation>
+    </message>
+    <message>
+        <source>Лучший прямоугольник: [%1; %2] × [%3; %4]</source>
+        <translation>Best rectangle: [%1; %2] × [%3; %4]</translation>
     </message>
 </context>
 <context>
@@ -263,6 +352,10 @@
     <message>
         <source>счёт от осей</source>
         <translation>run from the axes</translation>
+    </message>
+    <message>
+        <source>Лучшего прямоугольника нет: ни один не укладывается в порог.</source>
+        <translation>There is no best rectangle: none is within the threshold.</translation>
     </message>
 </context>
 <context>

@@ -45,6 +45,12 @@ class MemorySource : public ByteSource {
 void ReadContour(State& state, ByteSource& source, int& counter,
                  const ContourReadOptions& options = {});
 
+/// Reads the contour file `fileName` into the contour arrays as ReadContourFile does, in the
+/// format its name tells (Auto): a contour file by ReadContourFile itself, the others' points by
+/// ReadContourPoints, then placed as a contour file's are.
+void ReadContourFileOfItsFormat(State& state, const std::string& fileName, int& counter,
+                                const ContourReadOptions& options = {});
+
 /// The bytes of the contour file `fileName`, with the reader's bounds: a regular file of at most
 /// MaxContourFileBytes. Raises the reader's file errors.
 std::string ReadContourFileBytes(const std::string& fileName);

@@ -478,4 +478,25 @@ FeatureLayer ReadFeatureLayer(const std::string& fileName) {
   return ParseFeatureLayer(ReadContourFileBytes(fileName));
 }
 
+void ReadContourFileOfItsFormat(State& state, const std::string& fileName, int& counter,
+                                const ContourReadOptions& options) {
+  if (FormatFor(fileName, ContourFormat::Auto) == ContourFormat::Xy) {
+    ReadContourFile(state, fileName, counter, options);
+    return;
+  }
+  const std::vector<Point> points = ReadContourPoints(fileName, {});
+  if (options.OnOpened) options.OnOpened();
+  // The counter ends one past the last point, as the contour file's reader leaves it.
+  state.PointCount = 0;
+  counter = 1;
+  for (const Point& point : points) {
+    state.MakeRoomForPoint(counter);
+    state.PointX[counter] = point.X;
+    state.PointY[counter] = point.Y;
+    ++counter;
+  }
+  state.PointCount = counter - 1;
+  if (!options.AsRead) PlaceFileContour(state, options);
+}
+
 }  // namespace rectfit

@@ -12,9 +12,11 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  /// The file-open dialog (filter "*.txt"): the confirmed full path, or nothing on cancel.
+  /// The file-open dialog (the contour formats' filters): the confirmed full path, or nothing on
+  /// cancel.
   virtual std::optional<std::string> OpenFile() = 0;
-  /// The file-save dialog (filter "*.txt", no question before replacing a file).
+  /// The file-save dialog (filter "*.txt"; the window asks before replacing a file, once the
+  /// chosen name has its suffix).
   virtual std::optional<std::string> SaveFile() = 0;
   /// The save dialog of a drawing (filter "*.png"): the chosen path, or nothing on cancel. A
   /// front end that cannot ask answers Cancel.

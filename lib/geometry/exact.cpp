@@ -713,12 +713,48 @@ std::optional<ContourPolygon> PolygonOfSimpleCorners(const std::vector<Point>& c
   return polygon;
 }
 
+double ContourAreaIn(const ContourPolygon& polygon, const Box& box) {
+  const Box clip = ClipOf(polygon, box);
+  if (!HasArea(clip)) return 0;
+  return SplitOf(polygon, FreshSums(polygon, clip)).Inside;
+}
+
+double StripAreaAcrossX(const ContourPolygon& polygon, const std::vector<int>& edges,
+                        const Box& strip) {
+  const Box clip = ClipOf(polygon, strip);
+  if (!HasArea(clip)) return 0;
+  const double* x = polygon.X.data();
+  const double* y = polygon.Y.data();
+  CompensatedSum sum;
+  for (const int e : edges)
+    sum.Add(EdgeTerm(x[e], y[e], x[e + 1], y[e + 1], clip));
+  return Limited(polygon.Orientation * sum.Value(), 0.0, polygon.Area);
+}
+
+double StripAreaAcrossY(const ContourPolygon& polygon, const std::vector<int>& edges,
+                        const Box& strip) {
+  const Box clip = ClipOf(polygon, strip);
+  if (!HasArea(clip)) return 0;
+  // x and y exchanged, which reverses the orientation.
+  const Box swapped{clip.YMin, clip.YMax, clip.XMin, clip.XMax};
+  const double* x = polygon.X.data();
+  const double* y = polygon.Y.data();
+  CompensatedSum sum;
+  for (const int e : edges)
+    sum.Add(-EdgeTerm(y[e], x[e], y[e + 1], x[e + 1], swapped));
+  return Limited(polygon.Orientation * sum.Value(), 0.0, polygon.Area);
+}
+
 ExactErrors ExactErrorsOf(const std::optional<ContourPolygon>& polygon, const Box& box) {
   if (!polygon) return {};
-  const Box clip = ClipOf(*polygon, box);
+  return ExactErrorsOf(*polygon, box);
+}
+
+ExactErrors ExactErrorsOf(const ContourPolygon& polygon, const Box& box) {
+  const Box clip = ClipOf(polygon, box);
   const AreaSplit split =
-      HasArea(clip) ? SplitOf(*polygon, FreshSums(*polygon, clip)) : AreaSplit{0, polygon->Area};
-  return ErrorsOf(*polygon, split, box);
+      HasArea(clip) ? SplitOf(polygon, FreshSums(polygon, clip)) : AreaSplit{0, polygon.Area};
+  return ErrorsOf(polygon, split, box);
 }
 
 std::vector<ExactErrors> ExactErrorsOfRecords(const std::optional<ContourPolygon>& polygon,

@@ -44,8 +44,23 @@ struct ExactErrors {
   std::optional<double> Type2;
 };
 
+/// The contour's area inside `box`, clipped edge by edge as the exact errors are; 0 for a box
+/// without area.
+double ContourAreaIn(const ContourPolygon& polygon, const Box& box);
+
+/// The contour's area in `strip` (within the contour's bounds) from the listed edges alone,
+/// which must hold every edge that reaches into the strip's span across x (AcrossX) or across y
+/// (AcrossY): the others add exactly nothing there, so the figure is ContourAreaIn's.
+double StripAreaAcrossX(const ContourPolygon& polygon, const std::vector<int>& edges,
+                        const Box& strip);
+double StripAreaAcrossY(const ContourPolygon& polygon, const std::vector<int>& edges,
+                        const Box& strip);
+
 /// Exact type I and type II errors of `box` for the contour; both absent without a polygon.
 ExactErrors ExactErrorsOf(const std::optional<ContourPolygon>& polygon, const Box& box);
+
+/// The same for a polygon at hand.
+ExactErrors ExactErrorsOf(const ContourPolygon& polygon, const Box& box);
 
 /// ExactErrorsOf for each of `boxes` in turn, much faster when each rectangle is the one before
 /// with one side moved inwards (as along a run's records): then only the edges that meet the strip

@@ -386,6 +386,29 @@ Optimum FindOptimum(const Contour& contour, double threshold, double step,
   return Optimum{report.Grid, report.Best.front()};
 }
 
+namespace {
+
+Best BestOf(const std::optional<ContourPolygon>& polygon, double threshold,
+            const std::vector<Box>& hints, double shiftX, double shiftY,
+            const BestOptions& options) {
+  Best best;
+  if (!polygon) return best;
+  best.Fit = FindBestFit(*polygon, threshold, hints, options);
+  if (best.Fit) best.InputRectangle = Unshifted(best.Fit->Rectangle, shiftX, shiftY);
+  return best;
+}
+
+}  // namespace
+
+Best FindBest(const Contour& contour, double threshold, const BestOptions& options) {
+  return BestOf(MakeContourPolygon(contour.Points()), threshold, {}, contour.ShiftX(),
+                contour.ShiftY(), options);
+}
+
+Best FindBest(const Run& run, const BestOptions& options) {
+  return BestOf(run.Polygon(), run.Threshold, run.RecordBoxes, run.ShiftX, run.ShiftY, options);
+}
+
 Frontier FindFrontier(const Run& run, const std::vector<double>& bounds, std::optional<double> step,
                       const OptimumOptions& options) {
   const std::unique_ptr<State> engine = RunMaker::Engine(run);

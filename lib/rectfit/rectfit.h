@@ -20,6 +20,7 @@
 #include "core/fault.h"
 #include "core/limits.h"
 #include "engine/results.h"
+#include "geometry/best.h"
 #include "geometry/box.h"
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
@@ -178,6 +179,22 @@ Optimum FindOptimum(const Run& run, std::optional<double> step = std::nullopt,
 /// successful greedy run, so it answers also where Approximate raises "Too many moves".
 Optimum FindOptimum(const Contour& contour, double threshold, double step,
                     const OptimumOptions& options = {});
+
+/// The best rectangle at all within a threshold: Fit is absent for a contour that is no simple
+/// polygon and where no rectangle meets the threshold. The rectangle is in the run's frame;
+/// InputRectangle is the same in the frame of the points given.
+struct Best {
+  std::optional<BestFit> Fit;
+  Box InputRectangle;
+};
+
+/// The rectangle with the least exact type I error among every rectangle (any position of each
+/// edge) within `threshold` by its exact type II error, proven to within options.Tolerance of the
+/// least (see FindBestFit). Raises a Fault past the options' work limit, OptimumInterrupted when
+/// `options.Limits.Interrupted` says so.
+Best FindBest(const Contour& contour, double threshold, const BestOptions& options = {});
+/// The same for the run's contour and threshold, its records starting the search.
+Best FindBest(const Run& run, const BestOptions& options = {});
 
 /// The type II bounds of the frontier when none are given: 0.01 to 0.50 by 0.01.
 std::vector<double> DefaultBounds();

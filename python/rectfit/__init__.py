@@ -26,15 +26,15 @@ import warnings
 import numpy as _numpy
 
 from . import _rectfit
-from ._values import (Fit, FitWarning, Moves, Optimum, Orientation, Record, Records, Rectangle,
+from ._values import (BestRectangle, Fit, FitWarning, Moves, Optimum, Orientation, Record, Records, Rectangle,
                       RunWarning, _count, _thread_count)
 from ._shapes import _points_of, _rectangle_of
 from ._many import fit_many
 
 __all__ = ["__version__", "MAX_POINTS", "Rectangle", "Moves", "Record", "Records", "Fit",
            "Optimum", "RunWarning", "FitWarning", "ellipse", "read_contour", "fit", "fit_file",
-           "fit_ellipse", "fit_many", "exact_errors", "optimum", "Orientation",
-           "best_orientation"]
+           "fit_ellipse", "fit_many", "exact_errors", "optimum", "Orientation", "BestRectangle",
+           "best_rectangle", "best_orientation"]
 
 __version__ = _rectfit.__version__
 
@@ -451,6 +451,75 @@ def optimum(fit, step=None, threads=None, *, angle=0.0):
                                            DEFAULT_THRESHOLD, _thread_count(threads), angle)
         return Optimum._of(found, angle)
     return _issue_warnings(run, 1).optimum(step, threads)
+
+
+def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None, angle=0.0,
+                   orientation=None, threads=None, tolerance=1e-9):
+    """The best rectangle within `threshold`: at all, or on the lattice of `step`.
+
+    With neither `step` nor `lines`: over every real position of its four edges, the rectangle
+    with the least exact type I error among those whose exact type II error is within the
+    threshold, found by a search that proves a lower bound (``rectfit-cli --best``). With
+    `step`: the best rectangle of the lattice of that step from the points' extremes, as
+    :func:`optimum` finds it but with no greedy run. Ties go to the least type II error.
+
+    Parameters
+    ----------
+    shape : array_like or shape
+        Points as :func:`fit` takes them.
+    threshold : float, default 0.1
+        The most exact type II error; below 0 none is within it.
+    step : float, optional
+        Search the lattice of this step instead.
+    lines : int, optional
+        Not available yet.
+    angle : float, default 0
+        Search in the frame turned by this many degrees, as :func:`fit` with ``angle=``.
+    orientation : {"best"}, optional
+        With `step`: the best orientation first, as :func:`best_orientation`.
+    threads : int, optional
+        The threads the search runs on; one per processor this process may run on when None.
+    tolerance : float, default 1e-9
+        How far the answer's type I error may lie above the proven lower bound (absolute).
+
+    Returns
+    -------
+    BestRectangle or Optimum or None
+        A BestRectangle without `step`, an Optimum with it; None where no rectangle meets the
+        threshold or the points make no simple polygon.
+
+    Raises
+    ------
+    ValueError
+        For a threshold, step or angle that is not finite, a tolerance below 0, fewer than 1
+        thread, an orientation other than "best", and points as :func:`fit` refuses them.
+    NotImplementedError
+        For `lines`, and for ``orientation="best"`` without `step`.
+
+    Examples
+    --------
+    >>> square = [[0, 0], [4, 0], [4, 1], [1, 1], [1, 3], [0, 3]]
+    >>> best = rectfit.best_rectangle(square, 0.1)
+    >>> best.exact_type1 <= rectfit.best_rectangle(square, 0.1, step=0.25).exact_type1
+    True
+    """
+    if lines is not None:
+        raise NotImplementedError("best_rectangle: lines= is not available yet; give step= or "
+                                  "neither")
+    threads = _thread_count(threads)
+    if orientation is not None:
+        if orientation != "best":
+            raise ValueError(f"orientation must be \"best\" or None, not {orientation!r}")
+        if step is None:
+            raise NotImplementedError("best_rectangle: orientation=\"best\" needs step= for now")
+        return best_orientation(shape, step, threshold, threads=threads).optimum
+    converted = _points_of(shape, False)
+    angle = _angle_of(angle)
+    if step is not None:
+        return Optimum._of(
+            _rectfit.optimum_of_points(converted, step, threshold, threads, angle), angle)
+    return BestRectangle._of(
+        _rectfit.best_rectangle(converted, threshold, tolerance, angle, threads), angle)
 
 
 def best_orientation(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, angles=180, *,

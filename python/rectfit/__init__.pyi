@@ -10,8 +10,8 @@ import numpy.typing as npt
 
 __all__ = ["__version__", "MAX_POINTS", "Rectangle", "Moves", "Record", "Records", "Fit",
            "Optimum", "RunWarning", "FitWarning", "ellipse", "read_contour", "fit", "fit_file",
-           "fit_ellipse", "fit_many", "exact_errors", "optimum", "Orientation",
-           "best_orientation"]
+           "fit_ellipse", "fit_many", "exact_errors", "optimum", "Orientation", "BestRectangle",
+           "best_rectangle", "best_orientation"]
 
 __version__: str
 MAX_POINTS: int
@@ -145,6 +145,29 @@ class Optimum:
     def __copy__(self) -> Optimum: ...
     def __deepcopy__(self, memo: Any) -> Optimum: ...
 
+class BestRectangle:
+    def __init__(self, rectangle: Iterable[_Float], shifted_rectangle: Iterable[_Float],
+                 exact_type1: _Float, exact_type2: _Float, lower_bound: _Float,
+                 tolerance: _Float, angle: _Float = 0.0) -> None: ...
+    @property
+    def rectangle(self) -> Rectangle: ...
+    @property
+    def angle(self) -> float: ...
+    @property
+    def shifted_rectangle(self) -> Rectangle: ...
+    @property
+    def exact_type1(self) -> float: ...
+    @property
+    def exact_type2(self) -> float: ...
+    @property
+    def lower_bound(self) -> float: ...
+    @property
+    def tolerance(self) -> float: ...
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
+    def __copy__(self) -> BestRectangle: ...
+    def __deepcopy__(self, memo: Any) -> BestRectangle: ...
+
 class Fit:
     # Made by fit, fit_file, fit_ellipse and fit_many; the compiled run is private.
     def __init__(self, native: Any, inputs: Mapping[str, Any], angle: _Float = 0.0) -> None: ...
@@ -227,6 +250,18 @@ class Orientation(NamedTuple):
     angle: float | None
     optimum: Optimum | None
     tried: tuple[tuple[float, float | None, float | None], ...]
+
+@overload
+def best_rectangle(shape: _Points, threshold: _Float = 0.1, *, step: None = None,
+                   lines: None = None, angle: _Float = 0.0, orientation: None = None,
+                   threads: SupportsIndex | None = None,
+                   tolerance: _Float = 1e-9) -> BestRectangle | None: ...
+@overload
+def best_rectangle(shape: _Points, threshold: _Float = 0.1, *, step: _Float,
+                   lines: None = None, angle: _Float = 0.0,
+                   orientation: Literal["best"] | None = None,
+                   threads: SupportsIndex | None = None,
+                   tolerance: _Float = 1e-9) -> Optimum | None: ...
 
 def best_orientation(points: _Points, step: _Float = 0.25, threshold: _Float = 0.1,
                      angles: SupportsIndex = 180, *, close: bool = False,

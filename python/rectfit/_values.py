@@ -647,6 +647,98 @@ class Optimum:
                 f"exact_type2={self.exact_type2!r}, rectangle={self.rectangle!r})")
 
 
+class BestRectangle:
+    """The best rectangle at all within a threshold, as rectfit-cli --best finds it.
+
+    Over every real position of its four edges, the rectangle with the least exact type I
+    error among those whose exact type II error is within the threshold, found by a search
+    that proves `lower_bound`: no rectangle within the threshold has a type I error below it,
+    and ``exact_type1 - lower_bound <= tolerance``.
+
+    Attributes
+    ----------
+    rectangle : Rectangle
+        The rectangle in the coordinates of the points given (of the turned frame, its corners
+        in the points' coordinates, at an angle).
+    shifted_rectangle : Rectangle
+        The rectangle in the frame the search worked in, after the shift onto the axes.
+    exact_type1, exact_type2 : float
+        Its exact type I and type II errors.
+    lower_bound : float
+        No rectangle within the threshold has a type I error below this.
+    tolerance : float
+        How far exact_type1 may lie above lower_bound.
+
+    Examples
+    --------
+    >>> square = [[0, 0], [4, 0], [4, 1], [1, 1], [1, 3], [0, 3]]
+    >>> best = rectfit.best_rectangle(square, 0.1)
+    >>> round(best.exact_type1, 9), best.exact_type1 - best.lower_bound <= best.tolerance
+    (0.307692308, True)
+    """
+
+    __slots__ = ("_figures",)
+
+    def __init__(self, rectangle, shifted_rectangle, exact_type1, exact_type2, lower_bound,
+                 tolerance, angle=0.0):
+        object.__setattr__(self, "_figures", (
+            Rectangle(*rectangle), Rectangle(*shifted_rectangle), float(exact_type1),
+            float(exact_type2), float(lower_bound), float(tolerance), float(angle)))
+
+    @classmethod
+    def _of(cls, found, angle=0.0):
+        """The BestRectangle of the compiled module's tuple, or None."""
+        if found is None:
+            return None
+        return cls(*found, angle)
+
+    rectangle = property(
+        lambda self: Rectangle(*self._figures[0], angle=self._figures[6]),
+        doc="The rectangle in the coordinates of the points given (of the turned frame, its "
+            "corners in the points' coordinates, at an angle).")
+    angle = property(lambda self: self._figures[6],
+                     doc="The frame's angle in degrees (0: the points' own).")
+    shifted_rectangle = property(lambda self: self._figures[1],
+                                 doc="The rectangle in the frame the search worked in.")
+    exact_type1 = property(lambda self: self._figures[2], doc="The exact type I error.")
+    exact_type2 = property(lambda self: self._figures[3], doc="The exact type II error.")
+    lower_bound = property(
+        lambda self: self._figures[4],
+        doc="No rectangle within the threshold has a type I error below this.")
+    tolerance = property(lambda self: self._figures[5],
+                         doc="How far exact_type1 may lie above lower_bound.")
+
+    def __setattr__(self, name, value):
+        raise AttributeError(f"rectfit.BestRectangle is immutable: cannot set {name}")
+
+    def __eq__(self, other):
+        if not isinstance(other, BestRectangle):
+            return NotImplemented
+        return _bits(self._figures) == _bits(other._figures)
+
+    def __hash__(self):
+        return hash(_bits(self._figures))
+
+    def __reduce__(self):
+        rectangle, shifted, type1, type2, bound, tolerance, angle = self._figures
+        return (BestRectangle, (tuple(rectangle), tuple(shifted), type1, type2, bound,
+                                tolerance, angle))
+
+    def __copy__(self):
+        return self
+
+    def __deepcopy__(self, memo):
+        return self
+
+    def __repr__(self):
+        return (f"rectfit.BestRectangle(exact_type1={self.exact_type1!r}, "
+                f"exact_type2={self.exact_type2!r}, lower_bound={self.lower_bound!r}, "
+                f"rectangle={self.rectangle!r})")
+
+
+BestRectangle.__module__ = "rectfit"
+
+
 class Orientation(NamedTuple):
     """The best orientation of a contour, as :func:`rectfit.best_orientation` finds it.
 

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <memory>
 
+#include "app/bestwindow.h"
+#include "app/frontierwindow.h"
 #include "graph/graphwindow.h"
 #include "picture/picturewindow.h"
 #include "ui/placement.h"
@@ -76,7 +78,10 @@ TEST(Placement, WindowsInsideTheScreen) {
   Window main(Russian);
   TForm2 picture(*main.state, main.form, main.dialogs);
   TForm3 graph(*main.state, main.form, main.dialogs);
+  FrontierWindow frontier(*main.state, main.form, main.dialogs);
+  BestRectangleWindow best(*main.state, main.form, main.dialogs);
   main.dialogs.YesNoAnswers.push_back(false);  // the picture window asks on showing
+  main.Click("Button1");                       // the frontier and the best rectangle need a run
   struct Row {
     const char* name;
     QWidget* window;
@@ -87,6 +92,8 @@ TEST(Placement, WindowsInsideTheScreen) {
       {"main window", &main.form, "Button1", {191, 108}},
       {"picture window", &picture, "BitBtn1", {137, 64}},
       {"graph window", &graph, "BitBtn1", {138, 59}},
+      {"frontier window", &frontier, "BitBtn1", {137, 64}},
+      {"best rectangle window", &best, "BitBtn1", {160, 80}},
   };
   const bool room = available.width() >= 1280 && available.height() >= 1024;
   for (const Row& row : rows) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +20,8 @@
 #include "app/bestpicture.h"
 #include "app/mainwindow.h"
 #include "clirun.h"
+#include "graph/graphwindow.h"
+#include "picture/picturewindow.h"
 #include "tempfolder.h"
 #include "ui/translations.h"
 #include "windowtesting.h"
@@ -186,7 +190,7 @@ TEST(Warnings, EveryFrontEndTellsTheSameCodesWithTheSameSentences) {
       w.Click("Button1");
     }
     EXPECT_EQ(Codes(w.form.Warnings()), row.codes);
-    EXPECT_EQ(w.Shown("WarningLine"), !row.codes.empty());
+    EXPECT_EQ(w.Shown("WarningLine"), !row.codes.empty() || row.shiftToAxes);
     EXPECT_EQ(w.Find("WarningLine").toolTip().toStdString(),
               w.form.WarningLines().join('\n').toStdString());
     // In English the window's sentences are the command line's.
@@ -196,7 +200,8 @@ TEST(Warnings, EveryFrontEndTellsTheSameCodesWithTheSameSentences) {
     EXPECT_EQ(shown, lines);
     const bool offAxes =
         std::find(row.codes.begin(), row.codes.end(), "away-from-axes") != row.codes.end();
-    EXPECT_EQ(w.Shown("RunFromAxesButton"), offAxes);
+    // Offered while the contour is off the axes, and checked while the runs are from them.
+    EXPECT_EQ(w.Shown("RunFromAxesButton"), offAxes || row.shiftToAxes);
     // Ctrl+C copies the estimates, the exact errors and the warnings.
     const QStringList copied = w.form.ResultsText().split('\n');
     EXPECT_EQ(copied.size(), 1 + static_cast<qsizetype>(row.codes.size()));
@@ -306,7 +311,9 @@ TEST(Warnings, TheLinesOffersGiveTheBestRectangleAndTheRunFromTheAxes) {
   EXPECT_EQ(w.Text("Edit8"), std::to_string(static_cast<int>(Number(shifted.out, "moves"))));
   EXPECT_EQ(Codes(w.form.Warnings()),
             (std::vector<std::string>{"estimate-differs", "estimate-differs"}));
-  EXPECT_FALSE(w.Shown("RunFromAxesButton"));
+  // Shown checked, to be undone the same way.
+  EXPECT_TRUE(w.Shown("RunFromAxesButton"));
+  EXPECT_TRUE(w.Find<QPushButton>("RunFromAxesButton").isChecked());
   QTest::keyClick(&w.Find("Button1"), Qt::Key_B, Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return pictures == 2; }));
   EXPECT_TRUE(fromAxes);
@@ -317,6 +324,146 @@ TEST(Warnings, TheLinesOffersGiveTheBestRectangleAndTheRunFromTheAxes) {
             0);
   EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
             QImage(QString::fromStdString(shiftedPng)).convertToFormat(QImage::Format_RGB32));
+}
+
+// "The best rectangle" is offered only when there is one; otherwise the line says so.
+TEST(Warnings, NoBestRectangleIsOfferedWhenThereIsNone) {
+  struct BestRow {
+    const char* name;
+    std::string file;  // empty: the ellipse
+    const char* threshold;
+    bool offered;
+    const char* says;  // a sentence of the line
+  };
+  const BestRow rows[] = {
+      {"the bow-tie crosses itself", Docs + "bowtie.txt", "0,1", false,
+       "Контур пересекает сам себя или не ограничивает площади: точных ошибок и лучшего "
+       "прямоугольника нет."},
+      {"a threshold below 0", "", "-1", false,
+       "Лучшего прямоугольника нет: ни один не укладывается в порог."},
+      {"a threshold of 0 is met by the starting rectangle", "", "0", true, ""},
+  };
+  for (const BestRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Window w(Russian);
+    if (!row.file.empty()) {
+      w.Click("RadioButton2");
+      ClickOpen(row.file)(w);
+    }
+    w.Type("Edit5", row.threshold);
+    w.Click("Button1");
+    ASSERT_TRUE(w.Shown("WarningLine"));
+    EXPECT_EQ(w.Shown("BestRectangleButton"), row.offered);
+    const QString line = w.Find<QWidget>("WarningLine").toolTip();
+    EXPECT_TRUE(line.contains(QString::fromUtf8(row.says))) << line.toStdString();
+  }
+}
+
+// The line's offers are buttons as the form's: Tab shows its frame on them and Return presses
+// them, as Space does.
+TEST(Warnings, TheLinesOffersShowTheirFocusAndReturnPressesThem) {
+  const TempFolder folder;
+  const std::string file =
+      folder.Write("star.txt", ContourText(ReadPoints(Docs + "star.txt"), 1000, 1000));
+  Window w(English);
+  int pictures = 0;
+  w.form.ShowBest = [&](const State&, bool) { ++pictures; };
+  w.Click("RadioButton2");
+  ClickOpen(file)(w);
+  w.Type("Edit4", "0.1");
+  w.Click("Button1");
+  w.form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
+  for (const char* name : {"BestRectangleButton", "RunFromAxesButton"}) {
+    SCOPED_TRACE(name);
+    auto& offer = w.Find<QPushButton>(name);
+    w.Find("Button6").setFocus(Qt::TabFocusReason);
+    const QImage unfocused = offer.grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (std::string(name) == "RunFromAxesButton")
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &offer);
+    EXPECT_NE(offer.grab().toImage(), unfocused) << "a visible focus frame";
+  }
+  w.Find("BestRectangleButton").setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(pictures, 1);
+  const std::string moves = w.Text("Edit8");
+  w.Find("RunFromAxesButton").setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+  EXPECT_NE(w.Text("Edit8"), moves);
+  EXPECT_TRUE(w.Find<QPushButton>("RunFromAxesButton").isChecked());
+}
+
+QByteArray Bytes(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Once chosen, the run from the axes is an input of every run: Calculate, Draw, Graph and the
+// records all take it, until it is chosen again.
+TEST(Warnings, TheRunFromTheAxesIsAnInputOfEveryRunUntilUndone) {
+  const TempFolder folder;
+  const std::string file =
+      folder.Write("star.txt", ContourText(ReadPoints(Docs + "star.txt"), 1000, 1000));
+  Window w(English);
+  w.Click("RadioButton2");
+  ClickOpen(file)(w);
+  w.Type("Edit4", "0.1");
+  w.Click("Button1");
+  ASSERT_EQ(w.Text("Edit8"), "1");
+  w.form.RunFromAxes();
+  const std::vector<std::string> cli = {
+      "--locale", "C", "--file", file, "--step", "0.1", "--threshold", "0.1", "--shift-to-axes"};
+  const auto cliBytes = [&](const std::string& option, const std::string& name) {
+    std::vector<std::string> args = cli;
+    args.insert(args.end(), {option, folder.File(name)});
+    EXPECT_EQ(RunWith(args).code, 0);
+    return Bytes(folder.File(name));
+  };
+  const CliRun shifted = [&] {
+    std::vector<std::string> args = cli;
+    args.push_back("--json");
+    return RunWith(args);
+  }();
+  const std::string moves = std::to_string(static_cast<int>(Number(shifted.out, "moves")));
+  ASSERT_NE(moves, "1");
+  EXPECT_EQ(w.Text("Edit8"), moves);
+
+  // Draw: the picture of the run from the axes.
+  TForm2 picture(*w.state, w.form, w.dialogs);
+  w.dialogs.YesNoAnswers = {false};
+  picture.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
+  QTRY_VERIFY(w.dialogs.YesNoAnswers.empty());
+  QTest::qWait(0);
+  w.dialogs.SaveImageAnswers.push_back(folder.File("picture.png"));
+  QTest::keyClick(&picture, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Bytes(folder.File("picture.png")), cliBytes("--picture", "cli-picture.png"));
+  picture.close();
+
+  // Graph: the same run's errors, and no error box.
+  TForm3 graph(*w.state, w.form, w.dialogs);
+  graph.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+  QTest::qWait(0);
+  w.dialogs.SaveImageAnswers.push_back(folder.File("graph.png"));
+  QTest::keyClick(&graph, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Bytes(folder.File("graph.png")), cliBytes("--graph", "cli-graph.png"));
+  graph.close();
+  EXPECT_TRUE(w.dialogs.Errors().empty());
+
+  // Calculate again keeps it; the records are the run's.
+  w.Click("Button1");
+  EXPECT_EQ(w.Text("Edit8"), moves);
+  w.dialogs.SaveTableAnswers.push_back(folder.File("records.csv"));
+  w.form.SaveRecords();
+  EXPECT_EQ(Bytes(folder.File("records.csv")), cliBytes("--records", "cli-records.csv"));
+
+  // Chosen again, it is undone.
+  w.form.RunFromAxes();
+  EXPECT_EQ(w.Text("Edit8"), "1");
+  EXPECT_FALSE(w.Find<QPushButton>("RunFromAxesButton").isChecked());
 }
 
 TEST(Warnings, ARunFromTheAxesDoesNotDependOnWhereTheContourLies) {

@@ -165,7 +165,7 @@ TEST(DrawingWindows, AFailedOrCancelledSaveKeepsWhatWasThere) {
     w.dialogs.SaveImageAnswers.push_back(row.chosen ? std::optional(folder.File(*row.chosen))
                                                     : std::nullopt);
     ContextMenu(*graph.findChild<QLabel*>("Image1"), 1);
-    EXPECT_EQ(w.dialogs.Log, row.log);
+    EXPECT_EQ(w.dialogs.DesignLog(), row.log);
     EXPECT_TRUE(std::filesystem::is_directory(folder.File("folder.png")));
     EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
   }

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/bestwindow.h"
 #include "app/frontierwindow.h"
 #include "clirun.h"
 #include "core/realformat.h"
@@ -321,7 +322,7 @@ TEST(FileArgument, AMissingFileIsReportedWhenItIsRead) {
   w.form.StartWithFile(folder.File("missing.txt"));
   EXPECT_TRUE(w.dialogs.Log.empty());
   w.Click("Button1");
-  EXPECT_EQ(w.dialogs.Errors(), std::vector<std::string>{"File not found."});
+  EXPECT_EQ(w.dialogs.DesignLog(), (std::vector<std::string>{"Error: File not found."}));
 }
 
 TEST(FurtherActions, RecordsAreSavedAsRectfitCliWritesThem) {
@@ -353,13 +354,18 @@ TEST(FurtherActions, RecordsAreSavedAsRectfitCliWritesThem) {
 
 TEST(FurtherActions, BeforeCalculateThereIsNothingToShowOrSave) {
   Window w(Russian);
+  int frontiers = 0;
+  w.form.ShowFrontier = [&] { ++frontiers; };
   ShowActive(w.form);
   QTest::keyClick(&w.form, Qt::Key_R, Qt::ControlModifier);
   QTest::keyClick(&w.form, Qt::Key_I, Qt::ControlModifier);
+  QTest::keyClick(&w.form, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(w.dialogs.Log, (std::vector<std::string>{
                                "Message: Результатов ещё нет: нажмите «Считать».",
                                "Message: Результатов ещё нет: нажмите «Считать».",
+                               "Message: Результатов ещё нет: нажмите «Считать».",
                            }));
+  EXPECT_EQ(frontiers, 0) << "no blank frontier window";
 }
 
 /// The box `name` of rectfit-cli's JSON line as the windows write a rectangle, with a comma.
@@ -374,6 +380,25 @@ std::string BoxText(const std::string& json, const std::string& name) {
                                                 : "; ";
   }
   return text;
+}
+
+/// The best rectangle's lines of the details box from rectfit-cli's --optimum JSON line: the
+/// rectangle, then its exact errors and moves.
+std::string BestLines(const std::string& json) {
+  const std::string optimum = json.substr(json.find("\"optimum\": {"));
+  const auto number = [&](const std::string& name, std::size_t from = 0) {
+    const std::size_t at = optimum.find("\"" + name + "\": ", from) + name.size() + 4;
+    return std::stod(optimum.substr(at));
+  };
+  const std::size_t moves = optimum.find("\"moves\": {");
+  const int count = static_cast<int>(number("left", moves) + number("right", moves) +
+                                     number("bottom", moves) + number("top", moves));
+  // The greedy's own rectangle: its green hides the red, and the details say so.
+  const bool greedys = BoxText(optimum, "rectangle") == BoxText(json, "rectangle");
+  return BoxText(optimum, "rectangle") + "\nОшибка 1-го рода " +
+         FormatGeneral(number("exact_type1"), ",") + ", 2-го рода " +
+         FormatGeneral(number("exact_type2"), ",") + ", шагов " + std::to_string(count) + "." +
+         (greedys ? " Это итоговый прямоугольник счёта: зелёный скрывает красный." : "");
 }
 
 /// The warnings' lines as the details box ends with them, one a line.
@@ -407,13 +432,16 @@ TEST(FurtherActions, DetailsShowTheExactFiguresAndTheRectangleInBothCoordinates)
     const std::size_t at = plain.out.find(label) + label.size();
     return plain.out.substr(at, plain.out.find('\n', at) - at);
   };
-  EXPECT_EQ(w.dialogs.Messages()[0],
-            "Ошибка 1-го рода: оценка " + after("Ошибка 1-го рода: ") + ", точно " +
-                after("Точная ошибка 1-го рода: ") + "\nОшибка 2-го рода: оценка " +
-                after("Ошибка 2-го рода: ") + ", точно " + after("Точная ошибка 2-го рода: ") +
-                "\nКоличество шагов: " + after("Количество шагов: ") +
-                "\nПрямоугольник: " + BoxText(json.out, "rectangle") + "\nВ координатах файла: " +
-                BoxText(json.out, "input_rectangle") + WarningsAfter(w.form));
+  EXPECT_EQ(
+      w.dialogs.Messages()[0],
+      "Ошибка 1-го рода: оценка " + after("Ошибка 1-го рода: ") + ", точно " +
+          after("Точная ошибка 1-го рода: ") + "\nОшибка 2-го рода: оценка " +
+          after("Ошибка 2-го рода: ") + ", точно " + after("Точная ошибка 2-го рода: ") +
+          "\nКоличество шагов: " + after("Количество шагов: ") +
+          "\nПрямоугольник: " + BoxText(json.out, "rectangle") + "\nВ координатах файла: " +
+          BoxText(json.out, "input_rectangle") + "\nЛучший прямоугольник: " +
+          BestLines(RunWith({"--locale", "ru_RU", "--file", file, "--optimum", "--json"}).out) +
+          WarningsAfter(w.form));
 }
 
 TEST(FurtherActions, AboutNamesTheProgramItsVersionAndLicence) {
@@ -519,7 +547,8 @@ TEST(FurtherActions, ALatticeTooFineNamesTheWindowsStepFieldInItsLanguage) {
     w.Click("Button1");
     ASSERT_TRUE(w.dialogs.Errors().empty());
     FrontierWindow frontier(*w.state, w.form, w.dialogs);
-    ShowActive(frontier);
+    // The window whose drawing failed closes after its error.
+    frontier.show();
     QTRY_VERIFY(!w.dialogs.Errors().empty());
     const std::string error = w.dialogs.Errors().front();
     EXPECT_TRUE(error.starts_with("Lattice too large")) << error;
@@ -527,6 +556,75 @@ TEST(FurtherActions, ALatticeTooFineNamesTheWindowsStepFieldInItsLanguage) {
     EXPECT_EQ(error.find("--"), std::string::npos) << error;
     frontier.close();
   }
+}
+
+// The best rectangle's window has the picture window's Close, Ctrl+S and Ctrl+C, and writes
+// the figures of the rectangle it draws, as rectfit-cli's --optimum gives them.
+TEST(FurtherActions, TheBestRectangleWindowClosesSavesCopiesAndGivesItsFigures) {
+  const TempFolder folder;
+  Window w(Russian);
+  w.Click("Button1");
+  BestRectangleWindow best(*w.state, w.form, w.dialogs);
+  ShowActive(best);
+  QTRY_VERIFY(!best.FiguresText().isEmpty());
+  EXPECT_EQ(best.FiguresText().toStdString(),
+            "Ошибка 1-го рода 0,0914445875246175, 2-го рода 0,0938704802501741, шагов 7.");
+  w.dialogs.SaveImageAnswers.push_back(folder.File("best.png"));
+  QTest::keyClick(&best, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Bytes(folder.File("best.png")),
+            CliBytes(folder, {"--optimum", "--picture"}, "cli.png"));
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(&best, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+            best.Bitmap().Image().convertToFormat(QImage::Format_RGB32));
+  QTest::mouseClick(best.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+  EXPECT_FALSE(best.isVisible());
+  EXPECT_TRUE(w.dialogs.Errors().empty());
+}
+
+// Where the best rectangle is the greedy's own, its green hides the red: the window says so.
+TEST(FurtherActions, TheBestRectangleWindowSaysWhenItIsTheGreedysOwn) {
+  const TempFolder folder;
+  const std::string square = folder.Write("square.txt", "0 0\n4 0\n4 3\n0 3\n0 0\n");
+  Window w(Russian);
+  w.form.StartWithFile(square);
+  w.Click("Button1");
+  BestRectangleWindow best(*w.state, w.form, w.dialogs);
+  ShowActive(best);
+  QTRY_VERIFY(!best.FiguresText().isEmpty());
+  EXPECT_TRUE(
+      best.FiguresText().endsWith("Это итоговый прямоугольник счёта: зелёный скрывает красный."))
+      << best.FiguresText().toStdString();
+  best.close();
+}
+
+// The plots speak the window's language, and rectfit-cli's that of --locale.
+TEST(FurtherActions, ThePlotsSpeakTheLanguageOfTheWindowOrOfTheLocale) {
+  const TempFolder folder;
+  const auto cli = [&](const char* locale, std::vector<std::string> args) {
+    const std::string file = folder.File(std::string(locale) + ".png");
+    args.insert(args.begin(), {"--locale", locale});
+    args.push_back(file);
+    EXPECT_EQ(RunWith(args).code, 0);
+    return Bytes(file);
+  };
+  const Translations translations(English);
+  Window w(English);
+  ShowActive(w.form);
+  w.Click("Button1");
+  FrontierWindow frontier(*w.state, w.form, w.dialogs);
+  ShowActive(frontier);
+  QTRY_VERIFY(frontier.Bitmap().Image().size() == QSize(850, 600));
+  QTest::qWait(0);
+  w.dialogs.SaveImageAnswers.push_back(folder.File("window.png"));
+  QTest::keyClick(&frontier, Qt::Key_S, Qt::ControlModifier);
+  frontier.close();
+  const QByteArray english = cli("en_US", {"--frontier-plot"});
+  EXPECT_EQ(Bytes(folder.File("window.png")), english);
+  EXPECT_NE(english, cli("ru_RU", {"--frontier-plot"}));
+  const std::vector<std::string> orientation = {"--optimum", "--orientation", "best",
+                                                "--orientation-plot"};
+  EXPECT_NE(cli("en_US", orientation), cli("ru_RU", orientation));
 }
 
 TEST(FurtherActions, TheGraphAtTheDesignSizeIsTheOneRectfitCliDrawsWhateverTheWindow) {

@@ -75,7 +75,11 @@ with tempfile.TemporaryDirectory() as work:
     optimum = run(work, "--json", "--optimum", "square.csv")
     assert optimum.returncode == 0, optimum.stderr
     check("--optimum", optimum.stdout)
+    best = run(work, "--json", "--best", "--optimum", "square.csv")
+    assert best.returncode == 0, best.stderr
+    check("--best", best.stdout)
     for args in (["--json", "--angle", "30", "--optimum", "square.csv"],
+                 ["--json", "--angle", "30", "--best", "square.csv"],
                  ["--json", "--optimum", "--orientation", "best", "square.csv"]):
         turned = run(work, *args)
         assert turned.returncode == 0, turned.stderr

@@ -29,6 +29,15 @@ class ScriptedDialogs : public Dialogs {
   std::vector<std::string> Questions() const { return Texts("AskYesNo: "); }
   std::vector<std::string> Messages() const { return Texts("Message: "); }
   std::vector<std::string> Errors() const { return Texts("Error: "); }
+  /// The log with each error box cut to the design's sentence, leaving out what the window adds
+  /// after a blank line (the file, its line and the cause).
+  std::vector<std::string> DesignLog() const {
+    std::vector<std::string> log = Log;
+    for (std::string& entry : log) {
+      if (entry.starts_with("Error: ")) entry = entry.substr(0, entry.find("\n\n"));
+    }
+    return log;
+  }
 
   std::optional<std::string> OpenFile() override {
     Log.push_back("Open");

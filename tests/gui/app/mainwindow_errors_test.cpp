@@ -58,8 +58,7 @@ QImage Shown(const QDialog& window) {
   return window.findChild<QLabel*>("Image1")->pixmap().toImage();
 }
 
-/// The drawing window is open and shows a white image (after an error) or a drawing; its Close
-/// button closes it.
+/// The drawing window is open and shows a white image or a drawing; its Close button closes it.
 ProgramStep ExpectOpenAndClose(QDialog& (*window)(Program&), bool white) {
   return [=](Program& p) {
     QDialog& shown = window(p);
@@ -67,6 +66,13 @@ ProgramStep ExpectOpenAndClose(QDialog& (*window)(Program&), bool white) {
     EXPECT_EQ(AllWhite(Shown(shown)), white) << shown.objectName().toStdString();
     QTest::mouseClick(shown.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_FALSE(shown.isVisible()) << shown.objectName().toStdString();
+  };
+}
+
+/// The drawing window closed itself after its error, leaving nothing blank to look at or save.
+ProgramStep ExpectClosed(QDialog& (*window)(Program&)) {
+  return [=](Program& p) {
+    EXPECT_FALSE(window(p).isVisible()) << window(p).objectName().toStdString();
   };
 }
 
@@ -132,29 +138,29 @@ TEST(ProgramGoesOn, EveryHandlersErrorIsShownAndTheNextActionWorks) {
        {OnMain(ClickSave(dir.filePath("pts").toStdString()))},
        {"Save"}},
       {"Draw with a bad threshold",
-       {OnMain(Type("Edit5", "x")), ClickDraw, ExpectOpenAndClose(PictureWindow, true)},
+       {OnMain(Type("Edit5", "x")), ClickDraw, ExpectClosed(PictureWindow)},
        {Question, "Error: 'x' is not a valid floating point value."},
        {OnMain(Type("Edit5", "0,1")), ClickDraw, ExpectOpenAndClose(PictureWindow, false)},
        {Question}},
       {"Draw with n = 0",
-       {OnMain(Type("Edit3", "0")), ClickDraw, ExpectOpenAndClose(PictureWindow, true)},
+       {OnMain(Type("Edit3", "0")), ClickDraw, ExpectClosed(PictureWindow)},
        {Question, "Error: Floating point division by zero."},
        {OnMain(Type("Edit3", "10000")), ClickDraw, ExpectOpenAndClose(PictureWindow, false)},
        {Question}},
       {"Draw in file mode with a file that is gone",
        {OnMain(ChooseFileMode), OnMain(ClickOpen(dir.filePath("gone.txt").toStdString())),
-        ClickDraw, ExpectOpenAndClose(PictureWindow, true)},
+        ClickDraw, ExpectClosed(PictureWindow)},
        {"Open", Question, "Error: File not found."},
        {OnMain(ClickOpen(Data + "/diamond.txt")), ClickDraw,
         ExpectOpenAndClose(PictureWindow, false), OnMain(ChooseEllipseMode)},
        {"Open", Question}},
       {"Graph with a bad step",
-       {OnMain(Type("Edit4", "0.25")), ClickGraph, ExpectOpenAndClose(GraphWindow, true)},
-       {"Error: '0.25' is not a valid floating point value."},
+       {OnMain(Type("Edit4", "0;25")), ClickGraph, ExpectClosed(GraphWindow)},
+       {"Error: '0;25' is not a valid floating point value."},
        {OnMain(Type("Edit4", "0,25")), ClickGraph, ExpectOpenAndClose(GraphWindow, false)},
        {}},
       {"Graph of a flat ellipse",
-       {OnMain(Type("Edit2", "0")), ClickGraph, ExpectOpenAndClose(GraphWindow, true)},
+       {OnMain(Type("Edit2", "0")), ClickGraph, ExpectClosed(GraphWindow)},
        {"Error: Invalid floating point operation."},
        {OnMain(Type("Edit2", "3")), ClickGraph, ExpectOpenAndClose(GraphWindow, false)},
        {}},
@@ -164,7 +170,7 @@ TEST(ProgramGoesOn, EveryHandlersErrorIsShownAndTheNextActionWorks) {
     Program p;
     for (const ProgramStep& step : row.steps)
       step(p);
-    EXPECT_EQ(p.main.dialogs.Log, row.log);
+    EXPECT_EQ(p.main.dialogs.DesignLog(), row.log);
     EXPECT_TRUE(p.main.form.isVisible());
 
     p.main.dialogs.Log.clear();

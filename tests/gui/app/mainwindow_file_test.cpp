@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
+#include "drawingwindow/imageexport.h"
+#include "ui/translations.h"
 #include "windowtesting.h"
 
 namespace rectfit::testing {
@@ -42,7 +45,7 @@ TEST(MainWindowFiles, SaveWritesTheContourAndHidesTheButton) {
   const Row rows[] = {
       {"a name without extension gets .txt", "pts", "pts.txt", "pts"},
       {"a name ending in .txt is kept", "pts.txt", "pts.txt", "pts.txt.txt"},
-      {"an existing file is replaced without a question", "old", "old.txt", "old"},
+      {"an existing file is replaced after Yes", "old", "old.txt", "old"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -50,9 +53,15 @@ TEST(MainWindowFiles, SaveWritesTheContourAndHidesTheButton) {
     ASSERT_TRUE(dir.isValid());
     WriteFile(dir.filePath("old.txt"), "an older file\r\n");
     Window w(Russian);
+    const bool replaces = std::string(row.written) == "old.txt";
+    if (replaces) w.dialogs.YesNoAnswers.push_back(true);
     Perform(w, {ClickCalculate, ClickSave(FilePath(dir, row.chosen))});
 
-    EXPECT_EQ(w.dialogs.Log, std::vector<std::string>{"Save"});
+    std::vector<std::string> log = {"Save"};
+    if (replaces)
+      log.push_back("AskYesNo: Файл " + FilePath(dir, "old.txt") +
+                    " уже существует. Заменить его?");
+    EXPECT_EQ(w.dialogs.Log, log);
     EXPECT_FALSE(w.Shown("Button4"));
     const QByteArray contents = Contents(dir.filePath(row.written));
     EXPECT_EQ(contents.count("\r\n"), 20000);
@@ -69,7 +78,7 @@ TEST(MainWindowFiles, AFailedSaveIsReportedAndKeepsTheButton) {
   ASSERT_TRUE(dir.isValid());
   Window w(Russian);
   Perform(w, {ClickCalculate, ClickSave(FilePath(dir, "missing/pts"))});
-  EXPECT_EQ(w.dialogs.Log, (std::vector<std::string>{"Save", "Error: Invalid filename."}));
+  EXPECT_EQ(w.dialogs.DesignLog(), (std::vector<std::string>{"Save", "Error: Invalid filename."}));
   EXPECT_TRUE(w.Shown("Button4"));
 }
 
@@ -83,7 +92,7 @@ TEST(MainWindowFiles, SavingOntoAFullDiskIsReportedAndKeepsTheButton) {
   {
     Window w(Russian);
     Perform(w, {ClickCalculate, ClickSave(FilePath(dir, "pts"))});
-    EXPECT_EQ(w.dialogs.Log, (std::vector<std::string>{"Save", "Error: I/O error 28."}));
+    EXPECT_EQ(w.dialogs.DesignLog(), (std::vector<std::string>{"Save", "Error: I/O error 28."}));
     EXPECT_TRUE(w.Shown("Button4"));
   }
   EXPECT_EQ(umount(disk.c_str()), 0);
@@ -104,10 +113,11 @@ TEST(MainWindowFiles, CalculateInFileModeReadsTheConfirmedFile) {
   const Row rows[] = {
       {"a rectangle needs no move", {ClickOpen(square)}, {"Open"}, {"0", "0", "0"}},
       {"the diamond", {ClickOpen(diamond)}, {"Open"}, {"0,6875", "0,1", "5"}},
-      {"a path typed into Edit9 is not read",
+      {"a path typed into Edit9 is the file read",
        {ClickOpen(diamond), Type("Edit9", square.c_str())},
        {"Open"},
-       {"0,6875", "0,1", "5"}},
+       {"0", "0", "0"}},
+      {"a path typed without Open", {Type("Edit9", diamond.c_str())}, {}, {"0,6875", "0,1", "5"}},
       {"a cancelled Open keeps the file",
        {ClickOpen(square), ClickOpen(std::nullopt)},
        {"Open", "Open"},
@@ -123,12 +133,126 @@ TEST(MainWindowFiles, CalculateInFileModeReadsTheConfirmedFile) {
     Perform(w, {ClickCalculate, ChooseFileMode});
     Perform(w, row.steps);
     Perform(w, {ClickCalculate});
-    EXPECT_EQ(w.dialogs.Log, row.log);
+    EXPECT_EQ(w.dialogs.DesignLog(), row.log);
     EXPECT_EQ(w.Text("Edit6"), row.results[0]);
     EXPECT_EQ(w.Text("Edit7"), row.results[1]);
     EXPECT_EQ(w.Text("Edit8"), row.results[2]);
     EXPECT_FALSE(w.Shown("Button4"));
     EXPECT_EQ(w.state->SourceKind, ContourKind::Points);
+  }
+}
+
+// Every save asks before it replaces a file, once the name has its suffix; No chooses again.
+TEST(MainWindowFiles, EverySaveAsksBeforeReplacingAFile) {
+  enum class Save { Contour, Records, Picture };
+  for (const Save save : {Save::Contour, Save::Records, Save::Picture}) {
+    SCOPED_TRACE(static_cast<int>(save));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* suffix = save == Save::Contour ? ".txt" : save == Save::Records ? ".csv" : ".png";
+    const QString kept = dir.filePath(QString("kept") + suffix);
+    WriteFile(kept, "an older file\n");
+    Window w(Russian);
+    w.Click("Button1");
+    auto& answers = save == Save::Contour   ? w.dialogs.SaveAnswers
+                    : save == Save::Records ? w.dialogs.SaveTableAnswers
+                                            : w.dialogs.SaveImageAnswers;
+    // "kept": No, so the dialog comes again; "new": no file there, so no question.
+    answers = {FilePath(dir, "kept"), FilePath(dir, "new")};
+    w.dialogs.YesNoAnswers = {false};
+    if (save == Save::Contour) w.Click("Button4");
+    if (save == Save::Records) w.form.SaveRecords();
+    if (save == Save::Picture) SaveImage(QImage(4, 4, QImage::Format_RGB32), w.dialogs);
+    EXPECT_EQ(w.dialogs.Questions(), std::vector<std::string>{"Файл " + kept.toStdString() +
+                                                              " уже существует. Заменить его?"});
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(Contents(kept), "an older file\n");
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString("new") + suffix)));
+  }
+}
+
+// The diamond's points in each format rectfit-cli reads, told apart by the name as it does.
+TEST(MainWindowFiles, CalculateReadsEveryFormatByTheFilesName) {
+  QFile diamond(RECTFIT_TEST_DATA "/diamond.txt");
+  ASSERT_TRUE(diamond.open(QIODevice::ReadOnly));
+  QByteArray csv = "x,y\n", wkt = "POLYGON ((",
+             geojson = R"({"type": "Polygon", "coordinates": [[)";
+  for (const QByteArray& line : diamond.readAll().split('\n')) {
+    const QList<QByteArray> xy = line.simplified().split(' ');
+    if (xy.size() != 2) continue;
+    const bool first = wkt.endsWith('(');
+    csv += xy[0] + ',' + xy[1] + '\n';
+    wkt += (first ? "" : ", ") + xy[0] + ' ' + xy[1];
+    geojson += (first ? "[" : ", [") + xy[0] + ", " + xy[1] + ']';
+  }
+  wkt += "))\n";
+  geojson += "]]}";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const auto& [name, contents] :
+       {std::pair{"d.csv", csv}, std::pair{"d.wkt", wkt}, std::pair{"d.geojson", geojson},
+        std::pair{"d.json", geojson}, std::pair{"D.CSV", csv}}) {
+    SCOPED_TRACE(name);
+    WriteFile(dir.filePath(name), contents);
+    Window w(Russian);
+    Perform(w, {ChooseFileMode, ClickOpen(FilePath(dir, name)), ClickCalculate});
+    EXPECT_EQ(w.dialogs.Log, std::vector<std::string>{"Open"});
+    EXPECT_EQ(w.Text("Edit6"), "0,6875");
+    EXPECT_EQ(w.Text("Edit7"), "0,1");
+    EXPECT_EQ(w.Text("Edit8"), "5");
+  }
+}
+
+// The error box keeps the design's sentence and adds the file, the line and the cause, as
+// rectfit-cli names them, in the window's language.
+TEST(MainWindowFiles, FileErrorsNameTheFileTheLineAndTheCause) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QByteArray bad;
+  for (int line = 1; line < 200; ++line)
+    bad += QByteArray::number(line) + " 0\n";
+  WriteFile(dir.filePath("bad.txt"), bad + "abc 1\n");
+  WriteFile(dir.filePath("one.txt"), "1 2\n");
+  const std::string folder = dir.path().toStdString();
+  struct Row {
+    const char* name;
+    QLocale locale;
+    std::vector<Step> steps;
+    std::string error;  // the whole text of the error box
+  };
+  const Row rows[] = {
+      {"a missing file",
+       Russian,
+       {ChooseFileMode, ClickOpen(folder + "/gone.txt"), ClickCalculate},
+       "File not found.\n\nФайл: " + folder + "/gone.txt. Причина: нет такого файла или папки."},
+      {"a bad line, in English",
+       English,
+       {ChooseFileMode, ClickOpen(folder + "/bad.txt"), ClickCalculate},
+       "Invalid numeric input.\n\nFile: " + folder + "/bad.txt, line 200."},
+      {"a bad line, in Russian",
+       Russian,
+       {ChooseFileMode, ClickOpen(folder + "/bad.txt"), ClickCalculate},
+       "Invalid numeric input.\n\nФайл: " + folder + "/bad.txt, строка 200."},
+      {"one point",
+       Russian,
+       {ChooseFileMode, ClickOpen(folder + "/one.txt"), ClickCalculate},
+       "Invalid floating point operation.\n\nФайл: " + folder +
+           "/one.txt. Причина: точек в нём 1, а контуру их нужно не меньше 3."},
+      {"no file chosen",
+       English,
+       {ChooseFileMode, ClickCalculate},
+       "Invalid filename.\n\nNo file chosen: press Open."},
+      {"a save into a missing folder",
+       English,
+       {ClickCalculate, ClickSave(folder + "/missing/pts")},
+       "Invalid filename.\n\nFile: " + folder + "/missing/pts.txt. Cause: no such file or folder."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Translations translations(row.locale);
+    Window w(row.locale);
+    Perform(w, row.steps);
+    EXPECT_EQ(w.dialogs.Errors(), std::vector<std::string>{row.error});
   }
 }
 

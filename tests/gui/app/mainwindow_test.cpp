@@ -257,10 +257,10 @@ TEST(MainWindow, OpenHoldsTheConfirmedFile) {
        {ClickOpen("/data/first.txt"), ClickOpen("/data/second.txt")},
        "/data/second.txt",
        "/data/second.txt"},
-      {"typed into Edit9 by hand",
+      {"typed into Edit9 by hand: the field is the file",
        {ClickOpen("/data/first.txt"), Type("Edit9", "/data/typed.txt")},
        "/data/typed.txt",
-       "/data/first.txt"},
+       "/data/typed.txt"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -333,10 +333,10 @@ TEST(MainWindow, InputErrorsAreShownAndTheProgramGoesOn) {
        {Type("Edit5", "x")},
        "'x' is not a valid floating point value.",
        Type("Edit5", "0,1")},
-      {"a point in a comma locale",
+      {"two separators in a comma locale",
        Russian,
-       {Type("Edit4", "0.25")},
-       "'0.25' is not a valid floating point value.",
+       {Type("Edit4", "0.2,5")},
+       "'0.2,5' is not a valid floating point value.",
        Type("Edit4", "0,25")},
       {"a comma in a point locale",
        English,
@@ -370,7 +370,7 @@ TEST(MainWindow, InputErrorsAreShownAndTheProgramGoesOn) {
     const Texts typed = FieldTexts(w);
     const bool ellipse = w.form.EllipseSelected();
     Perform(w, {ClickCalculate});
-    EXPECT_EQ(w.dialogs.Log, std::vector<std::string>{std::string("Error: ") + row.error});
+    EXPECT_EQ(w.dialogs.DesignLog(), std::vector<std::string>{std::string("Error: ") + row.error});
     EXPECT_EQ(FieldTexts(w), typed);
     EXPECT_EQ(w.Shown("Button4"), ellipse);
     EXPECT_TRUE(w.form.isVisible());
@@ -380,6 +380,19 @@ TEST(MainWindow, InputErrorsAreShownAndTheProgramGoesOn) {
     EXPECT_TRUE(w.dialogs.Log.empty());
     EXPECT_EQ(w.Text("Edit8"), "8");
   }
+}
+
+// The Russian window takes "." besides its ",", as rectfit-cli does in every locale.
+TEST(MainWindow, TheRussianWindowTakesAPointToo) {
+  const auto results = [](const char* step, const char* threshold) {
+    Window w(Russian);
+    Perform(w, {Type("Edit4", step), Type("Edit5", threshold), ClickCalculate});
+    EXPECT_TRUE(w.dialogs.Log.empty()) << w.dialogs.Log.front();
+    return std::vector<std::string>{w.Text("Edit6"), w.Text("Edit7"), w.Text("Edit8")};
+  };
+  const std::vector<std::string> comma = results("0,1", "0,05");
+  EXPECT_EQ(results("0.1", "0.05"), comma);
+  EXPECT_EQ(results("0.1", "0,05"), comma);
 }
 
 TEST(MainWindow, SaveButtonVisibility) {

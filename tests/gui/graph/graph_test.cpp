@@ -265,6 +265,36 @@ TEST(DrawGraph, SeriesAreTheValueRunsRecords) {
   }
 }
 
+// At any size but the design's both series lie inside the bitmap: the type I fit alone leaves
+// the start of the type II curve above a wide bitmap.
+TEST(PlotRecords, BothSeriesFitABitmapOfAnyOtherShape) {
+  constexpr int Moves = 50;
+  for (const QSize size : {QSize(1198, 300), QSize(1198, 998), QSize(400, 900), QSize(630, 478)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " × " + std::to_string(size.height()));
+    auto p = std::make_unique<Plotted>();
+    State& s = *p->state;
+    for (int r = 2; r <= Moves + 1; ++r) {
+      s.ChosenEdge[r] = 1;
+      s.StepCutArea[r][1] = 0.1 / Moves;
+      s.StepError2[r][1] = 0.9 - 0.8 * (r - 1) / Moves;
+    }
+    s.ReplayStepCount = Moves + 1;
+    p->graph.GraphContourArea = 1;
+    p->surface = DrawingSurface(size.width(), size.height());
+    ViewportPresets(s, size.width(), size.height());
+    PlotRecords(s, p->graph, p->dialogs, p->surface);
+    for (int i = 1; i <= Moves; ++i) {
+      for (const double y : {p->graph.PlotType1[i], p->graph.PlotType2[i]}) {
+        const int row = WorldToPixelY(s, y);
+        const int column = WorldToPixelX(s, p->graph.PlotX[i]);
+        EXPECT_TRUE(row >= 0 && row < size.height() && column >= 0 && column < size.width())
+            << "move " << i << " at " << column << ", " << row;
+      }
+    }
+    EXPECT_GT(CountColour(p->surface.Image(), Blue), 0);
+  }
+}
+
 TEST(DrawGraph, ErrorsEndTheActivationOnTheWhiteImage) {
   struct Case {
     const char* name;

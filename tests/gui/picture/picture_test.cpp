@@ -528,7 +528,8 @@ TEST(TForm2, EachShowingAsksAndDrawsAfresh) {
   EXPECT_TRUE(testing::AllWhite(ShownImage(form)));
 }
 
-TEST(TForm2, InputErrorLeavesTheWindowOpenAndWhite) {
+// A window whose drawing failed closes, leaving nothing blank to look at or to save.
+TEST(TForm2, InputErrorClosesTheWindowAfterItsError) {
   auto s = FreshState();
   FieldForm inputs = DefaultForm();
   inputs.Edit[ThresholdEdit] = "abc";
@@ -538,12 +539,8 @@ TEST(TForm2, InputErrorLeavesTheWindowOpenAndWhite) {
   form.show();
   QTRY_COMPARE(dialogs.Errors().size(), std::size_t{1});
   EXPECT_EQ(dialogs.Errors()[0], "'abc' is not a valid floating point value.");
-  EXPECT_TRUE(form.isVisible());
-  const QImage shown = ShownImage(form);
-  EXPECT_EQ(shown.size(), QSize(850, 850));
-  EXPECT_TRUE(testing::AllWhite(shown));
+  EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(dialogs.Questions().size(), std::size_t{1});
-  form.close();
 }
 
 }  // namespace

@@ -217,6 +217,32 @@ TEST(Approximate, OptimumAndFrontierAreTheWindowsOnes) {
 /// The greedy series continues the run from what it left, edge scores included: a needle out of
 /// the square has no area, so the strip at the right edge cuts none and its score stays as the
 /// run's last evaluation left it.
+TEST(FindBest, InTheRunsFrameAndTheInputsNeverWorseThanTheLattice) {
+  // The L moved below and left of the axes: the contour is shifted onto them, and the input
+  // rectangle is the answer shifted back.
+  const std::vector<Point> points{{-10, -20}, {-6, -20},  {-6, -19}, {-9, -19},
+                                  {-9, -17},  {-10, -17}, {-10, -20}};
+  const Contour contour = Contour::FromPoints(points);
+  const Best alone = FindBest(contour, 0.1);
+  ASSERT_TRUE(alone.Fit);
+  const Box& r = alone.Fit->Rectangle;
+  EXPECT_EQ(alone.InputRectangle, (Box{r.XMin + contour.ShiftX(), r.XMax + contour.ShiftX(),
+                                       r.YMin + contour.ShiftY(), r.YMax + contour.ShiftY()}));
+  EXPECT_NEAR(alone.InputRectangle.XMin, -10, 1e-6);
+  EXPECT_NEAR(alone.InputRectangle.YMax, -19 + 2.0 / 13, 1e-6);
+  const rectfit::Run run = Approximate(contour, {0.25, 0.1});
+  const Best after = FindBest(run);
+  ASSERT_TRUE(after.Fit);
+  const Optimum lattice = FindOptimum(run);
+  ASSERT_TRUE(lattice.Best);
+  EXPECT_LE(after.Fit->Type1, lattice.Best->Type1);
+  EXPECT_LE(after.Fit->Type1 - alone.Fit->LowerBound, 1e-9);
+  EXPECT_LE(alone.Fit->Type1 - after.Fit->LowerBound, 1e-9);
+  // Without a simple polygon, none.
+  const std::vector<Point> bowtie{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}};
+  EXPECT_FALSE(FindBest(Contour::FromPoints(bowtie), 0.1).Fit);
+}
+
 TEST(FindFrontier, ContinuesFromTheRunsLastScores) {
   const TempFolder folder;
   const std::vector<Point> needle = {{0, 0}, {2, 0}, {2, 1}, {4, 1},

@@ -1,0 +1,71 @@
+#include "app/bestwindow.h"
+
+#include <QResizeEvent>
+#include <memory>
+#include <stdexcept>
+
+#include "app/bestfigures.h"
+#include "app/bestpicture.h"
+#include "checks/runboxes.h"
+#include "picture/drawpicture.h"
+#include "ui/placement.h"
+
+namespace rectfit {
+
+namespace {
+
+// The picture inside the panel's bevel, with a row below it for the figures and Close.
+constexpr int Bevel = 1;
+constexpr int FiguresRow = 38;
+const QSize ClientSize(PictureSize + 2 * Bevel, PictureSize + 2 * Bevel + FiguresRow);
+const QRect CloseGeometry(ClientSize.width() - 83, ClientSize.height() - 33, 75, 25);
+const QRect FiguresGeometry(8, ClientSize.height() - 33, ClientSize.width() - 100, 25);
+// Where the picture window opens, a little lower and to the right.
+const QPoint DesignPosition(160, 80);
+
+}  // namespace
+
+BestRectangleWindow::BestRectangleWindow(State& state, const TForm1& form1, Dialogs& dialogs,
+                                         QWidget* parent)
+    : DrawingWindow(state, form1, dialogs, parent, tr("&Close"), QSize(PictureSize, PictureSize),
+                    CloseGeometry),
+      form1_(form1),
+      figures_(&panel1_) {
+  setObjectName(QStringLiteral("BestPicture"));
+  setWindowTitle(QCoreApplication::translate("WarningLine", "лучший прямоугольник"));
+  figures_.setObjectName(QStringLiteral("BestFigures"));
+  figures_.raise();
+  PlaceOnScreen(*this, DesignPosition, ClientSize);
+  LayOutView();
+  PlaceFigures();
+}
+
+DrawingWindow::DrawingWork BestRectangleWindow::Draw() {
+  const std::shared_ptr<const State> run = form1_.Details().Run;
+  const bool fromAxes = form1_.RunsFromAxes();
+  const QLocale locale = form1_.WindowLocale();
+  auto figures = std::make_shared<QString>();
+  figures_.clear();
+  return {[run, fromAxes, locale, figures](State&, const FormInputs& form, Dialogs& dialogs,
+                                           DrawingSurface& bitmap) {
+            if (!run)
+              throw std::runtime_error(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
+            bitmap = DrawingSurface(PictureSize, PictureSize);
+            const std::optional<LatticeRectangle> best =
+                DrawBestPicture(*run, fromAxes, form, dialogs, bitmap);
+            *figures =
+                best ? BestFiguresText(*run, *best, locale) : tr("Лучшего прямоугольника нет.");
+          },
+          [this, figures] { figures_.setText(*figures); }};
+}
+
+void BestRectangleWindow::resizeEvent(QResizeEvent* event) {
+  DrawingWindow::resizeEvent(event);
+  PlaceFigures();
+}
+
+void BestRectangleWindow::PlaceFigures() {
+  figures_.setGeometry(KeptInside(FiguresGeometry, size()));
+}
+
+}  // namespace rectfit

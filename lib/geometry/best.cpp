@@ -1,0 +1,798 @@
+#include "geometry/best.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/fault.h"
+#include "geometry/optimumthreads.h"
+
+namespace rectfit {
+
+namespace {
+
+constexpr double Epsilon = 0x1p-53;
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+// ---- What the bounds rest on ----
+//
+// A set of rectangles (a cell) gives each edge an interval. Every rectangle of the cell lies
+// within its outer rectangle (each edge at the outer end of its interval) and holds its inner
+// one. Write A(R) for the contour's area inside R, |R| for R's own area, t for the threshold.
+//
+// First order. No rectangle of the cell holds more of the contour than the outer one, so its
+// type I error is at least the outer one's. Each leaves at least the inner one's area outside
+// the contour, o, and holds at most the outer one's, a; its type II error o'/(o' + a') is at
+// least o/(o + a), so the cell goes when (1 − t)·o > t·a.
+//
+// Second order. Let C be the cell's centre rectangle and u_s how far edge s of a rectangle R of
+// the cell lies outside C's (negative inside). Moving the edges of C one at a time to R's, the
+// left and right edge each add the contour's area in the strip between the old and the new
+// edge across C's height, exactly; the bottom and top edges add their strips across R's width
+// rather than C's, which differ by the corners, at most |u_b|·(|u_l| + |u_r|) and |u_t|·(|u_l|
+// + |u_r|). So A(R) = A(C) + Σ S_s(u_s) + E with |E| ≤ P = (w_l + w_r)(w_b + w_t), w_s the
+// half-width of edge s's interval, and S_s the strip area of edge s alone: a function of one
+// variable. Likewise |R| = |C| + Σ m_s·u_s + E', |E'| ≤ P, m_s the length of C's edge s. The
+// best rectangle of the cell within the threshold is then bounded by a problem in separate
+// variables, max Σ S_s(u_s) subject to Σ (S_s(u_s) − (1 − t)·m_s·u_s) ≥ K, whose Lagrangian
+// bound, for any weight θ in [0, 1), is (Σ_s max_u (S_s(u) − θ·(1 − t)·m_s·u) − θ·K)/(1 − θ),
+// and which has no solution when Σ_s max_u (S_s(u) − (1 − t)·m_s·u) < K. Each one-variable
+// maximum is taken exactly: S_s is the integral of the contour's chord along the moving edge,
+// and the chord is linear between the places where the edge passes a corner of the contour that
+// lies within C's extent, or where an edge of the contour crosses C's other two edges; so S_s is
+// quadratic between those places, and three values of it give it. Near a computed place, within
+// its rounding, only S_s's growth is used. The bound is exact up to P, which falls with the
+// square of the cell's size: the search closes in on the optimum without a number of cells that
+// grows with the inverse of the tolerance.
+//
+// Roundings. Every area is clipped from the polygon as the exact errors are (ContourAreaIn),
+// within AreaError of the exact one: each edge's term is a few roundings of at most its width
+// times the height clipped, its interpolated heights rounded at the contour's distance from the x
+// axis (and the strips across y likewise), and the sum is compensated (the lattice's table
+// entries have the same form, 16 roundings of H·V_X + W·V_Y + A, with heights taken nearer).
+// AreaErrorRoundings doubles that count with distances from the axes in place of the contour's
+// height and width. Each bound below widens its figures by whole multiples of AreaError and by a
+// few roundings of the largest products it forms.
+constexpr double AreaErrorRoundings = 32;
+constexpr double LatticeEntryRoundings = 16;
+static_assert(AreaErrorRoundings >= 2 * LatticeEntryRoundings);
+
+/// The errors of a rectangle's own figures: its box area (two differences and a product), the
+/// difference from the area inside and the division, with room.
+constexpr double FigureRoundings = 8;
+/// A cell's first-order test compares (1 − t)·o with t·a: both areas read within AreaError
+/// (the outer area's error counts against either side), the inner box area and the products.
+constexpr double FirstOrderAreaErrors = 4;
+constexpr double FirstOrderBoxRoundings = 16;
+static_assert(FirstOrderAreaErrors >= 2 && FirstOrderBoxRoundings >= 2 * FigureRoundings);
+/// A quadratic piece of a strip area read from three values, each within AreaError: between
+/// its ends the interpolant is within the Lebesgue constant of three equally spaced nodes,
+/// 5/4, of the exact quadratic.
+constexpr double QuadraticLebesgue = 1.25;
+constexpr double PieceAreaErrors = 2;
+static_assert(PieceAreaErrors >= QuadraticLebesgue && PieceAreaErrors >= 1);
+/// Roundings of a piece's maximum: its coefficients and the value at the stationary point.
+constexpr double PieceRoundings = 16;
+/// A place computed from an edge crossing a line (one difference, a product, a quotient and a
+/// sum) lies within this many roundings of its coordinates' magnitude of the exact one.
+constexpr double PlaceRoundings = 16;
+
+/// More places than this along one edge's interval, and the strip is bounded by its growth
+/// alone on UniformPieces equal pieces.
+constexpr std::size_t MostPlaces = 32;
+constexpr int UniformPieces = 8;
+
+/// The Lagrangian weight is searched on [0, 1 − LeastWeightGap] in this many golden steps.
+constexpr int WeightSteps = 90;
+constexpr double LeastWeightGap = 0x1p-30;
+
+/// A cell whose corners' term is within this many area errors is not halved further: its bound
+/// is then set by the areas' accuracy, which halving does not improve. (Only where the threshold
+/// leaves no room, at 0, does that accuracy stand between the bound and the tolerance.)
+constexpr double ResolutionAreaErrors = 4;
+
+/// Steps of the search that brings a rectangle just beyond the threshold back within it, the
+/// least share of the way it tells apart, and how near the threshold its type II error may stop.
+constexpr int PolishSteps = 16;
+constexpr double LeastPolishStep = 0x1p-40;
+constexpr double CloseEnoughToThreshold = 1e-13;
+
+/// How long a thread without a cell waits for one before it polls again.
+constexpr std::chrono::milliseconds WaitBetweenPolls{10};
+
+/// Cells looked at between two polls of the caller's wish to stop.
+constexpr std::uint64_t CellsPerPoll = 64;
+
+/// Type I figures closer than this tie (their own accuracy): the least type II error decides.
+constexpr double TieFloor = 1e-13;
+
+/// The coarse lattice whose optimum starts the search: this many lines across the contour's
+/// longer side.
+constexpr double StartLatticeLines = 64;
+
+enum Side { Left = 0, Right = 1, Bottom = 2, Top = 3 };
+constexpr int Sides = 4;
+
+/// +1 where a larger coordinate moves the edge outwards.
+constexpr double Outwards(int side) {
+  return side == Right || side == Top ? 1 : -1;
+}
+
+struct Span {
+  double Lo = 0, Hi = 0;
+};
+
+/// A set of rectangles: an interval for each edge.
+struct Cell {
+  std::array<Span, Sides> Edge;
+};
+
+Box OuterOf(const Cell& c) {
+  return {c.Edge[Left].Lo, c.Edge[Right].Hi, c.Edge[Bottom].Lo, c.Edge[Top].Hi};
+}
+Box InnerOf(const Cell& c) {
+  return {c.Edge[Left].Hi, c.Edge[Right].Lo, c.Edge[Bottom].Hi, c.Edge[Top].Lo};
+}
+double Middle(const Span& s) {
+  return s.Lo + (s.Hi - s.Lo) / 2;
+}
+Box CentreOf(const Cell& c) {
+  return {Middle(c.Edge[Left]), Middle(c.Edge[Right]), Middle(c.Edge[Bottom]), Middle(c.Edge[Top])};
+}
+bool HasArea(const Box& b) {
+  return b.XMin < b.XMax && b.YMin < b.YMax;
+}
+double AreaOf(const Box& b) {
+  return (b.XMax - b.XMin) * (b.YMax - b.YMin);
+}
+
+/// Edge `side` of `box`.
+double& EdgeOf(Box& box, int side) {
+  switch (side) {
+    case Left:
+      return box.XMin;
+    case Right:
+      return box.XMax;
+    case Bottom:
+      return box.YMin;
+    default:
+      return box.YMax;
+  }
+}
+double EdgeOf(const Box& box, int side) {
+  Box copy = box;
+  return EdgeOf(copy, side);
+}
+
+/// One piece of a strip's area along its edge's interval, positions Lo < Hi: either quadratic
+/// (three values) or known only to grow outwards.
+struct Piece {
+  double Lo = 0, Hi = 0;
+  double AtLo = 0, AtMiddle = 0, AtHi = 0;
+  bool Quadratic = false;
+};
+
+/// The largest value of S(u) − slope·u over a piece, and where.
+struct PieceBest {
+  double Value = -Infinity;
+  double At = 0;
+};
+
+struct Assessment {
+  bool MayHold = false;
+  double LowerBound = 0;
+  /// The bound is as close as the areas' accuracy lets it be: halving the cell cannot raise it
+  /// by more than a few area errors.
+  bool AtResolution = false;
+};
+
+/// What the threads of one search share: the least type I error found within the threshold
+/// (only ever lowered, so a late view of it only prunes less) and the cells looked at.
+struct SharedBounds {
+  std::atomic<double> LeastType1{Infinity};
+  std::atomic<std::uint64_t> Cells{0};
+};
+
+struct AssessedCell {
+  Cell Rectangles;
+  Assessment Bounds;
+};
+
+/// The cells waiting to be searched, shared by the threads: the last given is taken first. A
+/// thread that finds none waits while others search theirs, as they give back their halves.
+class CellStack {
+ public:
+  explicit CellStack(OptimumBudget& budget) : budget_(budget) {}
+
+  void Give(const AssessedCell& cell) {
+    {
+      const std::lock_guard lock(mutex_);
+      cells_.push_back(cell);
+    }
+    ready_.notify_one();
+  }
+
+  /// The next cell, or nothing once every cell is searched. `searched`: the thread has searched
+  /// the cell it took last.
+  std::optional<AssessedCell> Take(bool searched) {
+    std::unique_lock lock(mutex_);
+    if (searched) --active_;
+    while (cells_.empty() && active_ > 0) {
+      ready_.wait_for(lock, WaitBetweenPolls);
+      lock.unlock();
+      budget_.Poll();  // a thread that failed never comes back: this one stops too
+      lock.lock();
+    }
+    if (cells_.empty()) {
+      ready_.notify_all();  // every cell is searched
+      return std::nullopt;
+    }
+    ++active_;
+    const AssessedCell cell = cells_.back();
+    cells_.pop_back();
+    return cell;
+  }
+
+ private:
+  OptimumBudget& budget_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<AssessedCell> cells_;
+  int active_ = 0;
+};
+
+class BestSearch {
+ public:
+  BestSearch(const ContourPolygon& polygon, double threshold, const BestOptions& options,
+             OptimumBudget& budget, SharedBounds& shared)
+      : polygon_(polygon),
+        threshold_(threshold),
+        tolerance_(options.Tolerance),
+        maxCells_(options.Limits.MaxCells),
+        budget_(budget),
+        shared_(shared) {
+    const Box& b = polygon.Bounds;
+    double variationX = 0, variationY = 0;
+    for (std::size_t e = 0; e + 1 < polygon.X.size(); ++e) {
+      variationX += std::fabs(polygon.X[e + 1] - polygon.X[e]);
+      variationY += std::fabs(polygon.Y[e + 1] - polygon.Y[e]);
+    }
+    const double reachX = std::max(std::fabs(b.XMin), std::fabs(b.XMax));
+    const double reachY = std::max(std::fabs(b.YMin), std::fabs(b.YMax));
+    error_ = AreaErrorRoundings * Epsilon *
+             (reachY * variationX + reachX * variationY + reachX * (b.YMax - b.YMin) +
+              reachY * (b.XMax - b.XMin) + polygon.Area);
+    tie_ = std::max(TieFloor, 8 * error_ / polygon.Area);
+  }
+
+  /// Takes `box` as the answer when it is within the threshold and better than the one so far.
+  bool Offer(const Box& box) {
+    if (!HasArea(box)) return false;
+    return Offer(box, ExactErrorsOf(polygon_, box));
+  }
+
+  /// The same with the box's errors at hand.
+  bool Offer(const Box& box, const ExactErrors& errors) {
+    if (!errors.Type1 || !errors.Type2 || !(*errors.Type2 <= threshold_)) return false;
+    const double type1 = *errors.Type1, type2 = *errors.Type2;
+    const bool better = Better(type1, type2, best_);
+    Lower(type1);
+    if (better) best_ = BestFit{box, type1, type2, 0, tolerance_};
+    return true;
+  }
+
+  /// Whether figures type1 and type2 go before `than`'s: a lower type I error beyond their
+  /// tie, or a tie and a lower type II error.
+  bool Better(double type1, double type2, const std::optional<BestFit>& than) const {
+    return !than || type1 < than->Type1 - tie_ ||
+           (type1 <= than->Type1 + tie_ && type2 < than->Type2);
+  }
+
+  /// The answer of several searches of one contour and threshold, each of its share of the
+  /// cells: the best rectangle by the same rule, the least of their bounds.
+  static std::optional<BestFit> Answer(const std::vector<BestSearch>& searches) {
+    std::optional<BestFit> fit;
+    double setAside = Infinity;
+    std::uint64_t cells = 0;
+    for (const BestSearch& search : searches) {
+      setAside = std::min(setAside, search.setAside_);
+      cells += search.cells_;
+      if (const auto& b = search.best_; b && search.Better(b->Type1, b->Type2, fit)) fit = *b;
+    }
+    if (!fit) return std::nullopt;
+    fit->LowerBound = std::max(0.0, std::min({searches.front().Least(), setAside, fit->Type1}));
+    fit->Cells = cells;
+    return fit;
+  }
+
+  /// The same search for another thread: the same figures and the answer found so far.
+  BestSearch Fellow() const {
+    BestSearch fellow = *this;
+    fellow.setAside_ = Infinity;
+    fellow.cells_ = 0;
+    return fellow;
+  }
+
+  /// Searches the cells of `stack` until none is left: each taken is halved and its halves put
+  /// back, the more promising one on top, so that the threads together go depth first.
+  void SearchFrom(CellStack& stack) {
+    bool searched = false;
+    while (const std::optional<AssessedCell> taken = stack.Take(searched)) {
+      searched = true;
+      const Cell& cell = taken->Rectangles;
+      const Assessment& assessment = taken->Bounds;
+      if (!assessment.MayHold || !Worth(assessment)) continue;
+      Cell low, high;
+      if (!Halve(cell, assessment, low, high)) continue;
+      Assessment lowBound = Assess(low), highBound = Assess(high);
+      if (highBound.LowerBound < lowBound.LowerBound) {
+        std::swap(low, high);
+        std::swap(lowBound, highBound);
+      }
+      stack.Give({high, highBound});
+      stack.Give({low, lowBound});
+    }
+  }
+
+  AssessedCell Assessed(const Cell& cell) { return {cell, Assess(cell)}; }
+
+ private:
+  double AreaIn(const Box& box) const { return ContourAreaIn(polygon_, box); }
+
+  /// A lower bound on the type I error of a rectangle holding at most `area` (exactly).
+  double Type1Below(double area) const {
+    return std::max(0.0, 1 - (area + error_) / polygon_.Area - 4 * Epsilon);
+  }
+
+  double Least() const { return shared_.LeastType1.load(std::memory_order_relaxed); }
+
+  void Lower(double type1) {
+    double current = Least();
+    while (type1 < current &&
+           !shared_.LeastType1.compare_exchange_weak(current, type1, std::memory_order_relaxed)) {
+    }
+  }
+
+  void Count() {
+    if (++cells_ % CellsPerPoll != 0) return;
+    const std::uint64_t total =
+        shared_.Cells.fetch_add(CellsPerPoll, std::memory_order_relaxed) + CellsPerPoll;
+    if (total > maxCells_) {
+      RaiseFault("The best rectangle's search is too long: more than " + std::to_string(maxCells_) +
+                 " sets of rectangles looked at; choose a larger tolerance");
+    }
+    budget_.Poll();
+  }
+
+  /// Whether a cell's bound leaves room below the answer so far; records it as set aside if not.
+  bool Worth(const Assessment& assessment) {
+    if (assessment.LowerBound < Least() - tolerance_ && !assessment.AtResolution) return true;
+    setAside_ = std::min(setAside_, assessment.LowerBound);
+    return false;
+  }
+
+  /// Halves the cell across its widest edge interval into `low` and `high`; false (and the
+  /// cell set aside) when no interval can be halved.
+  bool Halve(const Cell& cell, const Assessment& assessment, Cell& low, Cell& high) {
+    int widest = -1;
+    double width = 0;
+    for (int s = 0; s < Sides; ++s) {
+      const Span& e = cell.Edge[static_cast<std::size_t>(s)];
+      const double middle = Middle(e);
+      if (!(e.Lo < middle && middle < e.Hi)) continue;  // cannot be halved
+      if (e.Hi - e.Lo > width) {
+        width = e.Hi - e.Lo;
+        widest = s;
+      }
+    }
+    if (widest < 0) {
+      setAside_ = std::min(setAside_, assessment.LowerBound);
+      return false;
+    }
+    low = cell;
+    high = cell;
+    const double middle = Middle(cell.Edge[static_cast<std::size_t>(widest)]);
+    low.Edge[static_cast<std::size_t>(widest)].Hi = middle;
+    high.Edge[static_cast<std::size_t>(widest)].Lo = middle;
+    return true;
+  }
+
+  Assessment Assess(const Cell& cell) {
+    Count();
+    Assessment result;
+    const Box outer = OuterOf(cell);
+    if (!HasArea(outer)) return result;
+    const double outerArea = AreaIn(outer);
+    result.MayHold = true;
+    result.LowerBound = Type1Below(outerArea + error_);
+    const Box inner = InnerOf(cell);
+    if (!HasArea(inner)) return result;
+    const double innerOutside = AreaOf(inner) - AreaIn(inner);
+    const double t = threshold_;
+    if ((1 - t) * innerOutside - t * outerArea >
+        FirstOrderAreaErrors * error_ + FirstOrderBoxRoundings * Epsilon * AreaOf(outer)) {
+      result.MayHold = false;
+      return result;
+    }
+    if (result.LowerBound >= Least() - tolerance_) return result;
+    SecondOrder(cell, outer, result);
+    return result;
+  }
+
+  /// The edges that reach into the span across x (for the left and right edges) or across y.
+  std::vector<int> EdgesMeeting(int side, const Span& span) const {
+    const bool across = side == Left || side == Right;
+    const std::vector<double>& along = across ? polygon_.X : polygon_.Y;
+    std::vector<int> edges;
+    for (std::size_t e = 0; e + 1 < along.size(); ++e) {
+      const double lo = std::min(along[e], along[e + 1]), hi = std::max(along[e], along[e + 1]);
+      if (lo < span.Hi && span.Lo < hi) edges.push_back(static_cast<int>(e));
+    }
+    return edges;
+  }
+
+  /// The strip's area between the centre's edge `side` and `position`: positive outwards.
+  /// `edges`: those that reach into the span the position lies in.
+  double StripArea(const Box& centre, int side, double position,
+                   const std::vector<int>& edges) const {
+    const double base = EdgeOf(centre, side);
+    if (position == base) return 0;
+    Box strip = centre;
+    const bool across = side == Left || side == Right;
+    const double lo = std::min(base, position), hi = std::max(base, position);
+    if (across) {
+      strip.XMin = lo;
+      strip.XMax = hi;
+    } else {
+      strip.YMin = lo;
+      strip.YMax = hi;
+    }
+    const double area = across ? StripAreaAcrossX(polygon_, edges, strip)
+                               : StripAreaAcrossY(polygon_, edges, strip);
+    return (position - base) * Outwards(side) > 0 ? area : -area;
+  }
+
+  /// The places within `span` where the strip's area of edge `side` may stop being quadratic.
+  std::vector<double> Places(const Box& centre, int side, const Span& span) const {
+    const bool across = side == Left || side == Right;
+    const std::vector<double>& along = across ? polygon_.X : polygon_.Y;
+    const std::vector<double>& other = across ? polygon_.Y : polygon_.X;
+    const double c0 = across ? centre.YMin : centre.XMin;
+    const double c1 = across ? centre.YMax : centre.XMax;
+    const double reach = std::max({std::fabs(c0), std::fabs(c1)});
+    const double pad = PlaceRoundings * Epsilon * reach;
+    std::vector<double> places;
+    const std::size_t corners = along.size() - 1;
+    for (std::size_t i = 0; i < corners; ++i) {
+      const double a = along[i];
+      if (span.Lo < a && a < span.Hi && c0 - pad <= other[i] && other[i] <= c1 + pad)
+        places.push_back(a);
+      for (const double level : {c0, c1}) {
+        const double y0 = other[i] - level, y1 = other[i + 1] - level;
+        if (!((y0 < 0 && y1 > 0) || (y0 > 0 && y1 < 0))) continue;
+        const double at = along[i] + (along[i + 1] - along[i]) * (y0 / (y0 - y1));
+        if (span.Lo < at && at < span.Hi) places.push_back(at);
+      }
+    }
+    // A run of the contour along one line gives many corners at one place.
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
+  }
+
+  /// The pieces of edge `side`'s strip area over its interval.
+  std::vector<Piece> Pieces(const Box& centre, int side, const Span& span) const {
+    std::vector<Piece> pieces;
+    const std::vector<int> edges = EdgesMeeting(side, span);
+    auto area = [&](double position) { return StripArea(centre, side, position, edges); };
+    auto grows = [&](double lo, double hi) {
+      pieces.push_back({lo, hi, area(lo), 0, area(hi), false});
+    };
+    const std::vector<double> places = Places(centre, side, span);
+    if (places.size() > MostPlaces) {
+      double lo = span.Lo;
+      for (int k = 1; k <= UniformPieces; ++k) {
+        const double hi =
+            k == UniformPieces ? span.Hi : span.Lo + (span.Hi - span.Lo) * k / UniformPieces;
+        grows(lo, hi);
+        lo = hi;
+      }
+      return pieces;
+    }
+    const double reach = std::max(std::fabs(span.Lo), std::fabs(span.Hi));
+    const double pad = 2 * PlaceRoundings * Epsilon * reach;
+    double from = span.Lo;
+    for (const double place : places) {
+      const double lo = std::max(from, place - pad);
+      const double hi = std::min(span.Hi, place + pad);
+      if (from < lo) {
+        const double middle = from + (lo - from) / 2;
+        pieces.push_back({from, lo, area(from), area(middle), area(lo), true});
+      }
+      if (lo < hi) grows(lo, hi);
+      from = std::max(from, hi);
+    }
+    if (from < span.Hi) {
+      const double middle = from + (span.Hi - from) / 2;
+      pieces.push_back({from, span.Hi, area(from), area(middle), area(span.Hi), true});
+    }
+    return pieces;
+  }
+
+  /// max over the piece of S(u) − slope·u, u = how far the edge lies outside the centre's.
+  PieceBest BestOfPiece(const Piece& p, double base, double outwards, double slope) const {
+    const double uLo = (p.Lo - base) * outwards, uHi = (p.Hi - base) * outwards;
+    PieceBest best;
+    if (!p.Quadratic) {
+      // S grows outwards: at most its outer end's value, less the slope at its inner end.
+      const bool hiOutside = uHi > uLo;
+      best.Value = (hiOutside ? p.AtHi : p.AtLo) - slope * std::min(uLo, uHi);
+      best.At = hiOutside ? p.Hi : p.Lo;
+    } else {
+      const double b = -3 * p.AtLo + 4 * p.AtMiddle - p.AtHi;
+      const double c = 2 * p.AtLo - 4 * p.AtMiddle + 2 * p.AtHi;
+      const double du = uHi - uLo;
+      auto value = [&](double s) { return p.AtLo + s * (b + s * c) - slope * (uLo + s * du); };
+      double s = value(1) > value(0) ? 1 : 0;
+      if (c < 0) {
+        const double stationary = (slope * du - b) / (2 * c);
+        if (stationary > 0 && stationary < 1 && value(stationary) > value(s)) s = stationary;
+      }
+      best.Value = value(s) + PieceRoundings * Epsilon *
+                                  (std::fabs(p.AtLo) + std::fabs(p.AtMiddle) + std::fabs(p.AtHi) +
+                                   std::fabs(slope) * (std::fabs(uLo) + std::fabs(uHi)));
+      best.At = p.Lo + s * (p.Hi - p.Lo);
+    }
+    best.Value += (p.Quadratic ? PieceAreaErrors : 1) * error_;
+    return best;
+  }
+
+  struct Strip {
+    std::vector<Piece> Parts;
+    double Base = 0, Outwards = 1, Slope = 0;  // slope: (1 − t)·m_s
+  };
+
+  PieceBest BestOfStrip(const Strip& strip, double weight) const {
+    PieceBest best;
+    for (const Piece& p : strip.Parts) {
+      const PieceBest b = BestOfPiece(p, strip.Base, strip.Outwards, weight * strip.Slope);
+      if (b.Value > best.Value) best = b;
+    }
+    return best;
+  }
+
+  void SecondOrder(const Cell& cell, const Box& outer, Assessment& result) {
+    const Box centre = CentreOf(cell);
+    const double t = std::min(threshold_, 1.0);
+    const double width = centre.XMax - centre.XMin, height = centre.YMax - centre.YMin;
+    std::array<double, Sides> half{};
+    for (int s = 0; s < Sides; ++s) {
+      const Span& e = cell.Edge[static_cast<std::size_t>(s)];
+      const double base = EdgeOf(centre, s);
+      half[static_cast<std::size_t>(s)] = std::max(base - e.Lo, e.Hi - base);
+    }
+    const double corners = (half[Left] + half[Right]) * (half[Bottom] + half[Top]);
+    result.AtResolution = corners <= ResolutionAreaErrors * error_;
+    const double centreArea = AreaIn(centre);
+    const double outerBox = AreaOf(outer);
+    const double bound = (1 - t) * (width * height - corners) - centreArea - corners - 2 * error_ -
+                         2 * FirstOrderBoxRoundings * Epsilon * (outerBox + centreArea);
+    std::array<Strip, Sides> strips;
+    for (int s = 0; s < Sides; ++s) {
+      Strip& strip = strips[static_cast<std::size_t>(s)];
+      strip.Parts = Pieces(centre, s, cell.Edge[static_cast<std::size_t>(s)]);
+      strip.Base = EdgeOf(centre, s);
+      strip.Outwards = Outwards(s);
+      strip.Slope = (1 - t) * (s == Left || s == Right ? height : width);
+    }
+    const double stripRoundings = FirstOrderBoxRoundings * Epsilon * outerBox;
+    auto sum = [&](double weight) {
+      double total = 0;
+      for (const Strip& strip : strips)
+        total += BestOfStrip(strip, weight).Value + stripRoundings;
+      return total;
+    };
+    if (sum(1) - bound < 0) {
+      result.MayHold = false;
+      return;
+    }
+    auto objective = [&](double weight) { return (sum(weight) - weight * bound) / (1 - weight); };
+    // The bound is convex in weight / (1 − weight), so unimodal in the weight: a golden search.
+    constexpr double Golden = 0.6180339887498949;
+    double lo = 0, hi = 1 - LeastWeightGap;
+    double x1 = hi - Golden * (hi - lo), x2 = lo + Golden * (hi - lo);
+    double f1 = objective(x1), f2 = objective(x2);
+    for (int k = 0; k < WeightSteps; ++k) {
+      if (f1 <= f2) {
+        hi = x2;
+        x2 = x1;
+        f2 = f1;
+        x1 = hi - Golden * (hi - lo);
+        f1 = objective(x1);
+      } else {
+        lo = x1;
+        x1 = x2;
+        f1 = f2;
+        x2 = lo + Golden * (hi - lo);
+        f2 = objective(x2);
+      }
+    }
+    double weight = f1 <= f2 ? x1 : x2;
+    double least = std::min(f1, f2);
+    if (const double atZero = objective(0); atZero <= least) {
+      least = atZero;
+      weight = 0;
+    }
+    const double most = centreArea + error_ + corners + least;
+    const double upper = most + 8 * Epsilon * (std::fabs(centreArea) + corners + std::fabs(least));
+    result.LowerBound = std::max(result.LowerBound, Type1Below(upper));
+    if (result.LowerBound >= Least() - tolerance_) return;
+
+    // The relaxation's own best rectangle, and the centre: candidates near the optimum.
+    Box relaxed = centre;
+    for (int s = 0; s < Sides; ++s)
+      EdgeOf(relaxed, s) = BestOfStrip(strips[static_cast<std::size_t>(s)], weight).At;
+    const ExactErrors centreErrors = ExactErrorsOf(polygon_, centre);
+    const bool centreWithin = Offer(centre, centreErrors);
+    if (!HasArea(relaxed)) return;
+    const ExactErrors relaxedErrors = ExactErrorsOf(polygon_, relaxed);
+    if (Offer(relaxed, relaxedErrors)) return;
+    // Beyond the threshold: worth bringing back within it only while that may lower the answer
+    // by more than the tolerance.
+    auto worth = [&] {
+      return relaxedErrors.Type1 && *relaxedErrors.Type1 < Least() - tolerance_ - tie_;
+    };
+    if (!worth()) return;
+    if (centreWithin) {
+      Polish(centre, centreErrors, relaxed, relaxedErrors);
+    } else if (best_) {
+      const Box anchor = best_->Rectangle;
+      Polish(anchor, ExactErrorsOf(polygon_, anchor), relaxed, relaxedErrors);
+    }
+    for (int s = 0; s < Sides && worth(); ++s) {
+      const Span& e = cell.Edge[static_cast<std::size_t>(s)];
+      Box inwards = relaxed;
+      EdgeOf(inwards, s) = Outwards(s) > 0 ? e.Lo : e.Hi;
+      if (!HasArea(inwards)) continue;
+      const ExactErrors inwardsErrors = ExactErrorsOf(polygon_, inwards);
+      if (Offer(inwards, inwardsErrors)) Polish(inwards, inwardsErrors, relaxed, relaxedErrors);
+    }
+  }
+
+  /// From `within` (within the threshold) towards `beyond` (not), as far as the threshold allows:
+  /// regula falsi on the type II error's excess over the threshold along the segment, its
+  /// Illinois form, which keeps a bracket and closes in faster than halving.
+  void Polish(const Box& within, const ExactErrors& withinErrors, const Box& beyond,
+              const ExactErrors& beyondErrors) {
+    auto at = [&](double s) {
+      return Box{within.XMin + s * (beyond.XMin - within.XMin),
+                 within.XMax + s * (beyond.XMax - within.XMax),
+                 within.YMin + s * (beyond.YMin - within.YMin),
+                 within.YMax + s * (beyond.YMax - within.YMax)};
+    };
+    auto excess = [&](const ExactErrors& e) { return e.Type2.value_or(1) - threshold_; };
+    double lo = 0, hi = 1;
+    double atLo = excess(withinErrors);
+    double atHi = excess(beyondErrors);
+    if (!(atLo <= 0 && atHi > 0)) return;
+    std::optional<ExactErrors> found;
+    int kept = 0;  // which end the last step kept: −1 the low one, +1 the high one
+    for (int k = 0; k < PolishSteps && hi - lo > LeastPolishStep; ++k) {
+      double s = (lo * atHi - hi * atLo) / (atHi - atLo);
+      if (!(s > lo && s < hi)) s = lo + (hi - lo) / 2;
+      const ExactErrors e = ExactErrorsOf(polygon_, at(s));
+      const double value = excess(e);
+      if (value <= 0) {
+        lo = s;
+        atLo = value;
+        found = e;
+        if (kept == -1) atHi /= 2;
+        kept = -1;
+        if (atLo > -CloseEnoughToThreshold) break;
+      } else {
+        hi = s;
+        atHi = value;
+        if (kept == 1) atLo /= 2;
+        kept = 1;
+      }
+    }
+    if (found) Offer(at(lo), *found);
+  }
+
+  const ContourPolygon& polygon_;
+  double threshold_;
+  double tolerance_;
+  std::uint64_t maxCells_;
+  OptimumBudget& budget_;
+  double error_ = 0;
+  double tie_ = 0;
+  SharedBounds& shared_;
+  std::optional<BestFit> best_;
+  double setAside_ = Infinity;
+  std::uint64_t cells_ = 0;
+};
+
+/// The polygon moved so that its lower-left corner is the origin, where every coordinate lies
+/// within a factor of two of that corner's (so that each difference is exact); nothing where
+/// the contour is no further from the axes than its own size.
+struct Levelled {
+  std::optional<ContourPolygon> Polygon;
+  double X = 0, Y = 0;
+};
+
+/// What may be subtracted exactly from every coordinate in [lo, hi]: lo itself when all lie
+/// within a factor of two of it, 0 otherwise.
+double ExactShift(double lo, double hi) {
+  if (lo > 0 && hi <= 2 * lo) return lo;
+  if (hi < 0 && lo >= 2 * hi) return hi;
+  return 0;
+}
+
+Levelled LevelledOf(const ContourPolygon& polygon) {
+  Levelled levelled;
+  levelled.X = ExactShift(polygon.Bounds.XMin, polygon.Bounds.XMax);
+  levelled.Y = ExactShift(polygon.Bounds.YMin, polygon.Bounds.YMax);
+  if (levelled.X == 0 && levelled.Y == 0) return levelled;
+  std::vector<Point> corners;
+  for (std::size_t i = 0; i + 1 < polygon.X.size(); ++i)
+    corners.push_back({polygon.X[i] - levelled.X, polygon.Y[i] - levelled.Y});
+  levelled.Polygon = PolygonOfSimpleCorners(corners);
+  return levelled;
+}
+
+}  // namespace
+
+std::optional<BestFit> FindBestFit(const ContourPolygon& polygon, double threshold,
+                                   const std::vector<Box>& hints, const BestOptions& options) {
+  if (!(threshold >= 0)) return std::nullopt;
+  if (!(options.Tolerance >= 0)) RaiseFault("The tolerance must be a number of at least 0");
+  OptimumBudget budget(options.Limits);
+  const Levelled levelled = LevelledOf(polygon);
+  const ContourPolygon& frame = levelled.Polygon ? *levelled.Polygon : polygon;
+  SharedBounds shared;
+  BestSearch search(frame, threshold, options, budget, shared);
+  const Box& bounds = frame.Bounds;
+  search.Offer(bounds);
+  for (const Box& hint : hints) {
+    search.Offer({hint.XMin - levelled.X, hint.XMax - levelled.X, hint.YMin - levelled.Y,
+                  hint.YMax - levelled.Y});
+  }
+  // A coarse lattice's optimum is found in moments and starts the search near the answer.
+  const double side = std::max(bounds.XMax - bounds.XMin, bounds.YMax - bounds.YMin);
+  // Its few sets of rectangles are the lattice search's, not this search's, to count.
+  OptimumOptions coarseOptions = options.Limits;
+  coarseOptions.MaxCells = OptimumOptions{}.MaxCells;
+  const OptimumReport coarse =
+      FindOptima(frame, bounds, side / StartLatticeLines, {threshold}, {}, coarseOptions);
+  for (const auto& best : coarse.Best) {
+    if (best) search.Offer(best->Rectangle);
+  }
+  const Span x{bounds.XMin, bounds.XMax}, y{bounds.YMin, bounds.YMax};
+  const int threads = ThreadCount(options.Limits);
+  CellStack stack(budget);
+  stack.Give(search.Assessed(Cell{{x, x, y, y}}));
+  std::vector<BestSearch> searches(static_cast<std::size_t>(threads), search.Fellow());
+  // A part whose thread could not start runs after the first, on the calling thread: it finds
+  // the stack searched and ends at once.
+  RunInParallel(threads, budget,
+                [&](int t) { searches[static_cast<std::size_t>(t)].SearchFrom(stack); });
+  searches.push_back(search);
+  std::optional<BestFit> fit = BestSearch::Answer(searches);
+  if (fit) {
+    Box& r = fit->Rectangle;
+    r = {r.XMin + levelled.X, r.XMax + levelled.X, r.YMin + levelled.Y, r.YMax + levelled.Y};
+  }
+  return fit;
+}
+
+}  // namespace rectfit
