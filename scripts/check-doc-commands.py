@@ -87,9 +87,12 @@ def clean_lines(text):
 
 
 def environment(folder, block):
+    # As on a machine without a display: rectfit-cli draws there by itself, and the window says
+    # that it has none.
     env = {key: value for key, value in os.environ.items()
-           if not key.startswith("LC_") and key not in ("LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(LANG="C.UTF-8", HOME=str(folder), QT_QPA_PLATFORM="offscreen", MPLBACKEND="Agg",
+           if not key.startswith("LC_")
+           and key not in ("LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env.update(LANG="C.UTF-8", HOME=str(folder), MPLBACKEND="Agg",
                PYTHONDONTWRITEBYTECODE="1", PYTHONUNBUFFERED="1")
     preload = os.environ.get("RECTFIT_PYTHON_PRELOAD")
     if preload and "python3" in block.text:
