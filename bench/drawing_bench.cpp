@@ -39,8 +39,9 @@ void BM_DefaultPicture(benchmark::State& bench) {
   auto state = std::make_unique<State>();
   QuietDialogs dialogs;
   DrawingSurface surface(PictureSize, PictureSize);
+  Viewport view;
   for (auto _ : bench)
-    DrawPicture(*state, form, dialogs, surface);
+    DrawPicture(*state, view, form, dialogs, surface);
 }
 BENCHMARK(BM_DefaultPicture)->Unit(benchmark::kMillisecond);
 

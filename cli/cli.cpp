@@ -15,6 +15,7 @@
 #include "calculate/fieldconversion.h"
 #include "cli/batch.h"
 #include "cli/drawing.h"
+#include "cli/features.h"
 #include "cli/frame.h"
 #include "cli/help.h"
 #include "cli/input.h"
@@ -29,6 +30,7 @@
 #include "core/fault.h"
 #include "core/forminputs.h"
 #include "core/processors.h"
+#include "core/realformat.h"
 #include "core/version.h"
 #include "geometry/orientation.h"
 #include "io/fileerror.h"
@@ -48,6 +50,8 @@ struct CliOptions {
   std::string save, records, picture, graph;
   bool json = false, jsonl = false, moves = false, listLocales = false;
   bool strict = false, shiftToAxes = false;
+  bool eachFeature = false, densify = false;
+  std::string lines, geojsonOut;
   int jobs = 1;
   OptimumRequest optimum;
   FrameRequest frame;
@@ -174,8 +178,10 @@ class ContourRun {
     if (inputs_.File) input_.emplace(*inputs_.File, inputs_.Layout);
     if (options_ != nullptr && options_->frame.Best()) SearchOrientation();
     if (inputs_.Angle != 0) TurnIntoFrame();
-    const std::string* readerPath = input_ ? &input_->ReaderPath() : nullptr;
-    run_ = replay_ ? replay_->Calculate(readerPath) : Approximate(readerPath);
+    const std::vector<Point>* points = Contour();
+    run_ = replay_ ? replay_->Calculate(points) : Approximate(points);
+    if (input_ && input_->InDegrees())
+      run_.Warnings.push_back({WarningKind::GeographicCrs, Estimate::None, {}});
   }
 
   /// The line that tells `error` of this run: an error of the contour file names the file, with
@@ -199,6 +205,8 @@ class ContourRun {
   }
 
   RunOutcome Outcome() const { return {run_, locale_}; }
+  /// What the run was given, with what reading the file told (the feature read).
+  const RunInputs& Inputs() const { return inputs_; }
   const rectfit::Run& Result() const { return run_; }
   const NumberLocale& Locale() const { return locale_; }
   double Angle() const { return inputs_.Angle; }
@@ -208,32 +216,43 @@ class ContourRun {
   bool Warned() const { return !run_.Warnings.empty(); }
   /// The run the windows replay; only for a run made with `replayed`.
   ReplayedRun& Replayed() { return *replay_; }
+  /// The points the run took as they stand in the input (turned into its frame at an angle);
+  /// null for the ellipse in the input's own frame.
+  const std::vector<Point>* Contour() const { return input_ ? &input_->Points() : nullptr; }
   Shift Moved() const { return MovedBy(run_); }
 
  private:
   /// The run as the main window's Calculate makes it: the threshold and the step read first,
-  /// then the contour (the file at `readerPath`, else the ellipse's a, b and n in turn).
-  rectfit::Run Approximate(const std::string* readerPath) const {
+  /// then the contour (`points`, else the ellipse's a, b and n in turn).
+  rectfit::Run Approximate(const std::vector<Point>* points) {
     RunParams params;
     params.Threshold = TypedNumber(inputs_.Threshold, locale_);
     params.Step = TypedNumber(inputs_.Step, locale_);
-    if (readerPath == nullptr) {
+    if (points == nullptr) {
       const double a = TypedNumber(inputs_.Ellipse[0], locale_);
       const double b = TypedNumber(inputs_.Ellipse[1], locale_);
       const double n = TypedNumber(inputs_.Ellipse[2], locale_);
-      return rectfit::Approximate(Contour::Ellipse(a, b, n), params);
+      return rectfit::Approximate(rectfit::Contour::Ellipse(a, b, n), params);
     }
-    // The reader's path holds the contour file's layout, whatever its name; the points go to
-    // the run as they are read, shifted onto the axes there as the reader shifts them.
-    ContourLayout xy;
-    xy.Format = ContourFormat::Xy;
-    const std::vector<Point> read = ReadContourPoints(*readerPath, xy);
-    std::vector<Point> points;
-    points.reserve(read.size());
-    for (const Point& point : read)
-      points.push_back({point.X, point.Y});
+    // Shifted onto the axes in the run, as the reader shifts a file's points.
     params.ShiftToAxes = inputs_.ShiftToAxes;
-    return rectfit::Approximate(points, params);
+    params.Densify = inputs_.Densify;
+    if (const std::optional<Shape> shape = WholeShape()) {
+      // The same ring runs; its exact figures and optimum are the whole shape's.
+      return rectfit::Approximate(*shape, params, inputs_.Layout.Part);
+    }
+    return rectfit::Approximate(*points, params);
+  }
+
+  /// The input's whole shape, as it was read, when it is valid, has more rings than the one the
+  /// run takes (holes or other parts) and the run is in the file's own frame.
+  std::optional<Shape> WholeShape() {
+    if (!input_ || inputs_.Angle != 0) return std::nullopt;
+    inputs_.FeatureRead = input_->FeatureRead();
+    const std::optional<Shape>& shape = input_->WholeShape();
+    // A shape that is no valid polygon runs its ring as a contour, with the contour's warnings.
+    if (!shape || RingCountOf(*shape) < 2 || ShapeFaultOf(*shape)) return std::nullopt;
+    return shape;
   }
 
   /// The best orientation of the points as read, searched with the optimum's step and the
@@ -246,21 +265,18 @@ class ContourRun {
     inputs_.Angle = orientation_->Angle();
   }
 
-  /// The points turned into the run's frame, then read as a contour file's.
+  /// The points turned into the run's frame, which the run then takes as a file's.
   void TurnIntoFrame() {
-    const std::vector<Point> points =
-        InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_);
-    for (const Point& point : points)
-      inputPoints_.push_back({point.X, point.Y});
-    std::vector<Point> turned = TurnedPoints(points, inputs_.Angle);
+    inputPoints_ = InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_);
+    std::vector<Point> turned = TurnedPoints(inputPoints_, inputs_.Angle);
     // The sampled ellipse is closed: its last point, one rounding from its first, turns to
     // another rounding of it, so the turned contour takes its first point again.
     if (!input_ && !turned.empty() && !SamePoint(turned.front(), turned.back()))
       turned.push_back(turned.front());
     if (input_) {
-      input_->HoldPoints(turned);
+      input_->HoldPoints(std::move(turned));
     } else {
-      input_.emplace(turned, "ellipse");
+      input_.emplace(std::move(turned), "ellipse");
     }
   }
 
@@ -278,6 +294,23 @@ class ContourRun {
 std::string MessageOf(const std::exception& error) {
   if (dynamic_cast<const ReportedError*>(&error) != nullptr) return error.what();
   return ErrorLineText(error, std::nullopt);
+}
+
+/// The whole shape's best rectangle for a run whose greedy failed, with the optimum's step (or
+/// the run's); nothing when the file or the step cannot give one.
+std::optional<ShapeOptimumText> OptimumWithoutRun(const NumberLocale& locale,
+                                                  const RunInputs& inputs,
+                                                  const CliOptions& options) {
+  try {
+    const Shape shape = ReadContourShape(*inputs.File, inputs.Layout);
+    const double threshold = TypedNumber(inputs.Threshold, locale);
+    const double step =
+        TypedNumber(options.optimum.Step.empty() ? inputs.Step : options.optimum.Step, locale);
+    return ShapeOptimum(shape, threshold, step, options.frame.Best(), options.optimum.Threads,
+                        locale);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 /// A single run with its outputs: the contour, the table, the results, then the images. The
@@ -306,6 +339,18 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   try {
     run.Run();
   } catch (const std::exception& error) {
+    if (options.optimum.Optimum && inputs.File && targets.empty()) {
+      // The best rectangle needs no greedy run: it is found and printed all the same.
+      if (const std::optional<ShapeOptimumText> best = OptimumWithoutRun(locale, inputs, options)) {
+        err << run.MessageOf(error) << '\n';
+        if (options.json)
+          out << WithMember(JsonErrorText(error, locale, inputs), best->JsonMember);
+        else
+          out << best->PlainLines;
+        FinishOutput(out);
+        return 1;
+      }
+    }
     throw failed(error);
   }
   const rectfit::Run& result = run.Result();
@@ -340,8 +385,8 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   const Box final = result.Final;
   const bool russian = locale.IsRussian();
   if (options.json || options.jsonl) {
-    std::string json =
-        WithMember(JsonText(run.Outcome(), inputs), AngleMember(run.Angle(), final, run.Moved()));
+    std::string json = WithMember(JsonText(run.Outcome(), run.Inputs()),
+                                  AngleMember(run.Angle(), final, run.Moved()));
     json = WithMember(json, optimum.JsonMember(run.Moved(), run.Angle()));
     if (orientation) json = WithMember(json, orientation->JsonMember());
     results << json;
@@ -378,15 +423,16 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
               messages),
           out);
   } else if (picture != nullptr) {
-    Write(*picture,
-          session->PicturePng(run.Replayed().Computed(), run.Replayed().Form(), inputs.ShiftToAxes,
-                              options.moves, optimum.BestOverPicture(), messages),
-          out);
+    Write(
+        *picture,
+        session->PicturePng(run.Replayed().Computed(), run.Replayed().Form(), run.Contour(),
+                            inputs.ShiftToAxes, options.moves, optimum.BestOverPicture(), messages),
+        out);
   }
   if (graph != nullptr)
     Write(*graph,
-          session->GraphPng(run.Replayed().Computed(), run.Replayed().Form(), inputs.ShiftToAxes,
-                            messages),
+          session->GraphPng(run.Replayed().Computed(), run.Replayed().Form(), run.Contour(),
+                            inputs.ShiftToAxes, messages),
           out);
   FinishOutput(out);
   return exitCode;
@@ -404,7 +450,7 @@ int RunLines(const NumberLocale& locale, const std::vector<RunInputs>& runs, int
     try {
       run.Run();
       if (run.Warned()) warned = true;
-      return {WithMember(JsonText(run.Outcome(), runs[i]),
+      return {WithMember(JsonText(run.Outcome(), run.Inputs()),
                          AngleMember(run.Angle(), run.Result().Final, run.Moved())),
               {}};
     } catch (const std::exception& error) {
@@ -461,6 +507,66 @@ void CheckNumberOptions(const CLI::App& app, const CliOptions& options,
   }
 }
 
+/// Whether the command line asks for an output that the windows' replay draws.
+bool ReplayedOutputs(const CLI::App& app) {
+  return app.count("--picture") > 0 || app.count("--graph") > 0;
+}
+
+/// The number of lines that --lines gives, a positive number.
+double LinesOf(const CliOptions& options, const NumberLocale& locale) {
+  double lines = 0;
+  try {
+    lines = TypedNumber(options.lines, locale);
+  } catch (const std::exception& error) {
+    throw UsageError("--lines: " + ErrorText(error));
+  }
+  if (!(lines > 0) || !std::isfinite(lines)) throw UsageError("--lines: not a positive number");
+  return lines;
+}
+
+/// The step of --lines for the whole shape of `file`: the longer side of its bounding box
+/// divided by the lines. A file that cannot be read keeps the typed step; its run tells why.
+std::string StepOfLinesText(const std::string& file, const ContourLayout& layout,
+                            const CliOptions& options, const NumberLocale& locale) {
+  const double lines = LinesOf(options, locale);
+  try {
+    return ShortestText(StepOfLines(ReadContourShape(file, layout), lines));
+  } catch (const FileFault&) {
+    return options.step.empty() ? DefaultFieldText(StepEdit, locale) : options.step;
+  }
+}
+
+/// --each-feature: the features of one GeoJSON layer as a batch.
+int RunEachFeature(const CLI::App& app, const CliOptions& options,
+                   const std::vector<std::string>& files, const NumberLocale& locale,
+                   std::ostream& out, std::ostream& err) {
+  if (files.size() != 1) throw UsageError("--each-feature takes one GeoJSON file");
+  if (!options.jsonl) throw UsageError("--each-feature needs --jsonl");
+  if (options.feature) throw UsageError("--each-feature runs every feature: drop --feature");
+  if (!options.optimum.Frontier.empty() || !options.optimum.FrontierPlot.empty())
+    throw UsageError("--frontier and --frontier-plot take a single contour, not --each-feature");
+  FeatureRequest request;
+  request.File = files.front();
+  request.Step = app.count("--step") > 0 ? options.step : DefaultFieldText(StepEdit, locale);
+  request.Threshold =
+      app.count("--threshold") > 0 ? options.threshold : DefaultFieldText(ThresholdEdit, locale);
+  if (app.count("--lines") > 0) request.Lines = LinesOf(options, locale);
+  request.Part = options.part;
+  request.ShiftToAxes = options.shiftToAxes;
+  request.Densify = options.densify;
+  request.Optimum = options.optimum.Optimum;
+  request.OptimumStep = options.optimum.Step;
+  request.BestAngle = options.frame.Best();
+  if (request.BestAngle && !request.Optimum)
+    throw UsageError("--orientation best goes with --optimum");
+  request.Threads = options.optimum.Threads;
+  request.GeojsonOut = options.geojsonOut;
+  if (!request.GeojsonOut.empty()) CheckInputsKept({{"--geojson-out", request.GeojsonOut}}, files);
+  request.Jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());
+  request.Strict = options.strict;
+  return RunFeatures(locale, request, out, err);
+}
+
 int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, std::ostream& err) {
   CheckRefinedOptions(app);
   const NumberLocale locale = ChosenLocale(app, options.locale);
@@ -481,6 +587,11 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (app.count("--files-from") > 0) inputs.push_back(options.filesFrom);
   CheckInputsKept(targets, inputs);
   if (app.count("--files-from") > 0 && files.empty()) return 0;
+  if (options.eachFeature) {
+    CheckNumberOptions(app, options, locale);
+    return RunEachFeature(app, options, files, locale, out, err);
+  }
+  if (app.count("--geojson-out") > 0) throw UsageError("--geojson-out needs --each-feature");
   if (options.optimum.Asked() && files.size() > 1)
     throw UsageError("--optimum, --frontier and --frontier-plot take a single contour");
   if (options.optimum.Asked() && options.jsonl)
@@ -497,6 +608,9 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   base.Layout = LayoutOf(options);
   CheckNumberOptions(app, options, locale);
   base.ShiftToAxes = options.shiftToAxes;
+  base.Densify = options.densify;
+  if (options.densify && ReplayedOutputs(app))
+    throw UsageError("--densify does not go with --picture and --graph, which replay the run");
   if (app.count("--angle") > 0) {
     base.Angle = TypedNumber(options.frame.Angle, locale);
     if (!std::isfinite(base.Angle)) throw UsageError("--angle: not a finite number of degrees");
@@ -507,7 +621,10 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   for (const std::string& file : files) {
     runs.push_back(base);
     runs.back().File = file;
+    if (app.count("--lines") > 0)
+      runs.back().Step = StepOfLinesText(file, base.Layout, options, locale);
   }
+  if (app.count("--lines") > 0 && files.empty()) throw UsageError("--lines takes a contour file");
   if (runs.empty()) runs.push_back(base);
 
   if (options.jsonl && targets.empty()) {
@@ -569,11 +686,20 @@ void AddRunOptions(CLI::App& app, CliOptions& options) {
                "figures do not depend on where it lies (rectangles are still reported in the "
                "file's coordinates too)")
       ->group(RunGroup);
+  app.add_flag("--densify", options.densify,
+               "insert points so that no segment is longer than a quarter of the step before "
+               "the run (the estimates count whole segments)")
+      ->group(RunGroup);
   app.add_flag("--strict", options.strict, "exit with 3 when the run gives any warning")
       ->group(RunGroup);
   app.add_option("-s,--step", options.step,
                  "the step h (default 0,25 in the locale's separator; '.' is always accepted)")
       ->type_name("H")
+      ->group(RunGroup);
+  app.add_option("--lines", options.lines,
+                 "the step as the longer side of the shape's bounding box divided by N (of the "
+                 "run and of the optimum's lattice), in place of --step")
+      ->type_name("N")
       ->group(RunGroup);
   app.add_option("-t,--threshold", options.threshold,
                  "the type II error threshold (default 0,1 likewise)")
@@ -623,6 +749,17 @@ void AddBatchOptions(CLI::App& app, CliOptions& options) {
       ->check(JobsCount())
       ->needs("--jsonl")
       ->type_name("N")
+      ->group(BatchGroup);
+  app.add_flag("--each-feature", options.eachFeature,
+               "with --jsonl: run every Polygon or MultiPolygon feature of a GeoJSON "
+               "FeatureCollection, one JSON object a feature (its index as \"feature\", its "
+               "\"id\"); --optimum and --orientation best find each feature's best rectangle")
+      ->group(BatchGroup);
+  app.add_option("--geojson-out", options.geojsonOut,
+                 "with --each-feature: write a FeatureCollection of the rectangles (the best "
+                 "with --optimum, else the greedy's final), the input's properties and crs kept, "
+                 "type1, type2, moves, angle and warnings added ('-': standard output)")
+      ->type_name("FILE")
       ->group(BatchGroup);
 }
 

@@ -60,11 +60,7 @@ void AddFrameOptions(CLI::App& app, FrameRequest& request, const std::string& ru
 
 std::vector<Point> InputPoints(const ContourInput* input, const std::array<std::string, 3>& ellipse,
                                const NumberLocale& locale) {
-  if (input != nullptr) {
-    ContourLayout xy;
-    xy.Format = ContourFormat::Xy;
-    return ReadContourPoints(input->ReaderPath(), xy);
-  }
+  if (input != nullptr) return input->Points();
   // Each text is read in turn, as the main window reads its fields before it samples.
   const double a = TypedNumber(ellipse[0], locale);
   const double b = TypedNumber(ellipse[1], locale);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +9,12 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <span>
 #include <string_view>
 
-#include "cli/json.h"
+#include "cli/features.h"
 #include "cli/messages.h"
+#include "contour/contourformat.h"
 #include "io/fileerror.h"
 
 namespace rectfit {
@@ -61,24 +62,30 @@ bool IsStream(mode_t mode) {
   return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode);
 }
 
-/// Opens `path` without waiting for a FIFO's writer. Returns the descriptor when `path` is a
-/// stream, made ready for waiting reads; -1 when it is anything else, for the reader to open.
-/// `waitRanOut`, when given, tells whether a FIFO's wait for its writer ran out.
-int OpenIfStream(const std::string& path, bool* waitRanOut = nullptr) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) RaiseFileError(errno, path);
-  struct stat info {};
-  const bool stream = fstat(fd, &info) == 0 && IsStream(info.st_mode);
-  const bool ranOut = stream && S_ISFIFO(info.st_mode) && AwaitWriter(fd);
-  if (waitRanOut != nullptr) *waitRanOut = ranOut;
-  if (!stream || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    const int error = errno;
-    close(fd);
-    if (stream) RaiseFileError(error, path);
-    return -1;
+/// A path opened once: without waiting for a FIFO's writer, then made ready for waiting reads
+/// once the writer came or the wait for one ran out.
+class OpenedInput {
+ public:
+  explicit OpenedInput(const std::string& path)
+      : file_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    if (file_.Get() < 0) RaiseFileError(errno, path);
+    if (fstat(file_.Get(), &info_) != 0) RaiseFileError(errno, path);
+    waitRanOut_ = S_ISFIFO(info_.st_mode) && AwaitWriter(file_.Get());
+    if (fcntl(file_.Get(), F_SETFL, fcntl(file_.Get(), F_GETFL) & ~O_NONBLOCK) != 0)
+      RaiseFileError(errno, path);
   }
-  return fd;
-}
+
+  int Get() const { return file_.Get(); }
+  mode_t Mode() const { return info_.st_mode; }
+  std::uintmax_t Size() const { return static_cast<std::uintmax_t>(info_.st_size); }
+  /// Whether a FIFO's wait for its writer ran out.
+  bool WaitRanOut() const { return waitRanOut_; }
+
+ private:
+  OwnDescriptor file_;
+  struct stat info_ {};
+  bool waitRanOut_ = false;
+};
 
 /// Reads `fd` to its end, at most `limit` bytes, handing each chunk to `take`.
 void ReadStream(int fd, std::size_t limit, const std::string& name,
@@ -96,29 +103,65 @@ void ReadStream(int fd, std::size_t limit, const std::string& name,
   }
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& name) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      RaiseFileError(errno, name);
+/// The contour file's bytes from the descriptor `fd`, as the reader takes them.
+class DescriptorSource : public ByteSource {
+ public:
+  DescriptorSource(int fd, const std::string& name) : fd_(fd), name_(name) {}
+  std::size_t Read(std::span<char> buffer) override {
+    for (;;) {
+      const ssize_t count = read(fd_, buffer.data(), buffer.size());
+      if (count >= 0) return static_cast<std::size_t>(count);
+      if (errno != EINTR) RaiseFileError(errno, name_);
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+
+ private:
+  int fd_;
+  const std::string& name_;
+};
+
+/// What an input holds: its points, and for the formats of shapes the whole shape and the
+/// feature read.
+struct ReadInput {
+  std::vector<Point> Points;
+  std::optional<Shape> WholeShape;
+  std::optional<std::size_t> FeatureRead;
+  bool InDegrees = false;
+};
+
+/// What `fd` holds in `format`. The contour file's own layout is read as it comes, so that a
+/// long stream costs no more memory than its points, and ends a byte beyond the most a contour
+/// file may hold; the other formats are read whole to that byte first.
+ReadInput ReadPoints(int fd, const std::string& name, const ContourLayout& layout,
+                     ContourFormat format) {
+  if (format == ContourFormat::Xy) {
+    DescriptorSource source(fd, name);
+    return {ReadContourPoints(source), std::nullopt, std::nullopt};
+  }
+  std::string bytes;
+  ReadStream(fd, MaxContourFileBytes + 1, name,
+             [&bytes](std::string_view chunk) { bytes += chunk; });
+  if (bytes.size() > MaxContourFileBytes) RaiseFileFault(ContourFileTooLargeText);
+  ReadInput read;
+  read.WholeShape = ParseContourShape(bytes, layout, format, &read.FeatureRead);
+  read.Points = GreedyRing(*read.WholeShape, layout.Part);
+  read.InDegrees = format == ContourFormat::GeoJson && GeoJsonInDegrees(bytes);
+  return read;
 }
 
-/// A memory file holding the bytes of the stream `fd`.
-int HoldStream(int fd, const std::string& name) {
-  const int held = memfd_create("contour", MFD_CLOEXEC);
-  if (held < 0) RaiseFileError(errno, name);
-  try {
-    ReadStream(fd, MaxContourFileBytes + 1, name,
-               [&](std::string_view bytes) { WriteAll(held, bytes, name); });
-  } catch (...) {
-    close(held);
-    throw;
+/// The points of the contour file `path` in `format`: a stream's to its end, a regular file's
+/// within the contour file's bounds (its size is refused before anything is read), and anything
+/// else refused as the contour reader refuses it.
+ReadInput ReadFilePoints(const std::string& path, const ContourLayout& layout,
+                         ContourFormat format) {
+  const OpenedInput file(path);
+  if (!IsStream(file.Mode())) {
+    // The code says which kind of file it was, for callers that report it.
+    if (!S_ISREG(file.Mode()))
+      throw FileFault(FileAccessDeniedText, S_ISDIR(file.Mode()) ? EISDIR : EACCES, 0);
+    if (file.Size() > MaxContourFileBytes) RaiseFileFault(ContourFileTooLargeText);
   }
-  return held;
+  return ReadPoints(file.Get(), path, layout, format);
 }
 
 }  // namespace
@@ -128,60 +171,21 @@ std::string ShownInputName(const std::string& given) {
 }
 
 ContourInput::ContourInput(std::string given, const ContourLayout& layout)
-    : given_(std::move(given)), shown_(ShownInputName(given_)), readerPath_(given_) {
-  if (given_.empty()) RaiseFileFault(InvalidFilenameText);
-  const ContourFormat format =
-      FormatFor(given_ == StandardStreamName ? std::string() : given_, layout.Format);
+    : shown_(ShownInputName(given)) {
+  if (given.empty()) RaiseFileFault(InvalidFilenameText);
+  const bool standardInput = given == StandardStreamName;
+  const ContourFormat format = FormatFor(standardInput ? std::string() : given, layout.Format);
   CheckLayoutFits(format, layout);
-  if (given_ == StandardStreamName) {
-    held_ = HoldStream(STDIN_FILENO, shown_);
-  } else {
-    const OwnDescriptor stream(OpenIfStream(given_));
-    if (stream.Get() >= 0) held_ = HoldStream(stream.Get(), given_);
-  }
-  if (held_ >= 0) readerPath_ = "/proc/self/fd/" + std::to_string(held_);
-  if (format != ContourFormat::Xy) HoldAsContourFile(layout, format);
+  ReadInput read = standardInput ? ReadPoints(STDIN_FILENO, shown_, layout, format)
+                                 : ReadFilePoints(given, layout, format);
+  points_ = std::move(read.Points);
+  shape_ = std::move(read.WholeShape);
+  featureRead_ = read.FeatureRead;
+  inDegrees_ = read.InDegrees;
 }
 
-ContourInput::ContourInput(const std::vector<Point>& points, std::string shown)
-    : given_(shown), shown_(std::move(shown)) {
-  HoldPoints(points);
-}
-
-void ContourInput::HoldAsContourFile(const ContourLayout& layout, ContourFormat format) {
-  ContourLayout settled = layout;
-  settled.Format = format;
-  HoldPoints(ReadContourPoints(readerPath_, settled));
-}
-
-void ContourInput::HoldPoints(const std::vector<Point>& points) {
-  std::string text;
-  for (const Point& point : points)
-    text += JsonNumber(point.X) + ' ' + JsonNumber(point.Y) + '\n';
-  const int held = memfd_create("contour", MFD_CLOEXEC);
-  if (held < 0) RaiseFileError(errno, shown_);
-  try {
-    WriteAll(held, text, shown_);
-  } catch (...) {
-    close(held);
-    throw;
-  }
-  if (held_ >= 0) close(held_);
-  held_ = held;
-  readerPath_ = "/proc/self/fd/" + std::to_string(held_);
-}
-
-ContourInput::ContourInput(ContourInput&& other) noexcept
-    : given_(std::move(other.given_)),
-      shown_(std::move(other.shown_)),
-      readerPath_(std::move(other.readerPath_)),
-      held_(other.held_) {
-  other.held_ = -1;
-}
-
-ContourInput::~ContourInput() {
-  if (held_ >= 0) close(held_);
-}
+ContourInput::ContourInput(std::vector<Point> points, std::string shown)
+    : shown_(std::move(shown)), points_(std::move(points)) {}
 
 std::string ReadWholeText(const std::string& given) {
   if (given.empty()) RaiseFileFault(InvalidFilenameText);
@@ -193,15 +197,11 @@ std::string ReadWholeText(const std::string& given) {
   if (given == StandardStreamName) {
     ReadStream(STDIN_FILENO, readLimit, ShownInputName(given), take);
   } else {
-    int fd = OpenIfStream(given, &waitRanOut);
-    if (fd < 0) fd = open(given.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) RaiseFileError(errno, given);
-    const OwnDescriptor file(fd);
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) RaiseFileError(EISDIR, given);
-    if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > ListByteLimit)
-      RaiseFileFault(ListTooLargeText);
-    ReadStream(fd, readLimit, given, take);
+    const OpenedInput file(given);
+    waitRanOut = file.WaitRanOut();
+    if (S_ISDIR(file.Mode())) RaiseFileError(EISDIR, given);
+    if (S_ISREG(file.Mode()) && file.Size() > ListByteLimit) RaiseFileFault(ListTooLargeText);
+    ReadStream(file.Get(), readLimit, given, take);
   }
   if (text.size() > ListByteLimit) RaiseFileFault(ListTooLargeText);
   // A writer that comes after the wait would find no reader and wait for ever.

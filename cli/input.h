@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contour/contourformat.h"
@@ -11,50 +13,49 @@ namespace rectfit {
 /// The name that stands for standard input (and standard output) on the command line.
 inline constexpr std::string_view StandardStreamName = "-";
 
-/// A contour file named on the command line, ready for the contour reader, which reads regular
-/// files only (a window's replay reads the file again, and a stream cannot be read twice).
+/// The points of a contour file named on the command line, read once, for the run and for the
+/// windows' replays alike.
 ///
-/// "-" is standard input, read to its end. A path that names a pipe, a FIFO, a socket or a
-/// character device (a terminal, /dev/stdin) is read to its end too, once: it is opened without
-/// waiting, so that a FIFO that no program writes to reads as empty at once instead of waiting
-/// for a writer, and a stream with a writer is read until the writer closes it. The bytes are
-/// held in an anonymous memory file that the reader opens as a regular file. Every other path
-/// goes to the reader as given. A stream is read up to the most bytes a contour file may hold and
-/// a byte more, so that an endless one ends too and the reader refuses it by its size.
+/// "-" is standard input, read to its end. A path is opened once, without waiting, so that a
+/// FIFO that no program writes to reads as empty at once instead of waiting for a writer: a pipe,
+/// a FIFO, a socket or a character device (a terminal, /dev/stdin) is read to its end, and a
+/// stream with a writer is read until the writer closes it; a regular file is read within the
+/// contour file's bounds; anything else (a directory) is refused as the contour reader refuses
+/// it. A stream is read up to the most bytes a contour file may hold and a byte more, so that an
+/// endless one ends too and is refused by its size.
 ///
-/// A file in another format than the contour file's (CSV, WKT, GeoJSON, by `layout` or by the
-/// name's suffix) is read by its reader, and its points are held in the contour file's layout,
-/// each number in the shortest text that reads back as the same double, so that the run and the
-/// windows' replays read exactly those points.
+/// The bytes are read in the layout's format (CSV, WKT, GeoJSON, by `layout` or by the name's
+/// suffix; the contour file's own layout otherwise), and the points are held as they stand.
 class ContourInput {
  public:
-  /// Opens `given` as above; raises the file errors (FileFault) of opening and reading it, and
-  /// the faults of its text for a file in another format.
+  /// Reads `given` as above; raises the file errors (FileFault) of opening and reading it, and
+  /// the faults of its text.
   explicit ContourInput(std::string given, const ContourLayout& layout = {});
-  ContourInput(ContourInput&& other) noexcept;
-  ContourInput& operator=(ContourInput&&) = delete;
-  ContourInput(const ContourInput&) = delete;
-  ContourInput& operator=(const ContourInput&) = delete;
-  ~ContourInput();
 
-  /// Points (turned into a frame, or sampled) held in the contour file's layout as a format's
-  /// are, shown as `shown`.
-  ContourInput(const std::vector<Point>& points, std::string shown);
+  /// Points (turned into a frame, or sampled) held as a file's are, shown as `shown`.
+  ContourInput(std::vector<Point> points, std::string shown);
 
-  /// Replaces what the reader reads by `points`, held as above.
-  void HoldPoints(const std::vector<Point>& points);
+  /// Replaces the points by `points`.
+  void HoldPoints(std::vector<Point> points) { points_ = std::move(points); }
 
   /// The name that messages show.
   const std::string& Shown() const { return shown_; }
-  /// The path for the reader.
-  const std::string& ReaderPath() const { return readerPath_; }
+  /// The points as they stand in the input, before any shift.
+  const std::vector<Point>& Points() const { return points_; }
+  /// The whole shape of a CSV, WKT or GeoJSON input as read (the points are its greedy ring);
+  /// none for the contour file's own layout, which holds one ring.
+  const std::optional<Shape>& WholeShape() const { return shape_; }
+  /// The feature of a GeoJSON FeatureCollection that was read.
+  std::optional<std::size_t> FeatureRead() const { return featureRead_; }
+  /// Whether the input is GeoJSON in longitude and latitude, so measured in square degrees.
+  bool InDegrees() const { return inDegrees_; }
 
  private:
-  /// Reads the file at the reader's path in `format` and holds its points as a contour file.
-  void HoldAsContourFile(const ContourLayout& layout, ContourFormat format);
-
-  std::string given_, shown_, readerPath_;
-  int held_ = -1;  // the memory file that holds a stream's bytes, or the points of a format
+  std::string shown_;
+  std::vector<Point> points_;
+  std::optional<Shape> shape_;
+  std::optional<std::size_t> featureRead_;
+  bool inDegrees_ = false;
 };
 
 /// How messages show the contour file `given` on the command line.

@@ -239,25 +239,29 @@ std::string OptimumOutput::JsonMember(const Shift& shift, double angle) const {
 
 std::string OptimumOutput::PlainLines() const {
   if (!request_.Optimum) return BestLines();
+  return OptimumPlainLines(study_->Best, *study_->Grid, locale_) + BestLines();
+}
+
+std::string OptimumPlainLines(const std::optional<LatticeRectangle>& best, const Lattice& grid,
+                              const NumberLocale& locale) {
   const std::string dash = "—";
   std::string rectangle = dash, type1 = dash, type2 = dash, moves = dash;
-  const std::optional<LatticeRectangle>& best = study_->Best;
   if (best) {
     const Box& b = best->Rectangle;
-    rectangle = "[" + Text(b.XMin, locale_) + "; " + Text(b.XMax, locale_) + "] × [" +
-                Text(b.YMin, locale_) + "; " + Text(b.YMax, locale_) + "]";
-    type1 = Text(best->Type1, locale_);
-    type2 = Text(best->Type2, locale_);
+    rectangle = "[" + Text(b.XMin, locale) + "; " + Text(b.XMax, locale) + "] × [" +
+                Text(b.YMin, locale) + "; " + Text(b.YMax, locale) + "]";
+    type1 = Text(best->Type1, locale);
+    type2 = Text(best->Type2, locale);
     const LatticeMoves& m = best->Moves;
     moves = std::to_string(m.I) + " " + std::to_string(m.J) + " " + std::to_string(m.K) + " " +
             std::to_string(m.L);
   }
-  const OptimumLabels& labels = locale_.IsRussian() ? RussianOptimumLabels : EnglishOptimumLabels;
-  const std::string lattice = std::to_string(study_->Grid->LeftCount()) + " × " +
-                              std::to_string(study_->Grid->BottomCount());
+  const OptimumLabels& labels = locale.IsRussian() ? RussianOptimumLabels : EnglishOptimumLabels;
+  const std::string lattice =
+      std::to_string(grid.LeftCount()) + " × " + std::to_string(grid.BottomCount());
   return std::string(labels.Rectangle) + ": " + rectangle + '\n' + labels.Type1 + ": " + type1 +
          '\n' + labels.Type2 + ": " + type2 + '\n' + labels.Moves + ": " + moves + '\n' +
-         labels.Lattice + ": " + lattice + '\n' + BestLines();
+         labels.Lattice + ": " + lattice + '\n';
 }
 
 std::string OptimumOutput::FrontierCsv() const {

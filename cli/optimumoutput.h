@@ -44,6 +44,10 @@ std::vector<double> ParseBounds(const std::string& text);
 /// at its end.
 std::string WithMember(std::string json, const std::string& member);
 
+/// The plain output's lines of a best rectangle (or its absence) on `grid`.
+std::string OptimumPlainLines(const std::optional<LatticeRectangle>& best, const Lattice& grid,
+                              const NumberLocale& locale);
+
 /// The best rectangle and the frontier of one run, computed once after it.
 class OptimumOutput {
  public:

@@ -22,17 +22,14 @@ ReplayedRun::ReplayedRun(const NumberLocale& locale, const RunInputs& inputs)
   }
 }
 
-Run ReplayedRun::Calculate(const std::string* readerPath) {
-  if (readerPath != nullptr) {
-    form_.RadioButton1 = false;
-    form_.OpenDialogFileName = *readerPath;
-  }
+Run ReplayedRun::Calculate(const std::vector<Point>* points) {
+  if (points != nullptr) form_.RadioButton1 = false;
   double shiftX = 0, shiftY = 0;
   ContourReadOptions read;
   read.ShiftX = &shiftX;
   read.ShiftY = &shiftY;
   read.ShiftToAxes = shiftToAxes_;
-  const Results figures = rectfit::Calculate(*state_, form_, read);
+  const Results figures = rectfit::Calculate(*state_, form_, read, points);
   const std::optional<ContourPolygon> polygon = ContourPolygonOf(*state_);
   Run run = RunOfState(*state_, figures, shiftX, shiftY);
   GivePolygon(run, polygon);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calculate/calculate.h"
 #include "cli/results.h"
@@ -21,10 +22,10 @@ class ReplayedRun {
   /// The form's fields filled from `inputs`, read in `locale`.
   ReplayedRun(const NumberLocale& locale, const RunInputs& inputs);
 
-  /// Calculate on the contour file at `readerPath` when given (shifted onto the axes as
+  /// Calculate on `points` when given, the input's as they stand (shifted onto the axes as
   /// `inputs` ask), else on the inputs' ellipse; the run as a value, with its exact figures and
   /// warnings. Raises what Calculate raises.
-  Run Calculate(const std::string* readerPath);
+  Run Calculate(const std::vector<Point>* points);
 
   /// The state and the form the windows replay.
   State& Computed() { return *state_; }

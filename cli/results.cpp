@@ -56,6 +56,7 @@ std::string InputsJson(const NumberLocale& locale, const RunInputs& inputs) {
             ", \"b\": " + ConvertedJson(locale, inputs.Ellipse[1]) +
             ", \"n\": " + ConvertedJson(locale, inputs.Ellipse[2]);
   }
+  if (inputs.FeatureRead) json += ", \"feature\": " + std::to_string(*inputs.FeatureRead);
   return json + ", \"step\": " + ConvertedJson(locale, inputs.Step) +
          ", \"step_text\": " + JsonString(inputs.Step) +
          ", \"threshold\": " + ConvertedJson(locale, inputs.Threshold) +

@@ -30,6 +30,10 @@ struct RunInputs {
   bool ShiftToAxes = false;
   /// --angle: the run's frame, turned by this many degrees (0: the input's own).
   double Angle = 0;
+  /// --densify: points inserted so that no segment is longer than step / 4 before the run.
+  bool Densify = false;
+  /// The feature of a GeoJSON FeatureCollection that was read, once the run has read it.
+  std::optional<std::size_t> FeatureRead;
 };
 
 /// A number typed for rectfit-cli: in the locale's separator, "." always accepted too.

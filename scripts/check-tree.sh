@@ -111,7 +111,6 @@ declare -A state_users=(
   [lib/contour]="the readers and the sampling fill the state the windows run on"
   [lib/rectfit]="the value API runs the engine on a state of its own (not in rectfit.h)"
   [gui/calculate]="the main window's Calculate runs on the program-wide state"
-  [gui/draw]="the viewport and the world coordinates the picture and graph windows share"
   [gui/drawingwindow]="the drawing windows' replays start from the state"
   [gui/picture]="the picture window replays the run on the state"
   [gui/graph]="the graph window replays the run on the state"

@@ -17,6 +17,8 @@ packages=(
   # the Python package's optional parts, its types and its pip build, and the shapes it is tried on
   python3-pandas python3-distributed python3-mypy python3-setuptools python3-wheel python3-pip
   python3-venv python3-skimage python3-opencv
+  # layers: GeoPandas with GeoPackage through Fiona, and the sample layers of GeoPandas and sf
+  python3-geopandas python3-fiona r-cran-sf
   # a decimal-comma locale made by localedef for a test of the drawings' number text
   locales
   # the windows' translations

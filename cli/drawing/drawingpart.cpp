@@ -61,21 +61,23 @@ class Session : public DrawingSession {
     return PngBytes(surface.Image());
   }
 
-  std::string PicturePng(State& run, const FormInputs& form, bool shiftToAxes, bool moves,
-                         const std::optional<Box>& best, const MessageSink& messages) override {
+  std::string PicturePng(State& run, const FormInputs& form, const std::vector<Point>* contour,
+                         bool shiftToAxes, bool moves, const std::optional<Box>& best,
+                         const MessageSink& messages) override {
     ReplayDialogs dialogs(moves, messages);
     DrawingSurface surface(PictureSize, PictureSize);
-    DrawPicture(run, form, dialogs, surface, shiftToAxes);
-    if (best) DrawBox(run, surface, clGreen, *best);
+    Viewport view;
+    DrawPicture(run, view, form, dialogs, surface, shiftToAxes, contour);
+    if (best) DrawBox(view, surface, clGreen, *best);
     return PngBytes(surface.Image());
   }
 
-  std::string GraphPng(State& run, const FormInputs& form, bool shiftToAxes,
-                       const MessageSink& messages) override {
+  std::string GraphPng(State& run, const FormInputs& form, const std::vector<Point>* contour,
+                       bool shiftToAxes, const MessageSink& messages) override {
     ReplayDialogs dialogs(false, messages);
     DrawingSurface surface(GraphWidth, GraphHeight);
     GraphState graph;
-    DrawGraph(run, graph, form, dialogs, surface, shiftToAxes);
+    DrawGraph(run, graph, form, dialogs, surface, shiftToAxes, contour);
     return PngBytes(surface.Image());
   }
 

@@ -24,8 +24,9 @@ namespace rectfit {
 
 // rectfit-cli's drawing part: the windows' drawings as PNG, in a shared object that rectfit-cli
 // opens only when it is asked for a drawing, so that its other runs load no Qt. What crosses is
-// plain data (the windows' replays take the run's state as Calculate left it, as the windows do)
-// and the part's errors are the system's exceptions.
+// plain data (the windows' replays take the run's state as Calculate left it, as the windows do,
+// and the points the run took, so that the input is read once) and the part's errors are the
+// system's exceptions.
 
 /// Where the replays' message boxes go.
 using MessageSink = std::function<void(const std::string&)>;
@@ -39,11 +40,14 @@ class DrawingSession {
   virtual std::string FrontierPlotPng(const FrontierPlotData& data, PlotLanguage language) = 0;
   /// The picture window's activation on `run`, the state that Calculate left on `form`'s
   /// inputs, as its 850 × 850 bitmap: `moves` answers its question, `best` is drawn over it in
-  /// green. `shiftToAxes`: the run read its file from the axes.
-  virtual std::string PicturePng(State& run, const FormInputs& form, bool shiftToAxes, bool moves,
+  /// green. In file mode the replay takes `contour`, the points the run took as they stand in
+  /// the input (null in ellipse mode); `shiftToAxes`: the run took them from the axes.
+  virtual std::string PicturePng(State& run, const FormInputs& form,
+                                 const std::vector<Point>* contour, bool shiftToAxes, bool moves,
                                  const std::optional<Box>& best, const MessageSink& messages) = 0;
-  /// The graph window's activation on `run` as its 851 × 857 bitmap.
-  virtual std::string GraphPng(State& run, const FormInputs& form, bool shiftToAxes,
+  /// The graph window's activation on `run` as its 851 × 857 bitmap, its contour as above.
+  virtual std::string GraphPng(State& run, const FormInputs& form,
+                               const std::vector<Point>* contour, bool shiftToAxes,
                                const MessageSink& messages) = 0;
   /// The picture of a run in a turned frame, in the input's coordinates: `contour` as given,
   /// each of `rectangles` as a closed polygon in its colour, on an 850 × 850 bitmap.
@@ -71,7 +75,7 @@ inline constexpr const char* DrawingPartFileName = "rectfit-cli-drawing.so";
 
 /// The interface's number: raised on any change to the classes above or to what the entry
 /// returns, which the layout below cannot see (the order of the virtual functions).
-inline constexpr std::uint32_t DrawingPartInterface = 3;
+inline constexpr std::uint32_t DrawingPartInterface = 5;
 
 /// The figures of the layout of what crosses between rectfit-cli and its part, by name.
 inline constexpr std::array<std::string_view, 22> DrawingPartLayoutNames = {
@@ -83,10 +87,10 @@ inline constexpr std::array<std::string_view, 22> DrawingPartLayoutNames = {
     "offsetof(State, StepError2)",
     "offsetof(State, StepCount)",
     "offsetof(State, ContourArea)",
-    "offsetof(State, ImageWidth)",
-    "offsetof(State, LabelFontSize)",
+    "offsetof(State, DrawSteps)",
     "offsetof(State, ContourShiftY)",
     "sizeof(Point)",
+    "sizeof(std::vector<Point>)",
     "sizeof(Box)",
     "sizeof(TurnedRectangle)",
     "sizeof(ErrorPoint)",
@@ -121,10 +125,10 @@ constexpr DrawingPartLayout ThisBuildsLayout() {
       offsetof(State, StepError2),
       offsetof(State, StepCount),
       offsetof(State, ContourArea),
-      offsetof(State, ImageWidth),
-      offsetof(State, LabelFontSize),
+      offsetof(State, DrawSteps),
       offsetof(State, ContourShiftY),
       sizeof(Point),
+      sizeof(std::vector<Point>),
       sizeof(Box),
       sizeof(TurnedRectangle),
       sizeof(ErrorPoint),

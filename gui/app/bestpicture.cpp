@@ -43,9 +43,10 @@ std::optional<LatticeRectangle> DrawBestPicture(const State& run, bool shiftToAx
   // The replay works on a copy, so the window's state stays as the run left it.
   auto picture = std::make_unique<State>(run);
   NoQuestionDialogs quiet(dialogs);
-  DrawPicture(*picture, form, quiet, surface, shiftToAxes);
+  Viewport view;
+  DrawPicture(*picture, view, form, quiet, surface, shiftToAxes);
   // The replay works in the run's frame, so the rectangle is drawn as found.
-  if (study.Best()) DrawBox(*picture, surface, clGreen, study.Best()->Rectangle);
+  if (study.Best()) DrawBox(view, surface, clGreen, study.Best()->Rectangle);
   return study.Best();
 }
 

@@ -24,9 +24,9 @@ const QPoint DesignPosition(137, 64);
 
 }  // namespace
 
-void DrawBestRectangle(const State& run, DrawingSurface& bitmap) {
+void DrawBestRectangle(const State& run, const Viewport& view, DrawingSurface& bitmap) {
   const LatticeStudy study(run, ContourPolygonOf(run), run.Step);
-  if (study.Best()) DrawBox(run, bitmap, clGreen, study.Best()->Rectangle);
+  if (study.Best()) DrawBox(view, bitmap, clGreen, study.Best()->Rectangle);
 }
 
 FrontierWindow::FrontierWindow(State& state, const TForm1& form1, Dialogs& dialogs, QWidget* parent)

@@ -50,6 +50,14 @@ QString Template(const RunWarning& warning) {
       return WarningLine::tr(
           "Последняя точка (%1; %2) не совпадает с первой (%3; %4): оценки "
           "не учитывают замыкающий отрезок.");
+    case WarningKind::PartOfShape:
+      return WarningLine::tr(
+          "Счёт взял только внешнее кольцо части %1 фигуры из %2 частей и %3 колец; точные "
+          "ошибки — всей фигуры.");
+    case WarningKind::GeographicCrs:
+      return WarningLine::tr(
+          "Координаты — градусы долготы и широты, и площади в квадратных градусах; сначала "
+          "переведите слой в равновеликую проекцию.");
     case WarningKind::NotSimple:
       break;
   }

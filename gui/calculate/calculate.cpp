@@ -8,6 +8,7 @@
 #include "core/fault.h"
 #include "core/realformat.h"
 #include "engine/engine.h"
+#include "io/fileerror.h"
 
 namespace rectfit {
 
@@ -26,15 +27,36 @@ Results RunApproximation(State& state) {
   }
 }
 
+/// Points read before the run, placed as the contour file's reader places a file's: points 1 to
+/// N, the counter one past the last, then the shift onto the axes, the extremes and the
+/// starting rectangle.
+void PlaceHeldContour(State& state, const Ring& held, int& counter,
+                      const ContourReadOptions& options) {
+  if (held.size() > static_cast<std::size_t>(MaxPoints))
+    RaiseFileFault(std::string(TooManyPointsText));
+  if (options.OnOpened) options.OnOpened();
+  state.PointCount = 0;
+  counter = 1;
+  for (const Point& point : held) {
+    state.MakeRoomForPoint(counter);
+    state.PointX[counter] = point.X;
+    state.PointY[counter] = point.Y;
+    ++counter;
+  }
+  state.PointCount = counter - 1;
+  if (!options.AsRead) PlaceFileContour(state, options);
+}
+
 }  // namespace
 
-Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& readOptions) {
+Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& readOptions,
+                  const Ring* held) {
   // The Save button comes first, so it is offered in ellipse mode even when a step below fails.
   if (form.EllipseSelected()) form.ShowSaveButton();
   state.MinError2 = form.FieldValue(ThresholdEdit);
   state.Step = form.FieldValue(StepEdit);
   state.SourceKind = ContourSource(form);
-  RebuildContour(state, form, state.LoopIndex, readOptions);
+  RebuildContour(state, form, state.LoopIndex, readOptions, held);
 
   const Results results = RunApproximation(state);
 
@@ -50,9 +72,11 @@ ContourKind ContourSource(const FormInputs& form) {
 }
 
 void RebuildContour(State& state, const FormInputs& form, int& counter,
-                    const ContourReadOptions& options) {
+                    const ContourReadOptions& options, const Ring* held) {
   if (form.EllipseSelected()) {
     GenerateEllipse(state, form, counter);
+  } else if (held != nullptr) {
+    PlaceHeldContour(state, *held, counter, options);
   } else {
     ContourReadOptions read = options;
     read.ShiftToAxes = read.ShiftToAxes || form.RunsFromAxes();

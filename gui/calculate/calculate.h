@@ -7,6 +7,7 @@
 #include "contour/contourfile.h"
 #include "core/forminputs.h"
 #include "core/numberlocale.h"
+#include "core/point.h"
 #include "core/state.h"
 #include "engine/engine.h"
 
@@ -30,14 +31,19 @@ ContourKind ContourSource(const FormInputs& form);
 /// the ellipse from Edit1 to Edit3, or the file last confirmed in the Open dialog ("Invalid
 /// filename" before anything is touched when Open was never confirmed). `counter` is the point
 /// counter; `options` go to the file's reader, from the axes also when the form runs from them.
+/// In file mode, `held` points stand for the file: rectfit-cli reads its input once and hands the
+/// points, as they stand in it, to the run and to both windows' replays; they are placed as the
+/// reader places a file's.
 void RebuildContour(State& state, const FormInputs& form, int& counter,
-                    const ContourReadOptions& options = {});
+                    const ContourReadOptions& options = {}, const Ring* held = nullptr);
 
 /// Calculate (Button1Click's body): converts the inputs, builds the contour, runs the
 /// approximation and writes the three results. Raises the system's errors where they arise;
 /// what was done before stays done. Returns the results as numbers too. `readOptions` go to the
-/// contour file's reader in file mode (rectfit-cli takes the shifts from it).
-Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& readOptions = {});
+/// contour file's reader in file mode (rectfit-cli takes the shifts from it), and `held` points
+/// stand for the file as in RebuildContour.
+Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& readOptions = {},
+                  const Ring* held = nullptr);
 
 /// The main window's fields as plain values, for rectfit-cli and the tests.
 class FieldForm : public CalculateForm {

@@ -45,36 +45,26 @@ Extremes FindExtremes(std::span<const double> xs, std::span<const double> ys) {
   return e;
 }
 
-std::span<const double> ContourXs(const State& state) {
-  return std::span<const double>(state.PointX).subspan(1, state.PointCount);
+Viewport ViewportPresets(int imageWidth, int imageHeight) {
+  Viewport view;
+  view.ImageWidth = imageWidth;
+  view.ImageHeight = imageHeight;
+  view.PlotLeft = Margin;
+  view.PlotBottom = view.ImageHeight - Margin;
+  view.OriginX = 300.0;
+  view.OriginY = 300.0;
+  view.UnitsPerPixel = 1.0;
+  view.LabelFontSize = 15;
+  return view;
 }
 
-std::span<const double> ContourYs(const State& state) {
-  return std::span<const double>(state.PointY).subspan(1, state.PointCount);
-}
-
-void ViewportPresets(State& state, int imageWidth, int imageHeight) {
-  state.ImageWidth = imageWidth;
-  state.ImageHeight = imageHeight;
-  state.PlotLeft = Margin;
-  state.PlotBottom = state.ImageHeight - Margin;
-  state.OriginX = 300.0;
-  state.OriginY = 300.0;
-  state.UnitsPerPixel = 1.0;
-  state.LabelFontSize = 15;
-}
-
-void FitPoints(State& state, std::span<const double> xs, std::span<const double> ys,
+void FitPoints(Viewport& view, std::span<const double> xs, std::span<const double> ys,
                Dialogs& dialogs) {
   const Extremes e = FindExtremes(xs, ys);
-  FitRectangle(state, e.Max, e.Min, dialogs);
+  FitRectangle(view, e.Max, e.Min, dialogs);
 }
 
-void FitContour(State& state, Dialogs& dialogs) {
-  FitPoints(state, ContourXs(state), ContourYs(state), dialogs);
-}
-
-void FitRectangle(State& state, Point a, Point b, Dialogs& dialogs) {
+void FitRectangle(Viewport& view, Point a, Point b, Dialogs& dialogs) {
   const double highX = a.X > b.X ? a.X : b.X;
   const double lowX = a.X > b.X ? b.X : a.X;
   const double highY = a.Y > b.Y ? a.Y : b.Y;
@@ -85,25 +75,25 @@ void FitRectangle(State& state, Point a, Point b, Dialogs& dialogs) {
     dialogs.Message("Error");
     return;
   }
-  const int availableWidth = state.ImageWidth - 2 * state.PlotLeft;
-  const int availableHeight = state.ImageHeight - 2 * (state.ImageHeight - state.PlotBottom);
+  const int availableWidth = view.ImageWidth - 2 * view.PlotLeft;
+  const int availableHeight = view.ImageHeight - 2 * (view.ImageHeight - view.PlotBottom);
   const double scaleX = Divide(width, availableWidth);
   const double scaleY = Divide(height, availableHeight);
-  state.UnitsPerPixel = scaleX > scaleY ? scaleX : scaleY;
+  view.UnitsPerPixel = scaleX > scaleY ? scaleX : scaleY;
   // The slack of each axis is split equally between its two sides.
-  const Extended unitsPerPixel = state.UnitsPerPixel;
-  state.OriginX = FiniteOrFault(lowX - (availableWidth * unitsPerPixel - width) / 2);
-  state.OriginY = FiniteOrFault(lowY - (availableHeight * unitsPerPixel - height) / 2);
+  const Extended unitsPerPixel = view.UnitsPerPixel;
+  view.OriginX = FiniteOrFault(lowX - (availableWidth * unitsPerPixel - width) / 2);
+  view.OriginY = FiniteOrFault(lowY - (availableHeight * unitsPerPixel - height) / 2);
 }
 
-std::int32_t WorldToPixelX(const State& state, double x) {
-  const Extended difference = Extended{x} - state.OriginX;
-  return TruncatePixel(DivideByScale(difference, state.UnitsPerPixel) + state.PlotLeft);
+std::int32_t WorldToPixelX(const Viewport& view, double x) {
+  const Extended difference = Extended{x} - view.OriginX;
+  return TruncatePixel(DivideByScale(difference, view.UnitsPerPixel) + view.PlotLeft);
 }
 
-std::int32_t WorldToPixelY(const State& state, double y) {
-  const Extended difference = Extended{state.OriginY} - y;
-  return TruncatePixel(DivideByScale(difference, state.UnitsPerPixel) + state.PlotBottom);
+std::int32_t WorldToPixelY(const Viewport& view, double y) {
+  const Extended difference = Extended{view.OriginY} - y;
+  return TruncatePixel(DivideByScale(difference, view.UnitsPerPixel) + view.PlotBottom);
 }
 
 }  // namespace rectfit

@@ -41,20 +41,19 @@ void FillType2Series(const State& state, GraphState& graph) {
   }
 }
 
-void DrawPolyline(const State& state, DrawingSurface& surface, Color color,
+void DrawPolyline(const Viewport& view, DrawingSurface& surface, Color color,
                   const std::vector<double>& xs, const std::vector<double>& ys, int count) {
   for (int i = 1; i <= count - 1; ++i)
-    DrawWorldSegment(state, surface, color, xs[i], ys[i], xs[i + 1], ys[i + 1]);
+    DrawWorldSegment(view, surface, color, xs[i], ys[i], xs[i + 1], ys[i + 1]);
 }
 
 /// The viewport for the series: at the design's size fitted to the type I series, as designed;
 /// at any other size to both series, whose type II curve the type I fit leaves partly outside a
 /// bitmap of another shape.
-void FitSeries(State& state, const GraphState& graph, const DrawingSurface& surface,
-               Dialogs& dialogs) {
+void FitSeries(GraphState& graph, const DrawingSurface& surface, Dialogs& dialogs) {
   const int n = graph.PlotCount;
   if (surface.Width() == GraphWidth && surface.Height() == GraphHeight) {
-    FitPoints(state, Points(graph.PlotX, n), Points(graph.PlotType1, n), dialogs);
+    FitPoints(graph.View, Points(graph.PlotX, n), Points(graph.PlotType1, n), dialogs);
     return;
   }
   // Each move's x twice, against its type I and its type II error.
@@ -65,7 +64,7 @@ void FitSeries(State& state, const GraphState& graph, const DrawingSurface& surf
   xs.insert(xs.end(), x.begin(), x.end());
   std::vector<double> ys(type1.begin(), type1.end());
   ys.insert(ys.end(), type2.begin(), type2.end());
-  FitPoints(state, xs, ys, dialogs);
+  FitPoints(graph.View, xs, ys, dialogs);
 }
 
 }  // namespace
@@ -73,29 +72,29 @@ void FitSeries(State& state, const GraphState& graph, const DrawingSurface& surf
 GraphState::GraphState()
     : PlotX(MaxMoves + 1, 0.0), PlotType1(MaxMoves + 1, 0.0), PlotType2(MaxMoves + 1, 0.0) {}
 
-void DrawGraphAxes(const State& state, const GraphState& graph, DrawingSurface& surface,
-                   Color color) {
+void DrawGraphAxes(const GraphState& graph, DrawingSurface& surface, Color color) {
+  const Viewport& view = graph.View;
   surface.SetPenColor(color);
-  surface.SetFontSize(state.LabelFontSize);
+  surface.SetFontSize(view.LabelFontSize);
   const int n = graph.PlotCount;
   const Extremes e = FindExtremes(Points(graph.PlotX, n), Points(graph.PlotType1, n));
   // The x axis along error 0 over the points, the y axis at x = 0 from error 0 up to error 1.
   AxesFrame frame;
-  frame.X0 = WorldToPixelX(state, 0);
-  frame.Y0 = WorldToPixelY(state, 0);
-  frame.Left = WorldToPixelX(state, e.Min.X);
-  frame.Right = WorldToPixelX(state, e.Max.X);
+  frame.X0 = WorldToPixelX(view, 0);
+  frame.Y0 = WorldToPixelY(view, 0);
+  frame.Left = WorldToPixelX(view, e.Min.X);
+  frame.Right = WorldToPixelX(view, e.Max.X);
   frame.Bottom = frame.Y0;
-  frame.Top = WorldToPixelY(state, 1.0);
+  frame.Top = WorldToPixelY(view, 1.0);
   DrawAxisLines(surface, frame);
 
-  const std::int64_t x1 = WorldToPixelX(state, 1.0 / n);
+  const std::int64_t x1 = WorldToPixelX(view, 1.0 / n);
   DrawXTick(surface, x1, frame.Y0);
   surface.TextOut(x1, frame.Y0 - 30, "1");
-  const std::int64_t xn = WorldToPixelX(state, 1.0);
+  const std::int64_t xn = WorldToPixelX(view, 1.0);
   DrawXTick(surface, xn, frame.Y0);
   surface.TextOut(xn - 10, frame.Y0 - 30, std::to_string(n));
-  const std::int64_t ye = WorldToPixelY(state, 0.1);
+  const std::int64_t ye = WorldToPixelY(view, 0.1);
   DrawYTick(surface, frame.X0, ye);
   surface.TextOut(frame.X0 + 20, ye - 10, "0.1");
 }
@@ -109,23 +108,23 @@ void PlotRecords(State& state, GraphState& graph, Dialogs& dialogs, DrawingSurfa
   const int n = graph.PlotCount;
   FillType1Series(state, graph);
   FillType2Series(state, graph);
-  FitSeries(state, graph, surface, dialogs);
-  DrawGraphAxes(state, graph, surface, clBlack);
-  DrawPolyline(state, surface, clRed, graph.PlotX, graph.PlotType1, n);
-  DrawPolyline(state, surface, clBlue, graph.PlotX, graph.PlotType2, n);
+  FitSeries(graph, surface, dialogs);
+  DrawGraphAxes(graph, surface, clBlack);
+  DrawPolyline(graph.View, surface, clRed, graph.PlotX, graph.PlotType1, n);
+  DrawPolyline(graph.View, surface, clBlue, graph.PlotX, graph.PlotType2, n);
 }
 
 void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs& dialogs,
-               DrawingSurface& surface, bool shiftToAxes) {
+               DrawingSurface& surface, bool shiftToAxes, const Ring* held) {
   surface.Reset();
-  ViewportPresets(state, surface.Width(), surface.Height());
+  graph.View = ViewportPresets(surface.Width(), surface.Height());
   state.MinError2 = form.FieldValue(ThresholdEdit);
   state.Step = form.FieldValue(StepEdit);
   // The graph's replay takes a file as its source before it opens it.
   state.ReplaySourceKind = ContourSource(form);
   ContourReadOptions read;
   read.ShiftToAxes = shiftToAxes;
-  RebuildContour(state, form, graph.Counter, read);
+  RebuildContour(state, form, graph.Counter, read, held);
   RunContext run = ReplayRun(state, graph.Counter);
   run.GraphContourArea = &graph.GraphContourArea;
   StartRun(state, run);

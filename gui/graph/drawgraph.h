@@ -4,8 +4,10 @@
 
 #include "core/dialogs.h"
 #include "core/forminputs.h"
+#include "core/point.h"
 #include "core/state.h"
 #include "draw/surface.h"
+#include "draw/viewport.h"
 
 namespace rectfit {
 
@@ -14,13 +16,14 @@ namespace rectfit {
 inline constexpr int GraphWidth = 851;
 inline constexpr int GraphHeight = 857;
 
-/// What the graph window keeps for itself: its copy of the contour area, its loop counter and
-/// its plot buffer. The buffer is its own, so the contour arrays keep the contour (a Save after
-/// the graph writes the contour). It is sized once, for the most moves a run can make.
+/// What the graph window keeps for itself: its copy of the contour area, its loop counter, its
+/// viewport and its plot buffer. The buffer is its own, so the contour arrays keep the contour (a
+/// Save after the graph writes the contour). It is sized once, for the most moves a run can make.
 struct GraphState {
   GraphState();
 
   double GraphContourArea = 0;
+  Viewport View;
   int Counter = 0;
   /// Point i, 1..PlotCount, lies at x = PlotX[i] = i/N; PlotType1[i] and PlotType2[i] are the
   /// type I and type II errors after move i. Element 0 is unused.
@@ -30,19 +33,19 @@ struct GraphState {
 
 /// The graph's axes for the points in the plot buffer: the x axis along error 0, the y axis at
 /// x = 0, their arrowheads, and the ticks labelled "1", N and "0.1".
-void DrawGraphAxes(const State& state, const GraphState& graph, DrawingSurface& surface,
-                   Color color);
+void DrawGraphAxes(const GraphState& graph, DrawingSurface& surface, Color color);
 
 /// Both error series of the run that the records hold (ReplayStepCount records): fills the plot
-/// buffer, fits the viewport to the type I series and draws the axes, the red type I polyline
-/// and the blue type II polyline. A run without moves draws nothing.
+/// buffer, fits the graph's viewport to the type I series and draws the axes, the red type I
+/// polyline and the blue type II polyline. A run without moves draws nothing.
 void PlotRecords(State& state, GraphState& graph, Dialogs& dialogs, DrawingSurface& surface);
 
 /// The graph window's activation: a fresh `surface`, the contour rebuilt from the main window's
 /// inputs, the approximation replayed without drawing, then the two series plotted. Raises the
 /// errors that end it; what was drawn by then stays on the surface. With `shiftToAxes` a contour
-/// file is read as a run from the axes reads it.
+/// file is read as a run from the axes reads it; `held` points stand for the file as in
+/// RebuildContour.
 void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs& dialogs,
-               DrawingSurface& surface, bool shiftToAxes = false);
+               DrawingSurface& surface, bool shiftToAxes = false, const Ring* held = nullptr);
 
 }  // namespace rectfit

@@ -1,6 +1,7 @@
 #include "picture/drawpicture.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "calculate/calculate.h"
@@ -24,26 +25,38 @@ ContourReadOptions ReplayReadOptions(State& state, bool shiftToAxes) {
   return options;
 }
 
+/// Points 1 to PointCount of the contour arrays, as spans of PointCount elements.
+std::span<const double> ContourXs(const State& state) {
+  return std::span<const double>(state.PointX).subspan(1, state.PointCount);
+}
+
+std::span<const double> ContourYs(const State& state) {
+  return std::span<const double>(state.PointY).subspan(1, state.PointCount);
+}
+
 /// The contour as a closed polyline: segments 1-2 .. (N-1)-N, then N back to 1.
-void DrawContour(const State& state, DrawingSurface& surface) {
+void DrawContour(const State& state, const Viewport& view, DrawingSurface& surface) {
   const int n = state.PointCount;
   for (int i = 1; i <= n - 1; ++i) {
-    DrawWorldSegment(state, surface, clBlack, state.PointX[i], state.PointY[i], state.PointX[i + 1],
+    DrawWorldSegment(view, surface, clBlack, state.PointX[i], state.PointY[i], state.PointX[i + 1],
                      state.PointY[i + 1]);
   }
   if (n >= 2) {
-    DrawWorldSegment(state, surface, clBlack, state.PointX[n], state.PointY[n], state.PointX[1],
+    DrawWorldSegment(view, surface, clBlack, state.PointX[n], state.PointY[n], state.PointX[1],
                      state.PointY[1]);
   }
 }
 
 /// The approximation once more, on the replay's own counters; each move is drawn in blue when
 /// the user asked for the moves.
-void ReplayApproximation(State& state, DrawingSurface& surface, int& counter) {
+void ReplayApproximation(State& state, const Viewport& view, DrawingSurface& surface,
+                         int& counter) {
   RunContext run = ReplayRun(state, counter);
   run.SkipZeroStartArea = true;
   if (state.DrawSteps == 1) {
-    run.AfterMove = [&state, &surface](Edge edge) { DrawEdge(state, surface, clBlue, edge); };
+    run.AfterMove = [&state, &view, &surface](Edge edge) {
+      DrawEdge(state, view, surface, clBlue, edge);
+    };
   }
   StartRun(state, run);
   IterateMoves(state, run);
@@ -51,63 +64,68 @@ void ReplayApproximation(State& state, DrawingSurface& surface, int& counter) {
 
 }  // namespace
 
-void DrawEdge(const State& state, DrawingSurface& surface, Color color, Edge edge) {
+void FitContour(Viewport& view, const State& state, Dialogs& dialogs) {
+  FitPoints(view, ContourXs(state), ContourYs(state), dialogs);
+}
+
+void DrawEdge(const State& state, const Viewport& view, DrawingSurface& surface, Color color,
+              Edge edge) {
   const State& s = state;
   switch (edge) {
     case EdgeRight:
-      DrawWorldSegment(s, surface, color, s.BoxXMax, s.BoxYMax, s.BoxXMax, s.BoxYMin);
+      DrawWorldSegment(view, surface, color, s.BoxXMax, s.BoxYMax, s.BoxXMax, s.BoxYMin);
       break;
     case EdgeLeft:
-      DrawWorldSegment(s, surface, color, s.BoxXMin, s.BoxYMax, s.BoxXMin, s.BoxYMin);
+      DrawWorldSegment(view, surface, color, s.BoxXMin, s.BoxYMax, s.BoxXMin, s.BoxYMin);
       break;
     case EdgeTop:
-      DrawWorldSegment(s, surface, color, s.BoxXMax, s.BoxYMax, s.BoxXMin, s.BoxYMax);
+      DrawWorldSegment(view, surface, color, s.BoxXMax, s.BoxYMax, s.BoxXMin, s.BoxYMax);
       break;
     case EdgeBottom:
-      DrawWorldSegment(s, surface, color, s.BoxXMax, s.BoxYMin, s.BoxXMin, s.BoxYMin);
+      DrawWorldSegment(view, surface, color, s.BoxXMax, s.BoxYMin, s.BoxXMin, s.BoxYMin);
       break;
   }
 }
 
-void DrawBox(const State& state, DrawingSurface& surface, Color color, const Box& box) {
-  DrawWorldSegment(state, surface, color, box.XMin, box.YMax, box.XMin, box.YMin);
-  DrawWorldSegment(state, surface, color, box.XMax, box.YMax, box.XMax, box.YMin);
-  DrawWorldSegment(state, surface, color, box.XMax, box.YMax, box.XMin, box.YMax);
-  DrawWorldSegment(state, surface, color, box.XMax, box.YMin, box.XMin, box.YMin);
+void DrawBox(const Viewport& view, DrawingSurface& surface, Color color, const Box& box) {
+  DrawWorldSegment(view, surface, color, box.XMin, box.YMax, box.XMin, box.YMin);
+  DrawWorldSegment(view, surface, color, box.XMax, box.YMax, box.XMax, box.YMin);
+  DrawWorldSegment(view, surface, color, box.XMax, box.YMax, box.XMin, box.YMax);
+  DrawWorldSegment(view, surface, color, box.XMax, box.YMin, box.XMin, box.YMin);
 }
 
-void DrawRectangle(const State& state, DrawingSurface& surface, Color color) {
+void DrawRectangle(const State& state, const Viewport& view, DrawingSurface& surface, Color color) {
   for (const Edge edge : {EdgeLeft, EdgeRight, EdgeTop, EdgeBottom})
-    DrawEdge(state, surface, color, edge);
+    DrawEdge(state, view, surface, color, edge);
 }
 
-void DrawAxes(const State& state, DrawingSurface& surface, Color color) {
+void DrawAxes(const State& state, const Viewport& view, DrawingSurface& surface, Color color) {
   surface.SetPenColor(color);
-  surface.SetFontSize(state.LabelFontSize);
+  surface.SetFontSize(view.LabelFontSize);
   const Extremes e = FindExtremes(ContourXs(state), ContourYs(state));
   // The axes cross at the user's origin, where the contour was before it was shifted.
   AxesFrame frame;
-  frame.X0 = WorldToPixelX(state, -state.ContourShiftX);
-  frame.Y0 = WorldToPixelY(state, -state.ContourShiftY);
-  frame.Left = WorldToPixelX(state, e.Min.X);
-  frame.Right = WorldToPixelX(state, e.Max.X);
-  frame.Bottom = WorldToPixelY(state, e.Min.Y);
-  frame.Top = WorldToPixelY(state, e.Max.Y);
+  frame.X0 = WorldToPixelX(view, -state.ContourShiftX);
+  frame.Y0 = WorldToPixelY(view, -state.ContourShiftY);
+  frame.Left = WorldToPixelX(view, e.Min.X);
+  frame.Right = WorldToPixelX(view, e.Max.X);
+  frame.Bottom = WorldToPixelY(view, e.Min.Y);
+  frame.Top = WorldToPixelY(view, e.Max.Y);
   DrawAxisLines(surface, frame);
 
-  const std::int64_t x1 = WorldToPixelX(state, 1 - state.ContourShiftX);
+  const std::int64_t x1 = WorldToPixelX(view, 1 - state.ContourShiftX);
   DrawXTick(surface, x1, frame.Y0);
   surface.TextOut(x1, frame.Y0 + 10, "1");
-  const std::int64_t y1 = WorldToPixelY(state, 1 - state.ContourShiftY);
+  const std::int64_t y1 = WorldToPixelY(view, 1 - state.ContourShiftY);
   DrawYTick(surface, frame.X0, y1);
   surface.TextOut(frame.X0 - 20, y1 - 10, "1");
 }
 
-void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface,
-                 bool shiftToAxes) {
+void DrawPicture(State& state, Viewport& view, const FormInputs& form, Dialogs& dialogs,
+                 DrawingSurface& surface, bool shiftToAxes, const Ring* held) {
   state.DrawSteps = dialogs.AskYesNo(std::string(StepQuestion)) ? 1 : 0;
   surface.Reset();
-  ViewportPresets(state, surface.Width(), surface.Height());
+  view = ViewportPresets(surface.Width(), surface.Height());
   // Read once, before the contour is rebuilt.
   state.MinError2 = form.FieldValue(ThresholdEdit);
   state.Step = form.FieldValue(StepEdit);
@@ -115,13 +133,13 @@ void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, Drawing
   state.ContourShiftY = 0;
   state.ReplaySourceKind = ContourKind::Ellipse;
   int counter = 0;
-  RebuildContour(state, form, counter, ReplayReadOptions(state, shiftToAxes));
-  FitContour(state, dialogs);
-  DrawContour(state, surface);
-  DrawRectangle(state, surface, clBlack);
-  ReplayApproximation(state, surface, counter);
-  DrawRectangle(state, surface, clRed);
-  DrawAxes(state, surface, clBlack);
+  RebuildContour(state, form, counter, ReplayReadOptions(state, shiftToAxes), held);
+  FitContour(view, state, dialogs);
+  DrawContour(state, view, surface);
+  DrawRectangle(state, view, surface, clBlack);
+  ReplayApproximation(state, view, surface, counter);
+  DrawRectangle(state, view, surface, clRed);
+  DrawAxes(state, view, surface, clBlack);
 }
 
 }  // namespace rectfit

@@ -4,8 +4,10 @@
 
 #include "core/dialogs.h"
 #include "core/forminputs.h"
+#include "core/point.h"
 #include "core/state.h"
 #include "draw/surface.h"
+#include "draw/viewport.h"
 #include "geometry/exact.h"
 
 namespace rectfit {
@@ -16,24 +18,30 @@ inline constexpr int PictureSize = 850;
 /// The question that the picture window asks on every activation.
 inline constexpr std::string_view StepQuestion = "Выводить промежуточный шаг?";
 
+/// Fits the viewport to the bounding rectangle of the contour's points 1 to PointCount.
+void FitContour(Viewport& view, const State& state, Dialogs& dialogs);
+
 /// One edge of the current rectangle, between the current values of the two edges that it spans.
-void DrawEdge(const State& state, DrawingSurface& surface, Color color, Edge edge);
+void DrawEdge(const State& state, const Viewport& view, DrawingSurface& surface, Color color,
+              Edge edge);
 
 /// The current rectangle: left, right, top and bottom edge, in this order.
-void DrawRectangle(const State& state, DrawingSurface& surface, Color color);
+void DrawRectangle(const State& state, const Viewport& view, DrawingSurface& surface, Color color);
 
 /// A rectangle in the contour's coordinates, such as the best one of the lattice, drawn over the
-/// picture through the viewport of the last activation: left, right, top and bottom edge.
-void DrawBox(const State& state, DrawingSurface& surface, Color color, const Box& box);
+/// picture through the viewport of its activation: left, right, top and bottom edge.
+void DrawBox(const Viewport& view, DrawingSurface& surface, Color color, const Box& box);
 
 /// The axes through the user's origin with their arrowheads, the unit ticks and their labels.
-void DrawAxes(const State& state, DrawingSurface& surface, Color color);
+void DrawAxes(const State& state, const Viewport& view, DrawingSurface& surface, Color color);
 
 /// The picture window's activation: asks whether to draw the moves, rebuilds the contour from
-/// the main window's inputs, replays the approximation and draws it on a fresh `surface`.
-/// Raises the errors that end it; what was drawn by then stays on the surface. With
-/// `shiftToAxes` a contour file is read as a run from the axes reads it.
-void DrawPicture(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface,
-                 bool shiftToAxes = false);
+/// the main window's inputs, replays the approximation and draws it on a fresh `surface`
+/// through `view`, which it sets afresh and fits to the contour. Raises the errors that end it;
+/// what was drawn by then stays on the surface, and the viewport as it was by then. With
+/// `shiftToAxes` a contour file is read as a run from the axes reads it; `held` points stand
+/// for the file as in RebuildContour.
+void DrawPicture(State& state, Viewport& view, const FormInputs& form, Dialogs& dialogs,
+                 DrawingSurface& surface, bool shiftToAxes = false, const Ring* held = nullptr);
 
 }  // namespace rectfit

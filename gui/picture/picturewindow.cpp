@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QSize>
 #include <QString>
+#include <memory>
 
 #include "picture/drawpicture.h"
 #include "ui/placement.h"
@@ -42,7 +43,10 @@ void TForm2::OfferBest() {
 }
 
 void TForm2::ShowBest() {
-  if (DrawBest) DrawOver(DrawBest);
+  if (!DrawBest) return;
+  DrawOver([draw = DrawBest, view = view_](const State& run, DrawingSurface& bitmap) {
+    draw(run, view, bitmap);
+  });
 }
 
 void TForm2::OfferCloseKey() {
@@ -53,10 +57,11 @@ void TForm2::OfferCloseKey() {
 }
 
 DrawingWindow::DrawingWork TForm2::Draw() {
-  return {[](State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& bitmap) {
-            DrawPicture(state, form, dialogs, bitmap);
+  auto view = std::make_shared<Viewport>(view_);
+  return {[view](State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& bitmap) {
+            DrawPicture(state, *view, form, dialogs, bitmap);
           },
-          {}};
+          [this, view] { view_ = *view; }};
 }
 
 void TForm2::FormClose() {

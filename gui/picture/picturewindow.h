@@ -6,6 +6,7 @@
 #include "core/dialogs.h"
 #include "core/forminputs.h"
 #include "core/state.h"
+#include "draw/viewport.h"
 #include "drawingwindow/drawingwindow.h"
 
 namespace rectfit {
@@ -21,9 +22,10 @@ class TForm2 : public DrawingWindow {
   /// Replaces the picture by a blank white bitmap of the image's size.
   void FormClose();
 
-  /// Draws the best rectangle of the run that the picture shows over it, for Ctrl+B and the
-  /// image's context menu (which do nothing while it is unset); the program sets it.
-  std::function<void(const State&, DrawingSurface&)> DrawBest;
+  /// Draws the best rectangle of the run that the picture shows over it, through the viewport
+  /// of the picture's activation, for Ctrl+B and the image's context menu (which do nothing
+  /// while it is unset); the program sets it.
+  std::function<void(const State&, const Viewport&, DrawingSurface&)> DrawBest;
   /// The best rectangle drawn over the picture, in green, as rectfit-cli's --picture --optimum.
   void ShowBest();
 
@@ -36,6 +38,8 @@ class TForm2 : public DrawingWindow {
   /// Alt+C closes the window, as it closes the graph window.
   void OfferCloseKey();
   void OfferBest();
+
+  Viewport view_;  // as the last activation left it
 };
 
 }  // namespace rectfit

@@ -1,8 +1,5 @@
 #include "picture/turnedpicture.h"
 
-#include <memory>
-
-#include "core/state.h"
 #include "draw/viewport.h"
 #include "draw/world.h"
 
@@ -12,9 +9,7 @@ void DrawTurnedPicture(const std::vector<Point>& contour,
                        const std::vector<TurnedRectangle>& rectangles, Dialogs& dialogs,
                        DrawingSurface& surface) {
   surface.Reset();
-  // The viewport lives in a state of its own: this picture is no replay of the window's.
-  auto view = std::make_unique<State>();
-  ViewportPresets(*view, surface.Width(), surface.Height());
+  Viewport view = ViewportPresets(surface.Width(), surface.Height());
   std::vector<double> xs, ys;
   for (const Point& v : contour) {
     xs.push_back(v.X);
@@ -26,16 +21,16 @@ void DrawTurnedPicture(const std::vector<Point>& contour,
       ys.push_back(v.Y);
     }
   }
-  FitPoints(*view, xs, ys, dialogs);
+  FitPoints(view, xs, ys, dialogs);
   for (std::size_t i = 1; i < contour.size(); ++i) {
-    DrawWorldSegment(*view, surface, clBlack, contour[i - 1].X, contour[i - 1].Y, contour[i].X,
+    DrawWorldSegment(view, surface, clBlack, contour[i - 1].X, contour[i - 1].Y, contour[i].X,
                      contour[i].Y);
   }
   for (const TurnedRectangle& r : rectangles) {
     for (std::size_t c = 0; c < r.Corners.size(); ++c) {
       const Point& a = r.Corners[c];
       const Point& b = r.Corners[(c + 1) % r.Corners.size()];
-      DrawWorldSegment(*view, surface, r.Colour, a.X, a.Y, b.X, b.Y);
+      DrawWorldSegment(view, surface, r.Colour, a.X, a.Y, b.X, b.Y);
     }
   }
 }

@@ -36,6 +36,12 @@ std::string_view Template(WarningKind kind, Estimate of) {
     case WarningKind::NotClosed:
       return "The last point (%1, %2) is not the first (%3, %4), so the estimates leave out the "
              "closing segment.";
+    case WarningKind::PartOfShape:
+      return "The run took the exterior of part %1 alone of a shape of %2 parts and %3 rings; the "
+             "exact figures are the whole shape's.";
+    case WarningKind::GeographicCrs:
+      return "The coordinates are degrees of longitude and latitude, so areas are in square "
+             "degrees; project the layer to an equal-area CRS first.";
     case WarningKind::NotSimple:
       break;
   }
@@ -46,7 +52,8 @@ std::string_view Template(WarningKind kind, Estimate of) {
 /// The digits a figure of `kind` is rounded to.
 int DigitsOf(WarningKind kind) {
   // An estimate just beyond 1 must not read as 1.
-  if (kind == WarningKind::EstimateOutOfRange) return FullDigits;
+  if (kind == WarningKind::EstimateOutOfRange || kind == WarningKind::PartOfShape)
+    return FullDigits;
   const bool coordinates = kind == WarningKind::Collapsed || kind == WarningKind::AwayFromAxes ||
                            kind == WarningKind::NotClosed;
   return coordinates ? CoordinateDigits : ErrorDigits;
@@ -90,6 +97,10 @@ std::string_view WarningCode(WarningKind kind) {
       return "away-from-axes";
     case WarningKind::NotClosed:
       return "not-closed";
+    case WarningKind::PartOfShape:
+      return "part-of-shape";
+    case WarningKind::GeographicCrs:
+      return "geographic-crs";
     case WarningKind::NotSimple:
       break;
   }

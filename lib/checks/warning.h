@@ -16,10 +16,13 @@ enum class WarningKind {
   AwayFromAxes,        // the contour lies off an axis, so its estimates depend on where it lies
   NotClosed,           // the last point of a file's contour is not the first
   NotSimple,           // the contour is no simple polygon: no exact figures, no best rectangle
+  PartOfShape,    // the run took one ring of a shape with more; its exact figures are the shape's
+  GeographicCrs,  // the coordinates are degrees of longitude and latitude: areas in square degrees
 };
 
 /// The stable code of a kind: "threshold-not-met", "estimate-differs", "estimate-out-of-range",
-/// "collapsed", "away-from-axes", "not-closed" or "not-simple".
+/// "collapsed", "away-from-axes", "not-closed", "not-simple", "part-of-shape" or
+/// "geographic-crs".
 std::string_view WarningCode(WarningKind kind);
 
 /// How far an estimate may be from its exact figure before it is told.

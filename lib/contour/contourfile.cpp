@@ -280,6 +280,19 @@ void PlaceFileContour(State& state, const ContourReadOptions& options) {
   SetExtremesAndRectangle(state, extremes);
 }
 
+std::vector<Point> ReadContourPoints(ByteSource& source) {
+  // Room for the points as they come, no records: the state is only the reader's buffer.
+  auto state = std::make_unique<State>(CapacityFor(0, 1));
+  ContourReadOptions asRead;
+  asRead.AsRead = true;
+  ReadContour(*state, source, state->LoopIndex, asRead);
+  std::vector<Point> points;
+  points.reserve(static_cast<std::size_t>(state->PointCount));
+  for (int i = 1; i <= state->PointCount; ++i)
+    points.push_back({state->PointX[i], state->PointY[i]});
+  return points;
+}
+
 void ReadContourFile(State& state, const std::string& fileName, int& counter,
                      const ContourReadOptions& options) {
   if (fileName.empty()) RaiseFileFault(InvalidFilenameText);

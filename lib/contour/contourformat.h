@@ -4,8 +4,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "contour/contourfile.h"
+#include "core/point.h"
 #include "core/state.h"
 
 namespace rectfit {
@@ -50,6 +52,10 @@ void ReadContour(State& state, ByteSource& source, int& counter,
 /// ReadContourPoints, then placed as a contour file's are.
 void ReadContourFileOfItsFormat(State& state, const std::string& fileName, int& counter,
                                 const ContourReadOptions& options = {});
+
+/// The points of a contour file read from `source` as they stand (no shift, no extremes), a
+/// chunk at a time, with the reader's faults and its bound on the bytes.
+std::vector<Point> ReadContourPoints(ByteSource& source);
 
 /// The bytes of the contour file `fileName`, with the reader's bounds: a regular file of at most
 /// MaxContourFileBytes. Raises the reader's file errors.

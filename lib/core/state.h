@@ -93,12 +93,6 @@ struct State {
   double SegmentTerm = 0;
   int LoopIndex = 0;
 
-  // Drawing state shared by the picture and graph windows (the viewport).
-  int ImageWidth = 0, ImageHeight = 0;
-  int PlotLeft = 0, PlotBottom = 0;
-  double OriginX = 0, OriginY = 0, UnitsPerPixel = 0;
-  int LabelFontSize = 0;
-
   // The windows' replay state.
   int DrawSteps = 0;
   ContourKind ReplaySourceKind = ContourKind::Ellipse;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "core/fault.h"
@@ -134,7 +135,8 @@ bool WithinSegment(const Point& a, const Point& b, const Point& c) {
          c.Y <= std::max(a.Y, b.Y);
 }
 
-/// Whether the closed segments p1–p2 and q1–q2 have a point in common.
+}  // namespace
+
 bool SegmentsMeet(const Point& p1, const Point& p2, const Point& q1, const Point& q2) {
   const int o1 = Orientation(p1, p2, q1);
   const int o2 = Orientation(p1, p2, q2);
@@ -144,6 +146,8 @@ bool SegmentsMeet(const Point& p1, const Point& p2, const Point& q1, const Point
   return (o1 == 0 && WithinSegment(p1, p2, q1)) || (o2 == 0 && WithinSegment(p1, p2, q2)) ||
          (o3 == 0 && WithinSegment(q1, q2, p1)) || (o4 == 0 && WithinSegment(q1, q2, p2));
 }
+
+namespace {
 
 // ---- Simplicity ----
 
@@ -648,6 +652,44 @@ class StripSums {
 };
 
 }  // namespace
+
+int ExactTurn(const Point& a, const Point& b, const Point& c) {
+  return Orientation(a, b, c);
+}
+
+Point MeetingPoint(const Point& a, const Point& b, const Point& c, const Point& d) {
+  // An end that lies on the other segment is a common point as it stands.
+  for (const auto& [p, s, t] :
+       {std::tuple{a, c, d}, std::tuple{b, c, d}, std::tuple{c, a, b}, std::tuple{d, a, b}}) {
+    if (Orientation(s, t, p) == 0 && WithinSegment(s, t, p)) return p;
+  }
+  const double dx = b.X - a.X, dy = b.Y - a.Y;
+  const double ex = d.X - c.X, ey = d.Y - c.Y;
+  const double along = ((c.X - a.X) * ey - (c.Y - a.Y) * ex) / (dx * ey - dy * ex);
+  return {a.X + along * dx, a.Y + along * dy};
+}
+
+std::optional<Point> WhereNotSimple(const std::vector<Point>& corners) {
+  const std::size_t m = corners.size();
+  if (m < 3) return std::nullopt;
+  for (std::size_t i = 0; i < m; ++i) {
+    const Point& before = corners[(i + m - 1) % m];
+    const Point& after = corners[(i + 1) % m];
+    if (Orientation(before, corners[i], after) == 0 &&
+        SignOf(before.X - corners[i].X) == SignOf(after.X - corners[i].X) &&
+        SignOf(before.Y - corners[i].Y) == SignOf(after.Y - corners[i].Y))
+      return corners[i];
+  }
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t j = i + 2; j < m; ++j) {
+      if (i == 0 && j == m - 1) continue;  // neighbours across the closing corner
+      const Point &a = corners[i], &b = corners[(i + 1) % m];
+      const Point &c = corners[j], &d = corners[(j + 1) % m];
+      if (SegmentsMeet(a, b, c, d)) return MeetingPoint(a, b, c, d);
+    }
+  }
+  return std::nullopt;
+}
 
 std::vector<Point> DistinctCorners(const std::vector<Point>& points) {
   std::vector<Point> corners;

@@ -27,6 +27,21 @@ std::vector<Point> DistinctCorners(const std::vector<Point>& points);
 /// their shared corner. Decided with exact orientation tests by a sweep in O(N log N).
 bool IsSimplePolygon(const std::vector<Point>& corners);
 
+/// The sign of the turn from a through b to c, decided exactly: +1 when c lies left of the line
+/// from a to b, −1 right of it, 0 on it.
+int ExactTurn(const Point& a, const Point& b, const Point& c);
+
+/// Whether the closed segments a–b and c–d have a point in common, decided exactly.
+bool SegmentsMeet(const Point& a, const Point& b, const Point& c, const Point& d);
+
+/// A point where the closed polygon through `corners` (as IsSimplePolygon takes them) fails to be
+/// simple: a corner visited twice, a spike's tip, or where two edges meet; nothing when it is
+/// simple or has fewer than three corners. A quadratic search, for a polygon known not simple.
+std::optional<Point> WhereNotSimple(const std::vector<Point>& corners);
+
+/// A point that the segments a–b and c–d, which meet, have in common (their crossing, rounded).
+Point MeetingPoint(const Point& a, const Point& b, const Point& c, const Point& d);
+
 /// The polygon through the contour's points, or nothing when they do not make a simple polygon
 /// (fewer than three distinct corners, a self-intersection, no area).
 std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Point>& points);

@@ -16,6 +16,7 @@
 
 #include "core/fault.h"
 #include "core/processors.h"
+#include "geometry/shape.h"
 
 namespace rectfit {
 
@@ -355,12 +356,17 @@ OrientationTry OptimumAtAngle(const std::vector<Point>& points, double degrees, 
   return result;
 }
 
-OrientationReport BestOrientation(const std::vector<Point>& points, double step, double threshold,
-                                  const OrientationOptions& options) {
+namespace {
+
+void RequirePositiveStep(double step) {
   // A step that is no positive number raises the lattice's error before anything is done.
   if (!(step > 0) || !std::isfinite(step)) static_cast<void>(Lattice({0, 1, 0, 1}, step));
-  std::vector<Point> corners = DistinctCorners(points);
-  if (!IsSimplePolygon(corners)) return {};
+}
+
+/// The search over the angles for corners that make a polygon as they stand (a contour's
+/// distinct corners, or a shape's chain).
+OrientationReport SearchOrientations(std::vector<Point> corners, double step, double threshold,
+                                     const OrientationOptions& options) {
   OrientationSearch search(std::move(corners), step, threshold, options);
 
   const int angles = std::max(1, options.Angles);
@@ -397,6 +403,37 @@ OrientationReport BestOrientation(const std::vector<Point>& points, double step,
     reach = finer;
   }
   return search.Report();
+}
+
+}  // namespace
+
+OrientationReport BestOrientation(const std::vector<Point>& points, double step, double threshold,
+                                  const OrientationOptions& options) {
+  RequirePositiveStep(step);
+  std::vector<Point> corners = DistinctCorners(points);
+  if (!IsSimplePolygon(corners)) return {};
+  return SearchOrientations(std::move(corners), step, threshold, options);
+}
+
+OrientationReport BestOrientation(const Shape& shape, double step, double threshold,
+                                  const OrientationOptions& options) {
+  RequirePositiveStep(step);
+  RequireValidShape(shape);
+  return SearchOrientations(ChainOf(shape), step, threshold, options);
+}
+
+OrientationTry OptimumAtAngle(const Shape& shape, double degrees, double step, double threshold,
+                              const std::vector<Box>& hints, const OptimumOptions& options) {
+  RequireValidShape(shape);
+  const FramePoints frame = TurnedAndShifted(ChainOf(shape), RotationOf(degrees));
+  OrientationTry result;
+  result.Degrees = degrees;
+  result.Shift = frame.Shift;
+  result.Start = frame.Start;
+  const OptimumReport report = FindOptima(PolygonOfSimpleCorners(frame.Corners), frame.Start, step,
+                                          {threshold}, hints, options);
+  result.Best = report.Best.front();
+  return result;
 }
 
 }  // namespace rectfit

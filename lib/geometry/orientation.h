@@ -8,6 +8,7 @@
 #include "geometry/box.h"
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
+#include "geometry/shape.h"
 
 namespace rectfit {
 
@@ -87,6 +88,16 @@ struct OrientationReport {
 /// positive number, a lattice too large).
 OrientationReport BestOrientation(const std::vector<Point>& points, double step, double threshold,
                                   const OrientationOptions& options = {});
+
+/// The best orientation of a shape with holes and parts, as of a contour: the whole shape turned,
+/// the lattice from its bounding box in each frame. Raises "Invalid shape: …" for a shape that is
+/// not valid, and the optimum's errors.
+OrientationReport BestOrientation(const Shape& shape, double step, double threshold,
+                                  const OrientationOptions& options = {});
+
+/// The best lattice rectangle of the whole shape at one angle, as BestOrientation tries it.
+OrientationTry OptimumAtAngle(const Shape& shape, double degrees, double step, double threshold,
+                              const std::vector<Box>& hints, const OptimumOptions& options);
 
 /// The best lattice rectangle at one angle, as BestOrientation tries it; `hints` are boxes of
 /// the frame after its shift, as FindOptima takes them.

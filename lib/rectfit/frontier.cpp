@@ -83,7 +83,8 @@ std::vector<double> DefaultBounds() {
 }
 
 Frontier StudyLattice(const State& state, const std::optional<ContourPolygon>& polygon, double step,
-                      const std::vector<double>& bounds, const OptimumOptions& options) {
+                      const std::vector<double>& bounds, const OptimumOptions& options,
+                      const std::optional<Box>& latticeStart) {
   Frontier frontier;
   frontier.Bounds = bounds;
   std::vector<double> thresholds{state.MinError2};
@@ -99,7 +100,8 @@ Frontier StudyLattice(const State& state, const std::optional<ContourPolygon>& p
   } else {
     hints = RecordBoxes(state, state.StepCount);
   }
-  OptimumReport report = FindOptima(polygon, StartOf(state), step, thresholds, hints, options);
+  OptimumReport report =
+      FindOptima(polygon, latticeStart.value_or(StartOf(state)), step, thresholds, hints, options);
   frontier.Grid = report.Grid;
   frontier.Best = report.Best[0];
   frontier.Optima.assign(report.Best.begin() + 1, report.Best.end());

@@ -212,6 +212,7 @@ class RunMaker {
     return state;
   }
   static ExactCache& Cache(const Run& run) { return *run.exact_; }
+  static void TakeShape(Run& run, std::vector<Point> chain) { run.shapeChain_ = std::move(chain); }
 
  private:
   static void TakeRecords(Run& run, const State& state) {
@@ -276,8 +277,17 @@ Box Run::FinalInInput() const {
 
 const std::optional<ContourPolygon>& Run::Polygon() const {
   ExactCache& cache = *exact_;
-  cache.PolygonDone([this, &cache] { cache.Polygon = MakeContourPolygon(contour_); });
+  cache.PolygonDone([this, &cache] {
+    cache.Polygon = OnShape() ? PolygonOfSimpleCorners(shapeChain_) : MakeContourPolygon(contour_);
+  });
   return cache.Polygon;
+}
+
+Box Run::LatticeStart() const {
+  if (!OnShape()) return Start;
+  Shape chain;
+  chain.Parts.push_back({shapeChain_, {}});
+  return BoundsOf(chain);
 }
 
 const ExactErrors& Run::FinalExact() const {
@@ -316,8 +326,19 @@ const std::vector<double>& Run::RecordExactType2() const {
 
 namespace {
 
+/// A densified contour's longest segment, as a share of the step.
+constexpr double DensifyShare = 0.25;
+
+/// What a run on one ring of a shape adds: the shape's chain in the run's frame, and the
+/// warning's figures.
+struct ShapeOfRun {
+  std::vector<Point> Chain;
+  std::vector<double> Figures;
+};
+
 /// The run of a state holding its contour, placed and ready, and what the shifts subtracted.
-Run RunOn(State& s, const RunParams& params, double shiftX, double shiftY) {
+Run RunOn(State& s, const RunParams& params, double shiftX, double shiftY,
+          ShapeOfRun* shape = nullptr) {
   s.MinError2 = params.Threshold;
   s.Step = params.Step;
   RunContext context = CalculateRun(s);
@@ -331,16 +352,31 @@ Run RunOn(State& s, const RunParams& params, double shiftX, double shiftY) {
   }
   Run run;
   RunMaker::Take(run, s, shown, shiftX, shiftY);
+  if (shape != nullptr) RunMaker::TakeShape(run, std::move(shape->Chain));
   // Simple means a polygon was made, as the windows' check has it: a simple polygon whose area
   // overflows has no exact type I error, yet is simple all the same.
   run.Warnings = CheckRun({s, shown, run.FinalExact(), run.Polygon().has_value(), shiftX, shiftY});
+  if (shape != nullptr && !shape->Figures.empty())
+    run.Warnings.push_back({WarningKind::PartOfShape, Estimate::None, shape->Figures});
   return run;
+}
+
+/// The chain of the shape moved as the run's frame moved its ring.
+std::vector<Point> ShiftedChain(const Shape& shape, double shiftX, double shiftY) {
+  std::vector<Point> chain = ChainOf(shape);
+  for (Point& v : chain) {
+    if (shiftX != 0) v.X -= shiftX;
+    if (shiftY != 0) v.Y -= shiftY;
+  }
+  return chain;
 }
 
 }  // namespace
 
 Run Approximate(const Contour& contour, const RunParams& params) {
-  std::unique_ptr<State> state = StateHolding(contour.Points(), CapacityFor(0).Records);
+  std::unique_ptr<State> state = StateHolding(
+      params.Densify ? Densified(contour.Points(), params.Step * DensifyShare) : contour.Points(),
+      CapacityFor(0).Records);
   State& s = *state;
   const bool handedIn = contour.Kind() == ContourKind::Points;
   s.SourceKind = contour.Kind();
@@ -355,11 +391,34 @@ Run Approximate(const Contour& contour, const RunParams& params) {
 }
 
 Run Approximate(const std::vector<Point>& points, const RunParams& params) {
-  std::unique_ptr<State> state = StateHolding(points, CapacityFor(0).Records);
+  std::unique_ptr<State> state =
+      StateHolding(params.Densify ? Densified(points, params.Step * DensifyShare) : points,
+                   CapacityFor(0).Records);
   state->SourceKind = ContourKind::Points;
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
   return RunOn(*state, params, shiftX, shiftY);
+}
+
+Run Approximate(const Shape& shape, const RunParams& params, std::optional<std::size_t> part) {
+  RequireValidShape(shape);
+  const std::size_t chosen = part.value_or(LargestPartOf(shape));
+  if (chosen >= shape.Parts.size())
+    RaiseFault("The shape has no part " + std::to_string(chosen) + " (it has " +
+               std::to_string(shape.Parts.size()) + ")");
+  const Ring& given = shape.Parts[chosen].Exterior;
+  std::unique_ptr<State> state =
+      StateHolding(params.Densify ? Densified(given, params.Step * DensifyShare) : given,
+                   CapacityFor(0).Records);
+  state->SourceKind = ContourKind::Points;
+  double shiftX = 0, shiftY = 0;
+  PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
+  const std::size_t rings = RingCountOf(shape);
+  ShapeOfRun whole{ShiftedChain(shape, shiftX, shiftY), {}};
+  if (rings > 1)
+    whole.Figures = {static_cast<double>(chosen), static_cast<double>(shape.Parts.size()),
+                     static_cast<double>(rings)};
+  return RunOn(*state, params, shiftX, shiftY, &whole);
 }
 
 Run RunOfState(const State& state, const Results& shown, double shiftX, double shiftY) {
@@ -374,8 +433,9 @@ void GivePolygon(const Run& run, const std::optional<ContourPolygon>& polygon) {
 }
 
 Optimum FindOptimum(const Run& run, std::optional<double> step, const OptimumOptions& options) {
-  const OptimumReport report = FindOptima(run.Polygon(), run.Start, step.value_or(run.Step),
-                                          {run.Threshold}, run.RecordBoxes, options);
+  const OptimumReport report =
+      FindOptima(run.Polygon(), run.LatticeStart(), step.value_or(run.Step), {run.Threshold},
+                 run.RecordBoxes, options);
   return Optimum{report.Grid, report.Best.front()};
 }
 
@@ -384,6 +444,21 @@ Optimum FindOptimum(const Contour& contour, double threshold, double step,
   const OptimumReport report = FindOptima(MakeContourPolygon(contour.Points()), contour.Start(),
                                           step, {threshold}, {}, options);
   return Optimum{report.Grid, report.Best.front()};
+}
+
+Optimum FindOptimum(const Shape& shape, double threshold, double step,
+                    const OptimumOptions& options) {
+  RequireValidShape(shape);
+  const OptimumReport report =
+      FindOptima(ShapePolygonOf(shape), BoundsOf(shape), step, {threshold}, {}, options);
+  return Optimum{report.Grid, report.Best.front()};
+}
+
+double StepOfLines(const Shape& shape, double lines) {
+  if (!(lines > 0) || !std::isfinite(lines))
+    RaiseFault("The number of lines must be a positive number");
+  const Box bounds = BoundsOf(shape);
+  return std::max(bounds.XMax - bounds.XMin, bounds.YMax - bounds.YMin) / lines;
 }
 
 namespace {
@@ -415,7 +490,8 @@ Frontier FindFrontier(const Run& run, const std::vector<double>& bounds, std::op
   if (!engine)
     throw std::invalid_argument("the frontier needs the run itself, not one loaded from bytes");
   RequireShares(bounds);
-  return StudyLattice(*engine, run.Polygon(), step.value_or(run.Step), bounds, options);
+  return StudyLattice(*engine, run.Polygon(), step.value_or(run.Step), bounds, options,
+                      run.LatticeStart());
 }
 
 std::string RecordsCsv(const Run& run) {
@@ -452,6 +528,11 @@ ExactErrors ExactErrorsOf(const std::vector<Point>& points, const Box& box) {
   RequireFinite(points);
   RequireFinite(box);
   return ExactErrorsOf(MakeContourPolygon(points), box);
+}
+
+ExactErrors ExactErrorsOf(const Shape& shape, const Box& box) {
+  RequireValidShape(shape);
+  return ExactErrorsOf(ShapePolygonOf(shape), box);
 }
 
 ExactErrors ExactErrorsOf(const Contour& contour, const Box& box) {

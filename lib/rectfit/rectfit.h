@@ -24,6 +24,7 @@
 #include "geometry/box.h"
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
+#include "geometry/shape.h"
 
 namespace rectfit {
 
@@ -76,6 +77,10 @@ struct RunParams {
   /// signs of its minima (as Contour's shiftToAxes does; the two together shift once). The
   /// sampled ellipse is never moved.
   bool ShiftToAxes = false;
+  /// Inserts points on the contour so that no segment is longer than a quarter of the step
+  /// before the run (Densified): the estimates count whole segments, and on a coarse contour they
+  /// rarely meet the threshold. Off by default: the run is then the main window's, bit for bit.
+  bool Densify = false;
 };
 
 /// Everything one run leaves behind: the results, the rectangles, the records and the warnings.
@@ -119,8 +124,14 @@ class Run {
   Box FinalInInput() const;
   /// The contour the run worked on, in its own frame.
   const std::vector<Point>& ContourPoints() const { return contour_; }
-  /// The contour as a simple polygon, absent when it is none.
+  /// The polygon the exact figures are of: the contour as a simple polygon (absent when it is
+  /// none), or for a run on one ring of a shape the whole shape.
   const std::optional<ContourPolygon>& Polygon() const;
+  /// Whether the run took one ring of a shape: its exact figures and optima are the shape's.
+  bool OnShape() const { return !shapeChain_.empty(); }
+  /// The rectangle the optimum's lattice starts from, in the run's frame: the starting rectangle,
+  /// or for a run on one ring of a shape the whole shape's bounding box.
+  Box LatticeStart() const;
 
   /// The exact errors of the final rectangle; both absent without a simple polygon.
   const ExactErrors& FinalExact() const;
@@ -140,6 +151,8 @@ class Run {
  private:
   friend class RunMaker;
   std::vector<Point> contour_;
+  /// The whole shape's chain (ChainOf) in the run's frame; empty for a run on a contour alone.
+  std::vector<Point> shapeChain_;
   std::shared_ptr<ExactCache> exact_;
   /// What the frontier's greedy series, which continues the run, reads of the engine's state
   /// besides the records: the sign rule of the contour and the last evaluation's edge scores.
@@ -158,6 +171,14 @@ Run Approximate(const Contour& contour, const RunParams& params = {});
 /// Approximate(Contour::FromPoints(points), params) in one step, without the contour value in
 /// between: the same run bit for bit, for callers that fit many small contours.
 Run Approximate(const std::vector<Point>& points, const RunParams& params = {});
+
+/// Runs the approximation on one ring of a valid shape: the exterior of `part`, by default of the
+/// largest part by area, taken as a contour handed in is. The exact figures of its rectangles
+/// and its optima are against the whole shape, the lattice from the shape's bounding box; a shape
+/// of more than one ring adds the warning "part-of-shape". Raises "Invalid shape: …" for a shape
+/// that is not valid, "The shape has no part N" for a part beyond its last, and the run's faults.
+Run Approximate(const Shape& shape, const RunParams& params = {},
+                std::optional<std::size_t> part = std::nullopt);
 
 /// The best rectangle of a lattice within the run's threshold: Grid is absent for a contour that
 /// is no simple polygon, Best also where no lattice rectangle meets the threshold.
@@ -179,6 +200,17 @@ Optimum FindOptimum(const Run& run, std::optional<double> step = std::nullopt,
 /// successful greedy run, so it answers also where Approximate raises "Too many moves".
 Optimum FindOptimum(const Contour& contour, double threshold, double step,
                     const OptimumOptions& options = {});
+
+/// The best rectangle of the lattice of `step` on the whole shape's bounding box (left edge xmin +
+/// i·step, right edge xmax − j·step, likewise in y) within `threshold`, with no greedy run, in the
+/// shape's own coordinates. Raises "Invalid shape: …", the lattice's faults and those of
+/// FindOptimum.
+Optimum FindOptimum(const Shape& shape, double threshold, double step,
+                    const OptimumOptions& options = {});
+
+/// The step that makes `lines` lines across the longer side of the shape's bounding box: that
+/// side divided by `lines`. Raises the system's error for a count that is not a positive number.
+double StepOfLines(const Shape& shape, double lines);
 
 /// The best rectangle at all within a threshold: Fit is absent for a contour that is no simple
 /// polygon and where no rectangle meets the threshold. The rectangle is in the run's frame;
@@ -250,6 +282,9 @@ std::string ContourFileText(const std::vector<Point>& points);
 /// The exact errors of `box` for the closed contour through `points`, taken as they stand; a
 /// point or an edge of the box that is NaN or infinite raises a Fault naming it.
 ExactErrors ExactErrorsOf(const std::vector<Point>& points, const Box& box);
+/// The exact errors of `box` for a valid shape: type I the share of the shape's area outside the
+/// box, type II the share of the box's area outside the shape. Raises "Invalid shape: …".
+ExactErrors ExactErrorsOf(const Shape& shape, const Box& box);
 /// The exact errors of `box` for the contour in its run frame.
 ExactErrors ExactErrorsOf(const Contour& contour, const Box& box);
 

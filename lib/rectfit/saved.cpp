@@ -15,12 +15,13 @@ namespace rectfit {
 
 namespace {
 
-/// What the first bytes of a saved run say: what wrote them, and in which layout (2: with the
-/// warnings after the contour).
-constexpr std::string_view SavedRunTag = "rectfit.FitRun/2";
+/// What the first bytes of a saved run say: what wrote them, and in which layout (3: with the
+/// whole shape's chain after the contour; 2, still read: without it).
+constexpr std::string_view SavedRunTag = "rectfit.FitRun/3";
+constexpr std::string_view ContourOnlyTag = "rectfit.FitRun/2";
 
 /// The last of WarningKind and of Estimate, so that a loaded warning is one the check can give.
-constexpr WarningKind LastWarningKind = WarningKind::NotSimple;
+constexpr WarningKind LastWarningKind = WarningKind::GeographicCrs;
 constexpr Estimate LastEstimate = Estimate::Type2;
 
 /// Appends values as their bytes, vectors after their length.
@@ -129,6 +130,7 @@ std::string Run::Saved(bool withExact) const {
   out.Value(Final).Value(Step).Value(Threshold).Value(Start).Value(ShiftX).Value(ShiftY);
   out.Values(Edges).Values(RecordBoxes).Values(RecordInputBoxes).Values(RecordType1);
   out.Values(RecordType2).Values(RecordError2).Values(RecordCutArea).Values(contour_);
+  out.Values(shapeChain_);
   out.Value(static_cast<std::uint64_t>(Warnings.size()));
   for (const RunWarning& warning : Warnings)
     out.Value(warning.Kind).Value(warning.Of).Values(warning.Figures);
@@ -146,7 +148,8 @@ Run Run::Load(std::string_view saved) {
   Loader in(saved);
   std::vector<char> tag;
   in.Values(tag);
-  if (std::string_view(tag.data(), tag.size()) != SavedRunTag) Loader::Refuse();
+  const std::string_view layout(tag.data(), tag.size());
+  if (layout != SavedRunTag && layout != ContourOnlyTag) Loader::Refuse();
   Run r;
   ExactCache& cache = *r.exact_;
   in.Value(r.Points);
@@ -169,6 +172,7 @@ Run Run::Load(std::string_view saved) {
   in.Values(r.RecordError2);
   in.Values(r.RecordCutArea);
   in.Values(r.contour_);
+  if (layout == SavedRunTag) in.Values(r.shapeChain_);
   // The views over the records take their length from the rectangles.
   const std::size_t count = r.RecordBoxes.size();
   const bool sameLengths = r.RecordInputBoxes.size() == count && r.RecordType1.size() == count &&

@@ -23,8 +23,10 @@ void GivePolygon(const Run& run, const std::optional<ContourPolygon>& polygon);
 
 /// The lattice of `step` from the starting rectangle of `state`'s run, searched within the run's
 /// threshold and, when `bounds` is not empty, within each bound, beside the greedy series that
-/// continues the run in a copy of `state` without a threshold to the collapse.
+/// continues the run in a copy of `state` without a threshold to the collapse; `latticeStart`,
+/// when given, is where the lattice starts instead (a shape's bounding box).
 Frontier StudyLattice(const State& state, const std::optional<ContourPolygon>& polygon, double step,
-                      const std::vector<double>& bounds = {}, const OptimumOptions& options = {});
+                      const std::vector<double>& bounds = {}, const OptimumOptions& options = {},
+                      const std::optional<Box>& latticeStart = std::nullopt);
 
 }  // namespace rectfit

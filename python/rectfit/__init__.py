@@ -28,13 +28,14 @@ import numpy as _numpy
 from . import _rectfit
 from ._values import (BestRectangle, Fit, FitWarning, Moves, Optimum, Orientation, Record, Records, Rectangle,
                       RunWarning, _count, _thread_count)
-from ._shapes import _points_of, _rectangle_of
+from ._shapes import _is_one_ring, _parts_of, _points_of, _rectangle_of
 from ._many import fit_many
+from ._layers import fit_layer
 
 __all__ = ["__version__", "MAX_POINTS", "Rectangle", "Moves", "Record", "Records", "Fit",
            "Optimum", "RunWarning", "FitWarning", "ellipse", "read_contour", "fit", "fit_file",
            "fit_ellipse", "fit_many", "exact_errors", "optimum", "Orientation", "BestRectangle",
-           "best_rectangle", "best_orientation"]
+           "best_rectangle", "best_orientation", "fit_layer"]
 
 __version__ = _rectfit.__version__
 
@@ -80,11 +81,30 @@ def _angle_of(angle):
     return _rectfit.frame_angle(float(angle))
 
 
-def _run_points(points, step, threshold, close, shift_to_axes, angle=0.0):
-    """The run of fit, its warnings not yet issued."""
-    converted = _points_of(points, close)
+def _step_of(points_or_parts, step, lines):
+    """The step: `step`, or with `lines` the longer side of the shape's bounding box / lines."""
+    if lines is None:
+        return step
+    if isinstance(lines, bool):
+        raise TypeError(f"lines must be a number, not {lines!r}")
+    return _rectfit.step_of_lines(points_or_parts, float(lines))
+
+
+def _run_points(points, step, threshold, close, shift_to_axes, angle=0.0, part=None,
+                lines=None, densify=False):
+    """The run of fit, its warnings not yet issued. A polygon with holes or a multi-polygon
+    runs on one ring and is measured whole."""
     angle = _angle_of(angle)
-    return Fit(_rectfit.fit(converted, step, threshold, shift_to_axes, angle),
+    parts = _parts_of(points)
+    if parts is not None and (not _is_one_ring(parts) or part is not None):
+        step = _step_of(parts, step, lines)
+        return Fit(_rectfit.fit_shape(parts, step, threshold, shift_to_axes, angle,
+                                      _index(part, "part"), bool(densify)),
+                   _run_inputs(_POINTS_SOURCE, step, threshold), angle)
+    # A polygon of one ring (a one-part MultiPolygon too) runs as its ring's points.
+    converted = _points_of(parts[0][0] if parts is not None else points, close)
+    step = _step_of([[converted]], step, lines)
+    return Fit(_rectfit.fit(converted, step, threshold, shift_to_axes, angle, bool(densify)),
                _run_inputs(_POINTS_SOURCE, step, threshold), angle)
 
 
@@ -181,7 +201,7 @@ def _index(value, name):
 
 
 def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
-        shift_to_axes=False, angle=0.0):
+        shift_to_axes=False, angle=0.0, part=None, lines=None, densify=False):
     """Approximates the closed contour through `points`, as rectfit-cli --file does a file's.
 
     The contour is the polyline through the points in order, as in a contour file: a closed
@@ -211,6 +231,18 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
         ``--angle``: the points are turned by minus the angle about the origin and then taken
         as above. The rectangles lie in that frame; their :attr:`Rectangle.corners` are in the
         points' coordinates. 0 is the run without it, bit for bit.
+    part : int, optional
+        For a polygon with holes or a multi-polygon: the part whose exterior the run takes
+        (from 0); the largest part by area when None. The run takes one ring; its exact
+        figures and :meth:`Fit.optimum` are the whole shape's, and the warning
+        ``part-of-shape`` says so.
+    lines : float, optional
+        The step as the longer side of the shape's bounding box divided by this, in place of
+        `step`: a step in the data's own units.
+    densify : bool, default False
+        Insert points so that no segment is longer than a quarter of the step before the run:
+        the estimates count whole segments, and on a coarse outline they rarely meet the
+        threshold. Off, the run is rectfit-cli's, bit for bit.
 
     Returns
     -------
@@ -236,13 +268,15 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     0
     """
     if (type(points) is _numpy.ndarray and points.ndim == 2 and points.dtype != object
-            and not close and type(angle) is float and angle == 0):
+            and not close and type(angle) is float and angle == 0 and part is None
+            and lines is None and not densify):
         # What most calls hand in, taken as it is: for a small contour each step of the general
         # way below would cost a tenth of the run.
         run = Fit(_rectfit.fit(points, step, threshold, shift_to_axes, angle),
                   _run_inputs(_POINTS_SOURCE, step, threshold), angle)
     else:
-        run = _run_points(points, step, threshold, close, shift_to_axes, angle)
+        run = _run_points(points, step, threshold, close, shift_to_axes, angle, part, lines,
+                          densify)
     return _issue_warnings(run, 1) if run._native.warned else run
 
 
@@ -375,9 +409,12 @@ def exact_errors(points, rectangle, *, close=False, angle=None):
     >>> rectfit.exact_errors(square, rectfit.Rectangle(0, 1, 0, 2))
     (0.5, 0.0)
     """
-    converted = _points_of(points, close)
-    return _rectfit.exact_errors(converted, _rectangle_of(rectangle),
-                                 _frame_angle_of(rectangle, angle))
+    frame = _frame_angle_of(rectangle, angle)
+    parts = _parts_of(points)
+    if parts is not None and not _is_one_ring(parts):
+        return _rectfit.shape_exact_errors(parts, _rectangle_of(rectangle), frame)
+    converted = _points_of(parts[0][0] if parts is not None else points, close)
+    return _rectfit.exact_errors(converted, _rectangle_of(rectangle), frame)
 
 
 def _frame_angle_of(rectangle, angle):
@@ -461,22 +498,26 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
     with the least exact type I error among those whose exact type II error is within the
     threshold, found by a search that proves a lower bound (``rectfit-cli --best``). With
     `step`: the best rectangle of the lattice of that step from the points' extremes, as
-    :func:`optimum` finds it but with no greedy run. Ties go to the least type II error.
+    :func:`optimum` finds it but with no greedy run. With `lines`: the same with the step of
+    the shape's own, the longer side of its bounding box divided by `lines`. A polygon with
+    holes or a multi-polygon is taken whole, its lattice on its whole bounding box. Ties go to
+    the least type II error.
 
     Parameters
     ----------
     shape : array_like or shape
-        Points as :func:`fit` takes them.
+        Points or a shape as :func:`fit` takes them (holes and parts with `step` or `lines`).
     threshold : float, default 0.1
         The most exact type II error; below 0 none is within it.
     step : float, optional
         Search the lattice of this step instead.
-    lines : int, optional
-        Not available yet.
+    lines : float, optional
+        Search the lattice whose step is the longer side of the shape's bounding box divided
+        by this.
     angle : float, default 0
         Search in the frame turned by this many degrees, as :func:`fit` with ``angle=``.
     orientation : {"best"}, optional
-        With `step`: the best orientation first, as :func:`best_orientation`.
+        With `step` or `lines`: the best orientation first, as :func:`best_orientation`.
     threads : int, optional
         The threads the search runs on; one per processor this process may run on when None.
     tolerance : float, default 1e-9
@@ -494,7 +535,8 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
         For a threshold, step or angle that is not finite, a tolerance below 0, fewer than 1
         thread, an orientation other than "best", and points as :func:`fit` refuses them.
     NotImplementedError
-        For `lines`, and for ``orientation="best"`` without `step`.
+        For ``orientation="best"`` without `step` or `lines`, a shape with holes or parts
+        with neither, and `angle` with `lines`.
 
     Examples
     --------
@@ -503,9 +545,22 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
     >>> best.exact_type1 <= rectfit.best_rectangle(square, 0.1, step=0.25).exact_type1
     True
     """
-    if lines is not None:
-        raise NotImplementedError("best_rectangle: lines= is not available yet; give step= or "
-                                  "neither")
+    parts = _parts_of(shape)
+    several = parts is not None and not _is_one_ring(parts)
+    if lines is not None or (several and step is not None):
+        # The lattice on the whole shape's bounding box, holes and parts included.
+        if _angle_of(angle):
+            raise NotImplementedError("best_rectangle: angle= goes with step= on a contour; "
+                                      "use orientation=\"best\" with lines=")
+        from ._layers import _lattice_best
+
+        return _lattice_best(shape, threshold, step=step, lines=lines, orientation=orientation,
+                             threads=threads)
+    if several:
+        raise NotImplementedError("best_rectangle: a shape with holes or parts needs step= or "
+                                  "lines=")
+    if parts is not None:
+        shape = parts[0][0]
     threads = _thread_count(threads)
     if orientation is not None:
         if orientation != "best":
@@ -569,10 +624,15 @@ def best_orientation(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, ang
     >>> found.optimum.exact_type2 <= 0.1
     True
     """
-    converted = _points_of(points, close)
     angles = _count(angles, "angles")
-    best, tried = _rectfit.best_orientation(converted, step, threshold, angles,
-                                            _thread_count(threads))
+    parts = _parts_of(points)
+    if parts is not None and not _is_one_ring(parts):
+        best, tried = _rectfit.shape_orientation(parts, step, threshold, angles,
+                                                 _thread_count(threads))
+    else:
+        converted = _points_of(parts[0][0] if parts is not None else points, close)
+        best, tried = _rectfit.best_orientation(converted, step, threshold, angles,
+                                                _thread_count(threads))
     rows = tuple((angle, type1, type2) for angle, type1, type2, *_ in tried)
     if best is None:
         return Orientation(None, None, rows)

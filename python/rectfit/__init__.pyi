@@ -11,7 +11,7 @@ import numpy.typing as npt
 __all__ = ["__version__", "MAX_POINTS", "Rectangle", "Moves", "Record", "Records", "Fit",
            "Optimum", "RunWarning", "FitWarning", "ellipse", "read_contour", "fit", "fit_file",
            "fit_ellipse", "fit_many", "exact_errors", "optimum", "Orientation", "BestRectangle",
-           "best_rectangle", "best_orientation"]
+           "best_rectangle", "best_orientation", "fit_layer"]
 
 __version__: str
 MAX_POINTS: int
@@ -56,7 +56,7 @@ class Rectangle(_Sides):
     @property
     def area(self) -> float: ...
     @property
-    def __geo_interface__(self) -> dict[str, Any]: ...
+    def __geo_interface__(self) -> dict[str, Any] | None: ...
     def as_xywh(self) -> tuple[float, float, float, float]: ...
     def to_shapely(self) -> Any: ...
     @classmethod
@@ -230,7 +230,9 @@ def ellipse(a: _Float = 5, b: _Float = 3, n: _Float = 10000) -> _FloatArray: ...
 def read_contour(path: _Path, format: _Format = "auto", feature: SupportsIndex | None = None,
                  part: SupportsIndex | None = None) -> _FloatArray: ...
 def fit(points: _Points, step: _Float = 0.25, threshold: _Float = 0.1, *,
-        close: bool = False, shift_to_axes: bool = False, angle: _Float = 0.0) -> Fit: ...
+        close: bool = False, shift_to_axes: bool = False, angle: _Float = 0.0,
+        part: SupportsIndex | None = None, lines: _Float | None = None,
+        densify: bool = False) -> Fit: ...
 def fit_file(path: _Path, step: _Float = 0.25, threshold: _Float = 0.1, *,
              shift_to_axes: bool = False, format: _Format = "auto",
              feature: SupportsIndex | None = None,
@@ -240,7 +242,9 @@ def fit_ellipse(a: _Float = 5, b: _Float = 3, n: _Float = 10000, step: _Float = 
 def fit_many(contours: Iterable[_Points], step: _Float = 0.25, threshold: _Float = 0.1,
              optimum: bool = False, client: Any = None, *,
              batch_size: int | None = None, shift_to_axes: bool = False,
-             threads: SupportsIndex | None = None) -> list[Fit | Exception]: ...
+             threads: SupportsIndex | None = None,
+             lines: _Float | None = None,
+             densify: bool = False) -> list[Fit | Exception]: ...
 def exact_errors(points: _Points, rectangle: _RectangleLike, *, close: bool = False,
                  angle: _Float | None = None) -> tuple[float, float | None] | None: ...
 def optimum(fit: Fit | _Points, step: _Float | None = None,
@@ -266,3 +270,8 @@ def best_rectangle(shape: _Points, threshold: _Float = 0.1, *, step: _Float,
 def best_orientation(points: _Points, step: _Float = 0.25, threshold: _Float = 0.1,
                      angles: SupportsIndex = 180, *, close: bool = False,
                      threads: SupportsIndex | None = None) -> Orientation: ...
+
+def fit_layer(gdf: Any, threshold: _Float = 0.1, *, lines: _Float = 50,
+              orientation: Literal["best"] | None = None, greedy: bool = False,
+              threads: SupportsIndex | None = None, client: Any = None,
+              densify: bool = False) -> Any: ...

@@ -13,7 +13,8 @@ _BATCHES_PER_WORKER = 4
 _MOST_PER_BATCH = 1000
 
 
-def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=None):
+def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=None,
+               lines=None, densify=False):
     """The runs of a batch in order, each failure as its exception in its place. The final exact
     figures (and the optimum when asked) are worked out here, so the caller gets them done. The
     warnings are left to the caller, on its own thread (or machine), to issue at its line."""
@@ -22,7 +23,8 @@ def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=
     results = []
     for contour in contours:
         try:
-            run = _run_points(contour, step, threshold, False, shift_to_axes)
+            run = _run_points(contour, step, threshold, False, shift_to_axes, lines=lines,
+                              densify=densify)
             run.exact_type1
             if optimum:
                 run.optimum(threads=threads)
@@ -65,7 +67,7 @@ def _checked_arguments(step, threshold, batch_size, threads):
 
 
 def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
-             batch_size=None, shift_to_axes=False, threads=None):
+             batch_size=None, shift_to_axes=False, threads=None, lines=None, densify=False):
     """Runs :func:`fit` on many contours, on local threads or over a Dask cluster's workers.
 
     The contours are cut into batches; each batch runs on one worker (a thread without a
@@ -99,6 +101,11 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
         The threads of each optimum's search, as ``fit.optimum(threads=...)`` takes them
         (the optimum is kept under this count); one per processor when None. The runs
         themselves already share the processors, so 1 often does best with `optimum`.
+    lines : float, optional
+        Each contour's own step: the longer side of its bounding box divided by this (in
+        place of `step`), as for :func:`fit`.
+    densify : bool, default False
+        As for :func:`fit`: points inserted so that no segment is longer than step / 4.
 
     Returns
     -------
@@ -133,7 +140,8 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     if not contours:
         return []
     options = {"step": step, "threshold": threshold, "optimum": optimum,
-               "shift_to_axes": shift_to_axes, "threads": threads}
+               "shift_to_axes": shift_to_axes, "threads": threads, "lines": lines,
+               "densify": densify}
     if client is None:
         workers = _processors()
         batches = _batches(contours, workers, batch_size)

@@ -55,6 +55,60 @@ def _ring_of_geo_interface(shape):
     return rings[0]
 
 
+def _rings_of(coordinates, kind):
+    """A GeoJSON geometry's list of rings (or of polygons), refused with a sentence of ours where
+    it is no list."""
+    if isinstance(coordinates, (str, bytes, Mapping)) or not hasattr(coordinates, "__len__"):
+        raise ValueError(f"a {kind}'s coordinates must be a list of rings, not "
+                         f"{type(coordinates).__name__}")
+    return coordinates
+
+
+def _ring_array(ring):
+    """One ring's coordinates as a float64 (N, 2) array, without z."""
+    array = np.asarray(ring, dtype=np.float64)
+    if array.ndim == 1 and array.size == 0:
+        array = array.reshape(0, 2)
+    return _in_the_plane(array)
+
+
+def _parts_of(shape):
+    """A polygon's or multi-polygon's parts as the compiled module takes them: a list of parts,
+    each a list of rings (the exterior first), each an (N, 2) array; None for anything that is
+    not a polygon (points, rings, OpenCV contours)."""
+    _refuse_layers(shape)
+    if hasattr(shape, "geom_type") and hasattr(shape, "is_empty"):
+        kind = shape.geom_type
+        if kind not in ("Polygon", "MultiPolygon"):
+            return None
+        if shape.is_empty:
+            raise ValueError("points must hold at least one point: the shape is empty")
+        polygons = [shape] if kind == "Polygon" else list(shape.geoms)
+        return [[_ring_array(p.exterior.coords)] + [_ring_array(r.coords) for r in p.interiors]
+                for p in polygons]
+    if not isinstance(shape, np.ndarray) and hasattr(shape, "__geo_interface__"):
+        geometry = shape.__geo_interface__
+        if _geo_member(geometry, "type") == "Feature":
+            geometry = _geo_member(geometry, "geometry") or {"type": None}
+        kind = _geo_member(geometry, "type")
+        if kind == "Polygon":
+            polygons = [_rings_of(_geo_member(geometry, "coordinates"), kind)]
+        elif kind == "MultiPolygon":
+            polygons = [_rings_of(rings, kind)
+                        for rings in _rings_of(_geo_member(geometry, "coordinates"), kind)]
+        else:
+            return None
+        if not polygons or any(len(rings) == 0 for rings in polygons):
+            raise ValueError("points must hold at least one point: the polygon is empty")
+        return [[_ring_array(ring) for ring in rings] for rings in polygons]
+    return None
+
+
+def _is_one_ring(parts):
+    """Whether a shape's parts are a single ring, which runs as a contour does."""
+    return parts is not None and len(parts) == 1 and len(parts[0]) == 1
+
+
 def _shapely_coordinates(shape):
     """The coordinates of a Shapely Polygon's exterior or a LinearRing, without copying twice."""
     if shape.is_empty:

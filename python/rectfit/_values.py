@@ -151,7 +151,10 @@ class Rectangle(_Sides):
     @property
     def __geo_interface__(self):
         """The rectangle as a GeoJSON-like Polygon, for ``shapely.geometry.shape`` (its
-        corners in the points' coordinates)."""
+        corners in the points' coordinates); None for a rectangle without width or height,
+        which is no polygon."""
+        if not (self.width > 0 and self.height > 0):
+            return None
         ring = list(self.corners) if self.angle else [
             (self.xmin, self.ymin), (self.xmax, self.ymin), (self.xmax, self.ymax),
             (self.xmin, self.ymax)]
@@ -176,7 +179,9 @@ class Rectangle(_Sides):
 
         Returns
         -------
-        shapely.geometry.Polygon
+        shapely.geometry.Polygon or None
+            None for a rectangle without width or height (a collapsed run's), which is no
+            polygon.
 
         Raises
         ------
@@ -192,6 +197,8 @@ class Rectangle(_Sides):
             import shapely.geometry
         except ImportError as missing:
             raise _missing("Shapely", "python3-shapely", "Rectangle.to_shapely()") from missing
+        if not (self.width > 0 and self.height > 0):
+            return None
         if self.angle:
             return shapely.geometry.Polygon(self.corners)
         return shapely.geometry.box(*self.bounds)
@@ -269,8 +276,8 @@ class RunWarning(NamedTuple):
     ----------
     code : str
         The stable code: ``"threshold-not-met"``, ``"estimate-differs"``,
-        ``"estimate-out-of-range"``, ``"collapsed"``, ``"away-from-axes"``, ``"not-closed"``
-        or ``"not-simple"``.
+        ``"estimate-out-of-range"``, ``"collapsed"``, ``"away-from-axes"``, ``"not-closed"``,
+        ``"not-simple"`` or ``"part-of-shape"``.
     message : str
         One sentence that gives the figures.
 

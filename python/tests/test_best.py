@@ -86,7 +86,7 @@ def test_the_value_is_immutable_and_pickles():
 
 
 @pytest.mark.parametrize("arguments, error", [
-    ({"lines": 60}, NotImplementedError),
+    ({"lines": 60, "angle": 10}, NotImplementedError),
     ({"orientation": "best"}, NotImplementedError),
     ({"orientation": "worst", "step": 0.1}, ValueError),
     ({"tolerance": -1e-9}, ValueError),

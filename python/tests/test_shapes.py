@@ -85,14 +85,8 @@ def test_opencvs_own_contours_run_closed():
 
 # (the shape, the exception, part of its message).
 REFUSED_SHAPES = {
-    "polygon with a hole": (
-        lambda: shapely_geometry.Polygon([(0, 0), (4, 0), (4, 4), (0, 4)],
-                                         [[(1, 1), (2, 1), (2, 2), (1, 2)]]),
-        ValueError, "holes"),
     "line string": (lambda: shapely_geometry.LineString([(0, 0), (1, 1)]), TypeError,
                     "LineString"),
-    "multipolygon": (lambda: shapely_geometry.MultiPolygon([shapely_geometry.box(0, 0, 1, 1)]),
-                     TypeError, "MultiPolygon"),
     "empty polygon": (lambda: shapely_geometry.Polygon(), ValueError, "at least one point"),
     "__geo_interface__ Point": (lambda: GeoInterface({"type": "Point", "coordinates": (0, 0)}),
                                 TypeError, "Point"),

@@ -35,8 +35,14 @@ using Json = nlohmann::json;
 Json Figures(const CliRun& run) {
   Json json = Json::parse(run.out);
   json["inputs"].erase("file");
+  json["inputs"].erase("feature");
   return json;
 }
+
+/// GeoJSON's crs member of a projected system: without one, coordinates in the ranges of
+/// longitude and latitude are degrees, and the run warns that its areas are square degrees.
+constexpr const char* ProjectedCrs =
+    R"("crs": {"type": "name", "properties": {"name": "urn:ogc:def:crs:EPSG::3857"}}, )";
 
 /// A contour far from the origin whose numbers take every digit of a double: every format must
 /// give the run exactly the same points.
@@ -71,7 +77,8 @@ FormatFiles WriteFormats(const TempFolder& folder) {
   ring += "[" + ShortestText(x0) + ", " + ShortestText(y0) + "]";
   const std::string polygon = R"({"type": "Polygon", "coordinates": [[)" + ring + "]]}";
   const std::string geojson =
-      R"({"type": "FeatureCollection", "features": [{"type": "Feature", "geometry": null},)"
+      std::string(R"({"type": "FeatureCollection", )") + ProjectedCrs +
+      R"("features": [{"type": "Feature", "geometry": null},)"
       R"( {"type": "Feature", "properties": {"name": "shape"}, "geometry": )" +
       polygon + "}]}";
   return {folder.Write("c.txt", xy), folder.Write("c.csv", csv), folder.Write("c.wkt", wkt),
@@ -151,7 +158,8 @@ TEST(CliFormats, AClosedRingRunsAsTheClosedContourFile) {
       wkt += (ring.empty() ? "" : ", ") + x + " " + y;
       ring += (ring.empty() ? "[" : ", [") + x + ", " + y + "]";
     }
-    const std::string geojson = R"({"type": "Polygon", "coordinates": [[)" + ring + "]]}";
+    const std::string geojson = std::string(R"({"type": "Polygon", )") + ProjectedCrs +
+                                R"("coordinates": [[)" + ring + "]]}";
     const auto run = [&](const std::string& file) {
       const CliRun done = RunWith({"--json", "--locale", "C", "-s", step, "-t", "0.1", file});
       EXPECT_EQ(done.code, 0) << name << ": " << done.err;

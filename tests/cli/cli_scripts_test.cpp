@@ -3,7 +3,9 @@
 // outputs that would overwrite each other, the JSON's inputs and shift, and many contours in one
 // call on several threads.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -195,6 +197,76 @@ TEST(CliStreams, AContourReadOnceServesThePictureToo) {
   ASSERT_EQ(file.exitCode, 0) << file.err;
   EXPECT_EQ(piped.out, file.out);
   EXPECT_EQ(testing::FileBytes(fromPipe), testing::FileBytes(fromFile));
+}
+
+/// How many times `file` was opened while `run` ran, as inotify saw it.
+int OpensDuring(const std::string& file, const std::function<void()>& run) {
+  const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(watcher, 0);
+  // Closes are watched too: the queue merges an event into the same one before it, and an open
+  // after a close is not the same.
+  EXPECT_GE(inotify_add_watch(watcher, file.c_str(), IN_OPEN | IN_CLOSE), 0);
+  run();
+  // The events wait in the queue until they are read; each one is a header, with no name for a
+  // watched file.
+  int opens = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t count; (count = read(watcher, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < count;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(watcher);
+  return opens;
+}
+
+TEST(CliStreams, EveryInputIsOpenedOnceWhateverTheRunDraws) {
+  // The run, the replays of both windows and a turned frame all take the points read once; a
+  // list of files is read once too.
+  const TempFolder folder;
+  const std::string square = folder.Write("square.txt", ShiftedSquare);
+  const std::string geojson = folder.Write(
+      "square.geojson",
+      R"({"type": "Polygon", "coordinates": [[[-10, -10], [-8, -10], [-8, -9], [-10, -9]]]})");
+  const std::string list = folder.Write("list.txt", square + "\n" + geojson + "\n");
+  const std::string picture = folder.File("picture.png"), graph = folder.File("graph.png");
+  struct Case {
+    const char* Name;
+    std::string Watched;
+    std::vector<std::string> Args;
+  };
+  const std::vector<Case> cases = {
+      {"the figures alone", square, {"--file", square}},
+      {"the picture and the graph",
+       square,
+       {"--file", square, "--picture", picture, "--graph", graph, "--moves"}},
+      {"GeoJSON with both windows",
+       geojson,
+       {"--file", geojson, "--picture", picture, "--graph", graph}},
+      {"from the axes",
+       square,
+       {"--file", square, "--shift-to-axes", "--picture", picture, "--graph", graph}},
+      {"at an angle",
+       square,
+       {"--file", square, "--angle", "30", "--picture", picture, "--graph", graph}},
+      {"at the best angle",
+       square,
+       {"--file", square, "--optimum", "--orientation", "best", "--optimum-step", "0.5",
+        "--picture", picture}},
+      {"with the best rectangle", square, {"--file", square, "--optimum", "--picture", picture}},
+      {"a list of files", list, {"--jsonl", "--files-from", list}},
+      {"a file of the list", geojson, {"--jsonl", "--files-from", list}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--locale", "C"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    PipedRun run;
+    const int opens = OpensDuring(c.Watched, [&] { run = RunPiped(RECTFIT_CLI, args); });
+    EXPECT_EQ(run.exitCode, 0) << c.Name << '\n' << run.err;
+    EXPECT_EQ(opens, 1) << c.Name;
+  }
 }
 
 TEST(CliStreams, AFifoWithAWriterIsReadToItsEnd) {

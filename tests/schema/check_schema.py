@@ -84,6 +84,17 @@ with tempfile.TemporaryDirectory() as work:
         turned = run(work, *args)
         assert turned.returncode == 0, turned.stderr
         check(" ".join(args), turned.stdout)
+    # A layer's features, one a MultiPolygon with a hole, one without a geometry.
+    with open(os.path.join(work, "layer.geojson"), "w", encoding="utf-8") as f:
+        json.dump({"type": "FeatureCollection", "features": [
+            {"type": "Feature", "id": 7, "properties": {"name": "lake"},
+             "geometry": {"type": "MultiPolygon", "coordinates": [
+                 [[[0, 0], [6, 0], [6, 4], [0, 4], [0, 0]], [[1, 1], [2, 1], [2, 2], [1, 1]]],
+                 [[[8, 0], [9, 0], [9, 1], [8, 0]]]]}},
+            {"type": "Feature", "properties": {}, "geometry": None}]}, f)
+    for args in (["--optimum"], ["--optimum", "--orientation", "best"], []):
+        layer = run(work, "--jsonl", "--each-feature", "--lines", "20", *args, "layer.geojson")
+        assert len(check("--each-feature " + " ".join(args), layer.stdout)) == 2, layer.stderr
     for args in (["--jsonl", "--threshold", "abc", "square.txt"], ["--json", "--bogus"]):
         usage = run(work, *args)
         assert usage.returncode == 2, usage

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "calculate/calculate.h"
 #include "calculate/fieldconversion.h"
+#include "contour/contourformats.h"
 #include "core/fault.h"
 #include "locales/qtlocale.h"
 #include "testing.h"
@@ -183,6 +190,62 @@ TEST(RebuildContour, TheSourceOfTheInputsAndWhatAFailedReadLeaves) {
     EXPECT_EQ(error, c.error) << c.name;
     EXPECT_EQ(s->PointCount, c.points) << c.name;
     EXPECT_EQ(opened, c.opened) << c.name;
+  }
+}
+
+TEST(RebuildContour, HeldPointsArePlacedAsTheReaderPlacesTheirFile) {
+  // The file's reader is the judge: the held points come from the same file, and the form names
+  // no file, so that nothing is read.
+  const char* files[] = {"diamond.txt", "shifted_square.txt", "negative_zero.txt",
+                         "y_next_line.txt", "empty.txt"};
+  for (const char* name : files) {
+    const std::string file = std::string(RECTFIT_TEST_DATA "/") + name;
+    for (const bool fromAxes : {false, true}) {
+      SCOPED_TRACE(name + std::string(fromAxes ? " from the axes" : ""));
+      struct Placed {
+        std::unique_ptr<State> state = FreshState();
+        int counter = 0, opened = 0;
+        double shiftX = 0, shiftY = 0;
+        ContourReadOptions Options() {
+          ContourReadOptions options;
+          options.OnOpened = [this] { ++opened; };
+          options.ShiftX = &shiftX;
+          options.ShiftY = &shiftY;
+          return options;
+        }
+      } read, held;
+      FieldForm form(English);
+      form.RadioButton1 = false;
+      form.OpenDialogFileName = file;
+      ContourReadOptions options = read.Options();
+      options.ShiftToAxes = fromAxes;
+      RebuildContour(*read.state, form, read.counter, options);
+
+      const std::vector<Point> points = ReadContourPoints(file, {});
+      form.OpenDialogFileName.clear();
+      options = held.Options();
+      options.ShiftToAxes = fromAxes;
+      RebuildContour(*held.state, form, held.counter, options, &points);
+
+      const State& a = *read.state;
+      const State& b = *held.state;
+      ASSERT_EQ(b.PointCount, a.PointCount);
+      for (int i = 1; i <= a.PointCount; ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(b.PointX[i]),
+                  std::bit_cast<std::uint64_t>(a.PointX[i]));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(b.PointY[i]),
+                  std::bit_cast<std::uint64_t>(a.PointY[i]));
+      }
+      EXPECT_EQ(held.counter, read.counter);
+      EXPECT_EQ(held.opened, read.opened);
+      EXPECT_EQ(held.shiftX, read.shiftX);
+      EXPECT_EQ(held.shiftY, read.shiftY);
+      const std::array<double, 8> readFrame = {a.DataXMin, a.DataXMax, a.DataYMin, a.DataYMax,
+                                               a.BoxXMin,  a.BoxXMax,  a.BoxYMin,  a.BoxYMax};
+      const std::array<double, 8> heldFrame = {b.DataXMin, b.DataXMax, b.DataYMin, b.DataYMax,
+                                               b.BoxXMin,  b.BoxXMax,  b.BoxYMin,  b.BoxYMax};
+      EXPECT_EQ(heldFrame, readFrame);
+    }
   }
 }
 

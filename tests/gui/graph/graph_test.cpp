@@ -53,7 +53,7 @@ std::unique_ptr<Plotted> PlotMoves(int n) {
   }
   s.ReplayStepCount = n + 1;
   p->graph.GraphContourArea = 1;
-  ViewportPresets(s, GraphWidth, GraphHeight);
+  p->graph.View = ViewportPresets(GraphWidth, GraphHeight);
   PlotRecords(s, p->graph, p->dialogs, p->surface);
   return p;
 }
@@ -90,18 +90,18 @@ TEST(PlotRecords, FewMovesLeaveTheImageWhite) {
   }
   // With one move the presets stay: x at column x - 280, y at row 857 + 280 - y.
   const auto one = PlotMoves(1);
-  EXPECT_EQ(one->state->UnitsPerPixel, 1.0);
-  EXPECT_EQ(WorldToPixelY(*one->state, 0), 1137);
+  EXPECT_EQ(one->graph.View.UnitsPerPixel, 1.0);
+  EXPECT_EQ(WorldToPixelY(one->graph.View, 0), 1137);
 }
 
 TEST(PlotRecords, TwoMovesTickBothEnds) {
   const auto p = PlotMoves(2);
-  const State& s = *p->state;
+  const Viewport& view = p->graph.View;
   const QImage& image = p->surface.Image();
-  const int y0 = WorldToPixelY(s, 0);
-  const int xl = WorldToPixelX(s, 0.5), xr = WorldToPixelX(s, 1.0);
+  const int y0 = WorldToPixelY(view, 0);
+  const int xl = WorldToPixelX(view, 0.5), xr = WorldToPixelX(view, 1.0);
   // The x extent decides the scale: 811 columns of drawing area from column 20 on.
-  EXPECT_EQ(s.UnitsPerPixel, 0.5 / 811);
+  EXPECT_EQ(view.UnitsPerPixel, 0.5 / 811);
   EXPECT_NEAR(xl, 20, 1);
   EXPECT_NEAR(xr, 831, 1);
   // The x axis reaches 20 beyond both points, its end pixel left out.
@@ -132,12 +132,12 @@ TEST(PlotRecords, YAxisStandsAtZero) {
   };
   for (const auto& c : cases) {
     const auto p = PlotMoves(c.moves);
-    const State& s = *p->state;
+    const Viewport& view = p->graph.View;
     const QImage& image = p->surface.Image();
-    ASSERT_EQ(WorldToPixelX(s, 0), c.x0) << c.name;
-    const int y0 = WorldToPixelY(s, 0), ye = WorldToPixelY(s, 0.1);
-    const int xl = WorldToPixelX(s, 1.0 / c.moves);
-    ASSERT_LT(WorldToPixelY(s, 1.0) + 10, 0) << c.name << ": the arrowhead lies above the image";
+    ASSERT_EQ(WorldToPixelX(view, 0), c.x0) << c.name;
+    const int y0 = WorldToPixelY(view, 0), ye = WorldToPixelY(view, 0.1);
+    const int xl = WorldToPixelX(view, 1.0 / c.moves);
+    ASSERT_LT(WorldToPixelY(view, 1.0) + 10, 0) << c.name << ": the arrowhead lies above the image";
 
     std::vector<testing::Mark> column0;
     if (c.x0 == 0) {
@@ -213,14 +213,14 @@ TEST(DrawGraph, DefaultRunPlotsBothErrorsOverItsMoves) {
 
   // Both polylines run from the first point's column to just before the last point's.
   const QImage& image = surface.Image();
-  const int xl = WorldToPixelX(*s, 1.0 / n), xn = WorldToPixelX(*s, 1.0);
-  const int y0 = WorldToPixelY(*s, 0);
+  const int xl = WorldToPixelX(graph.View, 1.0 / n), xn = WorldToPixelX(graph.View, 1.0);
+  const int y0 = WorldToPixelY(graph.View, 0);
   EXPECT_NEAR(xl, 20, 1);
   EXPECT_NEAR(xn, 831, 1);
   EXPECT_EQ(ColumnSpan(image, Blue), std::make_pair(xl, xn - 1));
   EXPECT_EQ(ColumnSpan(image, Red).first, xl);
-  EXPECT_EQ(At(image, xl, WorldToPixelY(*s, graph.PlotType1[1])), Red);
-  EXPECT_EQ(At(image, xl, WorldToPixelY(*s, graph.PlotType2[1])), Blue);
+  EXPECT_EQ(At(image, xl, WorldToPixelY(graph.View, graph.PlotType1[1])), Red);
+  EXPECT_EQ(At(image, xl, WorldToPixelY(graph.View, graph.PlotType2[1])), Blue);
   for (int x = xl; x < xn; ++x) {
     const QRect column(x, 0, 1, image.height());
     EXPECT_GT(CountColour(image, Red, column) + CountColour(image, Blue, column), 0) << x;
@@ -228,7 +228,7 @@ TEST(DrawGraph, DefaultRunPlotsBothErrorsOverItsMoves) {
   // The polylines are drawn after the labels and may cross them.
   EXPECT_TRUE(LabelAt(image, "1", xl, y0 - 30, {Red, Blue}));
   EXPECT_TRUE(LabelAt(image, "8", xn - 10, y0 - 30, {Red, Blue}));
-  EXPECT_EQ(WorldToPixelX(*s, 0), -95);
+  EXPECT_EQ(WorldToPixelX(graph.View, 0), -95);
 }
 
 /// The graph's series are the window's own, from the records its replay leaves; the value API's
@@ -281,12 +281,12 @@ TEST(PlotRecords, BothSeriesFitABitmapOfAnyOtherShape) {
     s.ReplayStepCount = Moves + 1;
     p->graph.GraphContourArea = 1;
     p->surface = DrawingSurface(size.width(), size.height());
-    ViewportPresets(s, size.width(), size.height());
+    p->graph.View = ViewportPresets(size.width(), size.height());
     PlotRecords(s, p->graph, p->dialogs, p->surface);
     for (int i = 1; i <= Moves; ++i) {
       for (const double y : {p->graph.PlotType1[i], p->graph.PlotType2[i]}) {
-        const int row = WorldToPixelY(s, y);
-        const int column = WorldToPixelX(s, p->graph.PlotX[i]);
+        const int row = WorldToPixelY(p->graph.View, y);
+        const int column = WorldToPixelX(p->graph.View, p->graph.PlotX[i]);
         EXPECT_TRUE(row >= 0 && row < size.height() && column >= 0 && column < size.width())
             << "move " << i << " at " << column << ", " << row;
       }

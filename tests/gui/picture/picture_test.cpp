@@ -49,34 +49,32 @@ TEST(FitRectangle, ScaleAndOriginCases) {
       {"wide, corners bottom-right and top-left", {1620, 0}, {0, 405}, 2.0, 0, -607.5},
   };
   for (const auto& c : cases) {
-    auto s = FreshState();
     ScriptedDialogs dialogs;
-    ViewportPresets(*s, PictureSize, PictureSize);
-    FitRectangle(*s, c.a, c.b, dialogs);
+    Viewport view = ViewportPresets(PictureSize, PictureSize);
+    FitRectangle(view, c.a, c.b, dialogs);
     EXPECT_TRUE(dialogs.Messages().empty()) << c.name;
-    EXPECT_EQ(s->UnitsPerPixel, c.unitsPerPixel) << c.name;
-    EXPECT_EQ(s->OriginX, c.originX) << c.name;
-    EXPECT_EQ(s->OriginY, c.originY) << c.name;
+    EXPECT_EQ(view.UnitsPerPixel, c.unitsPerPixel) << c.name;
+    EXPECT_EQ(view.OriginX, c.originX) << c.name;
+    EXPECT_EQ(view.OriginY, c.originY) << c.name;
     // The rectangle's centre lands on the image's centre.
     const double cx = (c.a.X + c.b.X) / 2, cy = (c.a.Y + c.b.Y) / 2;
-    EXPECT_EQ(WorldToPixelX(*s, cx), 425) << c.name;
-    EXPECT_EQ(WorldToPixelY(*s, cy), 425) << c.name;
+    EXPECT_EQ(WorldToPixelX(view, cx), 425) << c.name;
+    EXPECT_EQ(WorldToPixelY(view, cy), 425) << c.name;
   }
 }
 
 TEST(FitRectangle, WideAndTallTouchTheMargins) {
-  auto s = FreshState();
   ScriptedDialogs dialogs;
-  ViewportPresets(*s, PictureSize, PictureSize);
-  FitRectangle(*s, {0, 0}, {1620, 405}, dialogs);
-  EXPECT_EQ(WorldToPixelX(*s, 0), 20);
-  EXPECT_EQ(WorldToPixelX(*s, 1620), 830);
-  EXPECT_EQ(WorldToPixelY(*s, 405), 323);  // 323.75: 202.5 pixels of slack above and below
-  EXPECT_EQ(WorldToPixelY(*s, 0), 526);    // 526.25
-  FitRectangle(*s, {0, 0}, {405, 1620}, dialogs);
-  EXPECT_EQ(WorldToPixelY(*s, 1620), 20);
-  EXPECT_EQ(WorldToPixelY(*s, 0), 830);
-  EXPECT_EQ(WorldToPixelX(*s, 0), 323);
+  Viewport view = ViewportPresets(PictureSize, PictureSize);
+  FitRectangle(view, {0, 0}, {1620, 405}, dialogs);
+  EXPECT_EQ(WorldToPixelX(view, 0), 20);
+  EXPECT_EQ(WorldToPixelX(view, 1620), 830);
+  EXPECT_EQ(WorldToPixelY(view, 405), 323);  // 323.75: 202.5 pixels of slack above and below
+  EXPECT_EQ(WorldToPixelY(view, 0), 526);    // 526.25
+  FitRectangle(view, {0, 0}, {405, 1620}, dialogs);
+  EXPECT_EQ(WorldToPixelY(view, 1620), 20);
+  EXPECT_EQ(WorldToPixelY(view, 0), 830);
+  EXPECT_EQ(WorldToPixelX(view, 0), 323);
 }
 
 TEST(FitContour, WithoutExtentShowsErrorAndKeepsThePresets) {
@@ -87,29 +85,28 @@ TEST(FitContour, WithoutExtentShowsErrorAndKeepsThePresets) {
   }
   s->PointCount = 3;
   ScriptedDialogs dialogs;
-  ViewportPresets(*s, PictureSize, PictureSize);
-  FitContour(*s, dialogs);
+  Viewport view = ViewportPresets(PictureSize, PictureSize);
+  FitContour(view, *s, dialogs);
   EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Error"});
-  EXPECT_EQ(s->UnitsPerPixel, 1.0);
-  EXPECT_EQ(s->OriginX, 300.0);
-  EXPECT_EQ(s->OriginY, 300.0);
+  EXPECT_EQ(view.UnitsPerPixel, 1.0);
+  EXPECT_EQ(view.OriginX, 300.0);
+  EXPECT_EQ(view.OriginY, 300.0);
   // The presets put world (x, y) at column x - 280 and row 1130 - y.
-  EXPECT_EQ(WorldToPixelX(*s, 2.5), -277);
-  EXPECT_EQ(WorldToPixelY(*s, -1), 1131);
+  EXPECT_EQ(WorldToPixelX(view, 2.5), -277);
+  EXPECT_EQ(WorldToPixelY(view, -1), 1131);
 }
 
 TEST(FitContour, EmptyContourSpansTheSeeds) {
   auto s = FreshState();
   ScriptedDialogs dialogs;
-  ViewportPresets(*s, PictureSize, PictureSize);
-  FitContour(*s, dialogs);
+  Viewport view = ViewportPresets(PictureSize, PictureSize);
+  FitContour(view, *s, dialogs);
   EXPECT_TRUE(dialogs.Messages().empty());
-  EXPECT_EQ(s->UnitsPerPixel, 2e30 / 810);
+  EXPECT_EQ(view.UnitsPerPixel, 2e30 / 810);
 }
 
 TEST(WorldToPixel, TruncatesTowardZeroAndSaturates) {
-  auto s = FreshState();
-  ViewportPresets(*s, PictureSize, PictureSize);  // column x - 280, row 1130 - y
+  Viewport view = ViewportPresets(PictureSize, PictureSize);  // column x - 280, row 1130 - y
   struct Case {
     const char* name;
     double x;
@@ -128,14 +125,14 @@ TEST(WorldToPixel, TruncatesTowardZeroAndSaturates) {
       {"far below", -1e300, low},
   };
   for (const auto& c : columns)
-    EXPECT_EQ(WorldToPixelX(*s, c.x), c.column) << c.name;
-  EXPECT_EQ(WorldToPixelY(*s, 1130.7), 0);
-  EXPECT_EQ(WorldToPixelY(*s, 1129.3), 0);
-  EXPECT_EQ(WorldToPixelY(*s, -1e300), high);
+    EXPECT_EQ(WorldToPixelX(view, c.x), c.column) << c.name;
+  EXPECT_EQ(WorldToPixelY(view, 1130.7), 0);
+  EXPECT_EQ(WorldToPixelY(view, 1129.3), 0);
+  EXPECT_EQ(WorldToPixelY(view, -1e300), high);
 
   // The sum is kept in extended precision: 20 + (1 - 2^-53) would round up to 21 in doubles.
-  s->OriginX = 0;
-  EXPECT_EQ(WorldToPixelX(*s, 1 - std::ldexp(1.0, -53)), 20);
+  view.OriginX = 0;
+  EXPECT_EQ(WorldToPixelX(view, 1 - std::ldexp(1.0, -53)), 20);
 }
 
 // ---- Drawing surface ----
@@ -248,6 +245,7 @@ FieldForm DefaultForm() {
 
 struct Drawn {
   std::unique_ptr<State> state = FreshState();
+  Viewport view;
   ScriptedDialogs dialogs;
   DrawingSurface surface{PictureSize, PictureSize};
   std::vector<Segment> blue;
@@ -259,7 +257,7 @@ std::unique_ptr<Drawn> DrawWith(const FieldForm& form, bool moves) {
   d->surface.SetSegmentObserver([&d = *d](const Segment& s) {
     if (s.Colour == clBlue) d.blue.push_back(s);
   });
-  DrawPicture(*d->state, form, d->dialogs, d->surface);
+  DrawPicture(*d->state, d->view, form, d->dialogs, d->surface);
   return d;
 }
 
@@ -273,7 +271,7 @@ TEST(DrawPicture, DefaultPixelsFollowTheScale) {
   const QImage& image = d->surface.Image();
   EXPECT_EQ(d->dialogs.Questions(), std::vector<std::string>{std::string(StepQuestion)});
   EXPECT_TRUE(d->dialogs.Messages().empty());
-  EXPECT_EQ(d->state->UnitsPerPixel, 10.0 / 810);
+  EXPECT_EQ(d->view.UnitsPerPixel, 10.0 / 810);
   EXPECT_EQ(d->state->DrawSteps, 0);
 
   struct Case {
@@ -348,6 +346,7 @@ TEST(DrawPicture, YesDrawsOneBlueLinePerMove) {
     const auto yes = DrawWith(form, true);
     const auto no = DrawWith(form, false);
     const State& s = *yes->state;
+    const Viewport& view = yes->view;
     const int moves = s.ReplayStepCount - 1;
     ASSERT_GT(moves, 1) << c.name;
     ASSERT_EQ(static_cast<int>(yes->blue.size()), moves) << c.name;
@@ -377,10 +376,10 @@ TEST(DrawPicture, YesDrawsOneBlueLinePerMove) {
           break;
       }
       const Segment& line = yes->blue[static_cast<std::size_t>(i - 1)];
-      EXPECT_EQ(line.X1, WorldToPixelX(s, x1)) << c.name << " move " << i;
-      EXPECT_EQ(line.Y1, WorldToPixelY(s, y1)) << c.name << " move " << i;
-      EXPECT_EQ(line.X2, WorldToPixelX(s, x2)) << c.name << " move " << i;
-      EXPECT_EQ(line.Y2, WorldToPixelY(s, y2)) << c.name << " move " << i;
+      EXPECT_EQ(line.X1, WorldToPixelX(view, x1)) << c.name << " move " << i;
+      EXPECT_EQ(line.Y1, WorldToPixelY(view, y1)) << c.name << " move " << i;
+      EXPECT_EQ(line.X2, WorldToPixelX(view, x2)) << c.name << " move " << i;
+      EXPECT_EQ(line.Y2, WorldToPixelY(view, y2)) << c.name << " move " << i;
     }
     // The replay is the same with or without the lines.
     EXPECT_EQ(yes->state->ChosenEdge, no->state->ChosenEdge) << c.name;
@@ -407,7 +406,8 @@ TEST(DrawPicture, ReplayLeavesCalculatesCountersAlone) {
   ScriptedDialogs dialogs;
   dialogs.YesNoAnswers = {false};  // no moves
   DrawingSurface surface(PictureSize, PictureSize);
-  DrawPicture(*s, form, dialogs, surface);
+  Viewport view;
+  DrawPicture(*s, view, form, dialogs, surface);
   EXPECT_EQ(s->StepCount, steps);
   EXPECT_EQ(s->SourceKind, ContourKind::Ellipse);
   EXPECT_EQ(s->ReplaySourceKind, ContourKind::Ellipse);
@@ -440,9 +440,10 @@ TEST(DrawPicture, ErrorsEndTheActivationOnTheWhiteBitmap) {
     ScriptedDialogs dialogs;
     dialogs.YesNoAnswers = {false};  // no moves
     DrawingSurface surface(PictureSize, PictureSize);
+    Viewport view;
     surface.DrawSegment(clRed, 0, 0, 850, 850);  // from an earlier showing
     try {
-      DrawPicture(*s, form, dialogs, surface);
+      DrawPicture(*s, view, form, dialogs, surface);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const Fault& fault) {
       EXPECT_EQ(std::string(fault.what()), c.error) << c.name;
@@ -462,7 +463,8 @@ TEST(DrawPicture, FileModeMarksTheSourceOnceTheFileIsOpen) {
   ScriptedDialogs dialogs;
   dialogs.YesNoAnswers = {false};  // no moves
   DrawingSurface surface(PictureSize, PictureSize);
-  EXPECT_THROW(DrawPicture(*s, form, dialogs, surface), Fault);
+  Viewport view;
+  EXPECT_THROW(DrawPicture(*s, view, form, dialogs, surface), Fault);
   EXPECT_EQ(s->ReplaySourceKind, ContourKind::Ellipse);
   EXPECT_EQ(s->ContourShiftX, 0);
   EXPECT_EQ(s->ContourShiftY, 0);
