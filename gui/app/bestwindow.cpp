@@ -1,6 +1,8 @@
 #include "app/bestwindow.h"
 
 #include <QResizeEvent>
+#include <QStyle>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -20,6 +22,7 @@ constexpr int FiguresRow = 38;
 const QSize ClientSize(PictureSize + 2 * Bevel, PictureSize + 2 * Bevel + FiguresRow);
 const QRect CloseGeometry(ClientSize.width() - 83, ClientSize.height() - 33, 75, 25);
 const QRect FiguresGeometry(8, ClientSize.height() - 33, ClientSize.width() - 100, 25);
+constexpr int FiguresGap = 8;
 // Where the picture window opens, a little lower and to the right.
 const QPoint DesignPosition(160, 80);
 
@@ -34,6 +37,7 @@ BestRectangleWindow::BestRectangleWindow(State& state, const TForm1& form1, Dial
   setObjectName(QStringLiteral("BestPicture"));
   setWindowTitle(QCoreApplication::translate("WarningLine", "лучший прямоугольник"));
   figures_.setObjectName(QStringLiteral("BestFigures"));
+  figures_.setAutoFillBackground(true);
   figures_.raise();
   PlaceOnScreen(*this, DesignPosition, ClientSize);
   LayOutView();
@@ -56,7 +60,10 @@ DrawingWindow::DrawingWork BestRectangleWindow::Draw() {
             *figures =
                 best ? BestFiguresText(*run, *best, locale) : tr("Лучшего прямоугольника нет.");
           },
-          [this, figures] { figures_.setText(*figures); }};
+          [this, figures] {
+            figures_.setText(*figures);
+            figures_.setToolTip(*figures);
+          }};
 }
 
 void BestRectangleWindow::resizeEvent(QResizeEvent* event) {
@@ -65,7 +72,17 @@ void BestRectangleWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void BestRectangleWindow::PlaceFigures() {
-  figures_.setGeometry(KeptInside(FiguresGeometry, size()));
+  // Above the scroll bar that a window smaller than the picture shows, on the panel's colour.
+  const QSize image = image1_.size();
+  const QRect view = view_.geometry();
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const bool down = image.height() > view.height();
+  const bool across = image.width() > view.width() || (down && image.width() > view.width() - bar);
+  QRect place = KeptInside(FiguresGeometry, size() - QSize(0, across ? bar : 0));
+  // Left of Close, which keeps its place at the right.
+  place.setRight(std::min(place.right(), bitBtn1_.geometry().left() - FiguresGap));
+  figures_.setGeometry(place);
+  bitBtn1_.raise();
 }
 
 }  // namespace rectfit

@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   opening.reset();
   QApplication::setApplicationName("rectfit");
+  // The settings (the Open dialog's recent files) go to the user's rectfit/rectfit.conf.
+  QApplication::setOrganizationName("rectfit");
   QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryId));
   QApplication::setWindowIcon(ProgramIcon());
   // What is left once Qt has taken its own options: at most the contour file.

@@ -151,6 +151,7 @@ void TForm1::BuildForm() {
   setObjectName("Form1");
   setWindowTitle(tr("Creat data "));
   setFont(DesignFont(11));
+  setAcceptDrops(true);
   // The design's size is the smallest at which nothing overlaps; a smaller screen scrolls.
   setMinimumSize(MinimumClientSize(ClientSize, DesignFrame, AvailableAt(DesignPosition)));
   PlaceOnScreen(*this, DesignPosition, ClientSize);
@@ -456,7 +457,8 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button5Click() {
-  const auto chosen = dialogs_.OpenFile();
+  // The dialog starts at the file that file mode reads now, however it was chosen.
+  const auto chosen = dialogs_.OpenFileFrom(OpenFileName());
   if (!chosen) return;
   SetFieldText(Edit9, QString::fromStdString(*chosen));
 }

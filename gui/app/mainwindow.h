@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +86,10 @@ class TForm1 : public QWidget, public CalculateForm {
   /// The details box ("Подробно…"): the estimates beside the exact errors, the final rectangle
   /// and the warnings of the last Calculate.
   void ShowDetails();
+  /// The best orientation of the last Calculate's contour ("Лучшая ориентация…", Ctrl+O), as
+  /// rectfit-cli's --orientation best searches it: the angle, the best rectangle's exact errors
+  /// and moves in that frame, and its corners in the contour's own coordinates.
+  void ShowBestOrientation();
   /// The details' lines of the best rectangle of the last Calculate's lattice.
   QStringList BestDetails();
   /// Saves the last Calculate's records table as CSV, the same file as rectfit-cli's --records.
@@ -127,6 +133,10 @@ class TForm1 : public QWidget, public CalculateForm {
   void wheelEvent(QWheelEvent* event) override;
   /// The first activation shows the focus frame on the control the window starts on.
   void changeEvent(QEvent* event) override;
+  /// A contour file dragged over the window may be dropped.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  /// A dropped contour file opens in file mode, as if confirmed in the Open dialog.
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildForm();

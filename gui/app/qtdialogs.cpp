@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QString>
+#include <QStringList>
 
 namespace rectfit {
 
@@ -12,6 +16,9 @@ namespace {
 
 const QString Title = "rectfit";
 const QString TextFilter = "*.txt";
+// The files confirmed in the Open dialog, newest first, in the user's settings.
+const QString RecentFilesKey = "recentFiles";
+constexpr int RecentFiles = 10;
 // Every format the window reads, all of them first, then each by itself.
 const QString ContourFilters =
     "*.txt *.csv *.wkt *.geojson *.json;;*.txt;;*.csv;;*.wkt;;*.geojson *.json";
@@ -40,9 +47,37 @@ QWidget* QtDialogs::Owner() const {
 }
 
 std::optional<std::string> QtDialogs::OpenFile() {
-  const QString name = QFileDialog::getOpenFileName(
-      Owner(), {}, QString::fromStdString(lastOpened_), ContourFilters);
-  return Confirmed(name, lastOpened_);
+  return OpenFileFrom({});
+}
+
+std::optional<std::string> QtDialogs::OpenFileFrom(const std::string& current) {
+  QSettings settings;
+  QStringList recent = settings.value(RecentFilesKey).toStringList();
+  QFileDialog dialog(Owner(), {}, {}, ContourFilters);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // The current file where it is; its folder where the file is gone; else the last confirmed.
+  const QFileInfo start(QString::fromStdString(current.empty() ? lastOpened_ : current));
+  if (start.exists()) {
+    dialog.setDirectory(start.absoluteDir());
+    dialog.selectFile(start.fileName());
+  } else if (!start.filePath().isEmpty() && start.absoluteDir().exists()) {
+    dialog.setDirectory(start.absoluteDir());
+  } else if (!recent.isEmpty()) {
+    dialog.setDirectory(QFileInfo(recent.front()).absolutePath());
+  }
+  QStringList folders;
+  for (const QString& file : recent) {
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!folders.contains(folder)) folders << folder;
+  }
+  dialog.setHistory(folders);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString chosen = dialog.selectedFiles().front();
+  recent.removeAll(chosen);
+  recent.prepend(chosen);
+  settings.setValue(RecentFilesKey, recent.mid(0, RecentFiles));
+  return Confirmed(chosen, lastOpened_);
 }
 
 std::optional<std::string> QtDialogs::SaveFile() {

@@ -23,6 +23,9 @@ class QtDialogs : public Dialogs {
   /// then "*.txt", "*.csv", "*.wkt", "*.geojson *.json"), no default extension; starts at the
   /// file last confirmed.
   std::optional<std::string> OpenFile() override;
+  /// Starts at `current`, else at the file last confirmed; the folders of the files confirmed
+  /// before, newest first, are the dialog's history, kept in the user's settings.
+  std::optional<std::string> OpenFileFrom(const std::string& current) override;
   /// The file-save dialog: one filter "*.txt", no default extension, no question of its own
   /// before replacing a file (the window asks once the name has its suffix).
   std::optional<std::string> SaveFile() override;

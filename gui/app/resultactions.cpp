@@ -2,10 +2,13 @@
 // About, the file given on the command line, and the mouse wheel.
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QUrl>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/bestfigures.h"
 #include "app/mainwindow.h"
@@ -17,6 +20,7 @@
 #include "core/version.h"
 #include "drawingwindow/filemessage.h"
 #include "geometry/exact.h"
+#include "geometry/orientation.h"
 #include "io/atomicfile.h"
 #include "locales/qtlocale.h"
 #include "report/latticestudy.h"
@@ -53,6 +57,8 @@ void TForm1::OfferMore() {
       ShowFrontier();
     }
   });
+  AddPanelAction(tr("Лучшая ориентация…"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                 [this] { ShowBestOrientation(); });
   AddPanelAction(tr("О программе"), QKeySequence(QKeySequence::HelpContents),
                  [this] { ShowAbout(); });
 }
@@ -112,6 +118,52 @@ QStringList TForm1::BestDetails() {
           BestFiguresText(*run, **best, locale_)};
 }
 
+void TForm1::ShowBestOrientation() {
+  if (!details_.Run) {
+    dialogs_.Message(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
+    return;
+  }
+  // The contour in its own coordinates, as rectfit-cli turns it.
+  const std::shared_ptr<const State> run = details_.Run;
+  std::vector<Point> points;
+  for (int i = 1; i <= run->PointCount; ++i)
+    points.push_back({run->PointX[i] + details_.ShiftX, run->PointY[i] + details_.ShiftY});
+  auto report = std::make_shared<OrientationReport>();
+  try {
+    const bool done = background_.Run([report, points, run](Dialogs&) {
+      *report = BestOrientation(points, run->Step, run->MinError2);
+    });
+    if (!done) return;
+  } catch (const std::exception& error) {
+    ReportError(dialogs_, error);
+    return;
+  }
+  if (!report->Best) {
+    dialogs_.Message(
+        tr("Лучшей ориентации нет: ни один прямоугольник не укладывается в порог.").toStdString());
+    return;
+  }
+  const OrientationTry& best = report->Tried[*report->Best];
+  const std::string separator = DecimalSeparator(numbers_);
+  const auto number = [&](double value) {
+    return QString::fromStdString(FormatGeneral(value, separator));
+  };
+  const LatticeMoves& moves = best.Best->Moves;
+  const Box& box = best.Best->Rectangle;
+  const Box unshifted{box.XMin + best.Shift.X, box.XMax + best.Shift.X, box.YMin + best.Shift.Y,
+                      box.YMax + best.Shift.Y};
+  QStringList corners;
+  for (const Point& corner : CornersOf(unshifted, RotationOf(best.Degrees)))
+    corners << QStringLiteral("(%1; %2)").arg(number(corner.X), number(corner.Y));
+  const QStringList lines = {
+      tr("Лучшая ориентация: %1° (углов: %2)").arg(number(best.Degrees)).arg(report->Tried.size()),
+      tr("Ошибка 1-го рода %1, 2-го рода %2, шагов %3.")
+          .arg(number(best.Best->Type1), number(best.Best->Type2))
+          .arg(moves.I + moves.J + moves.K + moves.L),
+      tr("Вершины: %1").arg(corners.join(' '))};
+  dialogs_.Message(lines.join('\n').toStdString());
+}
+
 void TForm1::SaveRecords() {
   std::string name;
   try {
@@ -148,6 +200,28 @@ void TForm1::StartWithFile(const std::string& name) {
   const QString path = QFileInfo(QString::fromStdString(name)).absoluteFilePath();
   Edit9.setText(path);
   Edit9.setCursorPosition(0);
+}
+
+namespace {
+
+/// The one local file that `data` carries, if it carries exactly one.
+std::optional<QString> DroppedFile(const QMimeData* data) {
+  if (data == nullptr || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+    return std::nullopt;
+  return data->urls().front().toLocalFile();
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<QString> file = DroppedFile(event->mimeData());
+  if (!file) return;
+  event->acceptProposedAction();
+  StartWithFile(file->toStdString());
 }
 
 void TForm1::changeEvent(QEvent* event) {

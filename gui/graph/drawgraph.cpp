@@ -47,12 +47,13 @@ void DrawPolyline(const Viewport& view, DrawingSurface& surface, Color color,
     DrawWorldSegment(view, surface, color, xs[i], ys[i], xs[i + 1], ys[i + 1]);
 }
 
-/// The viewport for the series: at the design's size fitted to the type I series, as designed;
-/// at any other size to both series, whose type II curve the type I fit leaves partly outside a
-/// bitmap of another shape.
+/// The viewport for the series: at the design's size (and for a single move) fitted to the type I
+/// series, as designed; at any other size to both series, whose type II curve the type I fit leaves
+/// partly outside a bitmap of another shape.
 void FitSeries(GraphState& graph, const DrawingSurface& surface, Dialogs& dialogs) {
   const int n = graph.PlotCount;
-  if (surface.Width() == GraphWidth && surface.Height() == GraphHeight) {
+  // A single move is the design's one point: its "Error" at every size.
+  if ((surface.Width() == GraphWidth && surface.Height() == GraphHeight) || n < 2) {
     FitPoints(graph.View, Points(graph.PlotX, n), Points(graph.PlotType1, n), dialogs);
     return;
   }

@@ -276,6 +276,26 @@
         <source>Лучший прямоугольник: [%1; %2] × [%3; %4]</source>
         <translation>Best rectangle: [%1; %2] × [%3; %4]</translation>
     </message>
+    <message>
+        <source>Лучшая ориентация…</source>
+        <translation>Best orientation…</translation>
+    </message>
+    <message>
+        <source>Лучшей ориентации нет: ни один прямоугольник не укладывается в порог.</source>
+        <translation>There is no best orientation: no rectangle is within the threshold.</translation>
+    </message>
+    <message>
+        <source>Лучшая ориентация: %1° (углов: %2)</source>
+        <translation>Best orientation: %1° (%2 angles tried)</translation>
+    </message>
+    <message>
+        <source>Ошибка 1-го рода %1, 2-го рода %2, шагов %3.</source>
+        <translation>Type I error %1, type II error %2, %3 moves.</translation>
+    </message>
+    <message>
+        <source>Вершины: %1</source>
+        <translation>Corners: %1</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>

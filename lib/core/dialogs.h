@@ -15,6 +15,12 @@ class Dialogs {
   /// The file-open dialog (the contour formats' filters): the confirmed full path, or nothing on
   /// cancel.
   virtual std::optional<std::string> OpenFile() = 0;
+  /// The file-open dialog started at `current`, the file that file mode reads now (its folder,
+  /// when it is gone); the plain OpenFile where the front end has no place to start.
+  virtual std::optional<std::string> OpenFileFrom(const std::string& current) {
+    static_cast<void>(current);
+    return OpenFile();
+  }
   /// The file-save dialog (filter "*.txt"; the window asks before replacing a file, once the
   /// chosen name has its suffix).
   virtual std::optional<std::string> SaveFile() = 0;

@@ -194,6 +194,9 @@ struct Assessment {
   /// The bound is as close as the areas' accuracy lets it be: halving the cell cannot raise it
   /// by more than a few area errors.
   bool AtResolution = false;
+  /// The contour's area in the outer and the inner rectangle, where they were clipped (a half
+  /// that keeps one of them takes it from here).
+  std::optional<double> OuterArea, InnerArea;
 };
 
 /// What the threads of one search share: the least type I error found within the threshold
@@ -333,8 +336,9 @@ class BestSearch {
       const Assessment& assessment = taken->Bounds;
       if (!assessment.MayHold || !Worth(assessment)) continue;
       Cell low, high;
-      if (!Halve(cell, assessment, low, high)) continue;
-      Assessment lowBound = Assess(low), highBound = Assess(high);
+      const int side = Halve(cell, assessment, low, high);
+      if (side < 0) continue;
+      auto [lowBound, highBound] = AssessHalves(low, high, side, assessment);
       if (highBound.LowerBound < lowBound.LowerBound) {
         std::swap(low, high);
         std::swap(lowBound, highBound);
@@ -383,7 +387,7 @@ class BestSearch {
 
   /// Halves the cell across its widest edge interval into `low` and `high`; false (and the
   /// cell set aside) when no interval can be halved.
-  bool Halve(const Cell& cell, const Assessment& assessment, Cell& low, Cell& high) {
+  int Halve(const Cell& cell, const Assessment& assessment, Cell& low, Cell& high) {
     int widest = -1;
     double width = 0;
     for (int s = 0; s < Sides; ++s) {
@@ -397,27 +401,42 @@ class BestSearch {
     }
     if (widest < 0) {
       setAside_ = std::min(setAside_, assessment.LowerBound);
-      return false;
+      return -1;
     }
     low = cell;
     high = cell;
     const double middle = Middle(cell.Edge[static_cast<std::size_t>(widest)]);
     low.Edge[static_cast<std::size_t>(widest)].Hi = middle;
     high.Edge[static_cast<std::size_t>(widest)].Lo = middle;
-    return true;
+    return widest;
   }
 
-  Assessment Assess(const Cell& cell) {
+  /// The halves' assessments: the half that keeps the outer end of the halved interval has the
+  /// cell's outer rectangle, the other its inner one.
+  std::pair<Assessment, Assessment> AssessHalves(const Cell& low, const Cell& high, int side,
+                                                 const Assessment& whole) {
+    const bool lowKeepsOuter = Outwards(side) < 0;
+    return {Assess(low, lowKeepsOuter ? whole.OuterArea : std::nullopt,
+                   lowKeepsOuter ? std::nullopt : whole.InnerArea),
+            Assess(high, lowKeepsOuter ? std::nullopt : whole.OuterArea,
+                   lowKeepsOuter ? whole.InnerArea : std::nullopt)};
+  }
+
+  Assessment Assess(const Cell& cell, std::optional<double> outerKnown = std::nullopt,
+                    std::optional<double> innerKnown = std::nullopt) {
     Count();
     Assessment result;
     const Box outer = OuterOf(cell);
     if (!HasArea(outer)) return result;
-    const double outerArea = AreaIn(outer);
+    const double outerArea = outerKnown ? *outerKnown : AreaIn(outer);
+    result.OuterArea = outerArea;
     result.MayHold = true;
     result.LowerBound = Type1Below(outerArea + error_);
     const Box inner = InnerOf(cell);
     if (!HasArea(inner)) return result;
-    const double innerOutside = AreaOf(inner) - AreaIn(inner);
+    const double innerArea = innerKnown ? *innerKnown : AreaIn(inner);
+    result.InnerArea = innerArea;
+    const double innerOutside = AreaOf(inner) - innerArea;
     const double t = threshold_;
     if ((1 - t) * innerOutside - t * outerArea >
         FirstOrderAreaErrors * error_ + FirstOrderBoxRoundings * Epsilon * AreaOf(outer)) {
@@ -429,14 +448,15 @@ class BestSearch {
     return result;
   }
 
-  /// The edges that reach into the span across x (for the left and right edges) or across y.
+  /// The edges that reach into the span across x (for the left and right edges) or across y,
+  /// or touch it.
   std::vector<int> EdgesMeeting(int side, const Span& span) const {
     const bool across = side == Left || side == Right;
     const std::vector<double>& along = across ? polygon_.X : polygon_.Y;
     std::vector<int> edges;
     for (std::size_t e = 0; e + 1 < along.size(); ++e) {
       const double lo = std::min(along[e], along[e + 1]), hi = std::max(along[e], along[e + 1]);
-      if (lo < span.Hi && span.Lo < hi) edges.push_back(static_cast<int>(e));
+      if (lo <= span.Hi && span.Lo <= hi) edges.push_back(static_cast<int>(e));
     }
     return edges;
   }
@@ -463,7 +483,8 @@ class BestSearch {
   }
 
   /// The places within `span` where the strip's area of edge `side` may stop being quadratic.
-  std::vector<double> Places(const Box& centre, int side, const Span& span) const {
+  std::vector<double> Places(const Box& centre, int side, const Span& span,
+                             const std::vector<int>& edges) const {
     const bool across = side == Left || side == Right;
     const std::vector<double>& along = across ? polygon_.X : polygon_.Y;
     const std::vector<double>& other = across ? polygon_.Y : polygon_.X;
@@ -472,11 +493,15 @@ class BestSearch {
     const double reach = std::max({std::fabs(c0), std::fabs(c1)});
     const double pad = PlaceRoundings * Epsilon * reach;
     std::vector<double> places;
-    const std::size_t corners = along.size() - 1;
-    for (std::size_t i = 0; i < corners; ++i) {
-      const double a = along[i];
-      if (span.Lo < a && a < span.Hi && c0 - pad <= other[i] && other[i] <= c1 + pad)
-        places.push_back(a);
+    // A corner within the span, and an edge crossing a line within it, belong to an edge that
+    // reaches into the span.
+    for (const int e : edges) {
+      const std::size_t i = static_cast<std::size_t>(e);
+      for (const std::size_t v : {i, i + 1}) {
+        const double a = along[v];
+        if (span.Lo < a && a < span.Hi && c0 - pad <= other[v] && other[v] <= c1 + pad)
+          places.push_back(a);
+      }
       for (const double level : {c0, c1}) {
         const double y0 = other[i] - level, y1 = other[i + 1] - level;
         if (!((y0 < 0 && y1 > 0) || (y0 > 0 && y1 < 0))) continue;
@@ -498,7 +523,7 @@ class BestSearch {
     auto grows = [&](double lo, double hi) {
       pieces.push_back({lo, hi, area(lo), 0, area(hi), false});
     };
-    const std::vector<double> places = Places(centre, side, span);
+    const std::vector<double> places = Places(centre, side, span, edges);
     if (places.size() > MostPlaces) {
       double lo = span.Lo;
       for (int k = 1; k <= UniformPieces; ++k) {

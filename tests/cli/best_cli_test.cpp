@@ -89,6 +89,12 @@ TEST(BestCli, BadTolerancesAreRefused) {
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_NE(run.err.find("--tolerance"), std::string::npos) << run.err;
   }
+  // Not silently left out of a feature batch.
+  const std::string layer = std::string(RECTFIT_TEST_DATA) + "/missing.geojson";
+  const auto batch = RunWith({"--jsonl", "--each-feature", "--best", layer});
+  EXPECT_EQ(batch.code, 2) << batch.err;
+  EXPECT_NE(batch.err.find("--best takes a single contour, not --each-feature"), std::string::npos)
+      << batch.err;
 }
 
 }  // namespace

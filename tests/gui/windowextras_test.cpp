@@ -598,6 +598,34 @@ TEST(FurtherActions, TheBestRectangleWindowSaysWhenItIsTheGreedysOwn) {
   best.close();
 }
 
+// The best orientation of the last Calculate, as rectfit-cli's --orientation best finds it: the
+// angle, the exact errors in that frame and the corners in the contour's coordinates.
+TEST(FurtherActions, TheBestOrientationIsTheOneRectfitCliFinds) {
+  Window w(Russian);
+  ShowActive(w.form);
+  w.Click("Button1");
+  QTest::keyClick(&w.form, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(w.dialogs.Messages().size(), 1U);
+  const CliRun cli = RunWith({"--locale", "ru_RU", "--optimum", "--orientation", "best", "--json"});
+  ASSERT_EQ(cli.code, 0) << cli.err;
+  const auto number = [&](const std::string& after, const std::string& name) {
+    const std::size_t from = cli.out.find(after);
+    const std::size_t at = cli.out.find("\"" + name + "\": ", from) + name.size() + 4;
+    return FormatGeneral(std::stod(cli.out.substr(at)), ",");
+  };
+  const std::string shown = w.dialogs.Messages()[0];
+  EXPECT_TRUE(shown.starts_with("Лучшая ориентация: " + number("\"orientation\"", "angle") +
+                                "° (углов: 252)\nОшибка 1-го рода " +
+                                number("\"optimum\"", "exact_type1") + ", 2-го рода " +
+                                number("\"optimum\"", "exact_type2")))
+      << shown;
+  const std::size_t corners = cli.out.find("\"corners\": [[", cli.out.find("\"optimum\"")) + 13;
+  EXPECT_NE(
+      shown.find("Вершины: (" + FormatGeneral(std::stod(cli.out.substr(corners)), ",") + "; "),
+      std::string::npos)
+      << shown;
+}
+
 // The plots speak the window's language, and rectfit-cli's that of --locale.
 TEST(FurtherActions, ThePlotsSpeakTheLanguageOfTheWindowOrOfTheLocale) {
   const TempFolder folder;

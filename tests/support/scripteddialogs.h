@@ -43,6 +43,12 @@ class ScriptedDialogs : public Dialogs {
     Log.push_back("Open");
     return Next(OpenAnswers, std::optional<std::string>());
   }
+  /// Where each Open dialog was asked to start, in order.
+  std::vector<std::string> OpenStarts;
+  std::optional<std::string> OpenFileFrom(const std::string& current) override {
+    OpenStarts.push_back(current);
+    return OpenFile();
+  }
   std::optional<std::string> SaveFile() override {
     Log.push_back("Save");
     return Next(SaveAnswers, std::optional<std::string>());

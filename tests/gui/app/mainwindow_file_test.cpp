@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "drawingwindow/imageexport.h"
 #include "ui/translations.h"
@@ -254,6 +256,32 @@ TEST(MainWindowFiles, FileErrorsNameTheFileTheLineAndTheCause) {
     Perform(w, row.steps);
     EXPECT_EQ(w.dialogs.Errors(), std::vector<std::string>{row.error});
   }
+}
+
+// A contour file dropped on the window opens in file mode; the Open dialog then starts at it.
+TEST(MainWindowFiles, ADroppedFileOpensInFileModeAndOpenStartsAtIt) {
+  const QString diamond = QFileInfo(RECTFIT_TEST_DATA "/diamond.txt").absoluteFilePath();
+  Window w(Russian);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(diamond)});
+  const QPoint at = w.form.rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w.form, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w.form, &drop);
+  EXPECT_TRUE(w.Find<QRadioButton>("RadioButton2").isChecked());
+  EXPECT_EQ(w.Text("Edit9"), diamond.toStdString());
+  Perform(w, {ClickCalculate, ClickOpen(std::nullopt)});
+  EXPECT_EQ(w.Text("Edit8"), "5");
+  EXPECT_EQ(w.dialogs.OpenStarts, std::vector<std::string>{diamond.toStdString()});
+  // Two files at once are not taken.
+  QMimeData two;
+  two.setUrls({QUrl::fromLocalFile(diamond), QUrl::fromLocalFile(diamond)});
+  QDragEnterEvent twoEnter(at, Qt::CopyAction, &two, Qt::LeftButton, Qt::NoModifier);
+  twoEnter.ignore();
+  QCoreApplication::sendEvent(&w.form, &twoEnter);
+  EXPECT_FALSE(twoEnter.isAccepted());
 }
 
 TEST(MainWindowFiles, ASavedEllipseReadsBackShiftedOntoTheAxes) {

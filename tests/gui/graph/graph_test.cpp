@@ -295,6 +295,23 @@ TEST(PlotRecords, BothSeriesFitABitmapOfAnyOtherShape) {
   }
 }
 
+// A single move is one point of the type I series: the design's "Error" at every size.
+TEST(PlotRecords, ASingleMoveSaysErrorAtEverySize) {
+  for (const QSize size : {QSize(GraphWidth, GraphHeight), QSize(1198, 300)}) {
+    auto p = std::make_unique<Plotted>();
+    State& s = *p->state;
+    s.ChosenEdge[2] = 1;
+    s.StepCutArea[2][1] = 0.1;
+    s.StepError2[2][1] = 0.5;
+    s.ReplayStepCount = 2;
+    p->graph.GraphContourArea = 1;
+    p->surface = DrawingSurface(size.width(), size.height());
+    p->graph.View = ViewportPresets(size.width(), size.height());
+    PlotRecords(s, p->graph, p->dialogs, p->surface);
+    EXPECT_EQ(p->dialogs.Messages(), std::vector<std::string>{"Error"}) << size.width();
+  }
+}
+
 TEST(DrawGraph, ErrorsEndTheActivationOnTheWhiteImage) {
   struct Case {
     const char* name;

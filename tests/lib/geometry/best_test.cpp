@@ -158,14 +158,21 @@ TEST(BestFit, NoRectangleOfAFineLatticeBeatsTheAnswerOrItsBound) {
     const JudgePolygon judge = JudgeOf(c.Points);
     for (const double t : {0.02, 0.1, 0.3}) {
       const std::string where = std::string(c.Name) + ", threshold " + std::to_string(t);
-      const Lattice lattice(polygon->Bounds, c.Step);
-      const testing::BruteForce grid = testing::BruteForceBest(c.Points, lattice, t, Margin);
       const auto fit = FindBestFit(*polygon, t, {}, OnThreads(2));
       ASSERT_TRUE(fit) << where;
       ExpectProven(*fit, t, where);
-      ASSERT_TRUE(grid.Strict) << where;
-      EXPECT_LE(fit->Type1, *grid.Strict + Margin) << where;
-      EXPECT_LE(fit->LowerBound, *grid.Strict + Margin) << where;
+      // The lattice of moves from the bounds, and one whose lines all lie at whole steps from
+      // the lower-left corner (its right and top edges too), which finds other rectangles.
+      const Box& b = polygon->Bounds;
+      const Box anchored{b.XMin, b.XMin + std::ceil((b.XMax - b.XMin) / c.Step) * c.Step, b.YMin,
+                         b.YMin + std::ceil((b.YMax - b.YMin) / c.Step) * c.Step};
+      for (const Box& start : {b, anchored}) {
+        const Lattice lattice(start, c.Step);
+        const testing::BruteForce grid = testing::BruteForceBest(c.Points, lattice, t, Margin);
+        ASSERT_TRUE(grid.Strict) << where;
+        EXPECT_LE(fit->Type1, *grid.Strict + Margin) << where;
+        EXPECT_LE(fit->LowerBound, *grid.Strict + Margin) << where;
+      }
       const Box& box = fit->Rectangle;
       const double inside = JudgeArea(judge, box);
       const double boxArea = (box.XMax - box.XMin) * (box.YMax - box.YMin);
