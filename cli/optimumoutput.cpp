@@ -144,7 +144,7 @@ void AddOptimumOptions(CLI::App& app, OptimumRequest& request, const std::string
       ->group(group);
   app.add_option("--threads", request.Threads,
                  "search the optimum and the frontier on N threads, at most one per processor "
-                 "this process may run on (default 0: one per processor)")
+                 "this process may run on (default 0: chosen by the lattice's size)")
       ->check(WholeNumber())
       ->type_name("N")
       ->group(group);
@@ -181,7 +181,7 @@ OptimumOutput::OptimumOutput(const OptimumRequest& request, const Run& run,
   const double step = request.Step.empty() ? run.Step : TypedNumber(request.Step, locale);
   const bool frontier = !request.Frontier.empty() || !request.FrontierPlot.empty();
   OptimumOptions options;
-  options.Threads = request.Threads > 0 ? request.Threads : static_cast<int>(UsableProcessors());
+  options.Threads = request.Threads;  // 0: chosen by the work
   study_ = FindFrontier(run, frontier ? ParseBounds(request.Bounds) : std::vector<double>(), step,
                         options);
 }

@@ -24,7 +24,7 @@ struct OptimumRequest {
   std::string Frontier;      // --frontier CSV
   std::string Bounds;        // --bounds
   std::string FrontierPlot;  // --frontier-plot PNG
-  int Threads = 0;           // --threads, 0: one per processor this process may run on
+  int Threads = 0;           // --threads, 0: chosen by the lattice's size
   bool Best = false;         // --best
   std::string Tolerance;     // --tolerance, in the locale's separator
   bool Asked() const { return Optimum || !Frontier.empty() || !FrontierPlot.empty(); }

@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/fault.h"
 #include "core/processors.h"
@@ -29,6 +31,7 @@
 #include "core/version.h"
 #include "geometry/orientation.h"
 #include "io/fileerror.h"
+#include "python/batch.h"
 #include "python/points.h"
 #include "python/realargument.h"
 #include "rectfit/rectfit.h"
@@ -434,7 +437,7 @@ struct OptimumResult {
   }
 };
 
-/// The optimum's options for `threads` (every processor when none), its search interrupted by
+/// The optimum's options for `threads` (chosen by the work when none), its search interrupted by
 /// Python's signal handlers: every few milliseconds the calling thread takes the GIL to let them
 /// run, so that Ctrl-C ends the search with their exception.
 OptimumOptions InterruptibleOptions(std::optional<int> threads) {
@@ -445,7 +448,7 @@ OptimumOptions InterruptibleOptions(std::optional<int> threads) {
     const py::gil_scoped_acquire acquire;
     return PyErr_CheckSignals() != 0;
   };
-  options.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
+  options.Threads = threads ? *threads : 0;  // 0: chosen by the work
   return options;
 }
 
@@ -468,6 +471,119 @@ py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
   const Optimum found = SearchedWithoutLock([&] { return FindOptimum(*run, step, options); });
   if (!found.Best) return py::none();
   return py::cast(OptimumResult{*found.Best, *found.Grid, run->ShiftX, run->ShiftY});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batches.
+
+/// One contour of a batch: its points as handed in, and what its run gave: the run, or the
+/// fault that ended it; with the optimum, the search's answer; the texts its warnings are issued
+/// with ("code: message").
+struct BatchItem {
+  PointArray Input;
+  RunPtr Run;
+  std::exception_ptr Error;
+  std::optional<OptimumResult> Best;
+  std::vector<std::string> Warnings;
+};
+
+/// The run of one contour of a batch, on a worker thread: the run, its final exact figures and
+/// its warnings' texts (which a loop over fit would make on the interpreter's thread), and with
+/// `optimum` the search as OptimumOf runs it by default.
+void RunBatchItem(BatchItem& item, const RunParams& params, bool optimum,
+                  const std::atomic<bool>& stop) {
+  try {
+    CheckFinite(item.Input.View);
+    item.Run = std::make_shared<Run>(Approximate(VerticesOf(item.Input.View), params));
+    item.Run->FinalExact();
+    for (const RunWarning& warning : item.Run->Warnings)
+      item.Warnings.push_back(std::string(warning.Code()) + ": " + warning.Message());
+    if (optimum) {
+      OptimumOptions options;
+      options.Interrupted = [&stop] { return stop.load(std::memory_order_relaxed); };
+      const Optimum found = FindOptimum(*item.Run, std::nullopt, options);
+      if (found.Best)
+        item.Best = OptimumResult{*found.Best, *found.Grid, item.Run->ShiftX, item.Run->ShiftY};
+    }
+  } catch (...) {
+    item.Error = std::current_exception();
+  }
+}
+
+/// The Python exception a C++ one of a run stands for, as a call of fit would raise it.
+py::object ExceptionObject(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (py::error_already_set& raised) {
+    return raised.value();
+  } catch (const py::builtin_exception& raised) {
+    raised.set_error();
+  } catch (...) {
+    try {
+      TranslateErrors(std::current_exception());
+    } catch (const std::exception& other) {
+      PyErr_SetString(PyExc_RuntimeError, other.what());
+    }
+  }
+  const py::error_already_set raised;
+  return raised.value();
+}
+
+/// Runs every contour of `contours` (arrays as fit takes them) on `threads` threads, letting go
+/// of the interpreter once for all of them. Returns one (run or exception, optimum or None, the
+/// texts its warnings are issued with) per contour, in order. Ctrl-C ends it within a few
+/// milliseconds beyond the runs under way, with the handler's exception.
+py::list FitBatch(const py::sequence& contours, RealArgument step, RealArgument threshold,
+                  bool shiftToAxes, bool optimum, int threads) {
+  FiniteNumber(step, "step");
+  FiniteNumber(threshold, "threshold");
+  if (threads < 1)
+    throw py::value_error("threads must be at least 1, not " + std::to_string(threads));
+  std::vector<BatchItem> items(py::len(contours));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    try {
+      items[i].Input = ToPoints(contours[i]);
+    } catch (...) {
+      items[i].Error = std::current_exception();
+    }
+  }
+  const RunParams params{step, threshold, shiftToAxes};
+  std::atomic<bool> stop{false};
+  bool complete = false;
+  {
+    const py::gil_scoped_release release;
+    const int workers = static_cast<int>(std::min<std::size_t>(
+        static_cast<std::size_t>(threads), std::max<std::size_t>(1, items.size())));
+    complete = RunBatch(
+        items.size(), workers,
+        [&](std::size_t i) {
+          if (!items[i].Error) RunBatchItem(items[i], params, optimum, stop);
+        },
+        [] {
+          const py::gil_scoped_acquire acquire;
+          return PyErr_CheckSignals() != 0;
+        },
+        stop);
+  }
+  if (!complete) throw py::error_already_set();  // the handler's exception, KeyboardInterrupt
+  py::list results(items.size());
+  const py::tuple none;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    BatchItem& item = items[i];
+    if (item.Error) {
+      results[i] = py::make_tuple(ExceptionObject(item.Error), py::none(), none);
+      continue;
+    }
+    py::tuple warnings = none;
+    if (!item.Warnings.empty()) {
+      warnings = py::tuple(item.Warnings.size());
+      for (std::size_t w = 0; w < item.Warnings.size(); ++w)
+        warnings[w] = py::str(item.Warnings[w]);
+    }
+    const py::object best = item.Best ? py::cast(*item.Best) : py::none();
+    results[i] = py::make_tuple(py::cast(item.Run), best, warnings);
+  }
+  return results;
 }
 
 /// The optimum of points that were not run (their greedy run failed): the lattice of `step`
@@ -1147,6 +1263,12 @@ PYBIND11_MODULE(_rectfit, m) {
       "fewest moves left, right, bottom, top). The same as rectfit-cli --optimum "
       "[--optimum-step]; threads as --threads (None: one per processor this process may run "
       "on). Returns an Optimum, or None.");
+  m.def("fit_batch", &FitBatch, py::arg("contours"), py::arg("step"), py::arg("threshold"),
+        py::arg("shift_to_axes"), py::arg("optimum"), py::arg("threads"),
+        "Runs fit on every contour of a sequence of arrays on threads threads, letting go of the "
+        "interpreter once: one (Fit or exception, optimum or None, the texts its warnings are "
+        "issued with, 'code: message') per contour, in order; with optimum, each search as "
+        "optimum() runs it.");
   m.def(
       "frame_angle", [](RealArgument degrees) { return FrameAngle(degrees); }, py::arg("degrees"),
       "The frame's angle as a run takes it: 0 for a whole number of turns or a turn too small to "

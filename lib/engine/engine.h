@@ -29,9 +29,17 @@ struct RunSums {
   std::array<double, 9> (*BandSums)(const State& state, RunContext& run);
 };
 
-/// The engine's own sums: in whole units where they can be, and the blocks of segments that
-/// the last move cannot have touched taken as the run's last evaluation left them.
+/// The engine's own sums: the plain ones below PlainSumsBelow segments, the blocks' from there
+/// on. Both give the same bits.
 extern const RunSums FastSums;
+/// The sums in whole units where they can be, and the blocks of segments that the last move
+/// cannot have touched taken as the run's last evaluation left them.
+extern const RunSums BlockSums;
+/// Every term computed from the points as it comes and added in segment order.
+extern const RunSums PlainSums;
+/// The contour length (in segments) from which the blocks' bookkeeping costs less than it saves
+/// (BM_SmallRun in bench/engine_bench.cpp).
+inline constexpr int PlainSumsBelow = 256;
 
 /// Which counters and variants a run of the engine uses. Calculate counts in SourceKind,
 /// StepCount and LoopIndex; the windows' replays count in ReplaySourceKind, ReplayStepCount and

@@ -448,8 +448,8 @@ def optimum(fit, step=None, threads=None, *, angle=0.0):
     step : float, optional
         The lattice's step; the run's own step when None.
     threads : int, optional
-        The threads the search runs on; one per processor this process may run on when None,
-        and never more than those processors.
+        The threads the search runs on; chosen by the lattice's size when None, and never
+        more than the processors this process may run on.
     angle : float, default 0
         For points: the run's angle, as for :func:`fit` (a Fit keeps its own).
 
