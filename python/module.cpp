@@ -789,6 +789,33 @@ py::object ShapeOptimum(const py::handle& parts, RealArgument threshold, RealArg
                         py::make_tuple(m.I, m.J, m.K, m.L), LatticeDict(*found.Grid));
 }
 
+/// The best rectangle at all of a shape with holes or parts at `angle`, as BestRectangleOf gives
+/// a contour's (the shifted rectangle in the frame of the turned shape's bounding box's corner).
+py::object ShapeBestRectangle(const py::handle& parts, RealArgument threshold,
+                              RealArgument tolerance, RealArgument angle,
+                              std::optional<int> threads) {
+  FiniteNumber(threshold, "threshold");
+  FiniteNumber(angle, "angle");
+  if (!(static_cast<double>(tolerance) >= 0))
+    throw py::value_error("tolerance must be a number of at least 0, not " +
+                          std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
+  BestOptions options;
+  options.Tolerance = tolerance;
+  options.Limits = InterruptibleOptions(threads);
+  const Shape shape = TurnedShape(ShapeOf(parts), angle);
+  Best found;
+  try {
+    const py::gil_scoped_release release;
+    found = FindBest(shape, threshold, options);
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();
+  }
+  if (!found.Fit) return py::none();
+  const BestFit& fit = *found.Fit;
+  return py::make_tuple(MakeRectangle(found.InputRectangle), MakeRectangle(fit.Rectangle),
+                        fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
+}
+
 /// The best orientation of the shape, as BestOrientationOf gives a contour's.
 py::tuple ShapeOrientation(const py::handle& parts, RealArgument step, RealArgument threshold,
                            int angles, std::optional<int> threads) {
@@ -835,8 +862,25 @@ py::tuple ShapeOrientation(const py::handle& parts, RealArgument step, RealArgum
 struct LayerAnswer {
   std::optional<OrientationTry> Found;
   double Step = 0;
+  /// The best rectangle at all, when the layer asks for it in place of a lattice's.
+  std::optional<Best> AtAll;
   std::string Fault;
 };
+
+/// A shape's best rectangle at all, or the fault that refused it.
+LayerAnswer BestAtAllOfShape(const Shape& shape, double threshold, double tolerance,
+                             const OptimumOptions& options) {
+  LayerAnswer answer;
+  BestOptions best;
+  best.Tolerance = tolerance;
+  best.Limits = options;
+  try {
+    answer.AtAll = FindBest(shape, threshold, best);
+  } catch (const Fault& fault) {
+    answer.Fault = fault.what();
+  }
+  return answer;
+}
 
 LayerAnswer BestOfShape(const Shape& shape, double threshold, double lines, int angles,
                         const OptimumOptions& options) {
@@ -916,6 +960,12 @@ void ShareOut(std::size_t count, int threads, Work work) {
 
 py::object AnswerObject(const LayerAnswer& answer) {
   if (!answer.Fault.empty()) return py::str(answer.Fault);
+  if (answer.AtAll) {
+    if (!answer.AtAll->Fit) return py::none();
+    const BestFit& fit = *answer.AtAll->Fit;
+    return py::make_tuple(MakeRectangle(answer.AtAll->InputRectangle), MakeRectangle(fit.Rectangle),
+                          fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
+  }
   if (!answer.Found || !answer.Found->Best) return py::none();
   const OrientationTry& t = *answer.Found;
   const Box& b = t.Best->Rectangle;
@@ -930,11 +980,12 @@ py::object AnswerObject(const LayerAnswer& answer) {
 
 /// The best rectangle of each shape (None for a missing one): per shape a tuple (angle, type I,
 /// type II, rectangle, shifted rectangle, moves, lattice), None, or the text of the fault that
-/// refused it.
-py::list LayerBest(const py::list& shapes, RealArgument threshold, RealArgument lines, int angles,
-                   std::optional<int> threads) {
+/// refused it. Without lines, the best rectangle at all of each within tolerance: (rectangle,
+/// shifted rectangle, type I, type II, lower bound, tolerance) as best_rectangle gives it.
+py::list LayerBest(const py::list& shapes, RealArgument threshold, std::optional<double> lines,
+                   int angles, std::optional<int> threads, double tolerance) {
   FiniteNumber(threshold, "threshold");
-  FiniteNumber(lines, "lines");
+  if (lines) FiniteNumber(*lines, "lines");
   if (threads && *threads < 1)
     throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
   std::vector<std::optional<Shape>> given;
@@ -980,7 +1031,8 @@ py::list LayerBest(const py::list& shapes, RealArgument threshold, RealArgument 
     OptimumOptions own = options;
     own.Interrupted = [&stop] { return stop.load(); };
     try {
-      answers[i] = BestOfShape(*given[i], threshold, lines, angles, own);
+      answers[i] = lines ? BestOfShape(*given[i], threshold, *lines, angles, own)
+                         : BestAtAllOfShape(*given[i], threshold, tolerance, own);
     } catch (const OptimumInterrupted&) {
     } catch (const std::exception& fault) {
       answers[i].Fault = fault.what();
@@ -1303,15 +1355,20 @@ PYBIND11_MODULE(_rectfit, m) {
       py::arg("parts"), py::arg("lines"),
       "The longer side of the shape's bounding box divided by lines.");
   m.def("layer_best", &LayerBest, py::arg("shapes"), py::arg("threshold"), py::arg("lines"),
-        py::arg("angles") = 0, py::arg("threads") = py::none(),
+        py::arg("angles") = 0, py::arg("threads") = py::none(), py::arg("tolerance") = 1e-9,
         "The best rectangle of each shape (parts as fit_shape takes them, or None) on the lattice "
         "of its own step, the longer side of its bounding box / lines, at the best of angles "
         "angles when angles > 0: per shape (angle, type I, type II, rectangle, shifted "
-        "rectangle, moves, lattice), None, or the text of the fault that refused it.");
+        "rectangle, moves, lattice), None, or the text of the fault that refused it. With "
+        "lines None, the best rectangle at all of each as best_rectangle gives it.");
   m.def("best_rectangle", &BestRectangleOf, py::arg("points"), py::arg("threshold"),
         py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
         "The best rectangle at all within threshold, proven to within tolerance: (rectangle, "
         "shifted rectangle, exact type I, exact type II, lower bound, tolerance), or None.");
+  m.def("shape_best_rectangle", &ShapeBestRectangle, py::arg("parts"), py::arg("threshold"),
+        py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
+        "The best rectangle at all of a shape (parts as fit_shape takes them) within threshold, "
+        "as best_rectangle gives a contour's.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
   m.def(

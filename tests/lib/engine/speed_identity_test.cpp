@@ -26,6 +26,7 @@
 #include "engine/kernels.h"
 #include "engine/ordersum.h"
 #include "engine/reference/reference_engine.h"
+#include "runvariants.h"
 #include "testing.h"
 
 namespace rectfit {
@@ -147,12 +148,14 @@ Outcome RunOnce(State& s, const RunSetup& setup, const RunSums& sums) {
       s.ReplaySourceKind = kind;
       double graphArea = -1;
       auto run = Replay(s, counter, sums);
+      QuirkVariant quirks;
       if (setup.variant == Variant::Picture) {
-        run.SkipZeroStartArea = true;
-        run.AfterMove = [&out](int edge) { out.movedEdges.push_back(edge); };
+        quirks.SkipZeroStartArea = true;
+        quirks.AfterMove = [&out](int edge) { out.movedEdges.push_back(edge); };
       } else {
-        run.GraphContourArea = &graphArea;
+        quirks.OwnContourArea = &graphArea;
       }
+      run.Variant = &quirks;
       StartRun(s, run);
       IterateMoves(s, run);
       out.graphArea = Bits(graphArea);
