@@ -29,7 +29,7 @@ packages=(
   pkgconf
   # driving the real windows for screenshots
   openbox xdotool x11-utils imagemagick
-  # the README's picture of the libraries (scripts/dependency-graph.sh)
+  # the layout notes' picture of the libraries (scripts/dependency-graph.sh)
   graphviz
 )
 

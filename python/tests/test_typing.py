@@ -1,5 +1,5 @@
-"""The package's types and help: the stub agrees with the runtime, the README's examples pass
-mypy --strict, every public name has a signature and a numpydoc docstring whose examples run."""
+"""The package's types and help: the stub agrees with the runtime, the Python guide's examples
+pass mypy --strict, every public name has a signature and a numpydoc docstring whose examples run."""
 
 import doctest
 import inspect
@@ -28,15 +28,14 @@ def test_the_stub_agrees_with_the_package(tmp_path):
     assert done.returncode == 0, done.stdout + done.stderr
 
 
-def readme_examples():
-    text = (SOURCE / "README.md").read_text()
-    section = text[text.index("\n## Python\n"):].split("\n## ", 2)[1]
-    return re.findall(r"```python\n(.*?)```", section, re.S)
+def guide_examples():
+    text = (SOURCE / "docs" / "guide" / "python.md").read_text()
+    return re.findall(r"```python\n(.*?)```", text, re.S)
 
 
-def test_the_readme_examples_pass_mypy_strict(tmp_path):
+def test_the_guide_examples_pass_mypy_strict(tmp_path):
     pytest.importorskip("mypy")
-    examples = readme_examples()
+    examples = guide_examples()
     assert len(examples) >= 3
     names = []
     for i, example in enumerate(examples):
