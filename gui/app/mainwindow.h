@@ -72,7 +72,7 @@ class TForm1 : public QWidget, public CalculateForm {
   /// Sets the angle of the runs' frame, in degrees counter-clockwise, and calculates at it.
   void RunAtAngle(double degrees);
   /// The angle of the runs' frame in degrees (0: the contour's own).
-  double RunAngle() const { return angle_; }
+  double RunAngle() const override { return angle_; }
   /// Shows the picture of the last run with the best reachable rectangle in green.
   void ShowBestRectangle();
   /// Exit: closes the window, which ends the program.

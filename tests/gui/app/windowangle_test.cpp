@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,8 @@
 
 #include "clirun.h"
 #include "core/realformat.h"
+#include "picture/picturewindow.h"
+#include "tempfolder.h"
 #include "windowtesting.h"
 
 namespace rectfit::testing {
@@ -80,6 +83,50 @@ TEST(WindowAngle, CalculateAtTheTypedAngleGivesRectfitClisFigures) {
     ASSERT_EQ(cli.code, 0) << cli.err;
     EXPECT_EQ(ResultLines(w), cli.out.substr(0, cli.out.find("Точная")));
     EXPECT_TRUE(w.dialogs.Log.empty());
+  }
+}
+
+QByteArray Bytes(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(WindowAngle, DrawDrawsTheTurnedRectanglesAsRectfitCliDoes) {
+  const std::string star = RECTFIT_TEST_DATA "/../../docs/contours/star.txt";
+  struct Row {
+    const char* name;
+    const char* typed;
+    bool file;
+    bool moves;
+    std::vector<std::string> cli;
+  };
+  const Row rows[] = {
+      {"the ellipse at 30 degrees", "30", false, false, {"--angle", "30"}},
+      {"with the moves", "30", false, true, {"--angle", "30", "--moves"}},
+      {"a file at -20 degrees", "-20", true, true, {"--file", star, "--angle", "-20", "--moves"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TempFolder folder;
+    Window w(Russian);
+    ShowActive(w.form);
+    if (row.file) w.form.StartWithFile(star);
+    TypeAngle(w, row.typed);
+    TForm2 picture(*w.state, w.form, w.dialogs);
+    w.dialogs.YesNoAnswers = {row.moves};
+    ShowActive(picture);
+    QTest::qWait(0);
+    w.dialogs.SaveImageAnswers.push_back(folder.File("window.png"));
+    QTest::keyClick(&picture, Qt::Key_S, Qt::ControlModifier);
+    std::vector<std::string> args = {"--locale", "ru_RU"};
+    args.insert(args.end(), row.cli.begin(), row.cli.end());
+    args.insert(args.end(), {"--picture", folder.File("cli.png")});
+    const CliRun cli = RunWith(args);
+    ASSERT_EQ(cli.code, 0) << cli.err;
+    const QByteArray drawn = Bytes(folder.File("window.png"));
+    EXPECT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(drawn, Bytes(folder.File("cli.png")));
+    picture.close();
   }
 }
 
