@@ -76,6 +76,31 @@ BENCHMARK(BM_ReadFullContourAs)
     ->Arg(static_cast<int>(ContourFormat::GeoJson))
     ->Unit(benchmark::kMillisecond);
 
+/// The floor of reading numbers: std::from_chars over the same xy text's 200000 numbers, the
+/// white space between them skipped, beside BM_ReadFullContourAs/xy.
+void BM_FromCharsFullContour(benchmark::State& bench) {
+  const std::string text = FullContourAs(ContourFormat::Xy);
+  std::size_t numbers = 0;
+  for (auto _ : bench) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    double sum = 0;
+    numbers = 0;
+    while (at < end) {
+      while (at < end && static_cast<unsigned char>(*at) <= ' ')
+        ++at;
+      if (at == end) break;
+      double value = 0;
+      at = std::from_chars(at, end, value).ptr;
+      sum += value;
+      ++numbers;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  bench.counters["numbers"] = static_cast<double>(numbers);
+}
+BENCHMARK(BM_FromCharsFullContour)->Unit(benchmark::kMillisecond);
+
 void BM_FormatFullContour(benchmark::State& bench) {
   const auto state = FullEllipse();
   for (auto _ : bench)

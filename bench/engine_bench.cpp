@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "calculate/calculate.h"
@@ -34,6 +35,7 @@ void ReportPerSegment(benchmark::State& bench, Clock::duration elapsed, int move
   const double segments = static_cast<double>(moves) * (points - 1);
   const double nanoseconds = std::chrono::duration<double, std::nano>(elapsed).count();
   bench.counters["moves"] = moves;
+  bench.counters["points"] = points;
   bench.counters["ns_per_segment"] =
       nanoseconds / (segments * static_cast<double>(bench.iterations()));
 }
@@ -122,6 +124,54 @@ void BM_LongRunReference(benchmark::State& bench) {
   RunEngine(bench, LongRunForm(), reference::CalculateRun);
 }
 BENCHMARK(BM_LongRunReference)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
+
+/// A run with the blocks' sums at every contour length, and one with the plain sums.
+RunContext BlockRun(State& state) {
+  RunContext run = CalculateRun(state);
+  run.Sums = &BlockSums;
+  return run;
+}
+
+RunContext PlainRun(State& state) {
+  RunContext run = CalculateRun(state);
+  run.Sums = &PlainSums;
+  return run;
+}
+
+/// Short contours (the ellipse 5 3 n of 2n points, at the default step and threshold: 7 to 9
+/// moves; with the second argument 1, at step 0.02 and threshold 0.02: some hundred moves) with
+/// the engine's sums, the blocks' and the plain ones, and the reference: where the blocks start
+/// to pay.
+FieldForm SmallForm(const benchmark::State& bench) {
+  static std::string points;
+  points = std::to_string(bench.range(0));
+  if (bench.range(1) == 1) return EllipseForm("5", "3", points.c_str(), "0.02", "0.02");
+  return EllipseForm("5", "3", points.c_str(), "0.25", "0.1");
+}
+
+void BM_SmallRun(benchmark::State& bench) {
+  RunEngine(bench, SmallForm(bench), CalculateRun);
+}
+void BM_SmallRunBlocks(benchmark::State& bench) {
+  RunEngine(bench, SmallForm(bench), BlockRun);
+}
+void BM_SmallRunPlain(benchmark::State& bench) {
+  RunEngine(bench, SmallForm(bench), PlainRun);
+}
+void BM_SmallRunReference(benchmark::State& bench) {
+  RunEngine(bench, SmallForm(bench), reference::CalculateRun);
+}
+void SmallSizes(benchmark::internal::Benchmark* b) {
+  for (const int moves : {0, 1}) {
+    for (const int n : {4, 11, 25, 50, 90, 100, 110, 125, 150, 500})
+      b->Args({n, moves});
+  }
+  b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
+}
+BENCHMARK(BM_SmallRun)->Apply(SmallSizes);
+BENCHMARK(BM_SmallRunBlocks)->Apply(SmallSizes);
+BENCHMARK(BM_SmallRunPlain)->Apply(SmallSizes);
+BENCHMARK(BM_SmallRunReference)->Apply(SmallSizes);
 
 /// The floor: four dependent chains of double additions over 20000 values, interleaved, as the
 /// four candidate sums of one evaluation are. One segment is one addition in each chain.

@@ -73,24 +73,23 @@ BENCHMARK(BM_OptimumLongRun)
     ->Iterations(1);
 
 /// The lattice's size against time and memory: the long run's ellipse and threshold searched on
-/// lattices of the given step in micro-units (1000 = 0.001), on every core.
+/// lattices of the given step in micro-units (1000 = 0.001), on the default threads (second
+/// argument 0, chosen by the work) or on the given number.
 void BM_OptimumScaling(benchmark::State& bench) {
   const auto state = EllipseRun("9999", "0.001", "0.02");
   const auto polygon = ContourPolygonOf(*state);
   const double step = static_cast<double>(bench.range(0)) * 1e-6;
+  OptimumOptions options;
+  options.Threads = static_cast<int>(bench.range(1));
   for (auto _ : bench) {
     benchmark::DoNotOptimize(FindOptima(polygon, StartOf(*state), step, {state->MinError2},
-                                        RecordBoxes(*state, state->StepCount), {}));
+                                        RecordBoxes(*state, state->StepCount), options));
   }
   bench.counters["lines_x"] = 10.0 / step;
   bench.counters["peak_mib"] = PeakMebibytes();
 }
 BENCHMARK(BM_OptimumScaling)
-    ->Arg(16000)
-    ->Arg(8000)
-    ->Arg(4000)
-    ->Arg(2000)
-    ->Arg(1000)
+    ->ArgsProduct({{128000, 64000, 32000, 16000, 8000, 4000, 2000, 1000}, {0, 1, 2, 4, 8}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

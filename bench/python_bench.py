@@ -7,6 +7,8 @@
   against BM_LongRunCalculate, the same Calculate in C++ (build/bench/rectfit_bench);
 - converting 100000 points of several layouts into the run's state, and from a Shapely polygon;
 - a batch of runs on 1, 2, 4 and 8 threads;
+- rectfit.fit_many over 10000 contours of 8 to 40 points against a loop over fit (alone with
+  --many);
 - the cost of one call on a small contour (the closed unit square, 5 points): rectfit.fit and
   the compiled call beneath it, side by side with OpenCV's cv2.minAreaRect on the same points
   (with python3-opencv; left out without it);
@@ -190,6 +192,57 @@ def threads():
                lambda _: hashlib.sha256(data).digest(), range(len(runs)))
 
 
+def small_contours(count=10000):
+    """`count` contours of 8 to 40 points: the closed outlines of that size that scikit-image's
+    find_contours traces from four of its sample pictures, in turns until there are `count`
+    (random stars without python3-skimage)."""
+    try:
+        import skimage.data
+        import skimage.measure
+        outlines = []
+        for name, level in (("camera", 0.3), ("coins", 0.3), ("moon", 0.6), ("page", 0.6)):
+            picture = getattr(skimage.data, name)().astype(float)
+            for contour in skimage.measure.find_contours(picture, level * picture.max()):
+                if 8 <= len(contour) <= 40 and np.array_equal(contour[0], contour[-1]):
+                    outlines.append(np.ascontiguousarray(contour[:, ::-1]))
+    except ImportError:
+        random = np.random.default_rng(1)
+        outlines = []
+        for n in random.integers(8, 41, 500):
+            angles = np.sort(random.uniform(0, 2 * np.pi, n - 1))
+            radii = random.uniform(3, 5, n - 1)
+            ring = np.c_[radii * np.cos(angles) + 5, radii * np.sin(angles) + 5]
+            outlines.append(np.vstack([ring, ring[:1]]))
+    return [outlines[i % len(outlines)] for i in range(count)]
+
+
+def many_small():
+    """fit_many over 10000 small contours against a plain loop over fit, in turns, warnings
+    ignored (a batch that issued each would spend its time printing them)."""
+    import warnings
+    contours = small_contours()
+
+    def loop():
+        return [rectfit.fit(c, 0.25, 0.1) for c in contours]
+
+    calls = {"loop over fit": loop,
+             "fit_many": lambda: rectfit.fit_many(contours, 0.25, 0.1),
+             "fit_many, threads=1": lambda: rectfit.fit_many(contours, 0.25, 0.1, threads=1)}
+    best = {}
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        for _ in range(7):
+            for title, call in calls.items():
+                best[title] = min(best.get(title, float("inf")), least(call, 1))
+    usable = len(os.sched_getaffinity(0))
+    print(f"{len(contours)} contours of 8 to 40 points ({usable} usable CPUs, load "
+          f"{os.getloadavg()[0]:.1f}):")
+    for title, seconds in best.items():
+        print(f"  {title:22s} {seconds * 1e3:8.1f} ms  {best['loop over fit'] / seconds:5.2f}"
+              " times the loop's speed")
+    print(f"  goal: {min(5, 0.4 * usable):.1f} times")
+
+
 def dask_cluster():
     """fit_many over 500 long runs on a LocalCluster of 1 and of 2 worker processes (one thread
     each), in turns."""
@@ -249,10 +302,14 @@ def orientation():
 
 
 if __name__ == "__main__":
+    if "--many" in sys.argv:
+        many_small()
+        sys.exit()
     long_run()
     small_contour()
     conversion()
     threads()
+    many_small()
     orientation()
     if "--no-dask" not in sys.argv:
         dask_cluster()

@@ -392,7 +392,7 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
     results << json;
   } else {
     results << PlainText(run.Outcome()) << AngleLines(run.Angle(), final, run.Moved(), russian)
-            << optimum.PlainLines();
+            << optimum.PlainLines(run.Moved());
     if (orientation) results << orientation->PlainLine(russian);
     FinishOutput(results);
     err << WarningLines(result.Warnings);
@@ -560,6 +560,8 @@ int RunEachFeature(const CLI::App& app, const CliOptions& options,
   if (request.BestAngle && !request.Optimum)
     throw UsageError("--orientation best goes with --optimum");
   request.Threads = options.optimum.Threads;
+  request.Best = options.optimum.Best;
+  request.Tolerance = options.optimum.Tolerance;
   request.GeojsonOut = options.geojsonOut;
   if (!request.GeojsonOut.empty()) CheckInputsKept({{"--geojson-out", request.GeojsonOut}}, files);
   request.Jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());

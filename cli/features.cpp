@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,14 @@ namespace {
 constexpr double MostLongitude = 180;
 constexpr double MostLatitude = 90;
 
-/// The crs members that name longitude and latitude in degrees.
-constexpr std::string_view DegreeCrsNames[] = {"CRS84", "EPSG::4326", "EPSG:4326", "EPSG::4269"};
+/// OGC's names of longitude and latitude in degrees (WGS 84, NAD83, NAD27).
+constexpr std::string_view DegreeCrsNames[] = {"CRS84", "CRS83", "CRS27"};
+
+/// EPSG keeps the codes 4000 to 4999 for geographic systems (NAD27 4267, ETRS89 4258, WGS 84
+/// 4326); its geocentric ones among them are in metres, which the degree ranges tell apart.
+constexpr long FirstDegreeEpsg = 4000;
+constexpr long LastDegreeEpsg = 4999;
+constexpr std::string_view EpsgPrefix = "EPSG:";
 
 /// The best rectangle of one feature, at its angle (0: upright), in the shape's coordinates.
 struct FeatureBest {
@@ -58,15 +65,32 @@ bool InDegreeRanges(const FeatureLayer& layer) {
   return true;
 }
 
+/// The EPSG code a crs name gives ("EPSG:4267", "urn:ogc:def:crs:EPSG::4267"), or 0.
+long EpsgCodeOf(std::string_view crs) {
+  const std::size_t at = crs.find(EpsgPrefix);
+  if (at == std::string_view::npos) return 0;
+  std::string_view code = crs.substr(at + EpsgPrefix.size());
+  code = code.substr(0, code.find_first_not_of("0123456789.:"));
+  if (const std::size_t colon = code.rfind(':'); colon != std::string_view::npos)
+    code = code.substr(colon + 1);  // the URN's version, if any, before the code
+  long number = 0;
+  const auto [end, fault] = std::from_chars(code.data(), code.data() + code.size(), number);
+  return fault == std::errc() && end == code.data() + code.size() ? number : 0;
+}
+
+/// Whether a crs name is one of longitude and latitude in degrees.
+bool NamesDegrees(std::string_view crs) {
+  const bool named =
+      std::any_of(std::begin(DegreeCrsNames), std::end(DegreeCrsNames),
+                  [&](std::string_view name) { return crs.find(name) != std::string::npos; });
+  const long code = EpsgCodeOf(crs);
+  return named || (code >= FirstDegreeEpsg && code <= LastDegreeEpsg);
+}
+
 /// Whether the layer's areas are in square degrees: GeoJSON is longitude and latitude unless a
 /// crs member names another system, and its coordinates lie within those ranges.
 bool InDegrees(const FeatureLayer& layer) {
-  if (layer.Crs) {
-    const bool degrees = std::any_of(
-        std::begin(DegreeCrsNames), std::end(DegreeCrsNames),
-        [&](std::string_view name) { return layer.Crs->find(name) != std::string::npos; });
-    if (!degrees) return false;
-  }
+  if (layer.Crs && !NamesDegrees(*layer.Crs)) return false;
   return InDegreeRanges(layer);
 }
 
@@ -148,6 +172,18 @@ std::string OptimumJson(const std::optional<FeatureBest>& best) {
          ", \"top\": " + std::to_string(l.TopCount()) + "}}";
 }
 
+/// The best rectangle at all as rectfit-cli's best member has it, in the shape's coordinates.
+std::string BestAtAllJson(const Best& best) {
+  if (!best.Fit) return ", \"best\": null";
+  const BestFit& fit = *best.Fit;
+  return ", \"best\": {\"rectangle\": " + BoxJson(best.InputRectangle) +
+         ", \"input_rectangle\": " + BoxJson(best.InputRectangle) +
+         ", \"exact_type1\": " + JsonNumber(fit.Type1) +
+         ", \"exact_type2\": " + JsonNumber(fit.Type2) +
+         ", \"lower_bound\": " + JsonNumber(fit.LowerBound) +
+         ", \"tolerance\": " + JsonNumber(fit.Tolerance) + "}";
+}
+
 std::string NumberOrNull(const std::optional<double>& value) {
   return value && std::isfinite(*value) ? JsonNumber(*value) : "null";
 }
@@ -185,23 +221,32 @@ class FeatureRunner {
     // The best rectangle needs no greedy run: it is found even where the run failed.
     const OptimumPart optimum =
         request_.Optimum ? BestPart(shape, threshold, greedy.Step) : OptimumPart{};
+    const AtAllPart atAll = request_.Best ? AtAllPartOf(shape, threshold) : AtAllPart{};
+    const std::string searched = members + optimum.Member + atAll.Member;
     const std::optional<rectfit::Run>& run = greedy.Run;
     if (run) {
       result.Warned = !run->Warnings.empty();
-      result.Text.Out = WithMember(JsonText({*run, locale_}, inputs), members + optimum.Member);
+      result.Text.Out = WithMember(JsonText({*run, locale_}, inputs), searched);
     } else {
-      result.Text = {WithMember(greedy.FailureJson, members + optimum.Member),
+      result.Text = {WithMember(greedy.FailureJson, searched),
                      FeatureErrorLine(greedy.Failure, feature)};
     }
     if (run && !optimum.Failure.empty())
       result.Text.Err = FeatureErrorLine(optimum.Failure, feature);
+    if (run && !atAll.Failure.empty()) result.Text.Err += FeatureErrorLine(atAll.Failure, feature);
     std::vector<std::string> codes;
     if (run)
       for (const RunWarning& warning : run->Warnings)
         codes.emplace_back(warning.Code());
     const std::optional<FeatureBest>& best = optimum.Best;
+    const std::optional<BestFit> fit = atAll.Found ? atAll.Found->Fit : std::nullopt;
     result.Feature =
-        request_.Optimum
+        request_.Best
+            ? FeatureJson(feature, fit ? std::optional(atAll.Found->InputRectangle) : std::nullopt,
+                          0, fit ? std::optional(fit->Type1) : std::nullopt,
+                          fit ? std::optional(fit->Type2) : std::nullopt, run, codes,
+                          fit ? std::optional(fit->LowerBound) : std::nullopt)
+        : request_.Optimum
             ? FeatureJson(feature, best ? std::optional(best->Rectangle) : std::nullopt,
                           best ? best->Degrees : 0,
                           best ? std::optional(best->Type1) : std::nullopt,
@@ -225,6 +270,28 @@ class FeatureRunner {
     std::optional<FeatureBest> Best;
     std::string Member, Failure;
   };
+
+  /// The best rectangle at all of one feature, its JSON member, or the fault that kept it from
+  /// being searched.
+  struct AtAllPart {
+    std::optional<Best> Found;
+    std::string Member, Failure;
+  };
+
+  AtAllPart AtAllPartOf(const Shape& shape, double threshold) const {
+    AtAllPart part;
+    try {
+      BestOptions options;
+      if (!request_.Tolerance.empty()) options.Tolerance = TypedNumber(request_.Tolerance, locale_);
+      options.Limits.Threads = request_.Threads;
+      part.Found = FindBest(shape, threshold, options);
+      part.Member = BestAtAllJson(*part.Found);
+    } catch (const std::exception& error) {
+      part.Member = ", \"best_error\": " + JsonString(ErrorText(error));
+      part.Failure = ErrorLineText(error, ShownInputName(request_.File));
+    }
+    return part;
+  }
 
   GreedyPart RunGreedy(const Shape& shape, double threshold, RunInputs& inputs) const {
     GreedyPart part;
@@ -264,7 +331,7 @@ class FeatureRunner {
     FeatureResult result;
     result.Text = {WithMember(JsonErrorText(fault, locale_, inputs), members),
                    FeatureErrorLine(ErrorLineText(fault, ShownInputName(request_.File)), feature)};
-    result.Feature = FeatureJson(feature, std::nullopt, 0, {}, {}, {}, {});
+    result.Feature = FeatureJson(feature, std::nullopt, 0, {}, {}, {}, {}, std::nullopt);
     return result;
   }
 
@@ -275,14 +342,17 @@ class FeatureRunner {
   std::string FeatureJson(const Feature& feature, const std::optional<Box>& box, double degrees,
                           const std::optional<double>& type1, const std::optional<double>& type2,
                           const std::optional<rectfit::Run>& run,
-                          const std::vector<std::string>& codes) const {
+                          const std::vector<std::string>& codes,
+                          const std::optional<double>& lowerBound = std::nullopt) const {
     std::string warnings;
     for (const std::string& code : codes)
       warnings += (warnings.empty() ? "" : ",") + code;
     const std::string figures =
         "\"type1\": " + NumberOrNull(type1) + ", \"type2\": " + NumberOrNull(type2) +
         ", \"moves\": " + (run ? std::to_string(run->Shown.Moves) : std::string("null")) +
-        ", \"angle\": " + JsonNumber(degrees) + ", \"warnings\": " + JsonString(warnings);
+        ", \"angle\": " + JsonNumber(degrees) + ", \"warnings\": " + JsonString(warnings) +
+        // With --best every feature has the column, null where there is no rectangle.
+        (request_.Best ? ", \"lower_bound\": " + NumberOrNull(lowerBound) : std::string());
     std::string json = "{\"type\": \"Feature\"";
     if (feature.Id) json += ", \"id\": " + JsonString(*feature.Id);
     return json + ", \"properties\": " + PropertiesJson(feature.Properties, figures) +
@@ -318,7 +388,8 @@ int RunFeatures(const NumberLocale& locale, const FeatureRequest& request, std::
                 std::ostream& err) {
   FeatureLayer layer;
   try {
-    layer = ReadFeatureLayer(request.File);
+    // Read as a single run reads its input, so that a piped layer runs too.
+    layer = ParseFeatureLayer(ReadInputBytes(request.File));
   } catch (const std::exception& error) {
     err << ErrorLineText(error, ShownInputName(request.File)) << '\n';
     RunInputs inputs;

@@ -24,6 +24,8 @@ struct FeatureRequest {
   std::string OptimumStep;  // --optimum-step, empty: the run's step
   bool BestAngle = false;   // --orientation best
   int Threads = 0;          // --threads of each optimum
+  bool Best = false;        // --best: the whole shape's best rectangle at all
+  std::string Tolerance;    // --tolerance, in the locale's separator; empty: the default
   std::string GeojsonOut;   // --geojson-out, empty: none
   int Jobs = 1;
   bool Strict = false;
@@ -45,9 +47,10 @@ ShapeOptimumText ShapeOptimum(const Shape& shape, double threshold, double step,
 
 /// Runs every feature of the layer in order, on request.Jobs threads: one JSON line a feature on
 /// `out` (its index as "feature", its "id" when it has one, the greedy's figures or its fault,
-/// and with --optimum the best rectangle, found even where the greedy failed), faults on `err`,
-/// and with --geojson-out a FeatureCollection of the rectangles with the input's properties and
-/// crs. Exit code 1 when a feature failed, 3 with --strict when one warned, else 0.
+/// with --optimum the best rectangle and with --best the best at all, found even where the greedy
+/// failed), faults on `err`, and with --geojson-out a FeatureCollection of the rectangles (the
+/// best at all with --best, else the optimum with --optimum) with the input's properties and crs.
+/// Exit code 1 when a feature failed, 3 with --strict when one warned, else 0.
 int RunFeatures(const NumberLocale& locale, const FeatureRequest& request, std::ostream& out,
                 std::ostream& err);
 

@@ -120,6 +120,25 @@ class DescriptorSource : public ByteSource {
   const std::string& name_;
 };
 
+/// The bytes of `fd` to its end, refused a byte beyond the most a contour file may hold.
+std::string ReadBytes(int fd, const std::string& name) {
+  std::string bytes;
+  ReadStream(fd, MaxContourFileBytes + 1, name,
+             [&bytes](std::string_view chunk) { bytes += chunk; });
+  if (bytes.size() > MaxContourFileBytes) RaiseFileFault(ContourFileTooLargeText);
+  return bytes;
+}
+
+/// Refuses an opened file that is neither a stream nor a regular file within the contour file's
+/// bounds (its size is refused before anything is read).
+void CheckContourFile(const OpenedInput& file) {
+  if (IsStream(file.Mode())) return;
+  // The code says which kind of file it was, for callers that report it.
+  if (!S_ISREG(file.Mode()))
+    throw FileFault(FileAccessDeniedText, S_ISDIR(file.Mode()) ? EISDIR : EACCES, 0);
+  if (file.Size() > MaxContourFileBytes) RaiseFileFault(ContourFileTooLargeText);
+}
+
 /// What an input holds: its points, and for the formats of shapes the whole shape and the
 /// feature read.
 struct ReadInput {
@@ -138,10 +157,7 @@ ReadInput ReadPoints(int fd, const std::string& name, const ContourLayout& layou
     DescriptorSource source(fd, name);
     return {ReadContourPoints(source), std::nullopt, std::nullopt};
   }
-  std::string bytes;
-  ReadStream(fd, MaxContourFileBytes + 1, name,
-             [&bytes](std::string_view chunk) { bytes += chunk; });
-  if (bytes.size() > MaxContourFileBytes) RaiseFileFault(ContourFileTooLargeText);
+  const std::string bytes = ReadBytes(fd, name);
   ReadInput read;
   read.WholeShape = ParseContourShape(bytes, layout, format, &read.FeatureRead);
   read.Points = GreedyRing(*read.WholeShape, layout.Part);
@@ -155,12 +171,7 @@ ReadInput ReadPoints(int fd, const std::string& name, const ContourLayout& layou
 ReadInput ReadFilePoints(const std::string& path, const ContourLayout& layout,
                          ContourFormat format) {
   const OpenedInput file(path);
-  if (!IsStream(file.Mode())) {
-    // The code says which kind of file it was, for callers that report it.
-    if (!S_ISREG(file.Mode()))
-      throw FileFault(FileAccessDeniedText, S_ISDIR(file.Mode()) ? EISDIR : EACCES, 0);
-    if (file.Size() > MaxContourFileBytes) RaiseFileFault(ContourFileTooLargeText);
-  }
+  CheckContourFile(file);
   return ReadPoints(file.Get(), path, layout, format);
 }
 
@@ -186,6 +197,14 @@ ContourInput::ContourInput(std::string given, const ContourLayout& layout)
 
 ContourInput::ContourInput(std::vector<Point> points, std::string shown)
     : shown_(std::move(shown)), points_(std::move(points)) {}
+
+std::string ReadInputBytes(const std::string& given) {
+  if (given.empty()) RaiseFileFault(InvalidFilenameText);
+  if (given == StandardStreamName) return ReadBytes(STDIN_FILENO, ShownInputName(given));
+  const OpenedInput file(given);
+  CheckContourFile(file);
+  return ReadBytes(file.Get(), given);
+}
 
 std::string ReadWholeText(const std::string& given) {
   if (given.empty()) RaiseFileFault(InvalidFilenameText);

@@ -68,6 +68,11 @@ inline constexpr const char* ListTooLargeText =
 /// A FIFO list that stayed empty after the wait for its writer.
 inline constexpr const char* NoWriterText = "No program wrote to the FIFO within 2 s.";
 
+/// The bytes of the contour file `given` ("-" for standard input), read as ContourInput reads
+/// a CSV, WKT or GeoJSON input: a stream to its end, a regular file within the contour file's
+/// bounds. Raises the file errors (FileFault) of opening and reading it.
+std::string ReadInputBytes(const std::string& given);
+
 /// The whole text of `given` ("-" for standard input), a file or a stream read as ContourInput
 /// reads one. Raises the file errors of opening and reading it, ListTooLargeText beyond
 /// ListByteLimit bytes, and NoWriterText for a FIFO that no writer filled within the wait.

@@ -73,6 +73,11 @@ std::string BoxJson(const Box& b) {
          ", \"ymin\": " + JsonNumber(b.YMin) + ", \"ymax\": " + JsonNumber(b.YMax) + "}";
 }
 
+/// A box of the run's frame in the file's own coordinates.
+Box MovedBack(const Box& b, const Shift& shift) {
+  return {b.XMin + shift.X, b.XMax + shift.X, b.YMin + shift.Y, b.YMax + shift.Y};
+}
+
 std::string IntervalText(const Box& b, const NumberLocale& locale) {
   return "[" + Text(b.XMin, locale) + "; " + Text(b.XMax, locale) + "] × [" + Text(b.YMin, locale) +
          "; " + Text(b.YMax, locale) + "]";
@@ -144,7 +149,7 @@ void AddOptimumOptions(CLI::App& app, OptimumRequest& request, const std::string
       ->group(group);
   app.add_option("--threads", request.Threads,
                  "search the optimum and the frontier on N threads, at most one per processor "
-                 "this process may run on (default 0: one per processor)")
+                 "this process may run on (default 0: chosen by the lattice's size)")
       ->check(WholeNumber())
       ->type_name("N")
       ->group(group);
@@ -181,7 +186,7 @@ OptimumOutput::OptimumOutput(const OptimumRequest& request, const Run& run,
   const double step = request.Step.empty() ? run.Step : TypedNumber(request.Step, locale);
   const bool frontier = !request.Frontier.empty() || !request.FrontierPlot.empty();
   OptimumOptions options;
-  options.Threads = request.Threads > 0 ? request.Threads : static_cast<int>(UsableProcessors());
+  options.Threads = request.Threads;  // 0: chosen by the work
   study_ = FindFrontier(run, frontier ? ParseBounds(request.Bounds) : std::vector<double>(), step,
                         options);
 }
@@ -200,13 +205,13 @@ std::string OptimumOutput::BestJson(const Shift& shift, double angle) const {
          ", \"tolerance\": " + JsonNumber(fit.Tolerance) + "}";
 }
 
-std::string OptimumOutput::BestLines() const {
+std::string OptimumOutput::BestLines(const Shift& shift) const {
   if (!best_) return {};
   const std::string dash = "—";
   std::string rectangle = dash, type1 = dash, type2 = dash, bound = dash, tolerance = dash;
   if (best_->Fit) {
     const BestFit& fit = *best_->Fit;
-    rectangle = IntervalText(fit.Rectangle, locale_);
+    rectangle = IntervalText(MovedBack(fit.Rectangle, shift), locale_);
     type1 = Text(fit.Type1, locale_);
     type2 = Text(fit.Type2, locale_);
     bound = Text(fit.LowerBound, locale_);
@@ -237,9 +242,11 @@ std::string OptimumOutput::JsonMember(const Shift& shift, double angle) const {
          ", \"top\": " + std::to_string(l.TopCount()) + "}}" + BestJson(shift, angle);
 }
 
-std::string OptimumOutput::PlainLines() const {
-  if (!request_.Optimum) return BestLines();
-  return OptimumPlainLines(study_->Best, *study_->Grid, locale_) + BestLines();
+std::string OptimumOutput::PlainLines(const Shift& shift) const {
+  if (!request_.Optimum) return BestLines(shift);
+  std::optional<LatticeRectangle> shown = study_->Best;
+  if (shown) shown->Rectangle = MovedBack(shown->Rectangle, shift);
+  return OptimumPlainLines(shown, *study_->Grid, locale_) + BestLines(shift);
 }
 
 std::string OptimumPlainLines(const std::optional<LatticeRectangle>& best, const Lattice& grid,

@@ -24,7 +24,7 @@ struct OptimumRequest {
   std::string Frontier;      // --frontier CSV
   std::string Bounds;        // --bounds
   std::string FrontierPlot;  // --frontier-plot PNG
-  int Threads = 0;           // --threads, 0: one per processor this process may run on
+  int Threads = 0;           // --threads, 0: chosen by the lattice's size
   bool Best = false;         // --best
   std::string Tolerance;     // --tolerance, in the locale's separator
   bool Asked() const { return Optimum || !Frontier.empty() || !FrontierPlot.empty(); }
@@ -59,8 +59,9 @@ class OptimumOutput {
   /// At a non-zero `angle` the rectangle comes with its corners in the input's coordinates.
   std::string JsonMember(const Shift& shift, double angle = 0) const;
   /// The plain output's lines (Russian labels under a Russian locale, English ones otherwise)
-  /// for --optimum and for --best, each only when it was given.
-  std::string PlainLines() const;
+  /// for --optimum and for --best, each only when it was given, their rectangles in the file's
+  /// own coordinates (the run's frame moved back by `shift`).
+  std::string PlainLines(const Shift& shift) const;
   /// The frontier's table.
   std::string FrontierCsv() const;
   /// The best rectangle (in the run's frame), when --optimum was given and one was found.
@@ -75,7 +76,7 @@ class OptimumOutput {
 
  private:
   std::string BestJson(const Shift& shift, double angle) const;
-  std::string BestLines() const;
+  std::string BestLines(const Shift& shift) const;
 
   OptimumRequest request_;
   NumberLocale locale_;

@@ -26,9 +26,6 @@ void CheckRefinedOptions(const CLI::App& app) {
     throw UsageError("--optimum-step needs --optimum, --frontier or --frontier-plot");
   if (given("--bounds") && !frontier)
     throw UsageError("--bounds needs --frontier or --frontier-plot");
-  // A feature's shape may have holes and parts, which the search at all does not take yet.
-  if (given("--best") && given("--each-feature"))
-    throw UsageError("--best takes a single contour, not --each-feature");
 }
 
 }  // namespace rectfit

@@ -179,6 +179,31 @@ void PrepareRun(rectfit::State& s, const RunInputs& inputs) {
   s.MinError2 = inputs.minError2;
 }
 
+/// The quirks of the window a run stands for, counting its moves into the outcome.
+class WindowVariant final : public rectfit::RunVariant {
+ public:
+  WindowVariant(RunKind kind, Outcome& out, bool checkEdges)
+      : kind_(kind), out_(out), checkEdges_(checkEdges) {}
+  [[nodiscard]] bool ComputesStartError(double startArea) const override {
+    return !(kind_ == RunKind::Picture && startArea == 0);
+  }
+  bool TakeContourArea(double area) override {
+    if (kind_ != RunKind::Graph) return true;
+    out_.graphArea = area;
+    return false;
+  }
+  void EdgeMoved(rectfit::Edge edge) override {
+    if (checkEdges_) Require(edge >= 1 && edge <= 4, "a move of an edge that does not exist");
+    out_.movedEdges.push_back(edge);
+    ++out_.moves;
+  }
+
+ private:
+  RunKind kind_;
+  Outcome& out_;
+  bool checkEdges_;
+};
+
 /// The fast engine's run, holding the rules that every run must keep.
 Outcome RunFast(rectfit::State& s, const RunInputs& inputs, rectfit::ContourKind sourceKind) {
   PrepareRun(s, inputs);
@@ -186,13 +211,8 @@ Outcome RunFast(rectfit::State& s, const RunInputs& inputs, rectfit::ContourKind
   rectfit::RunContext run = inputs.kind == RunKind::Calculate ? rectfit::CalculateRun(s)
                                                               : rectfit::ReplayRun(s, out.counter);
   run.SourceKind = sourceKind;
-  run.SkipZeroStartArea = inputs.kind == RunKind::Picture;
-  if (inputs.kind == RunKind::Graph) run.GraphContourArea = &out.graphArea;
-  run.AfterMove = [&out](int edge) {
-    Require(edge >= 1 && edge <= 4, "a move of an edge that does not exist");
-    out.movedEdges.push_back(edge);
-    ++out.moves;
-  };
+  WindowVariant variant(inputs.kind, out, true);
+  run.Variant = &variant;
   try {
     rectfit::StartRun(s, run);
     rectfit::IterateMoves(s, run);
@@ -222,12 +242,8 @@ Outcome RunReference(rectfit::State& s, const RunInputs& inputs, rectfit::Contou
   rectfit::RunContext run =
       inputs.kind == RunKind::Calculate ? ref::CalculateRun(s) : ref::ReplayRun(s, out.counter);
   run.SourceKind = sourceKind;
-  run.SkipZeroStartArea = inputs.kind == RunKind::Picture;
-  if (inputs.kind == RunKind::Graph) run.GraphContourArea = &out.graphArea;
-  run.AfterMove = [&out](int edge) {
-    out.movedEdges.push_back(edge);
-    ++out.moves;
-  };
+  WindowVariant variant(inputs.kind, out, false);
+  run.Variant = &variant;
   try {
     rectfit::StartRun(s, run);
     rectfit::IterateMoves(s, run);

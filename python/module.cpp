@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/fault.h"
 #include "core/processors.h"
@@ -29,6 +31,7 @@
 #include "core/version.h"
 #include "geometry/orientation.h"
 #include "io/fileerror.h"
+#include "python/batch.h"
 #include "python/points.h"
 #include "python/realargument.h"
 #include "rectfit/rectfit.h"
@@ -434,7 +437,7 @@ struct OptimumResult {
   }
 };
 
-/// The optimum's options for `threads` (every processor when none), its search interrupted by
+/// The optimum's options for `threads` (chosen by the work when none), its search interrupted by
 /// Python's signal handlers: every few milliseconds the calling thread takes the GIL to let them
 /// run, so that Ctrl-C ends the search with their exception.
 OptimumOptions InterruptibleOptions(std::optional<int> threads) {
@@ -445,7 +448,7 @@ OptimumOptions InterruptibleOptions(std::optional<int> threads) {
     const py::gil_scoped_acquire acquire;
     return PyErr_CheckSignals() != 0;
   };
-  options.Threads = threads ? *threads : static_cast<int>(UsableProcessors());
+  options.Threads = threads ? *threads : 0;  // 0: chosen by the work
   return options;
 }
 
@@ -468,6 +471,119 @@ py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
   const Optimum found = SearchedWithoutLock([&] { return FindOptimum(*run, step, options); });
   if (!found.Best) return py::none();
   return py::cast(OptimumResult{*found.Best, *found.Grid, run->ShiftX, run->ShiftY});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batches.
+
+/// One contour of a batch: its points as handed in, and what its run gave: the run, or the
+/// fault that ended it; with the optimum, the search's answer; the texts its warnings are issued
+/// with ("code: message").
+struct BatchItem {
+  PointArray Input;
+  RunPtr Run;
+  std::exception_ptr Error;
+  std::optional<OptimumResult> Best;
+  std::vector<std::string> Warnings;
+};
+
+/// The run of one contour of a batch, on a worker thread: the run, its final exact figures and
+/// its warnings' texts (which a loop over fit would make on the interpreter's thread), and with
+/// `optimum` the search as OptimumOf runs it by default.
+void RunBatchItem(BatchItem& item, const RunParams& params, bool optimum,
+                  const std::atomic<bool>& stop) {
+  try {
+    CheckFinite(item.Input.View);
+    item.Run = std::make_shared<Run>(Approximate(VerticesOf(item.Input.View), params));
+    item.Run->FinalExact();
+    for (const RunWarning& warning : item.Run->Warnings)
+      item.Warnings.push_back(std::string(warning.Code()) + ": " + warning.Message());
+    if (optimum) {
+      OptimumOptions options;
+      options.Interrupted = [&stop] { return stop.load(std::memory_order_relaxed); };
+      const Optimum found = FindOptimum(*item.Run, std::nullopt, options);
+      if (found.Best)
+        item.Best = OptimumResult{*found.Best, *found.Grid, item.Run->ShiftX, item.Run->ShiftY};
+    }
+  } catch (...) {
+    item.Error = std::current_exception();
+  }
+}
+
+/// The Python exception a C++ one of a run stands for, as a call of fit would raise it.
+py::object ExceptionObject(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (py::error_already_set& raised) {
+    return raised.value();
+  } catch (const py::builtin_exception& raised) {
+    raised.set_error();
+  } catch (...) {
+    try {
+      TranslateErrors(std::current_exception());
+    } catch (const std::exception& other) {
+      PyErr_SetString(PyExc_RuntimeError, other.what());
+    }
+  }
+  const py::error_already_set raised;
+  return raised.value();
+}
+
+/// Runs every contour of `contours` (arrays as fit takes them) on `threads` threads, letting go
+/// of the interpreter once for all of them. Returns one (run or exception, optimum or None, the
+/// texts its warnings are issued with) per contour, in order. Ctrl-C ends it within a few
+/// milliseconds beyond the runs under way, with the handler's exception.
+py::list FitBatch(const py::sequence& contours, RealArgument step, RealArgument threshold,
+                  bool shiftToAxes, bool optimum, int threads) {
+  FiniteNumber(step, "step");
+  FiniteNumber(threshold, "threshold");
+  if (threads < 1)
+    throw py::value_error("threads must be at least 1, not " + std::to_string(threads));
+  std::vector<BatchItem> items(py::len(contours));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    try {
+      items[i].Input = ToPoints(contours[i]);
+    } catch (...) {
+      items[i].Error = std::current_exception();
+    }
+  }
+  const RunParams params{step, threshold, shiftToAxes};
+  std::atomic<bool> stop{false};
+  bool complete = false;
+  {
+    const py::gil_scoped_release release;
+    const int workers = static_cast<int>(std::min<std::size_t>(
+        static_cast<std::size_t>(threads), std::max<std::size_t>(1, items.size())));
+    complete = RunBatch(
+        items.size(), workers,
+        [&](std::size_t i) {
+          if (!items[i].Error) RunBatchItem(items[i], params, optimum, stop);
+        },
+        [] {
+          const py::gil_scoped_acquire acquire;
+          return PyErr_CheckSignals() != 0;
+        },
+        stop);
+  }
+  if (!complete) throw py::error_already_set();  // the handler's exception, KeyboardInterrupt
+  py::list results(items.size());
+  const py::tuple none;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    BatchItem& item = items[i];
+    if (item.Error) {
+      results[i] = py::make_tuple(ExceptionObject(item.Error), py::none(), none);
+      continue;
+    }
+    py::tuple warnings = none;
+    if (!item.Warnings.empty()) {
+      warnings = py::tuple(item.Warnings.size());
+      for (std::size_t w = 0; w < item.Warnings.size(); ++w)
+        warnings[w] = py::str(item.Warnings[w]);
+    }
+    const py::object best = item.Best ? py::cast(*item.Best) : py::none();
+    results[i] = py::make_tuple(py::cast(item.Run), best, warnings);
+  }
+  return results;
 }
 
 /// The optimum of points that were not run (their greedy run failed): the lattice of `step`
@@ -673,6 +789,33 @@ py::object ShapeOptimum(const py::handle& parts, RealArgument threshold, RealArg
                         py::make_tuple(m.I, m.J, m.K, m.L), LatticeDict(*found.Grid));
 }
 
+/// The best rectangle at all of a shape with holes or parts at `angle`, as BestRectangleOf gives
+/// a contour's (the shifted rectangle in the frame of the turned shape's bounding box's corner).
+py::object ShapeBestRectangle(const py::handle& parts, RealArgument threshold,
+                              RealArgument tolerance, RealArgument angle,
+                              std::optional<int> threads) {
+  FiniteNumber(threshold, "threshold");
+  FiniteNumber(angle, "angle");
+  if (!(static_cast<double>(tolerance) >= 0))
+    throw py::value_error("tolerance must be a number of at least 0, not " +
+                          std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
+  BestOptions options;
+  options.Tolerance = tolerance;
+  options.Limits = InterruptibleOptions(threads);
+  const Shape shape = TurnedShape(ShapeOf(parts), angle);
+  Best found;
+  try {
+    const py::gil_scoped_release release;
+    found = FindBest(shape, threshold, options);
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();
+  }
+  if (!found.Fit) return py::none();
+  const BestFit& fit = *found.Fit;
+  return py::make_tuple(MakeRectangle(found.InputRectangle), MakeRectangle(fit.Rectangle),
+                        fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
+}
+
 /// The best orientation of the shape, as BestOrientationOf gives a contour's.
 py::tuple ShapeOrientation(const py::handle& parts, RealArgument step, RealArgument threshold,
                            int angles, std::optional<int> threads) {
@@ -719,8 +862,25 @@ py::tuple ShapeOrientation(const py::handle& parts, RealArgument step, RealArgum
 struct LayerAnswer {
   std::optional<OrientationTry> Found;
   double Step = 0;
+  /// The best rectangle at all, when the layer asks for it in place of a lattice's.
+  std::optional<Best> AtAll;
   std::string Fault;
 };
+
+/// A shape's best rectangle at all, or the fault that refused it.
+LayerAnswer BestAtAllOfShape(const Shape& shape, double threshold, double tolerance,
+                             const OptimumOptions& options) {
+  LayerAnswer answer;
+  BestOptions best;
+  best.Tolerance = tolerance;
+  best.Limits = options;
+  try {
+    answer.AtAll = FindBest(shape, threshold, best);
+  } catch (const Fault& fault) {
+    answer.Fault = fault.what();
+  }
+  return answer;
+}
 
 LayerAnswer BestOfShape(const Shape& shape, double threshold, double lines, int angles,
                         const OptimumOptions& options) {
@@ -800,6 +960,12 @@ void ShareOut(std::size_t count, int threads, Work work) {
 
 py::object AnswerObject(const LayerAnswer& answer) {
   if (!answer.Fault.empty()) return py::str(answer.Fault);
+  if (answer.AtAll) {
+    if (!answer.AtAll->Fit) return py::none();
+    const BestFit& fit = *answer.AtAll->Fit;
+    return py::make_tuple(MakeRectangle(answer.AtAll->InputRectangle), MakeRectangle(fit.Rectangle),
+                          fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
+  }
   if (!answer.Found || !answer.Found->Best) return py::none();
   const OrientationTry& t = *answer.Found;
   const Box& b = t.Best->Rectangle;
@@ -814,11 +980,12 @@ py::object AnswerObject(const LayerAnswer& answer) {
 
 /// The best rectangle of each shape (None for a missing one): per shape a tuple (angle, type I,
 /// type II, rectangle, shifted rectangle, moves, lattice), None, or the text of the fault that
-/// refused it.
-py::list LayerBest(const py::list& shapes, RealArgument threshold, RealArgument lines, int angles,
-                   std::optional<int> threads) {
+/// refused it. Without lines, the best rectangle at all of each within tolerance: (rectangle,
+/// shifted rectangle, type I, type II, lower bound, tolerance) as best_rectangle gives it.
+py::list LayerBest(const py::list& shapes, RealArgument threshold, std::optional<double> lines,
+                   int angles, std::optional<int> threads, double tolerance) {
   FiniteNumber(threshold, "threshold");
-  FiniteNumber(lines, "lines");
+  if (lines) FiniteNumber(*lines, "lines");
   if (threads && *threads < 1)
     throw py::value_error("threads must be at least 1, not " + std::to_string(*threads));
   std::vector<std::optional<Shape>> given;
@@ -864,7 +1031,8 @@ py::list LayerBest(const py::list& shapes, RealArgument threshold, RealArgument 
     OptimumOptions own = options;
     own.Interrupted = [&stop] { return stop.load(); };
     try {
-      answers[i] = BestOfShape(*given[i], threshold, lines, angles, own);
+      answers[i] = lines ? BestOfShape(*given[i], threshold, *lines, angles, own)
+                         : BestAtAllOfShape(*given[i], threshold, tolerance, own);
     } catch (const OptimumInterrupted&) {
     } catch (const std::exception& fault) {
       answers[i].Fault = fault.what();
@@ -1147,6 +1315,12 @@ PYBIND11_MODULE(_rectfit, m) {
       "fewest moves left, right, bottom, top). The same as rectfit-cli --optimum "
       "[--optimum-step]; threads as --threads (None: one per processor this process may run "
       "on). Returns an Optimum, or None.");
+  m.def("fit_batch", &FitBatch, py::arg("contours"), py::arg("step"), py::arg("threshold"),
+        py::arg("shift_to_axes"), py::arg("optimum"), py::arg("threads"),
+        "Runs fit on every contour of a sequence of arrays on threads threads, letting go of the "
+        "interpreter once: one (Fit or exception, optimum or None, the texts its warnings are "
+        "issued with, 'code: message') per contour, in order; with optimum, each search as "
+        "optimum() runs it.");
   m.def(
       "frame_angle", [](RealArgument degrees) { return FrameAngle(degrees); }, py::arg("degrees"),
       "The frame's angle as a run takes it: 0 for a whole number of turns or a turn too small to "
@@ -1181,15 +1355,20 @@ PYBIND11_MODULE(_rectfit, m) {
       py::arg("parts"), py::arg("lines"),
       "The longer side of the shape's bounding box divided by lines.");
   m.def("layer_best", &LayerBest, py::arg("shapes"), py::arg("threshold"), py::arg("lines"),
-        py::arg("angles") = 0, py::arg("threads") = py::none(),
+        py::arg("angles") = 0, py::arg("threads") = py::none(), py::arg("tolerance") = 1e-9,
         "The best rectangle of each shape (parts as fit_shape takes them, or None) on the lattice "
         "of its own step, the longer side of its bounding box / lines, at the best of angles "
         "angles when angles > 0: per shape (angle, type I, type II, rectangle, shifted "
-        "rectangle, moves, lattice), None, or the text of the fault that refused it.");
+        "rectangle, moves, lattice), None, or the text of the fault that refused it. With "
+        "lines None, the best rectangle at all of each as best_rectangle gives it.");
   m.def("best_rectangle", &BestRectangleOf, py::arg("points"), py::arg("threshold"),
         py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
         "The best rectangle at all within threshold, proven to within tolerance: (rectangle, "
         "shifted rectangle, exact type I, exact type II, lower bound, tolerance), or None.");
+  m.def("shape_best_rectangle", &ShapeBestRectangle, py::arg("parts"), py::arg("threshold"),
+        py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
+        "The best rectangle at all of a shape (parts as fit_shape takes them) within threshold, "
+        "as best_rectangle gives a contour's.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
   m.def(

@@ -97,6 +97,8 @@ class TForm1 : public QWidget, public CalculateForm {
   /// rectfit-cli's --orientation best searches it: the angle, the best rectangle's exact errors
   /// and moves in that frame, and its corners in the contour's own coordinates.
   void ShowBestOrientation();
+  /// The best rectangle at all of the last Calculate's contour, proven, as rectfit-cli --best.
+  void ShowBestAtAll();
   /// The details' lines of the best rectangle of the last Calculate's lattice.
   QStringList BestDetails();
   /// Saves the last Calculate's records table as CSV, the same file as rectfit-cli's --records.

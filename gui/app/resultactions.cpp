@@ -19,6 +19,7 @@
 #include "core/savename.h"
 #include "core/version.h"
 #include "drawingwindow/filemessage.h"
+#include "geometry/best.h"
 #include "geometry/exact.h"
 #include "geometry/orientation.h"
 #include "io/atomicfile.h"
@@ -60,6 +61,8 @@ void TForm1::OfferMore() {
   AddPanelAction(tr("Лучшая ориентация…"), QKeySequence(Qt::CTRL | Qt::Key_O),
                  [this] { ShowBestOrientation(); });
   AddPanelAction(tr("Угол…"), QKeySequence(Qt::CTRL | Qt::Key_T), [this] { ChooseAngle(); });
+  AddPanelAction(tr("Лучший прямоугольник вообще…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B),
+                 [this] { ShowBestAtAll(); });
   AddPanelAction(tr("О программе"), QKeySequence(QKeySequence::HelpContents),
                  [this] { ShowAbout(); });
 }
@@ -180,6 +183,43 @@ void TForm1::ShowBestOrientation() {
   // The angle found is offered as the angle to run at.
   if (dialogs_.AskYesNo((lines.join('\n') + "\n\n" + tr("Считать под этим углом?")).toStdString()))
     RunAtAngle(best.Degrees);
+}
+
+void TForm1::ShowBestAtAll() {
+  if (!details_.Run) {
+    dialogs_.Message(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
+    return;
+  }
+  // Searched off the GUI thread, as rectfit-cli --best searches it: every position of the edges.
+  const std::shared_ptr<const State> run = details_.Run;
+  auto fit = std::make_shared<std::optional<BestFit>>();
+  try {
+    const bool done = background_.Run([fit, run](Dialogs&) {
+      const std::optional<ContourPolygon> polygon = ContourPolygonOf(*run);
+      if (polygon) *fit = FindBestFit(*polygon, run->MinError2, {}, BestOptions{});
+    });
+    if (!done) return;
+  } catch (const std::exception& error) {
+    ReportError(dialogs_, error);
+    return;
+  }
+  if (!*fit) {
+    dialogs_.Message(
+        tr("Лучшего прямоугольника нет: ни один не укладывается в порог.").toStdString());
+    return;
+  }
+  const std::string separator = DecimalSeparator(numbers_);
+  const auto number = [&](double value) {
+    return QString::fromStdString(FormatGeneral(value, separator));
+  };
+  const Box& r = (*fit)->Rectangle;
+  const double dx = details_.ShiftX, dy = details_.ShiftY;
+  const QStringList lines = {
+      tr("Лучший прямоугольник вообще: [%1; %2] × [%3; %4]")
+          .arg(number(r.XMin + dx), number(r.XMax + dx), number(r.YMin + dy), number(r.YMax + dy)),
+      tr("Ошибка 1-го рода %1, 2-го рода %2; ни один прямоугольник в пороге не ниже %3.")
+          .arg(number((*fit)->Type1), number((*fit)->Type2), number((*fit)->LowerBound))};
+  dialogs_.Message(lines.join('\n').toStdString());
 }
 
 void TForm1::SaveRecords() {

@@ -52,7 +52,7 @@ QString Template(const RunWarning& warning) {
           "не учитывают замыкающий отрезок.");
     case WarningKind::PartOfShape:
       return WarningLine::tr(
-          "Счёт взял только внешнее кольцо части %1 фигуры из %2 частей и %3 колец; точные "
+          "Счёт взял только внешнее кольцо части %1 фигуры (частей: %2, колец: %3); точные "
           "ошибки — всей фигуры.");
     case WarningKind::GeographicCrs:
       return WarningLine::tr(

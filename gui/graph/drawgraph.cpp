@@ -68,6 +68,20 @@ void FitSeries(GraphState& graph, const DrawingSurface& surface, Dialogs& dialog
   FitPoints(graph.View, xs, ys, dialogs);
 }
 
+/// The graph's run: the contour area goes to the graph's own copy, and ContourAreaCopy is left
+/// alone.
+class GraphVariant final : public RunVariant {
+ public:
+  explicit GraphVariant(GraphState& graph) : graph_(graph) {}
+  bool TakeContourArea(double area) override {
+    graph_.GraphContourArea = area;
+    return false;
+  }
+
+ private:
+  GraphState& graph_;
+};
+
 }  // namespace
 
 GraphState::GraphState()
@@ -126,8 +140,9 @@ void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs&
   ContourReadOptions read;
   read.ShiftToAxes = shiftToAxes;
   RebuildContour(state, form, graph.Counter, read, held);
+  GraphVariant variant(graph);
   RunContext run = ReplayRun(state, graph.Counter);
-  run.GraphContourArea = &graph.GraphContourArea;
+  run.Variant = &variant;
   StartRun(state, run);
   IterateMoves(state, run);
   PlotRecords(state, graph, dialogs, surface);

@@ -47,17 +47,31 @@ void DrawContour(const State& state, const Viewport& view, DrawingSurface& surfa
   }
 }
 
-/// The approximation once more, on the replay's own counters; each move is drawn in blue when
-/// the user asked for the moves.
+/// The picture's run: record 1's type II error is left as it was when the starting rectangle's
+/// area is 0, instead of dividing by it, and each move is drawn in blue when the user asked for
+/// the moves.
+class PictureVariant final : public RunVariant {
+ public:
+  PictureVariant(const State& state, const Viewport& view, DrawingSurface& surface)
+      : state_(state), view_(view), surface_(surface), drawMoves_(state.DrawSteps == 1) {}
+  [[nodiscard]] bool ComputesStartError(double startArea) const override { return startArea != 0; }
+  void EdgeMoved(Edge edge) override {
+    if (drawMoves_) DrawEdge(state_, view_, surface_, clBlue, edge);
+  }
+
+ private:
+  const State& state_;
+  const Viewport& view_;
+  DrawingSurface& surface_;
+  bool drawMoves_;
+};
+
+/// The approximation once more, on the replay's own counters, with the picture's variant.
 void ReplayApproximation(State& state, const Viewport& view, DrawingSurface& surface,
                          int& counter) {
+  PictureVariant variant(state, view, surface);
   RunContext run = ReplayRun(state, counter);
-  run.SkipZeroStartArea = true;
-  if (state.DrawSteps == 1) {
-    run.AfterMove = [&state, &view, &surface](Edge edge) {
-      DrawEdge(state, view, surface, clBlue, edge);
-    };
-  }
+  run.Variant = &variant;
   StartRun(state, run);
   IterateMoves(state, run);
 }

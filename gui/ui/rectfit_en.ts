@@ -277,6 +277,22 @@
         <translation>Best rectangle: [%1; %2] × [%3; %4]</translation>
     </message>
     <message>
+        <source>Лучший прямоугольник вообще…</source>
+        <translation>Best rectangle at all…</translation>
+    </message>
+    <message>
+        <source>Лучшего прямоугольника нет: ни один не укладывается в порог.</source>
+        <translation>There is no best rectangle: none is within the threshold.</translation>
+    </message>
+    <message>
+        <source>Лучший прямоугольник вообще: [%1; %2] × [%3; %4]</source>
+        <translation>Best rectangle at all: [%1; %2] × [%3; %4]</translation>
+    </message>
+    <message>
+        <source>Ошибка 1-го рода %1, 2-го рода %2; ни один прямоугольник в пороге не ниже %3.</source>
+        <translation>Type I error %1, type II error %2; no rectangle within the threshold goes below %3.</translation>
+    </message>
+    <message>
         <source>Лучшая ориентация…</source>
         <translation>Best orientation…</translation>
     </message>

@@ -37,7 +37,8 @@ std::string_view Template(WarningKind kind, Estimate of) {
       return "The last point (%1, %2) is not the first (%3, %4), so the estimates leave out the "
              "closing segment.";
     case WarningKind::PartOfShape:
-      return "The run took the exterior of part %1 alone of a shape of %2 parts and %3 rings; the "
+      // The counts stand as figures, so that one part reads as well as many.
+      return "The run took the exterior of part %1 alone of a shape (parts: %2, rings: %3); the "
              "exact figures are the whole shape's.";
     case WarningKind::GeographicCrs:
       return "The coordinates are degrees of longitude and latitude, so areas are in square "

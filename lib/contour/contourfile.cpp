@@ -53,6 +53,10 @@ class ByteCursor {
   }
   /// The line of the next byte, counted from 1.
   int Line() const { return line_; }
+  /// The bytes from the next one to the end of the chunk read so far (Peek first, so that
+  /// there is one); Skip(n) passes n of them, none of them a line feed.
+  std::string_view Ahead() const { return {buffer_.get() + next_, end_ - next_}; }
+  void Skip(std::size_t n) { next_ += n; }
 
  private:
   bool Refill() {
@@ -93,13 +97,23 @@ bool ReadNumber(ByteCursor& in, double& value, int& line) {
     value = 0.0;
     return true;
   }
-  DecimalScanner scanner;
-  for (int c = in.Peek(); c > LastWhiteSpace; c = in.Peek()) {
-    scanner.Feed(static_cast<char>(c));
-    in.Advance();
-  }
-  if (!scanner.Valid()) return false;
+  // A number ends at the first white space (Ctrl+Z among it). One that the chunk holds whole is
+  // converted where it stands; one that runs past the chunk's end goes byte by byte.
+  const std::string_view ahead = in.Ahead();
+  std::size_t length = 0;
+  while (length < ahead.size() && static_cast<unsigned char>(ahead[length]) > LastWhiteSpace)
+    ++length;
   try {
+    if (length < ahead.size()) {
+      in.Skip(length);
+      return ConvertDecimal(ahead.substr(0, length), value);
+    }
+    DecimalScanner scanner;
+    for (int c = in.Peek(); c > LastWhiteSpace; c = in.Peek()) {
+      scanner.Feed(static_cast<char>(c));
+      in.Advance();
+    }
+    if (!scanner.Valid()) return false;
     value = scanner.Value();
   } catch (const Fault& fault) {
     // A number beyond the double range: the same fault, told with the line it stands on.

@@ -35,10 +35,12 @@ void DecimalScanner::Feed(char c) {
       if (digit) {
         mantissaDigit_ = true;
         part_ = Part::Mantissa;
-        if (significant_.empty() && c == '0') {
+        if (count_ == 0 && c == '0') {
           if (seenPoint_) --scale_;  // a leading zero of the fraction only shifts the value
-        } else if (significant_.size() < KeptDigits) {
-          significant_ += c;
+        } else if (count_ < KeptDigits) {
+          if (count_ < IntegerDigits)
+            leading_ = leading_ * 10 + static_cast<std::uint64_t>(c - '0');
+          digits_[count_++] = c;
           if (seenPoint_) --scale_;
         } else {
           if (c != '0') sticky_ = true;
@@ -77,28 +79,36 @@ void DecimalScanner::Feed(char c) {
   part_ = Part::Invalid;
 }
 
+void DecimalScanner::Feed(std::string_view text) {
+  for (const char c : text)
+    Feed(c);
+}
+
 bool DecimalScanner::Valid() const {
   return (part_ == Part::Mantissa && mantissaDigit_) || part_ == Part::ExponentDigits;
 }
 
 double DecimalScanner::Value() const {
   const double zero = negative_ ? -0.0 : 0.0;
-  if (significant_.empty()) return zero;
+  if (count_ == 0) return zero;
   // The sticky digit stands for the dropped digits: only "more than zero" matters for rounding.
-  const std::size_t digits = significant_.size() + (sticky_ ? 1 : 0);
+  const std::size_t digits = count_ + (sticky_ ? 1 : 0);
   const std::int64_t power =
       scale_ + (exponentNegative_ ? -exponent_ : exponent_) - (sticky_ ? 1 : 0);
   const std::int64_t magnitude = power + static_cast<std::int64_t>(digits);
   if (magnitude > 400) RaiseFault(OverflowText);
   if (magnitude < -400) return zero;
-  if (!sticky_ && significant_.size() <= FastDigits && power >= -FastPower && power <= FastPower)
+  if (!sticky_ && count_ <= FastDigits && power >= -FastPower && power <= FastPower)
     return FastValue(power);
+  return TextValue(power, magnitude);
+}
 
+double DecimalScanner::TextValue(std::int64_t power, std::int64_t magnitude) const {
   // The text is built in place: a file of many numbers converts each one without allocating.
   std::array<char, KeptDigits + 32> text;
   char* end = text.data();
   if (negative_) *end++ = '-';
-  end = std::copy(significant_.begin(), significant_.end(), end);
+  end = std::copy(digits_.begin(), digits_.begin() + static_cast<std::ptrdiff_t>(count_), end);
   if (sticky_) *end++ = '1';
   *end++ = 'e';
   end = std::to_chars(end, text.data() + text.size(), power).ptr;
@@ -107,23 +117,43 @@ double DecimalScanner::Value() const {
   (void)last;
   if (error == std::errc::result_out_of_range) {
     if (magnitude > 0) RaiseFault(OverflowText);
-    return zero;
+    return negative_ ? -0.0 : 0.0;
   }
   return FiniteOrFault(value);
 }
 
 double DecimalScanner::FastValue(std::int64_t power) const {
-  std::uint64_t digits = 0;
-  for (const char c : significant_)
-    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
   // Both operands are exact, so the one multiplication or division rounds correctly.
-  const double exact = static_cast<double>(digits);
+  const double exact = static_cast<double>(leading_);
   const double value = power >= 0 ? exact * PowersOfTen[static_cast<std::size_t>(power)]
                                   : exact / PowersOfTen[static_cast<std::size_t>(-power)];
   return negative_ ? -value : value;
 }
 
+namespace {
+
+/// Whether every byte of `text` is one a number of the syntax may hold and it does not begin
+/// with "+": then from_chars reads it as the scanner does, or stops short of its end.
+bool FromCharsReads(std::string_view text) {
+  if (text.empty() || text.front() == '+') return false;
+  for (const char c : text) {
+    const bool digit = c >= '0' && c <= '9';
+    if (!digit && c != '.' && c != 'e' && c != 'E' && c != '+' && c != '-') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ConvertDecimal(std::string_view text, double& value) {
+  // Both round to the nearest double, ties to even: where from_chars reads the whole text to a
+  // number in range, it is the scanner's. Anything else (a sign "+", a number beyond the range,
+  // a text it stops short in) goes to the scanner, whose syntax and faults decide.
+  if (FromCharsReads(text)) {
+    const char* const end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value);
+    if (last == end && error == std::errc()) return true;
+  }
   DecimalScanner scanner;
   scanner.Feed(text);
   if (!scanner.Valid()) return false;

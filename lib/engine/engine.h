@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 
 #include "core/state.h"
@@ -29,25 +28,44 @@ struct RunSums {
   std::array<double, 9> (*BandSums)(const State& state, RunContext& run);
 };
 
-/// The engine's own sums: in whole units where they can be, and the blocks of segments that
-/// the last move cannot have touched taken as the run's last evaluation left them.
+/// The engine's own sums: the plain ones below PlainSumsBelow segments, the blocks' from there
+/// on. Both give the same bits.
 extern const RunSums FastSums;
+/// The sums in whole units where they can be, and the blocks of segments that the last move
+/// cannot have touched taken as the run's last evaluation left them.
+extern const RunSums BlockSums;
+/// Every term computed from the points as it comes and added in segment order.
+extern const RunSums PlainSums;
+/// The contour length (in segments) from which the blocks' bookkeeping costs less than it saves
+/// (BM_SmallRun in bench/engine_bench.cpp).
+inline constexpr int PlainSumsBelow = 256;
 
-/// Which counters and variants a run of the engine uses. Calculate counts in SourceKind,
+/// What a caller may vary in a run of the engine, the one seam through which the engine calls
+/// back: each hook's default is Calculate's behaviour.
+class RunVariant {
+ public:
+  RunVariant() = default;
+  RunVariant(const RunVariant&) = default;
+  RunVariant& operator=(const RunVariant&) = default;
+  virtual ~RunVariant() = default;
+  /// Whether record 1's type II error is computed for a starting rectangle of area `startArea`
+  /// (otherwise it is left as it was).
+  [[nodiscard]] virtual bool ComputesStartError(double startArea) const;
+  /// Takes the run's contour area; returns whether ContourAreaCopy takes it too.
+  virtual bool TakeContourArea(double area);
+  /// Called right after ChooseEdge has moved an edge, before the choice is recorded.
+  virtual void EdgeMoved(Edge edge);
+};
+
+/// Which counters and variant a run of the engine uses. Calculate counts in SourceKind,
 /// StepCount and LoopIndex; the windows' replays count in ReplaySourceKind, ReplayStepCount and
-/// a private counter, with their small variants.
+/// a private counter, with a variant of their own.
 struct RunContext {
   ContourKind& SourceKind;
   int& StepCount;
   int& LoopIndex;
-  /// The picture window's variant: record 1's type II error is left as it was when the starting
-  /// rectangle's area is 0, instead of dividing by it.
-  bool SkipZeroStartArea = false;
-  /// The graph window's variant: the contour area goes here, and ContourAreaCopy is left alone.
-  double* GraphContourArea = nullptr;
-  /// Called right after ChooseEdge has moved an edge, before the choice is recorded (the picture
-  /// window draws its blue line here).
-  std::function<void(Edge edge)> AfterMove;
+  /// The caller's variant (none: Calculate's run); it must outlive the run.
+  RunVariant* Variant = nullptr;
   /// The contour's segments as StartRun prepared them for this run's evaluations, with the band
   /// sums of the last ones: what the engine's own sums work from. Made by StartRun
   /// (EvaluateCandidates makes it if it is missing or was made for another contour length,

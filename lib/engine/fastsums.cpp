@@ -47,8 +47,23 @@ std::array<double, 9> FastBandSums(const State& state, RunContext& run) {
   return sums;
 }
 
+/// Whether the contour is short enough for the plain sums to cost less than the blocks.
+bool PlainSumsPay(const State& state) {
+  return state.PointCount - 1 < PlainSumsBelow;
+}
+
+/// The contour area by the plain sums for a short contour, else by the blocks.
+ContourAreaSum ChosenContourArea(const State& state, RunContext& run) {
+  return PlainSumsPay(state) ? PlainSums.ContourArea(state, run) : FastContourArea(state, run);
+}
+
+std::array<double, 9> ChosenBandSums(const State& state, RunContext& run) {
+  return PlainSumsPay(state) ? PlainSums.BandSums(state, run) : FastBandSums(state, run);
+}
+
 }  // namespace
 
-const RunSums FastSums{FastContourArea, FastBandSums};
+const RunSums BlockSums{FastContourArea, FastBandSums};
+const RunSums FastSums{ChosenContourArea, ChosenBandSums};
 
 }  // namespace rectfit

@@ -32,7 +32,7 @@ void ChooseEdge(State& s, RunContext& run) {
     }
   }
   MoveEdge(choice, s.Step, s.BoxXMin, s.BoxXMax, s.BoxYMin, s.BoxYMax);
-  if (run.AfterMove) run.AfterMove(choice);
+  if (run.Variant != nullptr) run.Variant->EdgeMoved(choice);
   s.ChosenEdge[run.StepCount] = choice;
 }
 

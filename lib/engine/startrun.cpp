@@ -6,11 +6,11 @@
 namespace rectfit {
 
 RunContext CalculateRun(State& state) {
-  return RunContext{state.SourceKind, state.StepCount, state.LoopIndex, false, nullptr, {}};
+  return RunContext{state.SourceKind, state.StepCount, state.LoopIndex, nullptr, {}};
 }
 
 RunContext ReplayRun(State& state, int& counter) {
-  return RunContext{state.ReplaySourceKind, state.ReplayStepCount, counter, false, nullptr, {}};
+  return RunContext{state.ReplaySourceKind, state.ReplayStepCount, counter, nullptr, {}};
 }
 
 namespace {
@@ -37,19 +37,27 @@ void StartRun(State& state, RunContext& run) {
   state.ContourArea = std::fabs(SumContourArea(state, run));
 
   state.CandArea[1] = state.WorkArea;
-  if (run.GraphContourArea != nullptr) {
-    *run.GraphContourArea = state.ContourArea;
-  } else {
+  if (run.Variant == nullptr || run.Variant->TakeContourArea(state.ContourArea)) {
     state.ContourAreaCopy = state.ContourArea;
   }
   state.ClipArea[1] = state.ContourArea;
 
-  if (!(run.SkipZeroStartArea && state.CandArea[1] == 0)) {
+  if (run.Variant == nullptr || run.Variant->ComputesStartError(state.CandArea[1])) {
     state.StepError2[1][1] =
         Divide(FiniteOrFault(state.CandArea[1] - state.ClipArea[1]), state.CandArea[1]);
   }
   state.ChosenEdge[1] = EdgeRight;
   run.StepCount = 1;
 }
+
+bool RunVariant::ComputesStartError(double /*startArea*/) const {
+  return true;
+}
+
+bool RunVariant::TakeContourArea(double /*area*/) {
+  return true;
+}
+
+void RunVariant::EdgeMoved(Edge /*edge*/) {}
 
 }  // namespace rectfit

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/fault.h"
+#include "core/scratch.h"
 #include "geometry/greenterm.h"
 
 namespace rectfit {
@@ -151,6 +152,34 @@ namespace {
 
 // ---- Simplicity ----
 
+/// Whether the closed polygon through `corners` turns the same way at every corner (no corner
+/// straight) and goes round once: then it is convex, so simple, and that takes one pass. Turning
+/// one way by less than a half turn at each corner, the edges' directions go round steadily, and
+/// their x extents change sign twice each time round (edges without one skipped); the turns are
+/// the exact orientation tests, and the sign of a difference of doubles is exact.
+bool TurnsOneWayOnce(const std::vector<Point>& corners) {
+  const std::size_t m = corners.size();
+  if (m < 3) return false;
+  int turn = 0, flips = 0, firstSign = 0, lastSign = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    const Point& a = corners[i];
+    const Point& b = corners[(i + 1) % m];
+    const int o = Orientation(a, b, corners[(i + 2) % m]);
+    if (o == 0 || (turn != 0 && o != turn)) return false;
+    turn = o;
+    const int sign = SignOf(b.X - a.X);
+    if (sign == 0) continue;
+    if (lastSign == 0) {
+      firstSign = sign;
+    } else if (sign != lastSign) {
+      ++flips;
+    }
+    lastSign = sign;
+  }
+  if (lastSign != firstSign) ++flips;  // from the last edge round to the first
+  return flips == 2;
+}
+
 bool HasRepeatedCorner(std::vector<Point> corners) {
   std::sort(corners.begin(), corners.end(), LexLess);
   return std::adjacent_find(corners.begin(), corners.end()) != corners.end();
@@ -290,8 +319,16 @@ class RunTree {
  public:
   enum class Outcome { NoCrossing, Crossing, GaveUp };
 
-  explicit RunTree(const std::vector<Point>& corners)
-      : count_(static_cast<int>(corners.size())), corners_(corners) {
+  /// The boxes of the edges and the nodes over them, kept by each thread between tests.
+  struct Arrays;
+
+  RunTree(const std::vector<Point>& corners, Arrays& arrays)
+      : count_(static_cast<int>(corners.size())),
+        corners_(corners),
+        boxes_(arrays.Boxes),
+        nodes_(arrays.Nodes) {
+    boxes_.clear();
+    nodes_.clear();
     boxes_.reserve(corners.size());
     for (int i = 0; i < count_; ++i) {
       const Point& a = corners[static_cast<std::size_t>(i)];
@@ -319,6 +356,13 @@ class RunTree {
     int Low = -1, High = -1;  // children, −1 for a leaf
   };
 
+ public:
+  struct Arrays {
+    std::vector<Box> Boxes;
+    std::vector<Node> Nodes;
+  };
+
+ private:
   int Build(int from, int to) {
     const int index = static_cast<int>(nodes_.size());
     nodes_.push_back({boxes_[static_cast<std::size_t>(from)], from, to});
@@ -395,8 +439,8 @@ class RunTree {
 
   int count_;
   const std::vector<Point>& corners_;
-  std::vector<Box> boxes_;
-  std::vector<Node> nodes_;
+  std::vector<Box>& boxes_;
+  std::vector<Node>& nodes_;
   long long budget_ = 0;
   bool crossing_ = false;
 };
@@ -691,23 +735,34 @@ std::optional<Point> WhereNotSimple(const std::vector<Point>& corners) {
   return std::nullopt;
 }
 
-std::vector<Point> DistinctCorners(const std::vector<Point>& points) {
-  std::vector<Point> corners;
+namespace {
+
+void DistinctCornersInto(const std::vector<Point>& points, std::vector<Point>& corners) {
+  corners.clear();
   corners.reserve(points.size());
   for (const Point& p : points) {
     if (corners.empty() || !(p == corners.back())) corners.push_back(p);
   }
   while (corners.size() > 1 && corners.back() == corners.front())
     corners.pop_back();
+}
+
+}  // namespace
+
+std::vector<Point> DistinctCorners(const std::vector<Point>& points) {
+  std::vector<Point> corners;
+  DistinctCornersInto(points, corners);
   return corners;
 }
 
 bool IsSimplePolygon(const std::vector<Point>& corners) {
   if (corners.size() < 3) return false;
+  if (TurnsOneWayOnce(corners)) return true;
   if (HasFoldBack(corners)) return false;
   // A corner visited twice makes two edges that are not neighbours meet there, so the tree finds
   // it among the crossings; the sweep needs it found before.
-  switch (RunTree(corners).Test()) {
+  ThreadScratch<RunTree::Arrays> arrays;
+  switch (RunTree(corners, *arrays).Test()) {
     case RunTree::Outcome::NoCrossing:
       return true;
     case RunTree::Outcome::Crossing:
@@ -720,9 +775,10 @@ bool IsSimplePolygon(const std::vector<Point>& corners) {
 }
 
 std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Point>& points) {
-  const std::vector<Point> corners = DistinctCorners(points);
-  if (!IsSimplePolygon(corners)) return std::nullopt;
-  return PolygonOfSimpleCorners(corners);
+  ThreadScratch<std::vector<Point>> corners;
+  DistinctCornersInto(points, *corners);
+  if (!IsSimplePolygon(*corners)) return std::nullopt;
+  return PolygonOfSimpleCorners(*corners);
 }
 
 std::optional<ContourPolygon> PolygonOfSimpleCorners(const std::vector<Point>& corners) {

@@ -490,7 +490,6 @@ LatticeAreas::LatticeAreas(const ContourPolygon& polygon, const Lattice& lattice
 void LatticeAreas::Build(double leastArea, const OptimumOptions& options, OptimumBudget& budget) {
   const ContourPolygon& polygon = polygon_;
   const Lattice& lattice = lattice_;
-  const int threads = ThreadCount(options);
   const double height = polygon.Bounds.YMax - polygon.Bounds.YMin;
   const double width = polygon.Bounds.XMax - polygon.Bounds.XMin;
   // The margins' counts are derived in geometry/optimummargins.h.
@@ -517,6 +516,8 @@ void LatticeAreas::Build(double leastArea, const OptimumOptions& options, Optimu
   // 2·areaError_ (which also covers the rounding of the difference).
   const double least = leastArea - 2 * areaError_;
   if (least > 0) {
+    // Each of these tables has one row, an entry a line.
+    const int threads = ThreadCount(options, lineCount);
     const Outline upright = Upright(polygon), sideways = Sideways(polygon);
     std::vector<double> kept = AreaBelow(upright, left, threads, budget);
     for (double& area : kept)
@@ -544,6 +545,8 @@ void LatticeAreas::Build(double leastArea, const OptimumOptions& options, Optimu
   MergedLines up = Merge(bottom, top);
   columns_ = across.Lines.size();
   rows_ = up.Lines.size();
+  const int threads =
+      ThreadCount(options, static_cast<double>(columns_) * static_cast<double>(rows_));
   table_ = PrefixTable(Upright(polygon), across.Lines, up.Lines, threads, budget, tableCharge_);
   columnOfLeft_ = std::move(across.OfFirst);
   columnOfRight_ = std::move(across.OfSecond);

@@ -390,7 +390,7 @@ std::optional<LatticeRectangle> BestRectangle(const LatticeAreas& areas, double 
 
   // A small lattice is searched faster than threads start.
   const double entries = static_cast<double>(areas.Columns()) * static_cast<double>(areas.Rows());
-  const int threads = entries < SmallTableEntries ? 1 : ThreadCount(options);
+  const int threads = entries < SmallTableEntries ? 1 : ThreadCount(options, entries);
   const std::vector<Cell> cells =
       search.Split(static_cast<std::size_t>(threads) * 64, bestType1.load());
   SharedCells shared(cells, budget);

@@ -65,8 +65,9 @@ struct LatticeRectangle {
 };
 
 struct OptimumOptions {
-  /// Threads for the table and the search; 0 takes every processor this process may run on, and
-  /// no more than those are started for any count.
+  /// Threads for the table and the search; 0 chooses them by the work: one per 4 Mi entries of
+  /// the area table, at most one per processor this process may run on. No more than those
+  /// processors are started for any count.
   int Threads = 0;
   /// The most memory the optimum may hold at once: the lattice's lines, the pieces of the edges,
   /// the area tables and the finalists, each counted before it is made.

@@ -21,6 +21,10 @@ struct Stopped {};
 /// The threads of a call: options.Threads, or every processor this process may run on.
 int ThreadCount(const OptimumOptions& options);
 
+/// The threads of work on an area table of `entries`: options.Threads, else one per
+/// EntriesPerDefaultThread entries; at least one, at most one per usable processor.
+int ThreadCount(const OptimumOptions& options, double entries);
+
 /// Runs work(t) for t = 0 .. count − 1 on threads of their own, the first on this thread. When
 /// the system cannot start a thread, this thread also does the parts of those it could not
 /// start, after its own; the parts are the same, so is the result. The first failure of any

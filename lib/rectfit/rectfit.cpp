@@ -107,6 +107,20 @@ void PlaceAsFile(State& state, bool toAxes, double& shiftX, double& shiftY) {
   shiftY += movedY;
 }
 
+/// The shape with every corner moved by (−shiftX, −shiftY).
+Shape ShiftedShape(Shape shape, double shiftX, double shiftY) {
+  const auto shift = [shiftX, shiftY](Ring& ring) {
+    for (Point& p : ring)
+      p = Point{p.X - shiftX, p.Y - shiftY};
+  };
+  for (Part& part : shape.Parts) {
+    shift(part.Exterior);
+    for (Ring& hole : part.Holes)
+      shift(hole);
+  }
+  return shape;
+}
+
 Box Unshifted(const Box& box, double shiftX, double shiftY) {
   return Box{box.XMin + shiftX, box.XMax + shiftX, box.YMin + shiftY, box.YMax + shiftY};
 }
@@ -482,6 +496,19 @@ Best FindBest(const Contour& contour, double threshold, const BestOptions& optio
 
 Best FindBest(const Run& run, const BestOptions& options) {
   return BestOf(run.Polygon(), run.Threshold, run.RecordBoxes, run.ShiftX, run.ShiftY, options);
+}
+
+Best FindBest(const Shape& shape, double threshold, const BestOptions& options) {
+  RequireValidShape(shape);
+  // Areas near the origin keep their digits: a shape far from it is searched moved there.
+  const Box bounds = BoundsOf(shape);
+  const Shape moved = ShiftedShape(shape, bounds.XMin, bounds.YMin);
+  // Each part's own bounding box starts the search too: where it is within the threshold only
+  // at the threshold itself (a hole inside it, nothing around it), no cell's centre finds it.
+  std::vector<Box> partBoxes;
+  for (const Part& part : moved.Parts)
+    partBoxes.push_back(BoundsOf(Shape{{part}}));
+  return BestOf(ShapePolygonOf(moved), threshold, partBoxes, bounds.XMin, bounds.YMin, options);
 }
 
 Frontier FindFrontier(const Run& run, const std::vector<double>& bounds, std::optional<double> step,

@@ -227,6 +227,10 @@ struct Best {
 Best FindBest(const Contour& contour, double threshold, const BestOptions& options = {});
 /// The same for the run's contour and threshold, its records starting the search.
 Best FindBest(const Run& run, const BestOptions& options = {});
+/// The same for a shape with holes and parts, over its whole area; the rectangle is found in the
+/// frame of the shape's bounding box's low corner (Rectangle) and given in the shape's own
+/// coordinates too (InputRectangle). Raises "Invalid shape: …" for a shape that is not valid.
+Best FindBest(const Shape& shape, double threshold, const BestOptions& options = {});
 
 /// The type II bounds of the frontier when none are given: 0.01 to 0.50 by 0.01.
 std::vector<double> DefaultBounds();

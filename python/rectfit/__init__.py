@@ -212,8 +212,10 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     ----------
     points : array_like or shape
         An (N, 2) array-like of reals (any dtype that converts to float64, any strides),
-        an OpenCV contour of shape (N, 1, 2), a Shapely Polygon (its exterior; holes are
-        refused) or LinearRing, or an object whose ``__geo_interface__`` is a Polygon.
+        an OpenCV contour of shape (N, 1, 2), a Shapely Polygon, MultiPolygon or
+        LinearRing, or a GeoJSON Polygon, MultiPolygon or Feature of one: a mapping
+        (``json.load``'s, ``shapely.geometry.mapping``'s) or an object's
+        ``__geo_interface__``. Holes and parts are measured whole (see `part`).
     step : float, default 0.25
         The distance an edge moves in one move.
     threshold : float, default 0.1
@@ -254,8 +256,8 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     ------
     ValueError
         For points that are not finite, not of shape (N, 2), none or more than MAX_POINTS,
-        a polygon with holes, a step or threshold that is not finite, and the system's number
-        and capacity faults ("Too many moves (more than 10000).").
+        a shape that is no valid polygon, a step or threshold that is not finite, and the
+        system's number and capacity faults ("Too many moves (more than 10000).").
     TypeError
         For complex numbers, booleans, texts and shapes that are no polygon or ring.
     ZeroDivisionError, FloatingPointError
@@ -448,8 +450,8 @@ def optimum(fit, step=None, threads=None, *, angle=0.0):
     step : float, optional
         The lattice's step; the run's own step when None.
     threads : int, optional
-        The threads the search runs on; one per processor this process may run on when None,
-        and never more than those processors.
+        The threads the search runs on; chosen by the lattice's size when None, and never
+        more than the processors this process may run on.
     angle : float, default 0
         For points: the run's angle, as for :func:`fit` (a Fit keeps its own).
 
@@ -500,13 +502,13 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
     `step`: the best rectangle of the lattice of that step from the points' extremes, as
     :func:`optimum` finds it but with no greedy run. With `lines`: the same with the step of
     the shape's own, the longer side of its bounding box divided by `lines`. A polygon with
-    holes or a multi-polygon is taken whole, its lattice on its whole bounding box. Ties go to
-    the least type II error.
+    holes or a multi-polygon is taken whole: its whole area, its lattice on its whole bounding
+    box. Ties go to the least type II error.
 
     Parameters
     ----------
     shape : array_like or shape
-        Points or a shape as :func:`fit` takes them (holes and parts with `step` or `lines`).
+        Points or a shape as :func:`fit` takes them, holes and parts too.
     threshold : float, default 0.1
         The most exact type II error; below 0 none is within it.
     step : float, optional
@@ -535,8 +537,7 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
         For a threshold, step or angle that is not finite, a tolerance below 0, fewer than 1
         thread, an orientation other than "best", and points as :func:`fit` refuses them.
     NotImplementedError
-        For ``orientation="best"`` without `step` or `lines`, a shape with holes or parts
-        with neither, and `angle` with `lines`.
+        For ``orientation="best"`` without `step` or `lines`, and `angle` with `lines`.
 
     Examples
     --------
@@ -557,8 +558,14 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
         return _lattice_best(shape, threshold, step=step, lines=lines, orientation=orientation,
                              threads=threads)
     if several:
-        raise NotImplementedError("best_rectangle: a shape with holes or parts needs step= or "
-                                  "lines=")
+        if orientation is not None:
+            if orientation != "best":
+                raise ValueError(f"orientation must be \"best\" or None, not {orientation!r}")
+            raise NotImplementedError("best_rectangle: orientation=\"best\" needs step= for now")
+        angle = _angle_of(angle)
+        return BestRectangle._of(
+            _rectfit.shape_best_rectangle(parts, threshold, tolerance, angle,
+                                          _thread_count(threads)), angle)
     if parts is not None:
         shape = parts[0][0]
     threads = _thread_count(threads)

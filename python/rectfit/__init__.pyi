@@ -271,7 +271,7 @@ def best_orientation(points: _Points, step: _Float = 0.25, threshold: _Float = 0
                      angles: SupportsIndex = 180, *, close: bool = False,
                      threads: SupportsIndex | None = None) -> Orientation: ...
 
-def fit_layer(gdf: Any, threshold: _Float = 0.1, *, lines: _Float = 50,
+def fit_layer(gdf: Any, threshold: _Float = 0.1, *, lines: _Float | None = 50,
               orientation: Literal["best"] | None = None, greedy: bool = False,
               threads: SupportsIndex | None = None, client: Any = None,
               densify: bool = False) -> Any: ...

@@ -3,7 +3,7 @@ names and their types are rectfit's)."""
 
 import math
 import warnings
-from ._values import FitWarning, Optimum, _thread_count
+from ._values import BestRectangle, FitWarning, Optimum, _thread_count
 
 # The stable code of the warning that a layer's coordinates are degrees.
 DEGREES_CODE = "geographic-crs"
@@ -54,6 +54,8 @@ def _best_rows(geometries, threshold, lines, orientation, threads):
 
     if orientation not in (None, "best"):
         raise ValueError(f"orientation must be None or 'best', not {orientation!r}")
+    if lines is None and orientation is not None:
+        raise NotImplementedError("fit_layer: orientation=\"best\" needs lines= for now")
     shapes = []
     for geometry in geometries:
         try:
@@ -61,14 +63,20 @@ def _best_rows(geometries, threshold, lines, orientation, threads):
         except (TypeError, ValueError):
             shapes.append(None if geometry.is_empty else "refused")
     given = [shape if isinstance(shape, list) else None for shape in shapes]
-    answers = _rectfit.layer_best(given, threshold, float(lines),
+    answers = _rectfit.layer_best(given, threshold, None if lines is None else float(lines),
                                   _ANGLES if orientation == "best" else 0, threads)
     rows = []
     for shape, answer in zip(shapes, answers):
         row = {"geometry": None, "type1": math.nan, "type2": math.nan, "angle": math.nan,
                "warnings": ""}
+        if lines is None:
+            row["lower_bound"] = math.nan
         if shape == "refused" or isinstance(answer, str):
             row["warnings"] = INVALID_CODE
+        elif answer is not None and lines is None:
+            best = BestRectangle(*answer)
+            row.update(geometry=best.rectangle.to_shapely(), type1=best.exact_type1,
+                       type2=best.exact_type2, angle=0.0, lower_bound=best.lower_bound)
         elif answer is not None:
             angle, type1, type2, rectangle, shifted, moves, lattice = answer
             best = Optimum(rectangle, shifted, type1, type2, moves, lattice, angle)
@@ -128,12 +136,15 @@ def fit_layer(gdf, threshold=0.1, *, lines=50, orientation=None, greedy=False, t
         degrees, and gives one FitWarning with the code ``geographic-crs``.
     threshold : float, default 0.1
         The most exact type II error.
-    lines : float, default 50
-        Lattice lines across the longer side of each feature's bounding box.
+    lines : float or None, default 50
+        Lattice lines across the longer side of each feature's bounding box. None: each
+        feature's best rectangle at all, as :func:`best_rectangle` finds it without `step`
+        (over every real position of its edges, proven to within 1e-9 of the least type I
+        error), with its ``lower_bound`` column.
     orientation : {None, "best"}, default None
         With "best", each feature's rectangle at its best angle (a turned rectangle).
     greedy : bool, default False
-        Also run the greedy approximation on each feature (its largest part's exterior) and
+        With `lines`: also run the greedy approximation on each feature (its largest part's exterior) and
         give its rectangle (``greedy_geometry``), exact figures and moves.
     threads : int, optional
         Threads sharing the features; one per usable processor when None.
@@ -148,12 +159,17 @@ def fit_layer(gdf, threshold=0.1, *, lines=50, orientation=None, greedy=False, t
     geopandas.GeoDataFrame
         The input's index, attribute columns and CRS; geometry the best rectangle, missing
         where there is none; ``type1``, ``type2`` (exact), ``angle`` and ``warnings`` (codes
-        joined by commas; ``invalid-shape`` for a geometry that is no valid polygon).
+        joined by commas; ``invalid-shape`` for a geometry that is no valid polygon); with
+        ``lines=None`` also ``lower_bound``.
 
     Raises
     ------
     ImportError
         When GeoPandas is not installed (Debian: python3-geopandas).
+    ValueError
+        For `greedy` without `lines`.
+    NotImplementedError
+        For ``orientation="best"`` without `lines`.
 
     Examples
     --------
@@ -168,6 +184,9 @@ def fit_layer(gdf, threshold=0.1, *, lines=50, orientation=None, greedy=False, t
     if crs is not None and crs.is_geographic:
         warnings.warn(DEGREES_MESSAGE, FitWarning, stacklevel=2)
     geometries = list(gdf.geometry)
+    if greedy and lines is None:
+        raise ValueError("fit_layer: greedy=True needs lines=: the greedy run's step is the "
+                         "longer side of each feature's bounding box divided by lines")
     options = {"threshold": float(threshold), "lines": lines, "orientation": orientation,
                "greedy": greedy, "densify": densify}
     if client is None:
@@ -182,7 +201,8 @@ def fit_layer(gdf, threshold=0.1, *, lines=50, orientation=None, greedy=False, t
     rows = [row for batch in done for row in batch]
     attributes = gdf.drop(columns=gdf.geometry.name)
     out = attributes.copy()
-    for name in _FIGURES + (_GREEDY_FIGURES if greedy else ()):
+    for name in _FIGURES + (_GREEDY_FIGURES if greedy else ()) + (
+            ("lower_bound",) if lines is None else ()):
         out[name] = [row[name] for row in rows]
     if greedy:
         out["greedy_geometry"] = geopandas.GeoSeries([row["greedy_geometry"] for row in rows],

@@ -3,40 +3,87 @@ public names and their types are rectfit's)."""
 
 import math
 import os
-from concurrent.futures import ThreadPoolExecutor
+import warnings
 
-from ._values import _count, _thread_count
+import numpy as np
 
-# A batch is the unit of work sent to a worker: large enough that a worker's round trip is small
-# beside its runs, small enough that every worker gets several and none waits on the last.
+from ._values import FitWarning, Optimum, _count, _thread_count
+
+# A batch is the unit of work sent to a Dask worker: large enough that its runs outweigh the
+# worker's round trip (the task, the contours there and the Fits back), small enough that every
+# worker gets several and none waits on the last.
 _BATCHES_PER_WORKER = 4
-_MOST_PER_BATCH = 1000
+_LEAST_POINTS_PER_BATCH = 200_000
 
 
-def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=None,
-               lines=None, densify=False):
-    """The runs of a batch in order, each failure as its exception in its place. The final exact
-    figures (and the optimum when asked) are worked out here, so the caller gets them done. The
-    warnings are left to the caller, on its own thread (or machine), to issue at its line."""
-    from . import _run_points
+def _batch_points(contour, plain, points_of, parts_of, is_one_ring):
+    """The points a batch runs `contour` on as fit would, or None where fit takes another way
+    (a shape of holes or parts; every contour unless `plain`: lines= or densify=), which the
+    batch then takes too. An array is no shape."""
+    if not plain:
+        return None
+    if type(contour) is np.ndarray:
+        return points_of(contour, False)
+    parts = parts_of(contour)
+    if parts is None:
+        return points_of(contour, False)
+    return points_of(parts[0][0], False) if is_one_ring(parts) else None
 
-    results = []
-    for contour in contours:
+
+def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=1, lines=None,
+               densify=False):
+    """The runs of a batch in order on `threads` threads, each failure as its exception in its
+    place, with the texts of each run's warnings. The contours are converted first, then run
+    together with the interpreter let go once (a shape that fit runs otherwise, or every
+    contour with lines= or densify=, runs as fit runs it, one after another). The final exact
+    figures, the warnings' texts (and the optimum when asked) are worked out here, so the
+    caller gets them done. The warnings are left to the caller, on its own thread (or
+    machine), to issue at its line."""
+    from . import (_POINTS_SOURCE, _is_one_ring, _parts_of, _points_of, _rectfit, _run_inputs,
+                   _run_points)
+    from ._values import Fit
+
+    plain = lines is None and not densify
+    results = [(None, ())] * len(contours)
+    places, converted = [], []
+    for place, contour in enumerate(contours):
         try:
-            run = _run_points(contour, step, threshold, False, shift_to_axes, lines=lines,
+            points = _batch_points(contour, plain, _points_of, _parts_of, _is_one_ring)
+            if points is not None:
+                converted.append(points)
+                places.append(place)
+                continue
+            fit = _run_points(contour, step, threshold, False, shift_to_axes, lines=lines,
                               densify=densify)
-            run.exact_type1
+            fit.exact_type1
             if optimum:
-                run.optimum(threads=threads)
-            results.append(run)
+                fit.optimum()
+            results[place] = (fit, tuple(f"{w.code}: {w.message}" for w in fit.warnings))
         except Exception as error:  # noqa: BLE001 - handed back in the contour's place
-            results.append(error)
+            results[place] = (error, ())
+    inputs = _run_inputs(_POINTS_SOURCE, step, threshold)
+    runs = _rectfit.fit_batch(converted, step, threshold, shift_to_axes, optimum, threads)
+    for place, (run, best, texts) in zip(places, runs):
+        if isinstance(run, Exception):
+            results[place] = (run, ())
+            continue
+        fit = Fit(run, inputs)
+        if optimum:
+            fit._optimum_cache()[(None, None)] = Optimum._of(best)
+        results[place] = (fit, texts)
     return results
 
 
-def _batches(contours, workers, batch_size):
-    size = batch_size or max(1, min(_MOST_PER_BATCH,
-                                    math.ceil(len(contours) / (_BATCHES_PER_WORKER * workers))))
+def _batch_size(contours, workers):
+    """Contours per Dask batch: about _BATCHES_PER_WORKER a worker, but never fewer points than
+    _LEAST_POINTS_PER_BATCH in one (unless that leaves a worker without a batch)."""
+    points = sum(len(c) if hasattr(c, "__len__") else 1 for c in contours)
+    per_point = max(1, math.ceil(_LEAST_POINTS_PER_BATCH * len(contours) / max(1, points)))
+    size = max(math.ceil(len(contours) / (_BATCHES_PER_WORKER * workers)), per_point)
+    return max(1, min(size, math.ceil(len(contours) / workers)))
+
+
+def _batches(contours, size):
     return [contours[i:i + size] for i in range(0, len(contours), size)]
 
 
@@ -70,8 +117,9 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
              batch_size=None, shift_to_axes=False, threads=None, lines=None, densify=False):
     """Runs :func:`fit` on many contours, on local threads or over a Dask cluster's workers.
 
-    The contours are cut into batches; each batch runs on one worker (a thread without a
-    client, a worker of `client` with one), and the results come back in the order of the
+    Without a client, the contours are converted, then run on `threads` threads with the
+    interpreter let go once for all of them; with one, they are cut into batches, each run
+    on one worker of `client`. The results come back in the order of the
     contours. A contour that fails gives its exception in its place, and the others run on.
     Each result has its final exact figures, and with `optimum` its :meth:`Fit.optimum`,
     already worked out, so reading them costs the caller nothing. The runs' warnings are
@@ -89,18 +137,18 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     optimum : bool, default False
         Whether to find each run's best reachable rectangle too (``fit.optimum()``).
     client : dask.distributed.Client, optional
-        A client of the cluster to run on; on this machine's threads (as many as the
-        processors this process may use) when None. Each worker must be able to import
-        rectfit.
+        A client of the cluster to run on; on this machine's threads when None. Each worker
+        must be able to import rectfit.
     batch_size : int, optional
-        Contours per batch; by default each worker gets about four batches (at most 1000
-        contours each).
+        Contours per batch. Without a client, all in one by default (each batch lets go of the
+        interpreter once); with one, each worker gets about four batches, of at least some
+        200000 points each (fewer only where that would leave a worker without one).
     shift_to_axes : bool, default False
         As for :func:`fit`: each contour's lower-left corner moved to the origin first.
     threads : int, optional
-        The threads of each optimum's search, as ``fit.optimum(threads=...)`` takes them
-        (the optimum is kept under this count); one per processor when None. The runs
-        themselves already share the processors, so 1 often does best with `optimum`.
+        The threads the runs share: as many as the processors this process may run on when
+        None (with a client, the threads of each batch on its worker: 1 when None). Each
+        optimum's search runs as ``fit.optimum()`` runs it, and is kept as its answer.
     lines : float, optional
         Each contour's own step: the longer side of its bounding box divided by this (in
         place of `step`), as for :func:`fit`.
@@ -120,6 +168,9 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     TypeError
         For a step or threshold that is no number (a text too), and a thread count or batch
         size that is no whole number (before any run).
+    KeyboardInterrupt
+        For Ctrl-C (or whatever the handler of SIGINT raises), within some milliseconds beyond
+        the runs under way; no result is kept.
 
     Examples
     --------
@@ -133,30 +184,32 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     >>> client = Client(LocalCluster(n_workers=2, threads_per_worker=1))  # doctest: +SKIP
     >>> runs = rectfit.fit_many(contours, 0.25, 0.1, client=client)  # doctest: +SKIP
     """
-    from . import _issue_warnings
-
     threads = _checked_arguments(step, threshold, batch_size, threads)
     contours = list(contours)
     if not contours:
         return []
     options = {"step": step, "threshold": threshold, "optimum": optimum,
-               "shift_to_axes": shift_to_axes, "threads": threads, "lines": lines,
-               "densify": densify}
+               "shift_to_axes": shift_to_axes, "lines": lines, "densify": densify}
     if client is None:
-        workers = _processors()
-        batches = _batches(contours, workers, batch_size)
-        with ThreadPoolExecutor(max_workers=min(workers, len(batches))) as pool:
-            done = list(pool.map(lambda batch: _fit_batch(batch, **options), batches))
+        # One call for every batch (all the contours by default): the interpreter is let go once
+        # and taken back once, and the runs share `threads` threads.
+        threads = threads or _processors()
+        done = [_fit_batch(batch, threads=threads, **options)
+                for batch in _batches(contours, batch_size or len(contours))]
     else:
         workers = max(1, len(client.scheduler_info().get("workers", {})))
-        batches = _batches(contours, workers, batch_size)
+        batches = _batches(contours, batch_size or _batch_size(contours, workers))
         # Scattered first, so that the contours go to the workers once, not in the task graph.
         scattered = client.scatter(batches)
-        done = client.gather(client.map(_fit_batch, scattered, **options, pure=False))
-    results = [result for batch in done for result in batch]
-    for result in results:
-        if not isinstance(result, Exception):
-            _issue_warnings(result, 1)
+        done = client.gather(client.map(_fit_batch, scattered, threads=threads or 1, **options,
+                                        pure=False))
+    results = []
+    for batch in done:
+        for result, texts in batch:
+            results.append(result)
+            # As _issue_warnings issues them, from the texts the batch wrote.
+            for text in texts:
+                warnings.warn(text, FitWarning, stacklevel=2)
     return results
 
 

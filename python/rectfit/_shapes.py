@@ -11,14 +11,24 @@ from ._values import Rectangle
 _SIDES = ("xmin", "xmax", "ymin", "ymax")
 
 _ACCEPTED_POINTS = ("an (N, 2) array-like of x and y, an OpenCV contour of shape (N, 1, 2), a "
-                   "Shapely Polygon or LinearRing, or an object whose __geo_interface__ is a "
-                   "Polygon")
+                   "Shapely Polygon or LinearRing, or a GeoJSON Polygon: a mapping or an "
+                   "object's __geo_interface__")
 
 _RECTANGLE_SPELLINGS = ("rectfit.Rectangle(xmin, xmax, ymin, ymax), "
                        "rectfit.Rectangle.from_bounds((minx, miny, maxx, maxy)) for Shapely's "
                        "bounds, rectfit.Rectangle.from_xywh((x, y, w, h)) for OpenCV's, a "
                        "mapping with xmin, xmax, ymin and ymax (rectfit-cli's JSON), or an "
                        "axis-parallel Shapely box")
+
+
+def _geo_interface_of(shape):
+    """The GeoJSON mapping a shape hands over: its __geo_interface__, or the shape itself where
+    it is one (json.load's, shapely.geometry.mapping's); None for anything else."""
+    if not isinstance(shape, np.ndarray) and hasattr(shape, "__geo_interface__"):
+        return shape.__geo_interface__
+    if isinstance(shape, Mapping) and "type" in shape:
+        return shape
+    return None
 
 
 def _geo_member(geometry, name):
@@ -35,7 +45,7 @@ def _geo_member(geometry, name):
 
 def _ring_of_geo_interface(shape):
     """The exterior ring's coordinates of a GeoJSON-like Polygon (or Feature of one)."""
-    geometry = shape.__geo_interface__
+    geometry = _geo_interface_of(shape)
     if _geo_member(geometry, "type") == "Feature":
         geometry = _geo_member(geometry, "geometry") or {"type": None}
     kind = _geo_member(geometry, "type")
@@ -86,8 +96,8 @@ def _parts_of(shape):
         polygons = [shape] if kind == "Polygon" else list(shape.geoms)
         return [[_ring_array(p.exterior.coords)] + [_ring_array(r.coords) for r in p.interiors]
                 for p in polygons]
-    if not isinstance(shape, np.ndarray) and hasattr(shape, "__geo_interface__"):
-        geometry = shape.__geo_interface__
+    if _geo_interface_of(shape) is not None:
+        geometry = _geo_interface_of(shape)
         if _geo_member(geometry, "type") == "Feature":
             geometry = _geo_member(geometry, "geometry") or {"type": None}
         kind = _geo_member(geometry, "type")
@@ -151,7 +161,7 @@ def _coordinates(points):
         array = points
     elif hasattr(points, "geom_type") and hasattr(points, "is_empty"):
         return _in_the_plane(_shapely_coordinates(points))
-    elif hasattr(points, "__geo_interface__"):
+    elif _geo_interface_of(points) is not None:
         array = np.asarray(_ring_of_geo_interface(points), dtype=np.float64)
         if array.ndim == 1 and array.size == 0:
             array = array.reshape(0, 2)

@@ -987,8 +987,9 @@ class Fit:
         step : float, optional
             The lattice's step; the run's own step when None.
         threads : int, optional
-            The threads the search runs on, as rectfit-cli's ``--threads``; one per processor
-            this process may run on when None. The figures agree across thread counts to
+            The threads the search runs on, as rectfit-cli's ``--threads``; when None, one
+            per 4 Mi entries of its area table, at most one per processor this process may
+            run on. The figures agree across thread counts to
             their accuracy (the area table's sums fall into other chunks), not always to the
             last bit.
 

@@ -287,6 +287,38 @@ print(json.dumps({{"names": list(boxes.BoroName), "given": list(boroughs.BoroNam
     assert all(line["optimum"]["exact_type1"] == t for line, t in zip(lines, found["type1"]))
 
 
+def test_the_cli_gives_each_features_best_at_all_as_fit_layer_does(tmp_path):
+    fresh(f"""
+        import json, geopandas
+        world = geopandas.read_file(geopandas.datasets.get_path("naturalearth_lowres"))
+        countries = world[world.name.isin(["Japan", "Italy", "Chile", "Indonesia"])]
+        countries.to_crs(6933).to_file("{tmp_path / 'countries.geojson'}", driver="GeoJSON")
+        print(json.dumps(0))
+    """)
+    # Without --lines the greedy fails on metres at the default step: the best is there anyway.
+    for lines in (["--lines", "20"], []):
+        done = cli("--jsonl", "--each-feature", *lines, "--best", "--geojson-out",
+                   "boxes.geojson", "countries.geojson", cwd=tmp_path)
+        rows = [json.loads(line) for line in done.stdout.splitlines()]
+        assert [row["feature"] for row in rows] == [0, 1, 2, 3], done.stderr
+        assert all(row["best"]["exact_type2"] <= 0.1 for row in rows)
+        found = fresh(f"""
+import json, geopandas, rectfit
+countries = geopandas.read_file("{tmp_path / 'countries.geojson'}")
+boxes = geopandas.read_file("{tmp_path / 'boxes.geojson'}")
+layer = rectfit.fit_layer(countries, 0.1, lines=None)
+print(json.dumps({{"type1": list(boxes.type1), "layer": list(layer.type1),
+                  "bound": list(boxes.lower_bound), "layer_bound": list(layer.lower_bound),
+                  "type2": [(b.area - s.intersection(b).area) / b.area
+                            for s, b in zip(countries.geometry, boxes.geometry)],
+                  "listed": list(boxes.type2)}}))
+""")
+        assert found["type1"] == pytest.approx(found["layer"], abs=1e-9)
+        assert found["bound"] == pytest.approx(found["layer_bound"], abs=1e-9)
+        assert found["type2"] == pytest.approx(found["listed"], abs=1e-9)
+        assert [row["best"]["exact_type1"] for row in rows] == found["type1"]
+
+
 def test_a_failed_greedy_run_leaves_the_best_rectangle_and_degrees_are_told(tmp_path):
     fresh(f"""
         import json, geopandas
@@ -310,6 +342,48 @@ def test_a_failed_greedy_run_leaves_the_best_rectangle_and_degrees_are_told(tmp_
              for line in degrees.stdout.splitlines()]
     assert all("geographic-crs" in c for c in codes)
     assert degrees.stderr.count("square degrees") == 1
+
+
+# Layers in their own geographic CRSs, as GeoPandas writes them: NAD27 (nc.gpkg's own), ETRS89,
+# and OGC's names for NAD83 and NAD27; a projected CRS and geocentric metres are no degrees.
+@pytest.mark.parametrize("crs, degrees", [
+    ("EPSG:4267", True), ("EPSG:4258", True), ("OGC:CRS83", True), ("OGC:CRS27", True),
+    ("EPSG:32617", False), ("EPSG:4978", False)])
+def test_the_cli_tells_degrees_by_the_layers_crs(tmp_path, crs, degrees):
+    fresh(f"""
+        import json, geopandas
+        counties = geopandas.read_file("{NC_GPKG}").iloc[:2]
+        counties.to_crs("{crs}").to_file("{tmp_path / 'layer.geojson'}", driver="GeoJSON")
+        print(json.dumps(0))
+    """)
+    done = cli("--jsonl", "--each-feature", "--lines", "20", "layer.geojson", cwd=tmp_path)
+    codes = [[w["code"] for w in json.loads(line)["warnings"]]
+             for line in done.stdout.splitlines()]
+    assert len(codes) == 2, done.stderr
+    assert all(("geographic-crs" in c) == degrees for c in codes), done.stdout
+    assert done.stderr.count("square degrees") == int(degrees)
+
+
+# A layer piped in, as `gpd.to_json() | rectfit-cli` hands it over: standard input, and the pipe
+# named as a file, read as the file itself is.
+@pytest.mark.parametrize("given", ["-", "/dev/stdin"])
+def test_the_cli_runs_each_feature_of_a_piped_layer(tmp_path, given):
+    from conftest import cli_path
+
+    fresh(f"""
+        import json, geopandas
+        counties = geopandas.read_file("{NC_GPKG}").iloc[:3].to_crs(5070)
+        counties.to_file("{tmp_path / 'layer.geojson'}", driver="GeoJSON")
+        print(json.dumps(0))
+    """)
+    arguments = ["--jsonl", "--each-feature", "--lines", "20", "--format", "geojson"]
+    expected = cli(*arguments, "layer.geojson", cwd=tmp_path)
+    assert expected.returncode == 0, expected.stderr
+    done = subprocess.run([cli_path(), "--locale", "C", *arguments, given],
+                          input=(tmp_path / "layer.geojson").read_text(), capture_output=True,
+                          text=True, cwd=tmp_path, check=False, timeout=600)
+    assert (done.returncode, done.stderr) == (0, "")
+    assert done.stdout.replace(f'"file": "{given}"', '"file": "layer.geojson"') == expected.stdout
 
 
 def test_the_cli_measures_a_wkt_shape_whole_as_geos_does(tmp_path):
@@ -376,11 +450,8 @@ def test_best_rectangle_takes_lines_and_whole_shapes():
         by_step = rectfit.best_rectangle(outline, 0.1, step=6 / 24)
         whole = rectfit.best_rectangle(shape, 0.1, lines=24)
         inside = shape.intersection(whole.rectangle.to_shapely()).area
-        try:
-            rectfit.best_rectangle(shape, 0.1)
-            refused = False
-        except NotImplementedError:
-            refused = True
+        at_all = rectfit.best_rectangle(shape, 0.1)
+        refused = not at_all.exact_type1 <= whole.exact_type1
         print(json.dumps({"same": by_lines.exact_type1 == by_step.exact_type1
                                   and list(by_lines.rectangle) == list(by_step.rectangle),
                           "whole": [whole.exact_type1, whole.exact_type2],
@@ -388,9 +459,100 @@ def test_best_rectangle_takes_lines_and_whole_shapes():
                                     (whole.rectangle.area - inside) / whole.rectangle.area],
                           "step": whole.lattice["step"], "refused": refused}))
     """)
-    assert found["same"] and found["refused"]
+    assert found["same"] and not found["refused"]
     assert found["whole"] == pytest.approx(found["judge"], abs=1e-12)
     assert found["step"] == 12 / 24
+
+
+@pytest.mark.parametrize("threshold", [0.05, 0.12, 0.3])
+def test_the_best_at_all_of_a_shape_never_loses_to_a_geos_lattice(threshold):
+    # The judge clips every rectangle of a fine lattice with GEOS: the answer is never worse,
+    # its bound never above the judge, and its own figures are GEOS's for its rectangle.
+    found = fresh(BRUTE_FORCE + f"""
+import json, shapely.affinity, shapely.geometry as g, rectfit
+lake = g.Polygon([(0, 0), (10, 0), (10, 8), (0, 8)],
+                 [[(2, 2), (5, 2), (5, 5), (2, 5)], [(6, 1), (9, 1), (8, 6)]])
+shape = g.MultiPolygon([lake, g.box(12, 0, 15, 3)])
+far = shapely.affinity.translate(shape, 5e6, -3e6)
+rows = []
+for given in (shape, far):
+    best = rectfit.best_rectangle(given, {threshold})
+    inside = given.intersection(best.rectangle.to_shapely()).area
+    strict, loose = brute(given, 0.5, {threshold})
+    rows.append([best.exact_type1, best.exact_type2, best.lower_bound, best.tolerance,
+                 (given.area - inside) / given.area,
+                 (best.rectangle.area - inside) / best.rectangle.area, strict, loose])
+turned = rectfit.best_rectangle(shape, {threshold}, angle=30)
+inside = shape.intersection(turned.rectangle.to_shapely()).area
+print(json.dumps({{"rows": rows, "turned": [turned.exact_type1, turned.exact_type2,
+                                         (shape.area - inside) / shape.area]}}))
+""")
+    for type1, type2, bound, tolerance, judge1, judge2, strict, loose in found["rows"]:
+        assert type2 <= threshold
+        assert bound <= type1 <= bound + tolerance
+        assert [type1, type2] == pytest.approx([judge1, judge2], abs=1e-9)
+        assert type1 <= strict + 1e-12
+        assert bound <= loose + 1e-12
+    near, far = found["rows"]
+    assert far[0] == pytest.approx(near[0], abs=1e-8)
+    turned1, turned2, judged1 = found["turned"]
+    assert turned2 <= threshold and turned1 == pytest.approx(judged1, abs=1e-9)
+
+
+def test_fit_layer_without_lines_gives_each_features_best_at_all():
+    # Judged by GEOS on each feature, never worse than the lattice's best, the same on one
+    # thread as on four and, to within the tolerance, as best_rectangle on the feature alone;
+    # faults stay per feature.
+    found = fresh("""
+        import json, math, warnings, geopandas, shapely.geometry as g, rectfit
+        warnings.simplefilter("ignore")
+        world = geopandas.read_file(geopandas.datasets.get_path("naturalearth_lowres"))
+        countries = world[world.name.isin(["Japan", "Italy", "Chile", "Indonesia"])]
+        lake = g.Polygon([(0, 0), (10, 0), (10, 6), (0, 6)], [[(2, 2), (4, 2), (4, 4), (2, 4)]])
+        made = geopandas.GeoDataFrame(
+            {"name": ["lake", "none", "overlap", "islands"]},
+            geometry=[lake, None, g.MultiPolygon([g.box(0, 0, 2, 2), g.box(1, 1, 3, 3)]),
+                      g.MultiPolygon([g.box(0, 0, 2, 2), g.box(5, 0, 6, 9)])],
+            index=[10, 20, 30, 40], crs="EPSG:32633")
+        rows = []
+        for layer in (countries[["name", "geometry"]].to_crs(6933), made):
+            one = rectfit.fit_layer(layer, 0.1, lines=None, threads=1)
+            many = rectfit.fit_layer(layer, 0.1, lines=None, threads=4)
+            lattice = rectfit.fit_layer(layer, 0.1, lines=20)
+            for (_, f), (_, b), (_, m), (_, l) in zip(layer.iterrows(), one.iterrows(),
+                                                      many.iterrows(), lattice.iterrows()):
+                if b.geometry is None:
+                    rows.append({"name": f["name"], "missing": True, "warnings": b.warnings})
+                    continue
+                inside = f.geometry.intersection(b.geometry).area
+                alone = rectfit.best_rectangle(f.geometry, 0.1)
+                rows.append({"name": f["name"], "missing": False, "warnings": b.warnings,
+                             "figures": [b.type1, b.type2, b.lower_bound],
+                             "judge": [(f.geometry.area - inside) / f.geometry.area,
+                                       (b.geometry.area - inside) / b.geometry.area],
+                             "lattice": l.type1, "same": m.type1 == b.type1
+                             and list(m.geometry.bounds) == list(b.geometry.bounds),
+                             "alone": abs(alone.exact_type1 - b.type1)})
+        try:
+            rectfit.fit_layer(made, 0.1, lines=None, greedy=True)
+            greedy = "ran"
+        except ValueError:
+            greedy = "refused"
+        print(json.dumps({"rows": rows, "columns": list(one.columns), "greedy": greedy}))
+    """)
+    assert "lower_bound" in found["columns"] and found["greedy"] == "refused"
+    by_name = {row["name"]: row for row in found["rows"]}
+    assert by_name["none"]["missing"] and by_name["overlap"]["missing"]
+    assert by_name["overlap"]["warnings"] == "invalid-shape"
+    judged = [row for row in found["rows"] if not row["missing"]]
+    assert len(judged) == 6
+    for row in judged:
+        type1, type2, bound = row["figures"]
+        assert type2 <= 0.1 and bound <= type1 <= bound + 1e-9, row["name"]
+        assert [type1, type2] == pytest.approx(row["judge"], rel=1e-9, abs=1e-9), row["name"]
+        assert type1 <= row["lattice"] + 1e-12, row["name"]
+        # Threads share a search's cells in another order: equal answers within the tolerance.
+        assert row["same"] and row["alone"] <= 1e-9, row["name"]
 
 
 def test_fit_layer_on_a_dask_cluster_gives_the_local_figures():

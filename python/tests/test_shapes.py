@@ -47,6 +47,11 @@ SPELLINGS = {
     "__geo_interface__ Feature": (
         lambda: GeoInterface({"type": "Feature", "properties": {},
                               "geometry": polygon_mapping(COIN)}), False, COIN),
+    # As json.load, shapely.geometry.mapping and a layer's __geo_interface__["features"] give them.
+    "GeoJSON Polygon mapping": (lambda: polygon_mapping(COIN), False, COIN),
+    "GeoJSON Feature mapping": (
+        lambda: {"type": "Feature", "properties": {}, "geometry": polygon_mapping(COIN)}, False,
+        COIN),
     "OpenCV (N, 1, 2)": (lambda: COIN.reshape(-1, 1, 2), False, COIN),
     "open, closed by close=True": (lambda: OPEN, True, COIN),
     "open list, closed by close=True": (lambda: OPEN.tolist(), True, COIN),

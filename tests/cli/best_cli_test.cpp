@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "clirun.h"
+#include "tempfolder.h"
 
 namespace rectfit {
 namespace {
@@ -89,12 +92,51 @@ TEST(BestCli, BadTolerancesAreRefused) {
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_NE(run.err.find("--tolerance"), std::string::npos) << run.err;
   }
-  // Not silently left out of a feature batch.
-  const std::string layer = std::string(RECTFIT_TEST_DATA) + "/missing.geojson";
-  const auto batch = RunWith({"--jsonl", "--each-feature", "--best", layer});
-  EXPECT_EQ(batch.code, 2) << batch.err;
-  EXPECT_NE(batch.err.find("--best takes a single contour, not --each-feature"), std::string::npos)
-      << batch.err;
+}
+
+/// An 8 x 5 square with a 2 x 2 hole and a 2 x 2 island at x 10..12: within 0.3 the best at all
+/// reaches into the island to x = 32/3, type I 1/15; within 0.1 it is the square, type I 0.1.
+constexpr const char* HoleAndIsland =
+    R"({"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {"name": )"
+    R"("lake"}, "geometry": {"type": "MultiPolygon", "coordinates": [[[[0, 0], [8, 0], [8, 5], )"
+    R"([0, 5], [0, 0]], [[1, 1], [1, 3], [3, 3], [3, 1], [1, 1]]], [[[10, 0], [12, 0], [12, 2], )"
+    R"([10, 2], [10, 0]]]]}}]})";
+
+TEST(BestCli, EachFeatureGetsItsBestAtAllAndTheLayerWrittenIsIt) {
+  struct Case {
+    const char* Threshold;
+    double XMax, Type1;
+  };
+  const Case cases[] = {{"0.3", 32.0 / 3, 1.0 / 15}, {"0.1", 8, 0.1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Threshold);
+    const testing::TempFolder folder;
+    const std::string layer = folder.Write("lake.geojson", HoleAndIsland);
+    const std::string written = folder.File("boxes.geojson");
+    const auto run =
+        RunWith({"--locale", "C", "--jsonl", "--each-feature", "--lines", "20", "--optimum",
+                 "--best", "--threshold", c.Threshold, "--geojson-out", written, layer});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::size_t at = run.out.find(", \"best\": {");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_NEAR(NumberAfter(run.out, "xmax", at), c.XMax, 1e-6);
+    const double type1 = NumberAfter(run.out, "exact_type1", at);
+    EXPECT_NEAR(type1, c.Type1, 1e-8);
+    EXPECT_LE(type1 - NumberAfter(run.out, "lower_bound", at), 1e-9);
+    // The layer written holds the best at all, not the lattice's optimum.
+    std::ifstream file(written);
+    const std::string collection((std::istreambuf_iterator<char>(file)),
+                                 std::istreambuf_iterator<char>());
+    EXPECT_NEAR(NumberAfter(collection, "type1"), type1, 1e-15) << collection;
+    EXPECT_NEAR(NumberAfter(collection, "lower_bound"), NumberAfter(run.out, "lower_bound", at),
+                1e-15)
+        << collection;
+    const std::size_t xmax = run.out.find("\"xmax\": ", at) + 8;
+    const std::string right = run.out.substr(xmax, run.out.find(',', xmax) - xmax);
+    EXPECT_NE(collection.find("[[[0, 0], [" + right + ", 0], [" + right + ", 5], [0, 5], [0, 0]]]"),
+              std::string::npos)
+        << right << " in " << collection;
+  }
 }
 
 }  // namespace

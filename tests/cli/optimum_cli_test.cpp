@@ -122,6 +122,19 @@ TEST(OptimumCli, BadRequestsAreRefused) {
   EXPECT_NE(large.err.find("coarser --optimum-step"), std::string::npos) << large.err;
 }
 
+TEST(OptimumCli, PlainRectanglesAreInTheFilesCoordinates) {
+  // A file below the axes runs shifted onto them; its plain rectangles were the shifted ones,
+  // "[0; 2] × [0; 2]" for a square at [-10; -8] × [-9; -7], where the JSON's input_rectangle
+  // was right.
+  TempFolder folder;
+  const std::string square = folder.Write("square.txt", "-10 -9\n-8 -9\n-8 -7\n-10 -7\n-10 -9\n");
+  const std::string shown = "[-10; -8] × [-9; -7]";
+  const auto run = RunWith({"--locale", "C", "--file", square, "--optimum", "--best"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  for (const char* label : {"Optimum: ", "Best rectangle: "})
+    EXPECT_NE(run.out.find(label + shown + "\n"), std::string::npos) << label << run.out;
+}
+
 TEST(OptimumCli, ARunErrorIsAnErrorObjectWithJsonToo) {
   // stdout once stayed empty for every fault but the command line's.
   TempFolder folder;

@@ -209,6 +209,19 @@ TEST(Warnings, EveryFrontEndTellsTheSameCodesWithTheSameSentences) {
   }
 }
 
+TEST(Warnings, PartOfShapeGivesItsCountsAsFigures) {
+  // A polygon with one hole read "a shape of 1 parts and 2 rings".
+  const TempFolder folder;
+  const std::string file =
+      folder.Write("hole.wkt", "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (2 2, 5 2, 5 5, 2 5, 2 2))");
+  const CliRun cli = RunWith({"--locale", "C", "--file", file});
+  EXPECT_NE(cli.err.find(std::string(WarningPrefix) +
+                         "The run took the exterior of part 0 alone of a shape (parts: 1, rings: "
+                         "2); the exact figures are the whole shape's.\n"),
+            std::string::npos)
+      << cli.err;
+}
+
 TEST(Warnings, NotClosedNamesThePointsAsTheUserGaveThem) {
   // Below the axes the run shifts the points; the sentence once named the shifted ones,
   // "(0.25, 0.75) is not the first (0, 1)".

@@ -3,6 +3,7 @@
 // action's output against rectfit-cli's bytes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -625,6 +627,39 @@ TEST(FurtherActions, TheBestOrientationIsTheOneRectfitCliFinds) {
       shown.find("Вершины: (" + FormatGeneral(std::stod(cli.out.substr(corners)), ",") + "; "),
       std::string::npos)
       << shown;
+}
+
+// The best rectangle at all of the last Calculate, as rectfit-cli --best finds it: the same
+// figures within the tolerance, the rectangle in the contour's coordinates.
+TEST(FurtherActions, TheBestAtAllIsTheOneRectfitCliFinds) {
+  // An L moved off the axes: the window shows the rectangle in the file's coordinates.
+  const TempFolder folder;
+  const std::string l = folder.Write("l.txt", "10 20\n14 20\n14 21\n11 21\n11 23\n10 23\n10 20\n");
+  Window w(Russian);
+  w.form.StartWithFile(l);
+  ShowActive(w.form);
+  w.Click("Button1");
+  QTest::keyClick(&w.form, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(w.dialogs.Messages().size(), 1U);
+  const CliRun cli = RunWith({"--locale", "C", "--best", "--json", l});
+  ASSERT_EQ(cli.code, 0) << cli.err;
+  const std::size_t best = cli.out.find("\"best\"");
+  const auto figure = [&](const std::string& name) {
+    return std::stod(cli.out.substr(cli.out.find("\"" + name + "\": ", best) + name.size() + 4));
+  };
+  const std::string shown = w.dialogs.Messages()[0];
+  // The window writes decimal commas: read its numbers back.
+  const auto after = [&](const std::string& text) {
+    std::string tail = shown.substr(shown.find(text) + text.size());
+    std::replace(tail.begin(), tail.end(), ',', '.');
+    return std::stod(tail);
+  };
+  ASSERT_TRUE(shown.starts_with("Лучший прямоугольник вообще: [")) << shown;
+  EXPECT_NEAR(after("вообще: ["), 10, 1e-6) << shown;
+  EXPECT_NEAR(figure("xmin"), 10, 1e-6) << cli.out;
+  EXPECT_NEAR(after("Ошибка 1-го рода "), figure("exact_type1"), 1e-9) << shown;
+  EXPECT_NEAR(after("не ниже "), figure("lower_bound"), 1e-9) << shown;
+  EXPECT_LE(after("Ошибка 1-го рода ") - after("не ниже "), 1e-9) << shown;
 }
 
 // The plots speak the window's language, and rectfit-cli's that of --locale.

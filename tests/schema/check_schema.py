@@ -92,7 +92,8 @@ with tempfile.TemporaryDirectory() as work:
                  [[[0, 0], [6, 0], [6, 4], [0, 4], [0, 0]], [[1, 1], [2, 1], [2, 2], [1, 1]]],
                  [[[8, 0], [9, 0], [9, 1], [8, 0]]]]}},
             {"type": "Feature", "properties": {}, "geometry": None}]}, f)
-    for args in (["--optimum"], ["--optimum", "--orientation", "best"], []):
+    for args in (["--optimum"], ["--optimum", "--orientation", "best"], [],
+                 ["--best"], ["--best", "--optimum", "--tolerance", "1e-6"]):
         layer = run(work, "--jsonl", "--each-feature", "--lines", "20", *args, "layer.geojson")
         assert len(check("--each-feature " + " ".join(args), layer.stdout)) == 2, layer.stderr
     for args in (["--jsonl", "--threshold", "abc", "square.txt"], ["--json", "--bogus"]):

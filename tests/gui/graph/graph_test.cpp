@@ -185,6 +185,7 @@ TEST(DrawGraph, DefaultRunPlotsBothErrorsOverItsMoves) {
   FieldForm form = DefaultForm();
   auto s = FreshState();
   const Results results = Calculate(*s, form);
+  s->ContourAreaCopy = -1;  // not the graph's: its replay keeps the contour area to itself
   const State before = *s;
   GraphState graph;
   ScriptedDialogs dialogs;

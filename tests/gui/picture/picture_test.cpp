@@ -416,6 +416,22 @@ TEST(DrawPicture, ReplayLeavesCalculatesCountersAlone) {
   EXPECT_EQ(form.Edit[MovesEdit], std::to_string(steps - 1));
 }
 
+TEST(DrawPicture, FlatStartingRectangleKeepsRecordOnesError) {
+  // An ellipse of semi-axis 0 starts from a rectangle of area 0: the picture's replay leaves
+  // record 1's type II error as it was instead of dividing by that area.
+  FieldForm form = DefaultForm();
+  form.Edit[SemiAxisBEdit] = "0";
+  auto s = FreshState();
+  s->StepError2[1][1] = -1;  // left by an earlier run
+  ScriptedDialogs dialogs;
+  dialogs.YesNoAnswers = {false};  // no moves
+  DrawingSurface surface(PictureSize, PictureSize);
+  Viewport view;
+  EXPECT_NO_THROW(DrawPicture(*s, view, form, dialogs, surface));
+  EXPECT_EQ(s->StepError2[1][1], -1);
+  EXPECT_EQ(s->ReplayStepCount, 1);
+}
+
 TEST(DrawPicture, ErrorsEndTheActivationOnTheWhiteBitmap) {
   struct Case {
     const char* name;

@@ -128,6 +128,31 @@ TEST(ReadContourFile, EdgeCasesOfTheFormat) {
   }
 }
 
+TEST(ReadContourFile, NumbersAcrossTheEndOfAReadAreReadWhole) {
+  // The reader takes the file 64 KiB at a time: a number the chunk holds whole is converted where
+  // it stands, one that runs past its end byte by byte; either way to the same value and faults.
+  constexpr std::size_t Chunk = 64 * 1024;
+  const TempFolder folder;
+  for (const std::size_t before : {1, 2, 9, 17, 18, 19, 25}) {
+    const std::string lead(Chunk - before, ' ');
+    const std::string name = std::to_string(before) + " bytes before the end";
+    auto s = MarkedState();
+    EXPECT_EQ(
+        ReadOutcome(*s, folder.Write("across.txt", lead + "12345.678901234567 0.25e1\n7 8\n")), "")
+        << name;
+    ExpectPoints(*s, {{12345.678901234567, 2.5}, {7, 8}}, name);
+    EXPECT_EQ(s->PointCount, 2) << name;
+    auto bad = MarkedState();
+    EXPECT_EQ(ReadOutcome(*bad, folder.Write("bad.txt", lead + "1.2345678.9012345 1\n")),
+              "Invalid numeric input")
+        << name;
+    auto huge = MarkedState();
+    EXPECT_EQ(ReadOutcome(*huge, folder.Write("huge.txt", lead + "1.234567890123e999 1\n")),
+              "Floating point overflow")
+        << name;
+  }
+}
+
 TEST(ReadContourFile, TextsTheSyntaxRejects) {
   const TempFolder folder;
   for (const char* text : {"abc 1", "inf 1", "nan 1", "0x10 1", "1 +", "1 1e", "1 .", "1 1.5.5",

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
+#include <random>
 #include <stdexcept>
 
 #include "core/decimal.h"
@@ -114,6 +117,53 @@ TEST(DecimalScanner, AcceptsTheSyntaxAndConvertsExactly) {
   double negativeZero = 1;
   ASSERT_TRUE(ConvertDecimal("-0.0", negativeZero));
   EXPECT_TRUE(std::signbit(negativeZero));
+}
+
+/// The scanner's own value of `text`, fed a character at a time (NaN for a text it refuses).
+double Scanned(const std::string& text) {
+  DecimalScanner scanner;
+  for (const char c : text)
+    scanner.Feed(c);
+  return scanner.Valid() ? scanner.Value() : std::numeric_limits<double>::quiet_NaN();
+}
+
+TEST(DecimalScanner, AWholeTextConvertsAsTheScannerFedByteByByte) {
+  // Texts of every length of significand and exponents across the range (within it), both
+  // signs, the forms of the syntax (leading and trailing points, signed exponents, a plus
+  // sign): a whole text may take another way to its value, never another value.
+  std::mt19937_64 random(39);
+  std::uniform_int_distribution<int> digits(1, 25), exponent(-340, 280), form(0, 5);
+  int compared = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string mantissa;
+    for (int d = digits(random); d > 0; --d)
+      mantissa += static_cast<char>('0' + random() % 10);
+    const std::size_t point = random() % (mantissa.size() + 1);
+    std::string text =
+        (random() % 2 == 0 ? "-" : "") + mantissa.substr(0, point) + "." + mantissa.substr(point);
+    switch (form(random)) {
+      case 0:
+        text += "e" + std::to_string(exponent(random));
+        break;
+      case 1:
+        text += "E+" + std::to_string(std::abs(exponent(random)) % 281);
+        break;
+      case 2:
+        text = "+" + text;
+        break;
+      default:
+        break;
+    }
+    const double expected = Scanned(text);
+    double value = 0;
+    ASSERT_EQ(ConvertDecimal(text, value), !std::isnan(expected)) << text;
+    if (!std::isnan(expected)) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+          << text;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 17000);  // "+-" before a negative one is refused by both
 }
 
 TEST(DecimalScanner, OverflowBeyondTheDoubleRange) {

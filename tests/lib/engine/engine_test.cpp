@@ -6,6 +6,7 @@
 #include "contour/ellipse.h"
 #include "core/fault.h"
 #include "engine/engine.h"
+#include "runvariants.h"
 #include "testing.h"
 
 namespace rectfit {
@@ -79,7 +80,9 @@ TEST(StartRun, ZeroStartingAreaFaultsExceptInThePictureReplay) {
     s->StepError2[1][1] = 0.75;  // left by an earlier run
     int counter = 0;
     RunContext replay = ReplayRun(*s, counter);
-    replay.SkipZeroStartArea = true;
+    QuirkVariant picture;
+    picture.SkipZeroStartArea = true;
+    replay.Variant = &picture;
     StartRun(*s, replay);
     EXPECT_EQ(s->StepError2[1][1], 0.75) << c.name;
     EXPECT_EQ(s->ReplayStepCount, 1) << c.name;
@@ -94,7 +97,9 @@ TEST(StartRun, GraphVariantKeepsItsOwnCopy) {
   double graphArea = 0;
   int counter = 0;
   RunContext run = ReplayRun(*s, counter);
-  run.GraphContourArea = &graphArea;
+  QuirkVariant graph;
+  graph.OwnContourArea = &graphArea;
+  run.Variant = &graph;
   StartRun(*s, run);
   EXPECT_EQ(graphArea, 2.0);
   EXPECT_EQ(s->ContourAreaCopy, 9.0);
@@ -276,10 +281,12 @@ TEST(ChooseEdge, LargestScoreLowestNumberOnTies) {
     s->EdgeScore = c.scores;
     int moved = 0;
     RunContext run = CalculateRun(*s);
-    run.AfterMove = [&](Edge edge) {
+    QuirkVariant watch;
+    watch.AfterMove = [&](Edge edge) {
       moved = edge;
       EXPECT_EQ(s->ChosenEdge[2], 0) << "the move comes before the record";
     };
+    run.Variant = &watch;
     ChooseEdge(*s, run);
     EXPECT_EQ(s->ChosenEdge[2], c.edge) << c.name;
     EXPECT_EQ(moved, c.edge) << c.name;

@@ -1,7 +1,9 @@
 // The engine's own sums against the step-by-step ones: runs with either must give every record,
 // score, edge, result and fault bit for bit the same, over single runs and over runs that carry
 // state. The two share all but the sums; tests/crosscheck/crosscheck.py checks whole runs
-// against a transcription of their own.
+// against a transcription of their own. The fast engine's plain sums (short contours) and its
+// blocks (long ones) are each held to the reference at every length, and its choice between them
+// at lengths either side of the switch.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include "engine/kernels.h"
 #include "engine/ordersum.h"
 #include "engine/reference/reference_engine.h"
+#include "runvariants.h"
 #include "testing.h"
 
 namespace rectfit {
@@ -86,16 +89,26 @@ std::uint64_t Bits(double value) {
   return std::bit_cast<std::uint64_t>(value);
 }
 
-/// The two engines' runs, so that one run procedure drives both: they differ in their sums.
-struct FastEngine {
-  static RunContext Calculation(State& s) { return CalculateRun(s); }
-  static RunContext Replay(State& s, int& counter) { return ReplayRun(s, counter); }
+/// One way of the fast engine to its sums: the engine's own choice by the contour's length, the
+/// blocks' or the plain sums at every length, each with a kernel set.
+struct FastPath {
+  const char* name;
+  const RunSums* sums;
+  KernelSet kernels;
 };
 
-struct ReferenceEngine {
-  static RunContext Calculation(State& s) { return reference::CalculateRun(s); }
-  static RunContext Replay(State& s, int& counter) { return reference::ReplayRun(s, counter); }
-};
+/// A run of Calculate or a replay with the given sums.
+RunContext Calculation(State& s, const RunSums& sums) {
+  RunContext run = CalculateRun(s);
+  run.Sums = &sums;
+  return run;
+}
+
+RunContext Replay(State& s, int& counter, const RunSums& sums) {
+  RunContext run = ReplayRun(s, counter);
+  run.Sums = &sums;
+  return run;
+}
 
 /// Puts the contour in place as Calculate or a replay does before its run.
 void BuildContour(State& s, const Contour& contour, int& counter) {
@@ -111,8 +124,7 @@ void BuildContour(State& s, const Contour& contour, int& counter) {
   }
 }
 
-template <class Engine>
-Outcome RunOnce(State& s, const RunSetup& setup) {
+Outcome RunOnce(State& s, const RunSetup& setup, const RunSums& sums) {
   Outcome out;
   int counter = 0;
   try {
@@ -123,7 +135,7 @@ Outcome RunOnce(State& s, const RunSetup& setup) {
     if (setup.variant == Variant::Calculate) {
       BuildContour(s, setup.contour, s.LoopIndex);
       s.SourceKind = kind;
-      auto run = Engine::Calculation(s);
+      auto run = Calculation(s, sums);
       StartRun(s, run);
       IterateMoves(s, run);
       const auto results = ShowResults(s, run);
@@ -135,13 +147,15 @@ Outcome RunOnce(State& s, const RunSetup& setup) {
       s.SourceKind = static_cast<ContourKind>(7);  // a replay never touches Calculate's flag
       s.ReplaySourceKind = kind;
       double graphArea = -1;
-      auto run = Engine::Replay(s, counter);
+      auto run = Replay(s, counter, sums);
+      QuirkVariant quirks;
       if (setup.variant == Variant::Picture) {
-        run.SkipZeroStartArea = true;
-        run.AfterMove = [&out](int edge) { out.movedEdges.push_back(edge); };
+        quirks.SkipZeroStartArea = true;
+        quirks.AfterMove = [&out](int edge) { out.movedEdges.push_back(edge); };
       } else {
-        run.GraphContourArea = &graphArea;
+        quirks.OwnContourArea = &graphArea;
       }
+      run.Variant = &quirks;
       StartRun(s, run);
       IterateMoves(s, run);
       out.graphArea = Bits(graphArea);
@@ -272,6 +286,22 @@ const char* Name(KernelSet set) {
   return set == KernelSet::Avx2 ? "AVX2" : "portable";
 }
 
+/// Every way of the fast engine to its sums: the engine's choice and the blocks' with every
+/// kernel set, the plain sums (which use no kernels) once.
+std::vector<FastPath> FastPaths() {
+  std::vector<FastPath> paths;
+  for (const KernelSet set : KernelSets()) {
+    paths.push_back({"the engine's sums", &FastSums, set});
+    paths.push_back({"the blocks' sums", &BlockSums, set});
+  }
+  paths.push_back({"the plain sums", &PlainSums, KernelSet::Portable});
+  return paths;
+}
+
+std::string Name(const FastPath& path) {
+  return std::string(path.name) + ", " + Name(path.kernels) + " kernels";
+}
+
 /// Selects a kernel set for one scope.
 class KernelsSelected {
  public:
@@ -292,18 +322,18 @@ void ExpectIdentical(const Scenario& scenario) {
   std::vector<Outcome> outcomes;
   std::vector<std::unique_ptr<State>> states;
   for (const RunSetup& run : scenario.runs) {
-    outcomes.push_back(RunOnce<ReferenceEngine>(*ref, run));
+    outcomes.push_back(RunOnce(*ref, run, reference::StepByStepSums));
     states.push_back(std::make_unique<State>(*ref));
   }
-  for (const KernelSet set : KernelSets()) {
-    const KernelsSelected selected(set);
+  for (const FastPath& path : FastPaths()) {
+    const KernelsSelected selected(path.kernels);
     auto fast = testing::FreshState();
     if (scenario.dirtyStart) Dirty(*fast);
     for (std::size_t i = 0; i < scenario.runs.size(); ++i) {
-      const Outcome f = RunOnce<FastEngine>(*fast, scenario.runs[i]);
+      const Outcome f = RunOnce(*fast, scenario.runs[i], *path.sums);
       const Outcome& r = outcomes[i];
       const std::string where =
-          scenario.name + ", run " + std::to_string(i + 1) + ", " + Name(set) + " kernels";
+          scenario.name + ", run " + std::to_string(i + 1) + ", " + Name(path);
       EXPECT_EQ(f.fault, r.fault) << where;
       EXPECT_EQ(f.type1, r.type1) << where;
       EXPECT_EQ(f.type2, r.type2) << where;
@@ -740,17 +770,17 @@ void ExpectSameEvaluations(const CraftedCase& c) {
     ChooseEdge(*ref, refRun);
     states.push_back(std::make_unique<State>(*ref));
   }
-  for (const KernelSet set : KernelSets()) {
-    const KernelsSelected selected(set);
+  for (const FastPath& path : FastPaths()) {
+    const KernelsSelected selected(path.kernels);
     auto fast = testing::FreshState();
     prepare(*fast);
-    RunContext run = CalculateRun(*fast);
+    RunContext run = Calculation(*fast, *path.sums);
     for (int step = 0; step < 12; ++step) {
       EvaluateCandidates(*fast, run);
       ChooseEdge(*fast, run);
       const auto diffs = StateDifferences(*fast, *states[static_cast<std::size_t>(step)]);
-      EXPECT_TRUE(diffs.empty()) << c.name << ", evaluation " << step + 1 << ", " << Name(set)
-                                 << " kernels" << Describe(diffs);
+      EXPECT_TRUE(diffs.empty()) << c.name << ", evaluation " << step + 1 << ", " << Name(path)
+                                 << Describe(diffs);
     }
   }
 }
@@ -773,10 +803,8 @@ TEST(SpeedIdentity, RectanglesSetByHand) {
     ExpectSameEvaluations(c);
 }
 
-TEST(SpeedIdentity, OneContextForSeveralRuns) {
-  // Contours of one point count and of others, run one after another with the same context.
-  const Points contours[] = {Star(11, 300, false), Star(12, 300, true), Walk(13, 301, 0, 4),
-                             Star(14, 100, false), Star(11, 300, false)};
+/// Contours run one after another with the same context, on both engines.
+void ExpectSameRunsInOneContext(const std::string& name, const std::vector<Points>& contours) {
   auto ref = testing::FreshState();
   std::vector<std::unique_ptr<State>> states;
   {
@@ -788,18 +816,52 @@ TEST(SpeedIdentity, OneContextForSeveralRuns) {
       states.push_back(std::make_unique<State>(*ref));
     }
   }
-  for (const KernelSet set : KernelSets()) {
-    const KernelsSelected selected(set);
+  for (const FastPath& path : FastPaths()) {
+    const KernelsSelected selected(path.kernels);
     auto fast = testing::FreshState();
-    RunContext run = CalculateRun(*fast);
-    for (std::size_t i = 0; i < std::size(contours); ++i) {
+    RunContext run = Calculation(*fast, *path.sums);
+    for (std::size_t i = 0; i < contours.size(); ++i) {
       testing::LoadFileContour(*fast, contours[i], 0.05, -1);
       StartRun(*fast, run);
       IterateMoves(*fast, run);
       const auto diffs = StateDifferences(*fast, *states[i]);
-      EXPECT_TRUE(diffs.empty()) << "run " << i + 1 << ", " << Name(set) << " kernels"
+      EXPECT_TRUE(diffs.empty()) << name << ", run " << i + 1 << ", " << Name(path)
                                  << Describe(diffs);
     }
+  }
+}
+
+TEST(SpeedIdentity, OneContextForSeveralRuns) {
+  // Contours of one point count and of others.
+  ExpectSameRunsInOneContext("several lengths",
+                             {Star(11, 300, false), Star(12, 300, true), Walk(13, 301, 0, 4),
+                              Star(14, 100, false), Star(11, 300, false)});
+  // Short and long by turns: the engine's sums change their way between the runs.
+  const int below = PlainSumsBelow;  // segments: a contour of below + 1 points is the first long
+  ExpectSameRunsInOneContext(
+      "either side of the plain sums' end",
+      {Star(15, below, false), Star(16, below + 1, false), Walk(17, below, 0, 4),
+       Walk(18, below + 2, 0, 4), Star(15, below, false)});
+}
+
+TEST(SpeedIdentity, LengthsEitherSideOfThePlainSumsEnd) {
+  // A star of n angles has n + 1 points, n segments.
+  for (const int segments : {PlainSumsBelow - 2, PlainSumsBelow - 1, PlainSumsBelow,
+                             PlainSumsBelow + 1, 2 * PlainSumsBelow}) {
+    const std::string at = std::to_string(segments) + " segments";
+    const Scenario scenarios[] = {
+        {"star of " + at, {Calc(File(Star(21, segments, false)), 0.02, 0.05)}},
+        {"dyadic star of " + at, {Calc(File(Star(22, segments, true)), 0.125, -1)}},
+        {"random walk of " + at, {Calc(File(Walk(23, segments + 1, 0, 10)), 0.05, 0.1)}},
+        {"reversed star of " + at + ", no sign rule",
+         {Calc(File(Reversed(Star(24, segments, false)), ContourKind::Ellipse), 0.05, 0.02)}},
+        {"replays of " + at,
+         {Picture(File(Star(25, segments, false)), 0.05, 0.05),
+          Graph(File(Star(26, segments, true)), 0.125, 0.05)},
+         true},
+    };
+    for (const auto& scenario : scenarios)
+      ExpectIdentical(scenario);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "calculate/calculate.h"
 #include "checks/runboxes.h"
@@ -308,6 +310,17 @@ Shape Spiral(int turns) {
   return outer;
 }
 
+/// The corners of the regular heptagon taken `skip` at a time: {7/skip}, which goes round `skip`
+/// times turning one way at every corner.
+Shape Heptagram(int skip) {
+  Shape corners;
+  for (int k = 0; k < 7; ++k) {
+    const double angle = 2 * std::numbers::pi * (k * skip % 7) / 7;
+    corners.push_back({std::cos(angle), std::sin(angle)});
+  }
+  return corners;
+}
+
 TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
   Shape crossedSpiral = Spiral(60);
   std::swap(crossedSpiral[1000], crossedSpiral[1001]);
@@ -331,6 +344,12 @@ TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
       {"ellipse with doubled ends", EllipseShape("5", "3", "10"), true},
       {"bow-tie", {{0, 0}, {4, 4}, {4, 0}, {0, 2}, {0, 0}}, false},
       {"pentagram", {{0, 3}, {1.8, -2.4}, {-2.9, 0.9}, {2.9, 0.9}, {-1.8, -2.4}}, false},
+      // Polygons that turn one way at every corner but go round more than once.
+      {"square gone round twice",
+       {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}, {2, 0}, {2, 2}, {0, 2}},
+       false},
+      {"heptagram going round three times", Heptagram(3), false},
+      {"heptagon going round once", Heptagram(1), true},
       {"two points", {{0, 0}, {1, 1}, {0, 0}}, false},
       {"one point", {{1, 1}, {1, 1}, {1, 1}}, false},
       {"no point", {}, false},
@@ -350,6 +369,28 @@ TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
     const ExactErrors exact = ExactErrorsOf(polygon, {0, 1, 0, 1});
     EXPECT_EQ(exact.Type1.has_value(), c.simple) << c.name;
     EXPECT_EQ(exact.Type2.has_value(), c.simple) << c.name;
+  }
+  // Each thread keeps its own working arrays between tests: threads at once, each going through
+  // the cases from another place, half of them backwards (so that every case follows a larger
+  // and a smaller one), find the same.
+  constexpr int Threads = 4;
+  const int count = static_cast<int>(std::size(cases));
+  std::vector<std::vector<char>> found(Threads, std::vector<char>(std::size(cases)));
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < Threads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int k = 0; k < 3 * count; ++k) {
+          const int at = (k + 5 * t) % count;
+          const int i = t % 2 == 0 ? at : count - 1 - at;
+          found[t][i] = MakeContourPolygon(cases[i].shape).has_value();
+        }
+      });
+    }
+  }
+  for (int t = 0; t < Threads; ++t) {
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(found[t][i] != 0, cases[i].simple) << cases[i].name << ", thread " << t;
   }
 }
 

@@ -243,6 +243,43 @@ TEST(FindBest, InTheRunsFrameAndTheInputsNeverWorseThanTheLattice) {
   EXPECT_FALSE(FindBest(Contour::FromPoints(bowtie), 0.1).Fit);
 }
 
+TEST(FindBest, TakesAShapeWholeWithItsHolesAndParts) {
+  // A 8 x 5 square with a 2 x 2 hole and a 2 x 2 island at x 10..12. Within 0.3 the best reaches
+  // into the island: right edge r past 10 leaves out 4 + 10 + 3(r - 10) of 5r, 0.3 at r = 32/3,
+  // and type I is the island's uncovered (12 - r)·2 of 40.
+  const Shape shape{{Part{{{0, 0}, {8, 0}, {8, 5}, {0, 5}}, {{{1, 1}, {1, 3}, {3, 3}, {3, 1}}}},
+                     Part{{{10, 0}, {12, 0}, {12, 2}, {10, 2}}, {}}}};
+  for (const double shift : {0.0, 4e5}) {
+    SCOPED_TRACE(shift);
+    Shape moved = shape;
+    for (Part& part : moved.Parts) {
+      for (Point& p : part.Exterior)
+        p = Point{p.X + shift, p.Y - shift};
+      for (Ring& hole : part.Holes)
+        for (Point& p : hole)
+          p = Point{p.X + shift, p.Y - shift};
+    }
+    const Best best = FindBest(moved, 0.3);
+    ASSERT_TRUE(best.Fit);
+    EXPECT_NEAR(best.Fit->Type1, (12 - 32.0 / 3) * 2 / 40, 1e-8);
+    EXPECT_LE(best.Fit->Type1 - best.Fit->LowerBound, 1e-9);
+    EXPECT_NEAR(best.InputRectangle.XMax, 32.0 / 3 + shift, 1e-6);
+    EXPECT_NEAR(best.InputRectangle.XMin, shift, 1e-6);
+    EXPECT_NEAR(best.InputRectangle.YMax, 5 - shift, 1e-6);
+  }
+  // Within 0.1 the square alone, hole and all, is within the threshold only at it exactly (any
+  // edge moved in or out leaves out more): its own bounding box is found, not a worse one.
+  const Best square = FindBest(shape, 0.1);
+  ASSERT_TRUE(square.Fit);
+  EXPECT_EQ(square.InputRectangle, (Box{0, 8, 0, 5}));
+  EXPECT_NEAR(square.Fit->Type1, 0.1, 1e-12);
+  EXPECT_LE(square.Fit->Type1 - square.Fit->LowerBound, 1e-9);
+  // A hole's ring that crosses the shell is refused with the system's message.
+  const Shape crossing{
+      {Part{{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{{3, 1}, {6, 1}, {6, 2}, {3, 2}}}}}};
+  EXPECT_THROW(FindBest(crossing, 0.1), Fault);
+}
+
 TEST(FindFrontier, ContinuesFromTheRunsLastScores) {
   const TempFolder folder;
   const std::vector<Point> needle = {{0, 0}, {2, 0}, {2, 1}, {4, 1},
