@@ -419,7 +419,7 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
           session->TurnedPicturePng(
               run.InputContour(),
               TurnedRectangles(run.Angle(), result.RecordBoxes, optimum.BestOverPicture(),
-                               run.Moved(), options.moves),
+                               run.Moved().X, run.Moved().Y, options.moves),
               messages),
           out);
   } else if (picture != nullptr) {

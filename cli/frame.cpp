@@ -102,26 +102,6 @@ std::string AngleLines(double degrees, const Box& box, const Shift& shift, bool 
          (russian ? "Углы прямоугольника" : "Rectangle corners") + ": " + corners + '\n';
 }
 
-std::vector<TurnedRectangle> TurnedRectangles(double degrees, const std::vector<Box>& records,
-                                              const std::optional<Box>& best, const Shift& shift,
-                                              bool moves) {
-  const Rotation rotation = RotationOf(degrees);
-  std::vector<TurnedRectangle> drawn;
-  const auto add = [&](Color colour, const Box& box) {
-    drawn.push_back({colour, CornersOf(Unshifted(box, shift.X, shift.Y), rotation)});
-  };
-  for (std::size_t r = 0; r < records.size(); ++r) {
-    if (r == 0) {
-      add(clBlack, records[r]);
-    } else if (r + 1 < records.size() && moves) {
-      add(clBlue, records[r]);
-    }
-  }
-  if (records.size() > 1) add(clRed, records.back());
-  if (best) add(clGreen, *best);
-  return drawn;
-}
-
 OrientationOutput::OrientationOutput(const std::vector<Point>& points, double step,
                                      double threshold, int threads) {
   std::vector<Point> corners;

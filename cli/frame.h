@@ -48,13 +48,6 @@ std::string CornersMember(double degrees, const Box& box, const Shift& shift);
 /// The plain results' lines of the angle and the final rectangle's corners, or nothing at 0.
 std::string AngleLines(double degrees, const Box& box, const Shift& shift, bool russian);
 
-/// The rectangles of a run in a turned frame for its picture, in the input's coordinates: the
-/// start in black, with `moves` every rectangle after a move but the last in blue, the final
-/// one in red, and `best` (when given) in green. The boxes are the frame's after `shift`.
-std::vector<TurnedRectangle> TurnedRectangles(double degrees, const std::vector<Box>& records,
-                                              const std::optional<Box>& best, const Shift& shift,
-                                              bool moves);
-
 /// The best orientation of a contour's points, as --orientation best searches it.
 class OrientationOutput {
  public:

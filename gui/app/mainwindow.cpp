@@ -7,24 +7,30 @@
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
+#include <cmath>
 #include <exception>
 #include <initializer_list>
 #include <memory>
 #include <utility>
 
 #include "calculate/fieldconversion.h"
+#include "calculate/turnedcontour.h"
 #include "checks/runboxes.h"
 #include "contour/contourfile.h"
+#include "contour/contourformat.h"
+#include "core/fault.h"
 #include "core/realformat.h"
 #include "core/savename.h"
 #include "drawingwindow/filemessage.h"
 #include "geometry/exact.h"
+#include "geometry/orientation.h"
 #include "ui/placement.h"
 #include "ui/windowerrors.h"
 
@@ -297,15 +303,24 @@ namespace {
 // What Calculate works on off the GUI thread: a copy of the state and of the inputs, and the
 // exact errors and the warnings of its result.
 struct CalculateJob {
-  CalculateJob(const State& state, OptionForm inputs)
-      : Copy(std::make_unique<State>(state)), Form(std::move(inputs)) {}
+  CalculateJob(const State& state, OptionForm inputs, double angle)
+      : Copy(std::make_unique<State>(state)), Form(std::move(inputs)), Angle(angle) {}
 
   void Run() {
     ContourReadOptions read;
     read.ShiftX = &ShiftX;
     read.ShiftY = &ShiftY;
     read.OnOpened = [this] { FileRead = true; };
-    const Results shown = Calculate(*Copy, Form, read);
+    std::optional<Ring> turned;
+    if (Angle != 0) {
+      // At an angle the contour's points, as they stand, are turned into the frame and then
+      // run as a file's, as rectfit-cli's --angle runs them.
+      if (Form.RadioButton1) Form.ShowSaveButton();
+      turned = TurnedContour(Form, Angle, [this] { FileRead = true; });
+      Form.RadioButton1 = false;
+      read.ShiftToAxes = Form.FromAxes;
+    }
+    const Results shown = Calculate(*Copy, Form, read, turned ? &*turned : nullptr);
     const std::optional<ContourPolygon> polygon = ContourPolygonOf(*Copy);
     HasPolygon = polygon.has_value();
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
@@ -314,6 +329,7 @@ struct CalculateJob {
 
   std::unique_ptr<State> Copy;
   OptionForm Form;
+  double Angle = 0;  // of the run's frame, in degrees counter-clockwise
   ExactErrors Exact;
   std::vector<RunWarning> Warnings;
   double ShiftX = 0, ShiftY = 0;
@@ -338,8 +354,31 @@ void TForm1::RunFromAxes() {
   RunCalculate();
 }
 
+void TForm1::ChooseAngle() {
+  QInputDialog dialog(this);
+  dialog.setObjectName("AngleDialog");
+  dialog.setWindowTitle(tr("Угол"));
+  dialog.setLabelText(tr("Угол поворота рамки, градусы против часовой стрелки:"));
+  dialog.setTextValue(QString::fromStdString(FormatGeneral(angle_, DecimalSeparator(numbers_))));
+  if (dialog.exec() != QDialog::Accepted) return;
+  double degrees = 0;
+  try {
+    degrees = ToReal(dialog.textValue().trimmed().toStdString());
+    if (!std::isfinite(degrees)) RaiseFault(InvalidNumericInputText);
+  } catch (const std::exception& error) {
+    ReportWindowError(dialogs_, error);
+    return;
+  }
+  RunAtAngle(degrees);
+}
+
+void TForm1::RunAtAngle(double degrees) {
+  angle_ = FrameAngle(degrees);
+  RunCalculate();
+}
+
 void TForm1::RunCalculate() {
-  auto job = std::make_shared<CalculateJob>(state_, Inputs());
+  auto job = std::make_shared<CalculateJob>(state_, Inputs(), angle_);
   std::exception_ptr failure;
   try {
     // Cancelled: nothing changes, as if Calculate had not been pressed.
@@ -361,8 +400,12 @@ void TForm1::RunCalculate() {
     std::vector<std::string> warningLines;
     for (const QString& line : WarningLines())
       warningLines.push_back(line.toStdString());
-    details_ = {std::make_shared<const State>(*job->Copy), job->Exact, job->ShiftX, job->ShiftY,
-                warningLines};
+    details_ = {std::make_shared<const State>(*job->Copy),
+                job->Exact,
+                job->ShiftX,
+                job->ShiftY,
+                warningLines,
+                job->Angle};
   } catch (const std::exception& error) {
     // A file's fault names the file; a run that failed on the points read names how many.
     if (job->Form.RadioButton1) {

@@ -66,6 +66,13 @@ class TForm1 : public QWidget, public CalculateForm {
   /// on, every run reads the contour file with its lower-left corner moved to the origin, so
   /// that the figures do not depend on where the contour lies.
   void RunFromAxes();
+  /// Asks the angle of the runs' frame ("Угол…", Ctrl+T) in degrees, in the window's number
+  /// signs or with '.', and calculates at it; 0 runs in the contour's own frame.
+  void ChooseAngle();
+  /// Sets the angle of the runs' frame, in degrees counter-clockwise, and calculates at it.
+  void RunAtAngle(double degrees);
+  /// The angle of the runs' frame in degrees (0: the contour's own).
+  double RunAngle() const override { return angle_; }
   /// Shows the picture of the last run with the best reachable rectangle in green.
   void ShowBestRectangle();
   /// Exit: closes the window, which ends the program.
@@ -172,6 +179,8 @@ class TForm1 : public QWidget, public CalculateForm {
   const NumberLocale numbers_ = NumberLocaleOf(locale_);
   // Whether the runs are from the axes: an input, chosen on the warning line.
   bool fromAxes_ = false;
+  // The angle of the runs' frame in degrees: an input, chosen in the angle dialog.
+  double angle_ = 0;
   // What the last run left besides its fields and details: its warnings, and whether it ran
   // from the axes.
   std::vector<RunWarning> warnings_;

@@ -60,6 +60,7 @@ void TForm1::OfferMore() {
   });
   AddPanelAction(tr("Лучшая ориентация…"), QKeySequence(Qt::CTRL | Qt::Key_O),
                  [this] { ShowBestOrientation(); });
+  AddPanelAction(tr("Угол…"), QKeySequence(Qt::CTRL | Qt::Key_T), [this] { ChooseAngle(); });
   AddPanelAction(tr("Лучший прямоугольник вообще…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B),
                  [this] { ShowBestAtAll(); });
   AddPanelAction(tr("О программе"), QKeySequence(QKeySequence::HelpContents),
@@ -89,8 +90,19 @@ void TForm1::ShowDetails() {
       << tr("Ошибка 1-го рода: оценка %1, точно %2").arg(Edit6.text(), exact(details_.Exact.Type1))
       << tr("Ошибка 2-го рода: оценка %1, точно %2").arg(Edit7.text(), exact(details_.Exact.Type2))
       << tr("Количество шагов: %1").arg(Edit8.text()) << tr("Прямоугольник: %1").arg(box(0, 0));
-  if (details_.ShiftX != 0 || details_.ShiftY != 0)
+  if (details_.Angle != 0) {
+    // The rectangle of a turned frame, as its corners in the contour's own coordinates.
+    const State& run = *details_.Run;
+    const Box unshifted{run.BoxXMin + details_.ShiftX, run.BoxXMax + details_.ShiftX,
+                        run.BoxYMin + details_.ShiftY, run.BoxYMax + details_.ShiftY};
+    QStringList corners;
+    for (const Point& corner : CornersOf(unshifted, RotationOf(details_.Angle)))
+      corners << QStringLiteral("(%1; %2)").arg(number(corner.X), number(corner.Y));
+    lines << tr("Угол: %1°").arg(number(details_.Angle))
+          << tr("Вершины: %1").arg(corners.join(' '));
+  } else if (details_.ShiftX != 0 || details_.ShiftY != 0) {
     lines << tr("В координатах файла: %1").arg(box(details_.ShiftX, details_.ShiftY));
+  }
   lines << BestDetails();
   for (const std::string& warning : details_.Warnings)
     lines << QString::fromStdString(warning);
@@ -126,11 +138,15 @@ void TForm1::ShowBestOrientation() {
     dialogs_.Message(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
     return;
   }
-  // The contour in its own coordinates, as rectfit-cli turns it.
+  // The contour in its own coordinates, as rectfit-cli turns it: a run at an angle turned it
+  // into its frame.
   const std::shared_ptr<const State> run = details_.Run;
+  const Rotation frame = RotationOf(details_.Angle);
   std::vector<Point> points;
-  for (int i = 1; i <= run->PointCount; ++i)
-    points.push_back({run->PointX[i] + details_.ShiftX, run->PointY[i] + details_.ShiftY});
+  for (int i = 1; i <= run->PointCount; ++i) {
+    const Point inFrame{run->PointX[i] + details_.ShiftX, run->PointY[i] + details_.ShiftY};
+    points.push_back(details_.Angle == 0 ? inFrame : OutOfFrame(inFrame, frame));
+  }
   auto report = std::make_shared<OrientationReport>();
   try {
     const bool done = background_.Run([report, points, run](Dialogs&) {
@@ -164,7 +180,9 @@ void TForm1::ShowBestOrientation() {
           .arg(number(best.Best->Type1), number(best.Best->Type2))
           .arg(moves.I + moves.J + moves.K + moves.L),
       tr("Вершины: %1").arg(corners.join(' '))};
-  dialogs_.Message(lines.join('\n').toStdString());
+  // The angle found is offered as the angle to run at.
+  if (dialogs_.AskYesNo((lines.join('\n') + "\n\n" + tr("Считать под этим углом?")).toStdString()))
+    RunAtAngle(best.Degrees);
 }
 
 void TForm1::ShowBestAtAll() {

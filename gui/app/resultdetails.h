@@ -20,6 +20,8 @@ struct ResultDetails {
   /// Lines that the details box shows after the figures, one a line; the checks of how far the
   /// figures can be trusted put theirs here.
   std::vector<std::string> Warnings;
+  /// The run's frame, turned by this many degrees counter-clockwise (0: the input's own).
+  double Angle = 0;
 };
 
 }  // namespace rectfit

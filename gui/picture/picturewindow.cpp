@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "picture/drawpicture.h"
+#include "picture/turnedpicture.h"
 #include "ui/placement.h"
 
 namespace rectfit {
@@ -59,7 +60,11 @@ void TForm2::OfferCloseKey() {
 DrawingWindow::DrawingWork TForm2::Draw() {
   auto view = std::make_shared<Viewport>(view_);
   return {[view](State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& bitmap) {
-            DrawPicture(state, *view, form, dialogs, bitmap);
+            if (form.RunAngle() != 0) {
+              DrawTurnedRun(state, form, dialogs, bitmap);
+            } else {
+              DrawPicture(state, *view, form, dialogs, bitmap);
+            }
           },
           [this, view] { view_ = *view; }};
 }

@@ -1,7 +1,15 @@
 #include "picture/turnedpicture.h"
 
+#include <optional>
+#include <string>
+
+#include "calculate/calculate.h"
+#include "calculate/turnedcontour.h"
+#include "checks/runboxes.h"
+#include "contour/contourfile.h"
 #include "draw/viewport.h"
 #include "draw/world.h"
+#include "picture/drawpicture.h"
 
 namespace rectfit {
 
@@ -33,6 +41,26 @@ void DrawTurnedPicture(const std::vector<Point>& contour,
       DrawWorldSegment(view, surface, r.Colour, a.X, a.Y, b.X, b.Y);
     }
   }
+}
+
+void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs,
+                   DrawingSurface& surface) {
+  const bool moves = dialogs.AskYesNo(std::string(StepQuestion));
+  const double degrees = form.RunAngle();
+  // The contour is read as it stands before the run, as rectfit-cli turns it.
+  const Ring contour = ContourAsItStands(form, {});
+  const Ring turned = TurnedIntoFrame(contour, degrees, form.EllipseSelected());
+  double shiftX = 0, shiftY = 0;
+  ContourReadOptions read;
+  read.ShiftX = &shiftX;
+  read.ShiftY = &shiftY;
+  read.ShiftToAxes = form.RunsFromAxes();
+  HeldContourForm held(form);
+  Calculate(state, held, read, &turned);
+  DrawTurnedPicture(contour,
+                    TurnedRectangles(degrees, RecordBoxes(state, state.StepCount), std::nullopt,
+                                     shiftX, shiftY, moves),
+                    dialogs, surface);
 }
 
 }  // namespace rectfit

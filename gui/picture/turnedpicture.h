@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "core/dialogs.h"
+#include "core/forminputs.h"
+#include "core/state.h"
 #include "draw/surface.h"
 #include "geometry/turnedrectangle.h"
 
@@ -15,5 +17,10 @@ namespace rectfit {
 void DrawTurnedPicture(const std::vector<Point>& contour,
                        const std::vector<TurnedRectangle>& rectangles, Dialogs& dialogs,
                        DrawingSurface& surface);
+
+/// The picture window's activation at the form's angle: asks whether to draw the moves, runs
+/// Calculate on the contour turned into that frame (on `state`), then draws it as
+/// DrawTurnedPicture does, in the contour's own coordinates.
+void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface);
 
 }  // namespace rectfit

@@ -129,7 +129,8 @@ FormSnapshot::FormSnapshot(const FormInputs& form)
       ellipse_(form.EllipseSelected()),
       openFileName_(form.OpenFileName()),
       fromAxes_(form.RunsFromAxes()),
-      formatOfName_(form.ReadsFormatOfName()) {
+      formatOfName_(form.ReadsFormatOfName()),
+      angle_(form.RunAngle()) {
   for (int edit = SemiAxisAEdit; edit <= ThresholdEdit; ++edit)
     texts_.at(static_cast<std::size_t>(edit)) = form.FieldText(edit);
 }

@@ -62,6 +62,7 @@ class FormSnapshot : public FormInputs {
   double ToReal(const std::string& text) const override { return form_.ToReal(text); }
   bool RunsFromAxes() const override { return fromAxes_; }
   bool ReadsFormatOfName() const override { return formatOfName_; }
+  double RunAngle() const override { return angle_; }
 
  private:
   const FormInputs& form_;
@@ -70,6 +71,7 @@ class FormSnapshot : public FormInputs {
   std::string openFileName_;
   bool fromAxes_;
   bool formatOfName_;
+  double angle_;
 };
 
 }  // namespace rectfit

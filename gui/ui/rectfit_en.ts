@@ -312,6 +312,26 @@
         <source>Вершины: %1</source>
         <translation>Corners: %1</translation>
     </message>
+    <message>
+        <source>Угол…</source>
+        <translation>Angle…</translation>
+    </message>
+    <message>
+        <source>Угол</source>
+        <translation>Angle</translation>
+    </message>
+    <message>
+        <source>Угол поворота рамки, градусы против часовой стрелки:</source>
+        <translation>Angle of the frame, degrees counter-clockwise:</translation>
+    </message>
+    <message>
+        <source>Угол: %1°</source>
+        <translation>Angle: %1°</translation>
+    </message>
+    <message>
+        <source>Считать под этим углом?</source>
+        <translation>Calculate at this angle?</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>

@@ -39,6 +39,8 @@ class FormInputs {
   /// Whether the file is read in the format its name tells (CSV, WKT, GeoJSON or a contour
   /// file), as the window's Open offers them; otherwise it is read as a contour file.
   virtual bool ReadsFormatOfName() const { return false; }
+  /// The angle of the runs' frame in degrees counter-clockwise; 0 runs in the contour's own.
+  virtual double RunAngle() const { return 0; }
 
   /// The number in EditN, converted.
   double FieldValue(int edit) const { return ToReal(FieldText(edit)); }

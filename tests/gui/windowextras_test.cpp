@@ -606,8 +606,9 @@ TEST(FurtherActions, TheBestOrientationIsTheOneRectfitCliFinds) {
   Window w(Russian);
   ShowActive(w.form);
   w.Click("Button1");
+  w.dialogs.YesNoAnswers = {false};
   QTest::keyClick(&w.form, Qt::Key_O, Qt::ControlModifier);
-  ASSERT_EQ(w.dialogs.Messages().size(), 1U);
+  ASSERT_EQ(w.dialogs.Questions().size(), 1U);
   const CliRun cli = RunWith({"--locale", "ru_RU", "--optimum", "--orientation", "best", "--json"});
   ASSERT_EQ(cli.code, 0) << cli.err;
   const auto number = [&](const std::string& after, const std::string& name) {
@@ -615,7 +616,7 @@ TEST(FurtherActions, TheBestOrientationIsTheOneRectfitCliFinds) {
     const std::size_t at = cli.out.find("\"" + name + "\": ", from) + name.size() + 4;
     return FormatGeneral(std::stod(cli.out.substr(at)), ",");
   };
-  const std::string shown = w.dialogs.Messages()[0];
+  const std::string shown = w.dialogs.Questions()[0];
   EXPECT_TRUE(shown.starts_with("Лучшая ориентация: " + number("\"orientation\"", "angle") +
                                 "° (углов: 252)\nОшибка 1-го рода " +
                                 number("\"optimum\"", "exact_type1") + ", 2-го рода " +
