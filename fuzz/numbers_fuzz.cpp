@@ -16,7 +16,7 @@
 #include "calculate/fieldconversion.h"
 #include "core/decimal.h"
 #include "core/fault.h"
-#include "locales/qtlocale.h"
+#include "ui/qtlocale.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 # Checks of the tree itself: every C++ file laid out by .clang-format, every project include
 # pointing down the groups (lib/, the Qt-free library, under gui/, the windows, under cli/) and,
 # inside a group, down its libraries (a folder includes only its own headers and those of the
-# folders it builds on), no Qt header in the Qt-free folders (lib/ but the locales' bridge,
+# folders it builds on), no Qt header in the Qt-free folders (lib/,
 # gui/report/, gui/calculate/ and cli/ but its drawing part), the program-wide state only in the
 # layers that need it, and the public header rectfit/rectfit.h free of both.
 set -u
@@ -30,7 +30,7 @@ declare -A allowed=(
   [gui/report]="core io contour engine geometry checks rectfit report"
   [gui/calculate]="core io contour engine geometry checks calculate"
   [gui/draw]="core draw"
-  [gui/ui]="core ui"
+  [gui/ui]="core locales ui"
   [gui/drawingwindow]="core io contour draw ui drawingwindow"
   [gui/picture]="core io contour engine geometry checks calculate draw ui drawingwindow picture"
   [gui/graph]="core io contour engine geometry checks calculate draw ui drawingwindow graph"
@@ -80,19 +80,14 @@ for group in "${!group_reaches[@]}"; do
 done
 
 qtfree=$(git ls-files 'lib/*.cpp' 'lib/*.h' 'gui/report/*' 'gui/calculate/*' 'cli/*.cpp' 'cli/*.h' |
-         grep -vE '^(lib/locales|cli/drawing)/')
+         grep -vE '^cli/drawing/')
 qt=$(echo "$qtfree" | xargs -r grep -lE '#include *[<"]Q' 2>/dev/null)
 if [ -n "$qt" ]; then
   echo "Qt headers in the Qt-free folders (lib/, gui/report/, gui/calculate/, cli/):"; echo "$qt"; status=1
 fi
-# The locales' own library is Qt-free too; only the table's generator and the header-only bridge
-# from a Qt locale (included above, by the windows and the drawing part) see Qt.
-qt=$(grep -lE '#include *[<"]Q' lib/locales/*.cpp lib/locales/*.h |
-     grep -vE '^lib/locales/(localetable\.cpp|qtlocale\.h)$')
-if [ -n "$qt" ]; then echo "Qt headers in lib/locales/:"; echo "$qt"; status=1; fi
 # cli/ reaches Qt only through the drawing part, which it opens at run time: none of the
 # locales' bridge, and of cli/drawing/ only its interface.
-bridged=$(grep -lE '#include "(locales/qtlocale|cli/drawing/drawingpart\.cpp)' cli/*.cpp cli/*.h)
+bridged=$(grep -lE '#include "(ui/qtlocale|cli/drawing/drawingpart\.cpp)' cli/*.cpp cli/*.h)
 if [ -n "$bridged" ]; then echo "Qt reached from cli/:"; echo "$bridged"; status=1; fi
 
 # rectfit-cli runs Calculate only where the windows' replays need its state; everything else

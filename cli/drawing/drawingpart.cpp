@@ -9,9 +9,9 @@
 #include "draw/orientationplot.h"
 #include "draw/pngfile.h"
 #include "graph/drawgraph.h"
-#include "locales/qtlocale.h"
 #include "picture/drawpicture.h"
 #include "picture/turnedpicture.h"
+#include "ui/qtlocale.h"
 
 namespace rectfit {
 

@@ -6,7 +6,7 @@
 #include "calculate/fieldconversion.h"
 #include "checks/runboxes.h"
 #include "core/realformat.h"
-#include "locales/qtlocale.h"
+#include "ui/qtlocale.h"
 
 namespace rectfit {
 

@@ -1,5 +1,5 @@
 #include "app/mainwindow.h"
-#include "locales/qtlocale.h"
+#include "ui/qtlocale.h"
 
 #include <QAction>
 #include <QClipboard>

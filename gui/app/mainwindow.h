@@ -25,8 +25,8 @@
 #include "core/dialogs.h"
 #include "core/state.h"
 #include "geometry/exact.h"
-#include "locales/qtlocale.h"
 #include "ui/background.h"
+#include "ui/qtlocale.h"
 
 namespace rectfit {
 

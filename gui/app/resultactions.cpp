@@ -23,9 +23,9 @@
 #include "geometry/exact.h"
 #include "geometry/orientation.h"
 #include "io/atomicfile.h"
-#include "locales/qtlocale.h"
 #include "report/latticestudy.h"
 #include "report/records.h"
+#include "ui/qtlocale.h"
 #include "ui/windowerrors.h"
 
 namespace rectfit {

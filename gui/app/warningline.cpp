@@ -1,5 +1,5 @@
 #include "app/warningline.h"
-#include "locales/qtlocale.h"
+#include "ui/qtlocale.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>

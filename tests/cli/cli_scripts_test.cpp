@@ -20,10 +20,10 @@
 #include "clirun.h"
 #include "contour/contourfile.h"
 #include "io/fileerror.h"
-#include "locales/qtlocale.h"
 #include "pipes.h"
 #include "tempfolder.h"
 #include "testing.h"
+#include "ui/qtlocale.h"
 
 namespace rectfit {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "cli/drawing/drawingpart.h"
 #include "locales/locales.h"
-#include "locales/qtlocale.h"
 #include "process.h"
 #include "tempfolder.h"
+#include "ui/qtlocale.h"
 
 namespace rectfit {
 namespace {

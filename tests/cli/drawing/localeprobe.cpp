@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "locales/locales.h"
-#include "locales/qtlocale.h"
+#include "ui/qtlocale.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "calculate/fieldconversion.h"
 #include "contour/contourformats.h"
 #include "core/fault.h"
-#include "locales/qtlocale.h"
 #include "testing.h"
+#include "ui/qtlocale.h"
 
 namespace rectfit {
 namespace {

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "locales/qtlocale.h"
+#include "ui/qtlocale.h"
 
 namespace {
 
