@@ -392,7 +392,7 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
     results << json;
   } else {
     results << PlainText(run.Outcome()) << AngleLines(run.Angle(), final, run.Moved(), russian)
-            << optimum.PlainLines(run.Moved());
+            << optimum.PlainLines(run.Moved(), run.Angle());
     if (orientation) results << orientation->PlainLine(russian);
     FinishOutput(results);
     err << WarningLines(result.Warnings);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
 
@@ -188,8 +189,22 @@ std::string NumberOrNull(const std::optional<double>& value) {
   return value && std::isfinite(*value) ? JsonNumber(*value) : "null";
 }
 
+/// The input's properties without the members named as added figures: the figures win.
+std::string WithoutAddedNames(const std::string& given, const std::vector<std::string>& added) {
+  nlohmann::ordered_json properties =
+      nlohmann::ordered_json::parse(given, nullptr, /*allow_exceptions=*/false);
+  if (!properties.is_object()) return given;
+  bool clash = false;
+  for (const std::string& name : added)
+    clash = properties.erase(name) > 0 || clash;
+  // Without a clash the input's text is kept as written.
+  return clash ? properties.dump() : given;
+}
+
 /// The input's properties with the figures added after them.
-std::string PropertiesJson(const std::string& given, const std::string& figures) {
+std::string PropertiesJson(const std::string& written, const std::string& figures,
+                           const std::vector<std::string>& added) {
+  const std::string given = WithoutAddedNames(written, added);
   const std::size_t close = given.rfind('}');
   std::string head = close == std::string::npos ? "{" : given.substr(0, close);
   const bool empty = head.find_first_not_of(" \t\r\n{") == std::string::npos;
@@ -355,7 +370,9 @@ class FeatureRunner {
         (request_.Best ? ", \"lower_bound\": " + NumberOrNull(lowerBound) : std::string());
     std::string json = "{\"type\": \"Feature\"";
     if (feature.Id) json += ", \"id\": " + JsonString(*feature.Id);
-    return json + ", \"properties\": " + PropertiesJson(feature.Properties, figures) +
+    std::vector<std::string> added = {"type1", "type2", "moves", "angle", "warnings"};
+    if (request_.Best) added.emplace_back("lower_bound");
+    return json + ", \"properties\": " + PropertiesJson(feature.Properties, figures, added) +
            ", \"geometry\": " + PolygonJson(box, degrees) + "}";
   }
 

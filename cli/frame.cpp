@@ -93,11 +93,16 @@ std::string AngleMember(double degrees, const Box& box, const Shift& shift) {
   return ", \"angle\": " + JsonNumber(degrees) + CornersMember(degrees, box, shift);
 }
 
-std::string AngleLines(double degrees, const Box& box, const Shift& shift, bool russian) {
-  if (degrees == 0) return {};
+std::string CornersText(double degrees, const Box& box, const Shift& shift) {
   std::string corners;
   for (const Point& v : CornersOf(Unshifted(box, shift.X, shift.Y), RotationOf(degrees)))
     corners += (corners.empty() ? "(" : " (") + JsonNumber(v.X) + ", " + JsonNumber(v.Y) + ")";
+  return corners;
+}
+
+std::string AngleLines(double degrees, const Box& box, const Shift& shift, bool russian) {
+  if (degrees == 0) return {};
+  const std::string corners = CornersText(degrees, box, shift);
   return std::string(russian ? "Угол" : "Angle") + ": " + JsonNumber(degrees) + '\n' +
          (russian ? "Углы прямоугольника" : "Rectangle corners") + ": " + corners + '\n';
 }

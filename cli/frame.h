@@ -45,6 +45,8 @@ std::vector<Point> TurnedPoints(const std::vector<Point>& points, double degrees
 std::string AngleMember(double degrees, const Box& box, const Shift& shift);
 /// ", \"corners\": [...]" of a box of the frame after `shift`, or nothing at angle 0.
 std::string CornersMember(double degrees, const Box& box, const Shift& shift);
+/// The corners of a box of the frame after `shift`, in the input's coordinates: "(x, y) ...".
+std::string CornersText(double degrees, const Box& box, const Shift& shift);
 /// The plain results' lines of the angle and the final rectangle's corners, or nothing at 0.
 std::string AngleLines(double degrees, const Box& box, const Shift& shift, bool russian);
 

@@ -242,11 +242,16 @@ std::string OptimumOutput::JsonMember(const Shift& shift, double angle) const {
          ", \"top\": " + std::to_string(l.TopCount()) + "}}" + BestJson(shift, angle);
 }
 
-std::string OptimumOutput::PlainLines(const Shift& shift) const {
+std::string OptimumOutput::PlainLines(const Shift& shift, double angle) const {
   if (!request_.Optimum) return BestLines(shift);
   std::optional<LatticeRectangle> shown = study_->Best;
   if (shown) shown->Rectangle = MovedBack(shown->Rectangle, shift);
-  return OptimumPlainLines(shown, *study_->Grid, locale_) + BestLines(shift);
+  std::string corners;
+  // The box above is of the turned frame; its corners place it in the input's coordinates.
+  if (angle != 0 && study_->Best)
+    corners = std::string(locale_.IsRussian() ? "Углы оптимума" : "Optimum corners") + ": " +
+              CornersText(angle, study_->Best->Rectangle, shift) + '\n';
+  return OptimumPlainLines(shown, *study_->Grid, locale_) + corners + BestLines(shift);
 }
 
 std::string OptimumPlainLines(const std::optional<LatticeRectangle>& best, const Lattice& grid,

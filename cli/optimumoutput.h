@@ -60,8 +60,9 @@ class OptimumOutput {
   std::string JsonMember(const Shift& shift, double angle = 0) const;
   /// The plain output's lines (Russian labels under a Russian locale, English ones otherwise)
   /// for --optimum and for --best, each only when it was given, their rectangles in the file's
-  /// own coordinates (the run's frame moved back by `shift`).
-  std::string PlainLines(const Shift& shift) const;
+  /// own coordinates (the run's frame moved back by `shift`). At a non-zero `angle` the
+  /// optimum comes with its corners in the input's coordinates.
+  std::string PlainLines(const Shift& shift, double angle = 0) const;
   /// The frontier's table.
   std::string FrontierCsv() const;
   /// The best rectangle (in the run's frame), when --optimum was given and one was found.

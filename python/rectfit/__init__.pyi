@@ -271,6 +271,8 @@ def best_orientation(points: _Points, step: _Float = 0.25, threshold: _Float = 0
                      angles: SupportsIndex = 180, *, close: bool = False,
                      threads: SupportsIndex | None = None) -> Orientation: ...
 
+# With greedy=True the greedy rectangle is the text column greedy_wkt (WKT), so the result
+# keeps one geometry column and writes as GeoPackage or GeoJSON.
 def fit_layer(gdf: Any, threshold: _Float = 0.1, *, lines: _Float | None = 50,
               orientation: Literal["best"] | None = None, greedy: bool = False,
               threads: SupportsIndex | None = None, client: Any = None,

@@ -15,7 +15,9 @@ INVALID_CODE = "invalid-shape"
 _FIGURES = ("type1", "type2", "angle", "warnings")
 # The angles the best orientation tries first, as best_orientation's default.
 _ANGLES = 180
-_GREEDY_FIGURES = ("greedy_type1", "greedy_type2", "moves")
+# The greedy rectangle is WKT text, not a second geometry column: GeoPackage and GeoJSON files
+# take one geometry a feature.
+_GREEDY_FIGURES = ("greedy_wkt", "greedy_type1", "greedy_type2", "moves")
 
 
 def _lattice_best(shape, threshold, step=None, lines=None, orientation=None, threads=None):
@@ -90,7 +92,7 @@ def _greedy_figures(geometry, threshold, lines, densify=False):
     """The greedy run's rectangle, figures, moves and warning codes of one geometry."""
     from . import _run_points
 
-    row = {"greedy_geometry": None, "greedy_type1": math.nan, "greedy_type2": math.nan,
+    row = {"greedy_wkt": None, "greedy_type1": math.nan, "greedy_type2": math.nan,
            "moves": -1, "codes": []}
     if geometry is None or geometry.is_empty:
         return row
@@ -100,7 +102,8 @@ def _greedy_figures(geometry, threshold, lines, densify=False):
     except (TypeError, ValueError, ArithmeticError) as error:
         row["codes"] = [INVALID_CODE if "Invalid shape" in str(error) else "greedy-failed"]
         return row
-    row.update(greedy_geometry=run.rectangle.to_shapely(), greedy_type1=run.exact_type1,
+    shape = run.rectangle.to_shapely()  # None for a rectangle collapsed to a line
+    row.update(greedy_wkt=None if shape is None else shape.wkt, greedy_type1=run.exact_type1,
                greedy_type2=run.exact_type2, moves=run.moves,
                codes=[warning.code for warning in run.warnings])
     return row
@@ -145,7 +148,9 @@ def fit_layer(gdf, threshold=0.1, *, lines=50, orientation=None, greedy=False, t
         With "best", each feature's rectangle at its best angle (a turned rectangle).
     greedy : bool, default False
         With `lines`: also run the greedy approximation on each feature (its largest part's exterior) and
-        give its rectangle (``greedy_geometry``), exact figures and moves.
+        give its rectangle as WKT text (``greedy_wkt``, None where the run gives none; read it
+        back with ``shapely.wkt.loads``), exact figures and moves: the result keeps one
+        geometry column, so it can be written as GeoPackage or GeoJSON.
     threads : int, optional
         Threads sharing the features; one per usable processor when None.
     client : dask.distributed.Client, optional
@@ -204,9 +209,6 @@ def fit_layer(gdf, threshold=0.1, *, lines=50, orientation=None, greedy=False, t
     for name in _FIGURES + (_GREEDY_FIGURES if greedy else ()) + (
             ("lower_bound",) if lines is None else ()):
         out[name] = [row[name] for row in rows]
-    if greedy:
-        out["greedy_geometry"] = geopandas.GeoSeries([row["greedy_geometry"] for row in rows],
-                                                     index=gdf.index, crs=crs)
     return geopandas.GeoDataFrame(
         out, geometry=geopandas.GeoSeries([row["geometry"] for row in rows], index=gdf.index,
                                           crs=crs), crs=crs)

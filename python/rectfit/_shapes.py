@@ -23,10 +23,14 @@ _RECTANGLE_SPELLINGS = ("rectfit.Rectangle(xmin, xmax, ymin, ymax), "
 
 def _geo_interface_of(shape):
     """The GeoJSON mapping a shape hands over: its __geo_interface__, or the shape itself where
-    it is one (json.load's, shapely.geometry.mapping's); None for anything else."""
+    it is one (json.load's, shapely.geometry.mapping's); None for anything else. A mapping
+    without "type" is refused here, before NumPy reads its keys as points."""
     if not isinstance(shape, np.ndarray) and hasattr(shape, "__geo_interface__"):
         return shape.__geo_interface__
-    if isinstance(shape, Mapping) and "type" in shape:
+    if isinstance(shape, Mapping):
+        if "type" not in shape:
+            raise TypeError(f"points must be {_ACCEPTED_POINTS}; this mapping has no 'type' "
+                            f"member: it is no GeoJSON geometry")
         return shape
     return None
 

@@ -51,6 +51,9 @@ REFUSED = {
     "a __geo_interface__ without a type": (
         "rectfit.fit(type('G', (), {'__geo_interface__': {'coordinates': []}})())",
         "ValueError", "no 'type' member"),
+    "a mapping without a type": (
+        "rectfit.fit({'coordinates': [[0, 0], [1, 0], [1, 1], [0, 0]]})", "TypeError",
+        "this mapping has no 'type' member: it is no GeoJSON geometry"),
     "a turned rectangle at another angle": (
         "rectfit.exact_errors(square, rectfit.Rectangle(0, 1, 0, 1, angle=30), angle=0)",
         "ValueError", "not the rectangle's own angle 30.0"),

@@ -238,7 +238,7 @@ def test_fit_layer_keeps_missing_and_refused_features_and_adds_the_greedy_run():
             "same": [a == b or (math.isnan(a) and math.isnan(b))
                      for a, b in zip(one.type1, many.type1)],
             "moves": list(map(int, one.moves)),
-            "greedy_missing": [g is None for g in one.greedy_geometry]}))
+            "greedy_missing": [g is None for g in one.greedy_wkt]}))
     """)
     assert found["index"] == [10, 20, 30, 40, 50] and found["crs"]
     assert found["missing"] == [False, True, True, True, False]
@@ -247,6 +247,27 @@ def test_fit_layer_keeps_missing_and_refused_features_and_adds_the_greedy_run():
     assert all(found["same"])
     assert found["moves"][1:4] == [-1, -1, -1] and found["moves"][0] >= 0
     assert found["greedy_missing"][1:4] == [True, True, True]
+
+
+@pytest.mark.parametrize("name, driver", [("o.gpkg", "GPKG"), ("o.geojson", "GeoJSON")])
+def test_a_layer_with_the_greedy_run_is_written_and_read_back(tmp_path, name, driver):
+    found = fresh(f"""
+        import json, warnings, geopandas, shapely.wkt, rectfit
+        warnings.simplefilter("ignore")
+        nybb = geopandas.read_file("zip:///usr/lib/python3/dist-packages/geopandas/datasets/"
+                                   "nybb_16a.zip")
+        out = rectfit.fit_layer(nybb, 0.1, lines=40, greedy=True)
+        text = lambda w: w if isinstance(w, str) else None  # a missing one may come back NaN
+        out.to_file({str(tmp_path / name)!r}, driver={driver!r})
+        back = geopandas.read_file({str(tmp_path / name)!r})
+        print(json.dumps({{
+            "rows": len(back), "written": [text(w) for w in out.greedy_wkt],
+            "read": [text(w) for w in back.greedy_wkt],
+            "areas": [shapely.wkt.loads(w).area for w in back.greedy_wkt if text(w)],
+            "type2": list(back.greedy_type2)}}))
+    """)
+    assert found["rows"] == 5 and found["read"] == found["written"]
+    assert found["areas"] and all(area > 0 for area in found["areas"])
 
 
 def cli(*arguments, cwd):

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +130,56 @@ TEST(AngleCli, ARunAtAnAngleIsTheRunOfTheTurnedPointsWithTheCornersBack) {
     EXPECT_NEAR(IntoFrame(corners[0], r).X, IntoFrame(corners[3], r).X, Agreement);
     EXPECT_LT(IntoFrame(corners[0], r).X, IntoFrame(corners[1], r).X);
     EXPECT_LT(IntoFrame(corners[0], r).Y, IntoFrame(corners[3], r).Y);
+  }
+}
+
+/// The numbers of `text` in order.
+std::vector<double> NumbersIn(const std::string& text) {
+  static const std::regex number(R"(-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?)");
+  std::vector<double> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
+       it != std::sregex_iterator(); ++it)
+    found.push_back(std::stod(it->str()));
+  return found;
+}
+
+TEST(AngleCli, ThePlainOptimumAtAnAngleHasTheCornersTheJsonHas) {
+  struct Case {
+    std::vector<std::string> Turn;
+    const char* Locale;
+    const char* Label;
+  };
+  const Case cases[] = {{{"--angle", "30"}, "C", "Optimum corners: "},
+                        {{"--orientation", "best"}, "C", "Optimum corners: "},
+                        {{"--angle", "30"}, "ru_RU.UTF-8", "Углы оптимума: "},
+                        {{"--angle", "0"}, "C", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Turn[0] + " " + c.Turn[1] + " " + c.Locale);
+    std::vector<std::string> plain = {"--locale", c.Locale, "--optimum", "--file", LShape};
+    plain.insert(plain.end(), c.Turn.begin(), c.Turn.end());
+    std::vector<std::string> json = plain;
+    json.push_back("--json");
+    const auto text = RunWith(plain);
+    const auto object = RunWith(json);
+    ASSERT_EQ(text.code, 0) << text.err;
+    ASSERT_EQ(object.code, 0) << object.err;
+    if (c.Label == nullptr) {
+      EXPECT_EQ(text.out.find("Optimum corners"), std::string::npos) << text.out;
+      continue;
+    }
+    const std::size_t at = text.out.find(c.Label);
+    ASSERT_NE(at, std::string::npos) << text.out;
+    const std::size_t from = at + std::string(c.Label).size();
+    const std::vector<double> shown =
+        NumbersIn(text.out.substr(from, text.out.find('\n', from) - from));
+    std::vector<double> given;
+    const QJsonObject result = JsonOf(object.out);
+    for (const Point& v : CornersOf(result["optimum"]["corners"])) {
+      given.push_back(v.X);
+      given.push_back(v.Y);
+    }
+    ASSERT_EQ(given.size(), 8u) << object.out;
+    EXPECT_EQ(shown, given) << text.out;
   }
 }
 

@@ -139,5 +139,47 @@ TEST(BestCli, EachFeatureGetsItsBestAtAllAndTheLayerWrittenIsIt) {
   }
 }
 
+TEST(BestCli, TheLayerWrittenHasOneMemberOfEachFigureName) {
+  // Input properties named as the figures added: the figures win, each name once.
+  const char* layer =
+      R"({"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {"name": )"
+      R"("lake", "type1": "given", "type2": 7, "moves": [1], "angle": null, "warnings": "w", )"
+      R"("lower_bound": 9}, "geometry": {"type": "Polygon", "coordinates": [[[0, 0], [8, 0], )"
+      R"([8, 5], [0, 5], [0, 0]]]}}]})";
+  struct Case {
+    std::vector<std::string> Options;
+    std::vector<std::string> Names;
+  };
+  const Case cases[] = {
+      {{}, {"type1", "type2", "moves", "angle", "warnings", "lower_bound"}},
+      {{"--best"}, {"type1", "type2", "moves", "angle", "warnings", "lower_bound"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Options.empty() ? "plain" : c.Options[0]);
+    const testing::TempFolder folder;
+    const std::string input = folder.Write("lake.geojson", layer);
+    const std::string written = folder.File("boxes.geojson");
+    std::vector<std::string> arguments = {"--locale", "C",  "--jsonl",       "--each-feature",
+                                          "--lines",  "20", "--geojson-out", written};
+    arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+    arguments.push_back(input);
+    const auto run = RunWith(arguments);
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::ifstream file(written);
+    const std::string collection((std::istreambuf_iterator<char>(file)),
+                                 std::istreambuf_iterator<char>());
+    for (const std::string& name : c.Names) {
+      const std::string key = "\"" + name + "\":";
+      const std::size_t first = collection.find(key);
+      ASSERT_NE(first, std::string::npos) << name << " in " << collection;
+      EXPECT_EQ(collection.find(key, first + 1), std::string::npos) << name << " in " << collection;
+    }
+    EXPECT_NE(collection.find("\"name\":"), std::string::npos) << collection;
+    EXPECT_EQ(collection.find("given"), std::string::npos) << collection;
+    // lower_bound is the input's own without --best, the figure's with it.
+    EXPECT_EQ(collection.find("\"lower_bound\":9") != std::string::npos, c.Options.empty())
+        << collection;
+  }
+}
+
 }  // namespace
 }  // namespace rectfit
