@@ -196,6 +196,8 @@ TEST(WindowAngle, TheBestOrientationIsOfferedAsTheAngleToRunAt) {
     const CliRun cli = RunWith({"--locale", "ru_RU", "--angle", angle});
     EXPECT_EQ(ResultLines(w), cli.out.substr(0, cli.out.find("Точная")));
     // Searched again at the angle found, the contour is the same: so is its best orientation.
+    // The question's dialog gave the focus back to no window; the shortcut needs the form's.
+    ShowActive(w.form);
     w.dialogs.YesNoAnswers = {false};
     QTest::keyClick(&w.form, Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(w.dialogs.Questions().size(), 2U);
