@@ -45,6 +45,14 @@ void TForm2::OfferBest() {
 
 void TForm2::ShowBest() {
   if (!DrawBest) return;
+  // The best rectangle of the moves lies in the upright frame, which a turned picture does not
+  // show: drawn through its viewport it would stand where nothing of it is.
+  if (turned_) {
+    dialogs_.Message(tr("Лучший прямоугольник рисуется без поворота рамки; под углом его даёт "
+                        "«Лучшая ориентация» (Ctrl+O) главного окна.")
+                         .toStdString());
+    return;
+  }
   DrawOver([draw = DrawBest, view = view_](const State& run, DrawingSurface& bitmap) {
     draw(run, view, bitmap);
   });
@@ -59,6 +67,7 @@ void TForm2::OfferCloseKey() {
 
 DrawingWindow::DrawingWork TForm2::Draw() {
   auto view = std::make_shared<Viewport>(view_);
+  const bool turned = form_.RunAngle() != 0;
   return {[view](State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& bitmap) {
             if (form.RunAngle() != 0) {
               DrawTurnedRun(state, form, dialogs, bitmap);
@@ -66,7 +75,10 @@ DrawingWindow::DrawingWork TForm2::Draw() {
               DrawPicture(state, *view, form, dialogs, bitmap);
             }
           },
-          [this, view] { view_ = *view; }};
+          [this, view, turned] {
+            view_ = *view;
+            turned_ = turned;
+          }};
 }
 
 void TForm2::FormClose() {

@@ -39,7 +39,8 @@ class TForm2 : public DrawingWindow {
   void OfferCloseKey();
   void OfferBest();
 
-  Viewport view_;  // as the last activation left it
+  Viewport view_;        // as the last activation left it
+  bool turned_ = false;  // whether the last activation drew a turned frame
 };
 
 }  // namespace rectfit

@@ -347,6 +347,10 @@
         <source>Лучший прямоугольник</source>
         <translation>The best rectangle</translation>
     </message>
+    <message>
+        <source>Лучший прямоугольник рисуется без поворота рамки; под углом его даёт «Лучшая ориентация» (Ctrl+O) главного окна.</source>
+        <translation>The best rectangle is drawn in the frame without a turn; at an angle, the main window’s “Best orientation” (Ctrl+O) gives it.</translation>
+    </message>
 </context>
 <context>
     <name>TForm3</name>

@@ -126,6 +126,16 @@ TEST(WindowAngle, DrawDrawsTheTurnedRectanglesAsRectfitCliDoes) {
     const QByteArray drawn = Bytes(folder.File("window.png"));
     EXPECT_FALSE(drawn.isEmpty());
     EXPECT_EQ(drawn, Bytes(folder.File("cli.png")));
+    // The upright frame's best rectangle is not drawn over the turned picture: it says why.
+    bool drewOver = false;
+    picture.DrawBest = [&drewOver](const State&, const Viewport&, DrawingSurface&) {
+      drewOver = true;
+    };
+    const std::size_t messages = w.dialogs.Messages().size();
+    picture.ShowBest();
+    EXPECT_FALSE(drewOver);
+    ASSERT_EQ(w.dialogs.Messages().size(), messages + 1);
+    EXPECT_NE(w.dialogs.Messages().back().find("Ctrl+O"), std::string::npos);
     picture.close();
   }
 }
