@@ -295,6 +295,19 @@ TEST(Warnings, TheWindowMeasuresAFilesWholeShapeAsTheCommandLineDoes) {
   }
 }
 
+TEST(Warnings, TheShapesSentencesReadInEnglishAsTheCommandLinesDo) {
+  // Both were left in Russian in the English window.
+  const Translations translations(English);
+  const std::vector<RunWarning> warnings = {
+      {WarningKind::PartOfShape, Estimate::None, {1, 3, 5}},
+      {WarningKind::GeographicCrs, Estimate::None, {}},
+  };
+  const QStringList shown = WarningTexts(warnings, English);
+  ASSERT_EQ(shown.size(), 2);
+  for (std::size_t i = 0; i < warnings.size(); ++i)
+    EXPECT_EQ(shown[static_cast<qsizetype>(i)].toStdString(), warnings[i].Message());
+}
+
 TEST(Warnings, NotClosedNamesThePointsAsTheUserGaveThem) {
   // Below the axes the run shifts the points; the sentence once named the shifted ones,
   // "(0.25, 0.75) is not the first (0, 1)".
