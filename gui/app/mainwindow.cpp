@@ -18,7 +18,9 @@
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "calculate/fieldconversion.h"
 #include "calculate/turnedcontour.h"
@@ -31,6 +33,7 @@
 #include "drawingwindow/filemessage.h"
 #include "geometry/exact.h"
 #include "geometry/orientation.h"
+#include "geometry/shape.h"
 #include "ui/placement.h"
 #include "ui/windowerrors.h"
 
@@ -300,6 +303,33 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
+/// The shape a file's reader read, when its exact figures are the whole shape's rather than the
+/// run's ring's: a valid shape of more than one ring (holes or other parts). A shape that is no
+/// valid polygon runs its ring as a contour, with the contour's warnings.
+std::optional<Shape> WholeShapeOf(const Shape& shape) {
+  if (RingCountOf(shape) < 2 || ShapeFaultOf(shape)) return std::nullopt;
+  return shape;
+}
+
+/// The polygon of the whole shape in the run's frame: moved as the reader moved its ring.
+std::optional<ContourPolygon> ShiftedShapePolygon(const Shape& shape, double shiftX,
+                                                  double shiftY) {
+  std::vector<Point> chain = ChainOf(shape);
+  for (Point& corner : chain) {
+    if (shiftX != 0) corner.X -= shiftX;
+    if (shiftY != 0) corner.Y -= shiftY;
+  }
+  return PolygonOfSimpleCorners(chain);
+}
+
+/// The warning that the run took the exterior of the largest part alone, with the shape's counts.
+RunWarning PartOfShapeWarning(const Shape& shape) {
+  return {WarningKind::PartOfShape,
+          Estimate::None,
+          {static_cast<double>(LargestPartOf(shape)), static_cast<double>(shape.Parts.size()),
+           static_cast<double>(RingCountOf(shape))}};
+}
+
 // What Calculate works on off the GUI thread: a copy of the state and of the inputs, and the
 // exact errors and the warnings of its result.
 struct CalculateJob {
@@ -320,11 +350,16 @@ struct CalculateJob {
       Form.RadioButton1 = false;
       read.ShiftToAxes = Form.FromAxes;
     }
+    Shape readShape;
+    if (!turned) read.WholeShape = &readShape;
     const Results shown = Calculate(*Copy, Form, read, turned ? &*turned : nullptr);
-    const std::optional<ContourPolygon> polygon = ContourPolygonOf(*Copy);
+    const std::optional<Shape> whole = WholeShapeOf(readShape);
+    const std::optional<ContourPolygon> polygon =
+        whole ? ShiftedShapePolygon(*whole, ShiftX, ShiftY) : ContourPolygonOf(*Copy);
     HasPolygon = polygon.has_value();
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
     Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value(), ShiftX, ShiftY});
+    if (whole) Warnings.push_back(PartOfShapeWarning(*whole));
   }
 
   std::unique_ptr<State> Copy;

@@ -402,6 +402,14 @@
         <translation>The last point (%1, %2) is not the first (%3, %4), so the estimates leave out the closing segment.</translation>
     </message>
     <message>
+        <source>Счёт взял только внешнее кольцо части %1 фигуры (частей: %2, колец: %3); точные ошибки — всей фигуры.</source>
+        <translation>The run took the exterior of part %1 alone of a shape (parts: %2, rings: %3); the exact figures are the whole shape&apos;s.</translation>
+    </message>
+    <message>
+        <source>Координаты — градусы долготы и широты, и площади в квадратных градусах; сначала переведите слой в равновеликую проекцию.</source>
+        <translation>The coordinates are degrees of longitude and latitude, so areas are in square degrees; project the layer to an equal-area CRS first.</translation>
+    </message>
+    <message>
         <source>Контур пересекает сам себя или не ограничивает площади: точных ошибок и лучшего прямоугольника нет.</source>
         <translation>The contour crosses itself or encloses no area, so there are no exact figures and no best rectangle.</translation>
     </message>

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "core/point.h"
 #include "core/state.h"
 
 namespace rectfit {
@@ -18,6 +19,9 @@ struct ContourReadOptions {
   /// Shifts the contour so that its bounding box's lower-left corner is the origin, whatever
   /// the signs of its minima, so that the run does not depend on where the contour lies.
   bool ShiftToAxes = false;
+  /// Set to the whole shape read by a reader of shapes (WKT, GeoJSON, CSV), so that one read
+  /// gives the run its ring and the exact figures their shape; left alone for a contour file.
+  Shape* WholeShape = nullptr;
 };
 
 /// Reads a contour text file into the contour arrays, shifts it onto the axes where a minimum is

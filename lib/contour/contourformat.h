@@ -49,7 +49,8 @@ void ReadContour(State& state, ByteSource& source, int& counter,
 
 /// Reads the contour file `fileName` into the contour arrays as ReadContourFile does, in the
 /// format its name tells (Auto): a contour file by ReadContourFile itself, the others' points by
-/// ReadContourPoints, then placed as a contour file's are.
+/// ReadContourPoints, then placed as a contour file's are; the others' whole shape goes to the
+/// options' WholeShape when it is asked for.
 void ReadContourFileOfItsFormat(State& state, const std::string& fileName, int& counter,
                                 const ContourReadOptions& options = {});
 

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "contour/contourformat.h"
 #include "contour/formattext.h"
@@ -484,7 +486,9 @@ void ReadContourFileOfItsFormat(State& state, const std::string& fileName, int& 
     ReadContourFile(state, fileName, counter, options);
     return;
   }
-  const std::vector<Point> points = ReadContourPoints(fileName, {});
+  Shape shape = ReadContourShape(fileName, {});
+  const std::vector<Point> points = GreedyRing(shape, std::nullopt);
+  if (options.WholeShape != nullptr) *options.WholeShape = std::move(shape);
   if (options.OnOpened) options.OnOpened();
   // The counter ends one past the last point, as the contour file's reader leaves it.
   state.PointCount = 0;

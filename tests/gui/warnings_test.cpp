@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -220,6 +221,91 @@ TEST(Warnings, PartOfShapeGivesItsCountsAsFigures) {
                          "2); the exact figures are the whole shape's.\n"),
             std::string::npos)
       << cli.err;
+}
+
+TEST(Warnings, TheWindowMeasuresAFilesWholeShapeAsTheCommandLineDoes) {
+  // The window once took the greedy's ring alone: exact type II 0 and no warning for a square
+  // with a hole, where rectfit-cli gave 0.1125 and "part-of-shape".
+  const Translations translations(English);
+  const TempFolder folder;
+  const struct {
+    const char* name;
+    const char* file;
+    const char* text;
+    bool partOfShape;
+  } rows[] = {
+      {"a polygon with a hole", "hole.wkt",
+       "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (2 2, 5 2, 5 5, 2 5, 2 2))", true},
+      // Below the axes the reader shifts the ring, and the shape must move with it; the larger
+      // part is the second.
+      {"two parts below the axes, the second the larger", "parts.wkt",
+       "MULTIPOLYGON (((-20 -10, -12 -10, -12 -4, -20 -4, -20 -10)), "
+       "((-8 -10, -2 -10, -2 -1, -8 -1, -8 -10)))",
+       true},
+      {"a GeoJSON polygon with a hole far from the origin", "far.geojson",
+       R"({"type": "Polygon", "coordinates": [[[5000, 3000], [5010, 3000], [5010, 3008], )"
+       R"([5000, 3008], [5000, 3000]], [[5002, 3002], [5002, 3005], [5005, 3005], )"
+       R"([5005, 3002], [5002, 3002]]]})",
+       true},
+      // A hole outside its shell is no valid shape: its ring runs as a contour.
+      {"a hole outside its shell", "outside.wkt",
+       "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (12 2, 15 2, 15 5, 12 5, 12 2))", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string file = folder.Write(row.file, row.text);
+    const CliRun cli = RunWith({"--locale", "C", "--file", file, "--json"});
+    ASSERT_EQ(cli.code, 0) << cli.err;
+    const std::vector<std::string> codes = Matches(cli.out, "\"code\": \"([a-z-]+)\"");
+    EXPECT_EQ(std::find(codes.begin(), codes.end(), "part-of-shape") != codes.end(),
+              row.partOfShape);
+
+    Window w(English);
+    w.Click("RadioButton2");
+    ClickOpen(file)(w);
+    w.Click("Button1");
+    // The same greedy run on the same ring, its estimates as the command line's.
+    EXPECT_EQ(w.Find("Edit8").property("text").toString().toStdString(),
+              std::to_string(static_cast<int>(Number(cli.out, "moves"))));
+    EXPECT_EQ(Codes(w.form.Warnings()), codes);
+    std::vector<std::string> lines;
+    for (const QString& line : w.form.WarningLines())
+      lines.push_back(line.toStdString());
+    EXPECT_EQ(lines, Matches(cli.out, "\"message\": \"([^\"]+)\""));
+    EXPECT_EQ(w.Shown("WarningLine"), !codes.empty());
+
+    // The exact figures wherever the window shows them: the copy, the tooltips, the details.
+    const QStringList copied = w.form.ResultsText().split('\n').front().split('\t');
+    ASSERT_EQ(copied.size(), 5);
+    const ExactErrors& exact = w.form.Details().Exact;
+    EXPECT_EQ(exact.Type1, Number(cli.out, "exact_type1"));
+    EXPECT_EQ(exact.Type2, Number(cli.out, "exact_type2"));
+    // The copy writes them to the digits the window shows.
+    EXPECT_NEAR(copied[3].toDouble(), Number(cli.out, "exact_type1"), 1e-14);
+    EXPECT_NEAR(copied[4].toDouble(), Number(cli.out, "exact_type2"), 1e-14);
+    EXPECT_TRUE(w.Find("Edit6").toolTip().endsWith("Exact: " + copied[3]));
+    EXPECT_TRUE(w.Find("Edit7").toolTip().endsWith("Exact: " + copied[4]));
+    w.form.ShowDetails();
+    ASSERT_EQ(w.dialogs.Messages().size(), 1U);
+    const std::string details = w.dialogs.Messages()[0];
+    EXPECT_NE(details.find(", exact " + copied[4].toStdString() + '\n'), std::string::npos)
+        << details;
+    for (const std::string& line : lines)
+      EXPECT_NE(details.find(line), std::string::npos) << details;
+  }
+}
+
+TEST(Warnings, TheShapesSentencesReadInEnglishAsTheCommandLinesDo) {
+  // Both were left in Russian in the English window.
+  const Translations translations(English);
+  const std::vector<RunWarning> warnings = {
+      {WarningKind::PartOfShape, Estimate::None, {1, 3, 5}},
+      {WarningKind::GeographicCrs, Estimate::None, {}},
+  };
+  const QStringList shown = WarningTexts(warnings, English);
+  ASSERT_EQ(shown.size(), 2);
+  for (std::size_t i = 0; i < warnings.size(); ++i)
+    EXPECT_EQ(shown[static_cast<qsizetype>(i)].toStdString(), warnings[i].Message());
 }
 
 TEST(Warnings, NotClosedNamesThePointsAsTheUserGaveThem) {
