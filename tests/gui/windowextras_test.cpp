@@ -666,9 +666,9 @@ TEST(FurtherActions, TheBestAtAllIsTheOneRectfitCliFinds) {
 // A search cancelled from its progress box is told to stop: the window's work ends at once, so
 // closing the window ends the program at once, and nothing of the search is shown.
 TEST(FurtherActions, ACancelledSearchStopsAtOnce) {
-  // The best rectangle at all of an ellipse of 40000 points takes well over a minute.
+  // The best rectangle at all of an ellipse of 20000 points takes tens of seconds.
   std::optional<Window> w(std::in_place, Russian);
-  w->Type("Edit3", "40000");
+  w->Type("Edit3", "20000");
   ShowActive(w->form);
   w->Click("Button1");
   ASSERT_EQ(w->Text("Edit8"), "8");
