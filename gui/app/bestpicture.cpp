@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/cancellablesearch.h"
 #include "checks/runboxes.h"
 #include "draw/surface.h"
 #include "geometry/exact.h"
@@ -39,7 +40,7 @@ QImage BestRectanglePicture(const State& run, bool shiftToAxes, const FormInputs
 std::optional<LatticeRectangle> DrawBestPicture(const State& run, bool shiftToAxes,
                                                 const FormInputs& form, Dialogs& dialogs,
                                                 DrawingSurface& surface) {
-  const LatticeStudy study(run, ContourPolygonOf(run), run.Step);
+  const LatticeStudy study(run, ContourPolygonOf(run), run.Step, {}, CancellableSearch());
   // The replay works on a copy, so the window's state stays as the run left it.
   auto picture = std::make_unique<State>(run);
   NoQuestionDialogs quiet(dialogs);

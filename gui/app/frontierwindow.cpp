@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/cancellablesearch.h"
 #include "checks/runboxes.h"
 #include "draw/frontierplot.h"
 #include "geometry/exact.h"
@@ -25,7 +26,7 @@ const QPoint DesignPosition(137, 64);
 }  // namespace
 
 void DrawBestRectangle(const State& run, const Viewport& view, DrawingSurface& bitmap) {
-  const LatticeStudy study(run, ContourPolygonOf(run), run.Step);
+  const LatticeStudy study(run, ContourPolygonOf(run), run.Step, {}, CancellableSearch());
   if (study.Best()) DrawBox(view, bitmap, clGreen, study.Best()->Rectangle);
 }
 
@@ -49,7 +50,8 @@ DrawingWindow::DrawingWork FrontierWindow::Draw() {
   return {[run, language](State&, const FormInputs&, Dialogs&, DrawingSurface& bitmap) {
             if (!run)
               throw std::runtime_error(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
-            const LatticeStudy study(*run, ContourPolygonOf(*run), run->Step, DefaultBounds());
+            const LatticeStudy study(*run, ContourPolygonOf(*run), run->Step, DefaultBounds(),
+                                     CancellableSearch());
             bitmap = DrawingSurface(FrontierPlotWidth, FrontierPlotHeight);
             DrawFrontierPlot(study.PlotData(), bitmap, language);
           },

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/bestfigures.h"
+#include "app/cancellablesearch.h"
 #include "app/mainwindow.h"
 #include "calculate/fieldconversion.h"
 #include "checks/runboxes.h"
@@ -115,7 +116,7 @@ QStringList TForm1::BestDetails() {
   const std::shared_ptr<const State> run = details_.Run;
   try {
     const bool done = background_.Run([best, run](Dialogs&) {
-      *best = LatticeStudy(*run, ContourPolygonOf(*run), run->Step).Best();
+      *best = LatticeStudy(*run, ContourPolygonOf(*run), run->Step, {}, CancellableSearch()).Best();
     });
     if (!done) return {};
   } catch (const std::exception& error) {
@@ -150,7 +151,9 @@ void TForm1::ShowBestOrientation() {
   auto report = std::make_shared<OrientationReport>();
   try {
     const bool done = background_.Run([report, points, run](Dialogs&) {
-      *report = BestOrientation(points, run->Step, run->MinError2);
+      OrientationOptions options;
+      options.Optimum = CancellableSearch();
+      *report = BestOrientation(points, run->Step, run->MinError2, options);
     });
     if (!done) return;
   } catch (const std::exception& error) {
@@ -196,7 +199,9 @@ void TForm1::ShowBestAtAll() {
   try {
     const bool done = background_.Run([fit, run](Dialogs&) {
       const std::optional<ContourPolygon> polygon = ContourPolygonOf(*run);
-      if (polygon) *fit = FindBestFit(*polygon, run->MinError2, {}, BestOptions{});
+      BestOptions options;
+      options.Limits = CancellableSearch();
+      if (polygon) *fit = FindBestFit(*polygon, run->MinError2, {}, options);
     });
     if (!done) return;
   } catch (const std::exception& error) {

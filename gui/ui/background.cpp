@@ -16,6 +16,17 @@
 
 namespace rectfit {
 
+namespace {
+
+// The cancel of the work that runs on this thread, while it runs.
+thread_local const std::atomic<bool>* cancelOfThisThread = nullptr;
+
+}  // namespace
+
+std::function<bool()> CancellationOfThisWork() {
+  return [cancelled = cancelOfThisThread] { return cancelled != nullptr && *cancelled; };
+}
+
 /// One run: what its thread and the GUI thread share.
 struct BackgroundWork::Job : Dialogs, std::enable_shared_from_this<Job> {
   explicit Job(Dialogs& dialogs) : gui(dialogs) {}
@@ -148,6 +159,7 @@ BackgroundWork::~BackgroundWork() {
 bool BackgroundWork::Run(const std::function<void(Dialogs&)>& work) {
   auto job = std::make_shared<Job>(dialogs_);
   std::thread thread([job, work] {
+    cancelOfThisThread = &job->cancelled;
     try {
       work(*job);
     } catch (...) {

@@ -36,7 +36,8 @@ class BackgroundWork {
   /// Runs `work` on a thread of its own, with dialogs that show each box on the GUI thread in
   /// order, and returns when it has ended: true, or the exception that ended it. False when the
   /// user cancelled: the work then goes on, on data of its own only, answering every further box
-  /// with Cancel or No and showing none, and its end is not waited for.
+  /// with Cancel or No and showing none, and its end is not waited for; CancellationOfThisWork
+  /// tells it to stop.
   bool Run(const std::function<void(Dialogs&)>& work);
 
  private:
@@ -46,6 +47,11 @@ class BackgroundWork {
   Dialogs& dialogs_;
   std::vector<std::pair<std::thread, std::shared_ptr<Job>>> cancelled_;
 };
+
+/// The wish to stop of the work that runs on this thread: true once the user has cancelled it or
+/// its window has gone; false for ever off such work. A search given it as its interruption ends
+/// as soon as its result can no longer be shown.
+std::function<bool()> CancellationOfThisWork();
 
 /// The main window's inputs as they are now, for work off the GUI thread: the texts, the mode
 /// and the file name copied, the conversion still the form's own (it depends on nothing that

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -660,6 +661,27 @@ TEST(FurtherActions, TheBestAtAllIsTheOneRectfitCliFinds) {
   EXPECT_NEAR(after("Ошибка 1-го рода "), figure("exact_type1"), 1e-9) << shown;
   EXPECT_NEAR(after("не ниже "), figure("lower_bound"), 1e-9) << shown;
   EXPECT_LE(after("Ошибка 1-го рода ") - after("не ниже "), 1e-9) << shown;
+}
+
+// A search cancelled from its progress box is told to stop: the window's work ends at once, so
+// closing the window ends the program at once, and nothing of the search is shown.
+TEST(FurtherActions, ACancelledSearchStopsAtOnce) {
+  // The best rectangle at all of an ellipse of 20000 points takes tens of seconds.
+  std::optional<Window> w(std::in_place, Russian);
+  w->Type("Edit3", "20000");
+  ShowActive(w->form);
+  w->Click("Button1");
+  ASSERT_EQ(w->Text("Edit8"), "8");
+  const Canceller canceller;
+  QTest::keyClick(&w->form, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(canceller.pressed);
+  EXPECT_TRUE(w->dialogs.Log.empty());
+  // The window waits for its work as it goes: a stopped search ends within a poll, a search
+  // left to run would hold it for the search's whole time.
+  constexpr auto WellWithinTheSearch = std::chrono::seconds(3);
+  const auto closed = std::chrono::steady_clock::now();
+  w.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, WellWithinTheSearch);
 }
 
 // The plots speak the window's language, and rectfit-cli's that of --locale.
