@@ -43,6 +43,11 @@ py::object Optional(const std::optional<double>& value);
 /// The package's Rectangle(xmin, xmax, ymin, ymax), a named tuple.
 py::object MakeRectangle(const Box& box);
 
+/// The best rectangle at all as the package takes it: (rectangle in the points' coordinates, the
+/// same in the frame after the shift, exact type I, exact type II, lower bound, tolerance), or
+/// None where there is none.
+py::object BestObject(const Best& found);
+
 /// The optimum's options for `threads` (chosen by the work when none), its search interrupted by
 /// Python's signal handlers.
 OptimumOptions InterruptibleOptions(std::optional<int> threads);

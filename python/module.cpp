@@ -444,6 +444,13 @@ struct OptimumResult {
 
 }  // namespace
 
+py::object BestObject(const Best& found) {
+  if (!found.Fit) return py::none();
+  const BestFit& fit = *found.Fit;
+  return py::make_tuple(MakeRectangle(found.InputRectangle), MakeRectangle(fit.Rectangle),
+                        fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
+}
+
 /// The optimum's options for `threads` (chosen by the work when none), its search interrupted by
 /// Python's signal handlers: every few milliseconds the calling thread takes the GIL to let them
 /// run, so that Ctrl-C ends the search with their exception.
@@ -634,10 +641,7 @@ py::object BestRectangleOf(const py::handle& points, RealArgument threshold, Rea
   } catch (const OptimumInterrupted&) {
     throw py::error_already_set();
   }
-  if (!found.Fit) return py::none();
-  const BestFit& fit = *found.Fit;
-  return py::make_tuple(MakeRectangle(found.InputRectangle), MakeRectangle(fit.Rectangle),
-                        fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
+  return BestObject(found);
 }
 
 /// The best orientation of the points: (index of the answer or None, one tuple per angle tried:

@@ -159,10 +159,7 @@ py::object ShapeBestRectangle(const py::handle& parts, RealArgument threshold,
   } catch (const OptimumInterrupted&) {
     throw py::error_already_set();
   }
-  if (!found.Fit) return py::none();
-  const BestFit& fit = *found.Fit;
-  return py::make_tuple(MakeRectangle(found.InputRectangle), MakeRectangle(fit.Rectangle),
-                        fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
+  return BestObject(found);
 }
 
 /// The best orientation of the shape, as BestOrientationOf gives a contour's.
