@@ -608,7 +608,8 @@ class BestSearch {
     }
     const double corners = (half[Left] + half[Right]) * (half[Bottom] + half[Top]);
     result.AtResolution = corners <= ResolutionAreaErrors * error_;
-    const double centreArea = AreaIn(centre);
+    const ExactFigures centreFigures = ExactFiguresOf(polygon_, centre);
+    const double centreArea = centreFigures.Inside;
     const double outerBox = AreaOf(outer);
     const double bound = (1 - t) * (width * height - corners) - centreArea - corners - 2 * error_ -
                          2 * FirstOrderBoxRoundings * Epsilon * (outerBox + centreArea);
@@ -667,7 +668,7 @@ class BestSearch {
     Box relaxed = centre;
     for (int s = 0; s < Sides; ++s)
       EdgeOf(relaxed, s) = BestOfStrip(strips[static_cast<std::size_t>(s)], weight).At;
-    const ExactErrors centreErrors = ExactErrorsOf(polygon_, centre);
+    const ExactErrors& centreErrors = centreFigures.Errors;
     const bool centreWithin = Offer(centre, centreErrors);
     if (!HasArea(relaxed)) return;
     const ExactErrors relaxedErrors = ExactErrorsOf(polygon_, relaxed);
