@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/fault.h"
+#include "geometry/greenterm.h"
 #include "geometry/optimumthreads.h"
 
 namespace rectfit {
@@ -107,6 +108,11 @@ constexpr int PolishSteps = 16;
 constexpr double LeastPolishStep = 0x1p-40;
 constexpr double CloseEnoughToThreshold = 1e-13;
 
+/// How far a candidate's rough figures may stray from its exact ones, in area errors: within
+/// this of the threshold or of the least type I error found, its exact figures decide. (A rough
+/// figure further off only loses a candidate: no bound rests on them.)
+constexpr double RoughAreaErrors = 8;
+
 /// How long a thread without a cell waits for one before it polls again.
 constexpr std::chrono::milliseconds WaitBetweenPolls{10};
 
@@ -173,6 +179,87 @@ double EdgeOf(const Box& box, int side) {
   Box copy = box;
   return EdgeOf(copy, side);
 }
+
+/// The contour's area inside any rectangle whose edges lie within a cell's intervals, from the
+/// few edges whose terms differ between such rectangles: the others' terms are fixed (0), the
+/// full height between the bottom and the top edge, or their height above the bottom edge,
+/// summed once. Its figures steer the search for candidates; a candidate is offered only with
+/// its exact figures, so they bear on no bound and no answer.
+class FrameAreas {
+ public:
+  FrameAreas(const ContourPolygon& polygon, const Cell& cell) : polygon_(polygon) {
+    const Box& b = polygon.Bounds;
+    // The exact figures clip the rectangle to the contour's bounds; so does Inside.
+    for (int s = 0; s < Sides; ++s) {
+      const Span& e = cell.Edge[static_cast<std::size_t>(s)];
+      const bool across = s == Left || s == Right;
+      const double lo = across ? b.XMin : b.YMin, hi = across ? b.XMax : b.YMax;
+      range_[static_cast<std::size_t>(s)] = {std::clamp(e.Lo, lo, hi), std::clamp(e.Hi, lo, hi)};
+    }
+    const Span& left = range_[Left];
+    const Span& right = range_[Right];
+    const Span& bottom = range_[Bottom];
+    const Span& top = range_[Top];
+    for (std::size_t e = 0; e + 1 < polygon.X.size(); ++e) {
+      const double xa = polygon.X[e], xb = polygon.X[e + 1];
+      const double ya = polygon.Y[e], yb = polygon.Y[e + 1];
+      if (xa == xb) continue;  // no width anywhere
+      const double xl = std::min(xa, xb), xr = std::max(xa, xb);
+      if (xr <= left.Lo || xl >= right.Hi) continue;  // outside every rectangle's width
+      const double lo = std::min(ya, yb), hi = std::max(ya, yb);
+      const bool widthFixed = xl >= left.Hi && xr <= right.Lo;
+      if (widthFixed && hi <= bottom.Lo) continue;  // below every bottom edge
+      const double signedWidth = xa > xb ? xr - xl : xl - xr;
+      if (widthFixed && lo >= top.Hi) {
+        fullHeightWidth_.Add(signedWidth);
+      } else if (widthFixed && lo >= bottom.Hi && hi <= top.Lo) {
+        heightMoment_.Add(signedWidth * ((ya + yb) / 2));
+        heightWidth_.Add(signedWidth);
+      } else {
+        live_.push_back(static_cast<int>(e));
+      }
+    }
+  }
+
+  /// The area inside `box`, whose edges lie within the cell's intervals (or a rounding beyond).
+  double Inside(const Box& box) const {
+    const double x0 = std::clamp(box.XMin, range_[Left].Lo, range_[Left].Hi);
+    const double x1 = std::clamp(box.XMax, range_[Right].Lo, range_[Right].Hi);
+    const double y0 = std::clamp(box.YMin, range_[Bottom].Lo, range_[Bottom].Hi);
+    const double y1 = std::clamp(box.YMax, range_[Top].Lo, range_[Top].Hi);
+    if (!(x0 < x1 && y0 < y1)) return 0;
+    const double* x = polygon_.X.data();
+    const double* y = polygon_.Y.data();
+    double sum =
+        fullHeightWidth_.Value() * (y1 - y0) + heightMoment_.Value() - heightWidth_.Value() * y0;
+    for (const int e : live_)
+      sum += green::EdgeTerm(x[e], y[e], x[e + 1], y[e + 1], x0, x1, y0, y1);
+    return std::clamp(polygon_.Orientation * sum, 0.0, polygon_.Area);
+  }
+
+ private:
+  /// A sum that carries its rounding error along.
+  class Sum {
+   public:
+    void Add(double value) {
+      const double total = sum_ + value;
+      const double virtualValue = total - sum_;
+      error_ += (sum_ - (total - virtualValue)) + (value - virtualValue);
+      sum_ = total;
+    }
+    double Value() const { return sum_ + error_; }
+
+   private:
+    double sum_ = 0, error_ = 0;
+  };
+
+  const ContourPolygon& polygon_;
+  std::array<Span, Sides> range_;
+  std::vector<int> live_;
+  /// Signed widths of the edges above every top edge; moments and widths of those between every
+  /// bottom and every top edge.
+  Sum fullHeightWidth_, heightMoment_, heightWidth_;
+};
 
 /// One piece of a strip's area along its edge's interval, positions Lo < Hi: either quadratic
 /// (three values) or known only to grow outwards.
@@ -671,8 +758,11 @@ class BestSearch {
     const ExactErrors& centreErrors = centreFigures.Errors;
     const bool centreWithin = Offer(centre, centreErrors);
     if (!HasArea(relaxed)) return;
-    const ExactErrors relaxedErrors = ExactErrorsOf(polygon_, relaxed);
-    if (Offer(relaxed, relaxedErrors)) return;
+    // Every candidate from here on lies within the cell, but for the one polished from the best
+    // so far: their areas come from the few edges whose terms differ between them.
+    const FrameAreas frame(polygon_, cell);
+    const ExactErrors relaxedErrors = RoughErrorsOf(frame, relaxed);
+    if (OfferRough(relaxed, relaxedErrors)) return;
     // Beyond the threshold: worth bringing back within it only while that may lower the answer
     // by more than the tolerance.
     auto worth = [&] {
@@ -680,26 +770,63 @@ class BestSearch {
     };
     if (!worth()) return;
     if (centreWithin) {
-      Polish(centre, centreErrors, relaxed, relaxedErrors);
+      Polish(frame, centre, centreErrors, relaxed, relaxedErrors);
     } else if (best_) {
       const Box anchor = best_->Rectangle;
-      Polish(anchor, ExactErrorsOf(polygon_, anchor), relaxed, relaxedErrors);
+      const ExactErrors anchorErrors{best_->Type1, best_->Type2};
+      Polish(FrameAreas(polygon_, CellJoining(anchor, relaxed)), anchor, anchorErrors, relaxed,
+             relaxedErrors);
     }
     for (int s = 0; s < Sides && worth(); ++s) {
       const Span& e = cell.Edge[static_cast<std::size_t>(s)];
       Box inwards = relaxed;
       EdgeOf(inwards, s) = Outwards(s) > 0 ? e.Lo : e.Hi;
       if (!HasArea(inwards)) continue;
-      const ExactErrors inwardsErrors = ExactErrorsOf(polygon_, inwards);
-      if (Offer(inwards, inwardsErrors)) Polish(inwards, inwardsErrors, relaxed, relaxedErrors);
+      const ExactErrors inwardsErrors = RoughErrorsOf(frame, inwards);
+      if (OfferRough(inwards, inwardsErrors))
+        Polish(frame, inwards, inwardsErrors, relaxed, relaxedErrors);
     }
+  }
+
+  /// The smallest cell that holds both rectangles.
+  static Cell CellJoining(const Box& a, const Box& b) {
+    Cell cell;
+    for (int s = 0; s < Sides; ++s) {
+      const double p = EdgeOf(a, s), q = EdgeOf(b, s);
+      cell.Edge[static_cast<std::size_t>(s)] = {std::min(p, q), std::max(p, q)};
+    }
+    return cell;
+  }
+
+  /// A candidate's figures from the frame's areas: close to its exact ones, enough to steer by.
+  ExactErrors RoughErrorsOf(const FrameAreas& frame, const Box& box) const {
+    if (!HasArea(box)) return {1.0, std::nullopt};
+    const double inside = frame.Inside(box);
+    const double area = AreaOf(box);
+    return {std::clamp(1 - inside / polygon_.Area, 0.0, 1.0),
+            std::clamp((area - inside) / area, 0.0, 1.0)};
+  }
+
+  /// Offers `box` by its exact figures where its rough ones say it may be within the threshold
+  /// and may be an answer; whether it is within the threshold (by the exact figures where taken).
+  bool OfferRough(const Box& box, const ExactErrors& rough) {
+    if (!rough.Type1 || !rough.Type2) return false;
+    const double slack = RoughAreaErrors * error_;
+    if (*rough.Type2 > threshold_ + slack / AreaOf(box)) return false;
+    // Worse than the least found by more than two ties it is no thread's answer (each thread's
+    // best lies within a tie of every figure it lowered the least to) and lowers nothing.
+    if (*rough.Type1 > Least() + 2 * tie_ + slack / polygon_.Area)
+      return *rough.Type2 <= threshold_;
+    return Offer(box, ExactErrorsOf(polygon_, box));
   }
 
   /// From `within` (within the threshold) towards `beyond` (not), as far as the threshold allows:
   /// regula falsi on the type II error's excess over the threshold along the segment, its
   /// Illinois form, which keeps a bracket and closes in faster than halving.
-  void Polish(const Box& within, const ExactErrors& withinErrors, const Box& beyond,
-              const ExactErrors& beyondErrors) {
+  /// The steps' figures are the frame's (which must hold the segment); the end is offered by
+  /// its exact ones.
+  void Polish(const FrameAreas& frame, const Box& within, const ExactErrors& withinErrors,
+              const Box& beyond, const ExactErrors& beyondErrors) {
     auto at = [&](double s) {
       return Box{within.XMin + s * (beyond.XMin - within.XMin),
                  within.XMax + s * (beyond.XMax - within.XMax),
@@ -716,7 +843,7 @@ class BestSearch {
     for (int k = 0; k < PolishSteps && hi - lo > LeastPolishStep; ++k) {
       double s = (lo * atHi - hi * atLo) / (atHi - atLo);
       if (!(s > lo && s < hi)) s = lo + (hi - lo) / 2;
-      const ExactErrors e = ExactErrorsOf(polygon_, at(s));
+      const ExactErrors e = RoughErrorsOf(frame, at(s));
       const double value = excess(e);
       if (value <= 0) {
         lo = s;
@@ -732,7 +859,7 @@ class BestSearch {
         kept = 1;
       }
     }
-    if (found) Offer(at(lo), *found);
+    if (found) OfferRough(at(lo), *found);
   }
 
   const ContourPolygon& polygon_;
