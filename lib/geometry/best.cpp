@@ -56,17 +56,25 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 // square of the cell's size: the search closes in on the optimum without a number of cells that
 // grows with the inverse of the tolerance.
 //
-// Roundings. Every area is clipped from the polygon as the exact errors are (ContourAreaIn),
-// within AreaError of the exact one: each edge's term is a few roundings of at most its width
-// times the height clipped, its interpolated heights rounded at the contour's distance from the x
-// axis (and the strips across y likewise), and the sum is compensated (the lattice's table
-// entries have the same form, 16 roundings of H·V_X + W·V_Y + A, with heights taken nearer).
-// AreaErrorRoundings doubles that count with distances from the axes in place of the contour's
-// height and width. Each bound below widens its figures by whole multiples of AreaError and by a
-// few roundings of the largest products it forms.
-constexpr double AreaErrorRoundings = 32;
+// Roundings. Every strip area is clipped from the polygon as the exact errors are
+// (ContourAreaIn): each edge's term is a few roundings of at most its width times the height
+// clipped, its interpolated heights rounded at the contour's distance from the x axis (and the
+// strips across y likewise), and the sum is compensated (the lattice's table entries have the
+// same form, 16 roundings of H·V_X + W·V_Y + A, with heights taken nearer). Twice that count,
+// with distances from the axes in place of the contour's height and width, bounds such an area's
+// error. A cell's own areas (outer, inner, centre) come from its frame (FrameAreas): the live
+// edges' terms as above, and the fixed ones as sums of w·(y_a + y_b)/2 and of w (w an edge's
+// signed width) taken once, compensated: each fixed term within FrameTermRoundings of |w|·Y (the
+// width, the sum of heights, the product), and the sums, their products by y0 and y1 − y0 and
+// the final additions within FrameSumRoundings of Y·V_X + A. AreaError, AreaErrorRoundings times
+// ε·(Y·V_X + X·V_Y + X·H + Y·W + A), holds both. Each bound below widens its figures by whole
+// multiples of AreaError and by a few roundings of the largest products it forms.
 constexpr double LatticeEntryRoundings = 16;
-static_assert(AreaErrorRoundings >= 2 * LatticeEntryRoundings);
+constexpr double FrameTermRoundings = 3;
+constexpr double FrameSumRoundings = 8;
+constexpr double AreaErrorRoundings = 48;
+static_assert(AreaErrorRoundings >=
+              2 * LatticeEntryRoundings + FrameTermRoundings + FrameSumRoundings);
 
 /// The errors of a rectangle's own figures: its box area (two differences and a product), the
 /// difference from the area inside and the division, with room.
@@ -181,44 +189,42 @@ double EdgeOf(const Box& box, int side) {
 }
 
 /// The contour's area inside any rectangle whose edges lie within a cell's intervals, from the
-/// few edges whose terms differ between such rectangles: the others' terms are fixed (0), the
-/// full height between the bottom and the top edge, or their height above the bottom edge,
-/// summed once. Its figures steer the search for candidates; a candidate is offered only with
-/// its exact figures, so they bear on no bound and no answer.
+/// few edges whose terms differ between such rectangles: the others' terms are fixed (0, the full
+/// height between the bottom and the top edge, or their height above the bottom edge) and summed
+/// once. A half of the cell starts from its frame and sorts only the edges still live there.
 class FrameAreas {
  public:
-  FrameAreas(const ContourPolygon& polygon, const Cell& cell) : polygon_(polygon) {
-    const Box& b = polygon.Bounds;
-    // The exact figures clip the rectangle to the contour's bounds; so does Inside.
-    for (int s = 0; s < Sides; ++s) {
-      const Span& e = cell.Edge[static_cast<std::size_t>(s)];
-      const bool across = s == Left || s == Right;
-      const double lo = across ? b.XMin : b.YMin, hi = across ? b.XMax : b.YMax;
-      range_[static_cast<std::size_t>(s)] = {std::clamp(e.Lo, lo, hi), std::clamp(e.Hi, lo, hi)};
-    }
-    const Span& left = range_[Left];
-    const Span& right = range_[Right];
-    const Span& bottom = range_[Bottom];
-    const Span& top = range_[Top];
+  /// The frame of `cell` over every edge of the contour.
+  FrameAreas(const ContourPolygon& polygon, const Cell& cell) : polygon_(&polygon) {
+    SetRanges(cell);
     for (std::size_t e = 0; e + 1 < polygon.X.size(); ++e) {
-      const double xa = polygon.X[e], xb = polygon.X[e + 1];
-      const double ya = polygon.Y[e], yb = polygon.Y[e + 1];
-      if (xa == xb) continue;  // no width anywhere
-      const double xl = std::min(xa, xb), xr = std::max(xa, xb);
-      if (xr <= left.Lo || xl >= right.Hi) continue;  // outside every rectangle's width
-      const double lo = std::min(ya, yb), hi = std::max(ya, yb);
-      const bool widthFixed = xl >= left.Hi && xr <= right.Lo;
-      if (widthFixed && hi <= bottom.Lo) continue;  // below every bottom edge
-      const double signedWidth = xa > xb ? xr - xl : xl - xr;
-      if (widthFixed && lo >= top.Hi) {
-        fullHeightWidth_.Add(signedWidth);
-      } else if (widthFixed && lo >= bottom.Hi && hi <= top.Lo) {
-        heightMoment_.Add(signedWidth * ((ya + yb) / 2));
-        heightWidth_.Add(signedWidth);
-      } else {
-        live_.push_back(static_cast<int>(e));
-      }
+      Sort(e);
+      if (Reaches(e)) reaching_.push_back(static_cast<int>(e));
     }
+  }
+
+  /// The frame of `cell`, which lies within `parent`'s cell.
+  FrameAreas(const FrameAreas& parent, const Cell& cell)
+      : polygon_(parent.polygon_),
+        fullHeightWidth_(parent.fullHeightWidth_),
+        heightMoment_(parent.heightMoment_),
+        heightWidth_(parent.heightWidth_) {
+    SetRanges(cell);
+    // Every edge live in the parent reaches into its intervals, and an edge the parent fixed
+    // stays fixed the same way in a smaller cell; both lists are in the contour's order.
+    auto live = parent.live_.begin();
+    for (const int edge : parent.reaching_) {
+      const std::size_t e = static_cast<std::size_t>(edge);
+      for (; live != parent.live_.end() && *live < edge; ++live)
+        Sort(static_cast<std::size_t>(*live));
+      if (live != parent.live_.end() && *live == edge) {
+        Sort(e);
+        ++live;
+      }
+      if (Reaches(e)) reaching_.push_back(edge);
+    }
+    for (; live != parent.live_.end(); ++live)
+      Sort(static_cast<std::size_t>(*live));
   }
 
   /// The area inside `box`, whose edges lie within the cell's intervals (or a rounding beyond).
@@ -228,14 +234,20 @@ class FrameAreas {
     const double y0 = std::clamp(box.YMin, range_[Bottom].Lo, range_[Bottom].Hi);
     const double y1 = std::clamp(box.YMax, range_[Top].Lo, range_[Top].Hi);
     if (!(x0 < x1 && y0 < y1)) return 0;
-    const double* x = polygon_.X.data();
-    const double* y = polygon_.Y.data();
-    double sum =
-        fullHeightWidth_.Value() * (y1 - y0) + heightMoment_.Value() - heightWidth_.Value() * y0;
+    const double* x = polygon_->X.data();
+    const double* y = polygon_->Y.data();
+    Sum sum;
     for (const int e : live_)
-      sum += green::EdgeTerm(x[e], y[e], x[e + 1], y[e + 1], x0, x1, y0, y1);
-    return std::clamp(polygon_.Orientation * sum, 0.0, polygon_.Area);
+      sum.Add(green::EdgeTerm(x[e], y[e], x[e + 1], y[e + 1], x0, x1, y0, y1));
+    sum.Add(fullHeightWidth_.Value() * (y1 - y0));
+    sum.Add(heightMoment_.Value());
+    sum.Add(-(heightWidth_.Value() * y0));
+    return std::clamp(polygon_->Orientation * sum.Value(), 0.0, polygon_->Area);
   }
+
+  /// The edges whose extent across x reaches into or touches the left or the right edge's
+  /// interval, or across y the bottom or the top edge's, in the contour's order.
+  const std::vector<int>& Reaching() const { return reaching_; }
 
  private:
   /// A sum that carries its rounding error along.
@@ -253,9 +265,54 @@ class FrameAreas {
     double sum_ = 0, error_ = 0;
   };
 
-  const ContourPolygon& polygon_;
+  void SetRanges(const Cell& cell) {
+    const Box& b = polygon_->Bounds;
+    // The exact figures clip a rectangle to the contour's bounds; so does Inside.
+    for (int s = 0; s < Sides; ++s) {
+      const Span& e = cell.Edge[static_cast<std::size_t>(s)];
+      const bool across = s == Left || s == Right;
+      const double lo = across ? b.XMin : b.YMin, hi = across ? b.XMax : b.YMax;
+      range_[static_cast<std::size_t>(s)] = {std::clamp(e.Lo, lo, hi), std::clamp(e.Hi, lo, hi)};
+    }
+  }
+
+  static bool Meet(double a, double b, const Span& span) {
+    return std::min(a, b) <= span.Hi && span.Lo <= std::max(a, b);
+  }
+
+  bool Reaches(std::size_t e) const {
+    const std::vector<double>& x = polygon_->X;
+    const std::vector<double>& y = polygon_->Y;
+    return Meet(x[e], x[e + 1], range_[Left]) || Meet(x[e], x[e + 1], range_[Right]) ||
+           Meet(y[e], y[e + 1], range_[Bottom]) || Meet(y[e], y[e + 1], range_[Top]);
+  }
+
+  /// Adds edge e's term to the fixed sums where it is the same for every rectangle of the cell,
+  /// and to the live edges otherwise.
+  void Sort(std::size_t e) {
+    const double xa = polygon_->X[e], xb = polygon_->X[e + 1];
+    const double ya = polygon_->Y[e], yb = polygon_->Y[e + 1];
+    if (xa == xb) return;  // no width anywhere
+    const double xl = std::min(xa, xb), xr = std::max(xa, xb);
+    if (xr <= range_[Left].Lo || xl >= range_[Right].Hi) return;  // beside every rectangle
+    const double lo = std::min(ya, yb), hi = std::max(ya, yb);
+    const bool widthFixed = xl >= range_[Left].Hi && xr <= range_[Right].Lo;
+    if (widthFixed && hi <= range_[Bottom].Lo) return;  // below every bottom edge
+    const double signedWidth = xa > xb ? xr - xl : xl - xr;
+    if (widthFixed && lo >= range_[Top].Hi) {
+      fullHeightWidth_.Add(signedWidth);
+    } else if (widthFixed && lo >= range_[Bottom].Hi && hi <= range_[Top].Lo) {
+      heightMoment_.Add(signedWidth * ((ya + yb) / 2));
+      heightWidth_.Add(signedWidth);
+    } else {
+      live_.push_back(static_cast<int>(e));
+    }
+  }
+
+  const ContourPolygon* polygon_;
   std::array<Span, Sides> range_;
   std::vector<int> live_;
+  std::vector<int> reaching_;
   /// Signed widths of the edges above every top edge; moments and widths of those between every
   /// bottom and every top edge.
   Sum fullHeightWidth_, heightMoment_, heightWidth_;
@@ -284,6 +341,8 @@ struct Assessment {
   /// The contour's area in the outer and the inner rectangle, where they were clipped (a half
   /// that keeps one of them takes it from here).
   std::optional<double> OuterArea, InnerArea;
+  /// The cell's frame, for its halves; only while the cell may hold the answer.
+  std::optional<FrameAreas> Frame;
 };
 
 /// What the threads of one search share: the least type I error found within the threshold
@@ -304,10 +363,10 @@ class CellStack {
  public:
   explicit CellStack(OptimumBudget& budget) : budget_(budget) {}
 
-  void Give(const AssessedCell& cell) {
+  void Give(AssessedCell cell) {
     {
       const std::lock_guard lock(mutex_);
-      cells_.push_back(cell);
+      cells_.push_back(std::move(cell));
     }
     ready_.notify_one();
   }
@@ -328,7 +387,7 @@ class CellStack {
       return std::nullopt;
     }
     ++active_;
-    const AssessedCell cell = cells_.back();
+    AssessedCell cell = std::move(cells_.back());
     cells_.pop_back();
     return cell;
   }
@@ -430,16 +489,16 @@ class BestSearch {
         std::swap(low, high);
         std::swap(lowBound, highBound);
       }
-      stack.Give({high, highBound});
-      stack.Give({low, lowBound});
+      stack.Give({high, std::move(highBound)});
+      stack.Give({low, std::move(lowBound)});
     }
   }
 
-  AssessedCell Assessed(const Cell& cell) { return {cell, Assess(cell)}; }
+  AssessedCell Assessed(const Cell& cell) {
+    return {cell, Assess(cell, FrameAreas(polygon_, cell))};
+  }
 
  private:
-  double AreaIn(const Box& box) const { return ContourAreaIn(polygon_, box); }
-
   /// A lower bound on the type I error of a rectangle holding at most `area` (exactly).
   double Type1Below(double area) const {
     return std::max(0.0, 1 - (area + error_) / polygon_.Area - 4 * Epsilon);
@@ -503,47 +562,57 @@ class BestSearch {
   std::pair<Assessment, Assessment> AssessHalves(const Cell& low, const Cell& high, int side,
                                                  const Assessment& whole) {
     const bool lowKeepsOuter = Outwards(side) < 0;
-    return {Assess(low, lowKeepsOuter ? whole.OuterArea : std::nullopt,
+    const FrameAreas& frame = *whole.Frame;
+    return {Assess(low, frame, lowKeepsOuter ? whole.OuterArea : std::nullopt,
                    lowKeepsOuter ? std::nullopt : whole.InnerArea),
-            Assess(high, lowKeepsOuter ? std::nullopt : whole.OuterArea,
+            Assess(high, frame, lowKeepsOuter ? std::nullopt : whole.OuterArea,
                    lowKeepsOuter ? whole.InnerArea : std::nullopt)};
   }
 
-  Assessment Assess(const Cell& cell, std::optional<double> outerKnown = std::nullopt,
+  /// The bounds of `cell`, which lies within the cell of `parent`.
+  Assessment Assess(const Cell& cell, const FrameAreas& parent,
+                    std::optional<double> outerKnown = std::nullopt,
                     std::optional<double> innerKnown = std::nullopt) {
     Count();
     Assessment result;
     const Box outer = OuterOf(cell);
     if (!HasArea(outer)) return result;
-    const double outerArea = outerKnown ? *outerKnown : AreaIn(outer);
+    const FrameAreas& frame = result.Frame.emplace(parent, cell);
+    const double outerArea = outerKnown ? *outerKnown : frame.Inside(outer);
     result.OuterArea = outerArea;
     result.MayHold = true;
     result.LowerBound = Type1Below(outerArea + error_);
     const Box inner = InnerOf(cell);
     if (!HasArea(inner)) return result;
-    const double innerArea = innerKnown ? *innerKnown : AreaIn(inner);
+    const double innerArea = innerKnown ? *innerKnown : frame.Inside(inner);
     result.InnerArea = innerArea;
     const double innerOutside = AreaOf(inner) - innerArea;
     const double t = threshold_;
     if ((1 - t) * innerOutside - t * outerArea >
         FirstOrderAreaErrors * error_ + FirstOrderBoxRoundings * Epsilon * AreaOf(outer)) {
       result.MayHold = false;
+      result.Frame.reset();
       return result;
     }
     if (result.LowerBound >= Least() - tolerance_) return result;
-    SecondOrder(cell, outer, result);
+    SecondOrder(cell, outer, frame, result);
+    if (!result.MayHold) result.Frame.reset();
     return result;
   }
 
   /// The edges that reach into the span across x (for the left and right edges) or across y,
   /// or touch it.
-  std::vector<int> EdgesMeeting(int side, const Span& span) const {
+  /// `reaching`: the frame's edges, which hold every such edge of a cell within the contour's
+  /// bounds.
+  std::vector<int> EdgesMeeting(int side, const Span& span,
+                                const std::vector<int>& reaching) const {
     const bool across = side == Left || side == Right;
     const std::vector<double>& along = across ? polygon_.X : polygon_.Y;
     std::vector<int> edges;
-    for (std::size_t e = 0; e + 1 < along.size(); ++e) {
+    for (const int edge : reaching) {
+      const std::size_t e = static_cast<std::size_t>(edge);
       const double lo = std::min(along[e], along[e + 1]), hi = std::max(along[e], along[e + 1]);
-      if (lo <= span.Hi && span.Lo <= hi) edges.push_back(static_cast<int>(e));
+      if (lo <= span.Hi && span.Lo <= hi) edges.push_back(edge);
     }
     return edges;
   }
@@ -603,9 +672,10 @@ class BestSearch {
   }
 
   /// The pieces of edge `side`'s strip area over its interval.
-  std::vector<Piece> Pieces(const Box& centre, int side, const Span& span) const {
+  std::vector<Piece> Pieces(const Box& centre, int side, const Span& span,
+                            const FrameAreas& frame) const {
     std::vector<Piece> pieces;
-    const std::vector<int> edges = EdgesMeeting(side, span);
+    const std::vector<int> edges = EdgesMeeting(side, span, frame.Reaching());
     auto area = [&](double position) { return StripArea(centre, side, position, edges); };
     auto grows = [&](double lo, double hi) {
       pieces.push_back({lo, hi, area(lo), 0, area(hi), false});
@@ -683,7 +753,8 @@ class BestSearch {
     return best;
   }
 
-  void SecondOrder(const Cell& cell, const Box& outer, Assessment& result) {
+  void SecondOrder(const Cell& cell, const Box& outer, const FrameAreas& frame,
+                   Assessment& result) {
     const Box centre = CentreOf(cell);
     const double t = std::min(threshold_, 1.0);
     const double width = centre.XMax - centre.XMin, height = centre.YMax - centre.YMin;
@@ -695,15 +766,14 @@ class BestSearch {
     }
     const double corners = (half[Left] + half[Right]) * (half[Bottom] + half[Top]);
     result.AtResolution = corners <= ResolutionAreaErrors * error_;
-    const ExactFigures centreFigures = ExactFiguresOf(polygon_, centre);
-    const double centreArea = centreFigures.Inside;
+    const double centreArea = frame.Inside(centre);
     const double outerBox = AreaOf(outer);
     const double bound = (1 - t) * (width * height - corners) - centreArea - corners - 2 * error_ -
                          2 * FirstOrderBoxRoundings * Epsilon * (outerBox + centreArea);
     std::array<Strip, Sides> strips;
     for (int s = 0; s < Sides; ++s) {
       Strip& strip = strips[static_cast<std::size_t>(s)];
-      strip.Parts = Pieces(centre, s, cell.Edge[static_cast<std::size_t>(s)]);
+      strip.Parts = Pieces(centre, s, cell.Edge[static_cast<std::size_t>(s)], frame);
       strip.Base = EdgeOf(centre, s);
       strip.Outwards = Outwards(s);
       strip.Slope = (1 - t) * (s == Left || s == Right ? height : width);
@@ -755,12 +825,11 @@ class BestSearch {
     Box relaxed = centre;
     for (int s = 0; s < Sides; ++s)
       EdgeOf(relaxed, s) = BestOfStrip(strips[static_cast<std::size_t>(s)], weight).At;
-    const ExactErrors& centreErrors = centreFigures.Errors;
-    const bool centreWithin = Offer(centre, centreErrors);
+    // The candidates lie within the cell, but for the one polished from the best so far: their
+    // areas come from the frame, and only a promising one's exact figures are taken.
+    const ExactErrors centreErrors = RoughErrorsOf(frame, centre);
+    const bool centreWithin = OfferRough(centre, centreErrors);
     if (!HasArea(relaxed)) return;
-    // Every candidate from here on lies within the cell, but for the one polished from the best
-    // so far: their areas come from the few edges whose terms differ between them.
-    const FrameAreas frame(polygon_, cell);
     const ExactErrors relaxedErrors = RoughErrorsOf(frame, relaxed);
     if (OfferRough(relaxed, relaxedErrors)) return;
     // Beyond the threshold: worth bringing back within it only while that may lower the answer
