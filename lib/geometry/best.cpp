@@ -676,7 +676,16 @@ class BestSearch {
                             const FrameAreas& frame) const {
     std::vector<Piece> pieces;
     const std::vector<int> edges = EdgesMeeting(side, span, frame.Reaching());
-    auto area = [&](double position) { return StripArea(centre, side, position, edges); };
+    // Neighbouring pieces share their ends: each end's area is clipped once.
+    std::array<std::pair<double, double>, 2> known{{{Infinity, 0}, {Infinity, 0}}};
+    auto area = [&](double position) {
+      for (const auto& [at, value] : known) {
+        if (at == position) return value;
+      }
+      const double value = StripArea(centre, side, position, edges);
+      known = {known[1], {position, value}};
+      return value;
+    };
     auto grows = [&](double lo, double hi) {
       pieces.push_back({lo, hi, area(lo), 0, area(hi), false});
     };
