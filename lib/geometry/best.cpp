@@ -834,8 +834,8 @@ class BestSearch {
     Box relaxed = centre;
     for (int s = 0; s < Sides; ++s)
       EdgeOf(relaxed, s) = BestOfStrip(strips[static_cast<std::size_t>(s)], weight).At;
-    // The candidates lie within the cell, but for the one polished from the best so far: their
-    // areas come from the frame, and only a promising one's exact figures are taken.
+    // The candidates lie within the cell: their areas come from the frame, and only a promising
+    // one's exact figures are taken.
     const ExactErrors centreErrors = RoughErrorsOf(frame, centre);
     const bool centreWithin = OfferRough(centre, centreErrors);
     if (!HasArea(relaxed)) return;
@@ -847,14 +847,9 @@ class BestSearch {
       return relaxedErrors.Type1 && *relaxedErrors.Type1 < Least() - tolerance_ - tie_;
     };
     if (!worth()) return;
-    if (centreWithin) {
-      Polish(frame, centre, centreErrors, relaxed, relaxedErrors);
-    } else if (best_) {
-      const Box anchor = best_->Rectangle;
-      const ExactErrors anchorErrors{best_->Type1, best_->Type2};
-      Polish(FrameAreas(polygon_, CellJoining(anchor, relaxed)), anchor, anchorErrors, relaxed,
-             relaxedErrors);
-    }
+    // (From the best so far, outside the cell, each step would clip the whole contour: the
+    // inward moves below close in as well, at a cell's cost.)
+    if (centreWithin) Polish(frame, centre, centreErrors, relaxed, relaxedErrors);
     for (int s = 0; s < Sides && worth(); ++s) {
       const Span& e = cell.Edge[static_cast<std::size_t>(s)];
       Box inwards = relaxed;
@@ -864,16 +859,6 @@ class BestSearch {
       if (OfferRough(inwards, inwardsErrors))
         Polish(frame, inwards, inwardsErrors, relaxed, relaxedErrors);
     }
-  }
-
-  /// The smallest cell that holds both rectangles.
-  static Cell CellJoining(const Box& a, const Box& b) {
-    Cell cell;
-    for (int s = 0; s < Sides; ++s) {
-      const double p = EdgeOf(a, s), q = EdgeOf(b, s);
-      cell.Edge[static_cast<std::size_t>(s)] = {std::min(p, q), std::max(p, q)};
-    }
-    return cell;
   }
 
   /// A candidate's figures from the frame's areas: close to its exact ones, enough to steer by.
