@@ -799,6 +799,13 @@ class BestSearch {
       return;
     }
     auto objective = [&](double weight) { return (sum(weight) - weight * bound) / (1 - weight); };
+    // The type I bound that a weight's value gives. Every weight's is a bound, so the search
+    // stops as soon as one settles the cell.
+    auto boundFrom = [&](double value) {
+      const double most = centreArea + error_ + corners + value;
+      return Type1Below(most + 8 * Epsilon * (std::fabs(centreArea) + corners + std::fabs(value)));
+    };
+    auto settles = [&](double value) { return boundFrom(value) >= Least() - tolerance_; };
     // The bound is convex in weight / (1 − weight), so unimodal in the weight: a golden search.
     constexpr double Golden = 0.6180339887498949;
     double lo = 0, hi = 1 - LeastWeightGap;
@@ -818,6 +825,7 @@ class BestSearch {
         x2 = lo + Golden * (hi - lo);
         f2 = objective(x2);
       }
+      if (settles(std::min(f1, f2))) break;
     }
     double weight = f1 <= f2 ? x1 : x2;
     double least = std::min(f1, f2);
@@ -825,9 +833,7 @@ class BestSearch {
       least = atZero;
       weight = 0;
     }
-    const double most = centreArea + error_ + corners + least;
-    const double upper = most + 8 * Epsilon * (std::fabs(centreArea) + corners + std::fabs(least));
-    result.LowerBound = std::max(result.LowerBound, Type1Below(upper));
+    result.LowerBound = std::max(result.LowerBound, boundFrom(least));
     if (result.LowerBound >= Least() - tolerance_) return;
 
     // The relaxation's own best rectangle, and the centre: candidates near the optimum.
