@@ -720,43 +720,62 @@ class BestSearch {
     return pieces;
   }
 
-  /// max over the piece of S(u) − slope·u, u = how far the edge lies outside the centre's.
-  PieceBest BestOfPiece(const Piece& p, double base, double outwards, double slope) const {
-    const double uLo = (p.Lo - base) * outwards, uHi = (p.Hi - base) * outwards;
+  /// A piece with what its maximum against any slope needs, worked out once: u = how far the
+  /// edge lies outside the centre's at its ends, the quadratic's coefficients in the share s of
+  /// the way from Lo to Hi, and the sizes its roundings are counted against.
+  struct PreparedPiece {
+    Piece Of;
+    double ULo = 0, UHi = 0, Du = 0, B = 0, C = 0;
+    double Values = 0, Reaches = 0, AreaErrors = 0;
+  };
+
+  PreparedPiece Prepared(const Piece& p, double base, double outwards) const {
+    PreparedPiece q{p};
+    q.ULo = (p.Lo - base) * outwards;
+    q.UHi = (p.Hi - base) * outwards;
+    q.Du = q.UHi - q.ULo;
+    q.B = -3 * p.AtLo + 4 * p.AtMiddle - p.AtHi;
+    q.C = 2 * p.AtLo - 4 * p.AtMiddle + 2 * p.AtHi;
+    q.Values = std::fabs(p.AtLo) + std::fabs(p.AtMiddle) + std::fabs(p.AtHi);
+    q.Reaches = std::fabs(q.ULo) + std::fabs(q.UHi);
+    q.AreaErrors = (p.Quadratic ? PieceAreaErrors : 1) * error_;
+    return q;
+  }
+
+  /// max over the piece of S(u) − slope·u.
+  static PieceBest BestOfPiece(const PreparedPiece& q, double slope) {
+    const Piece& p = q.Of;
     PieceBest best;
     if (!p.Quadratic) {
       // S grows outwards: at most its outer end's value, less the slope at its inner end.
-      const bool hiOutside = uHi > uLo;
-      best.Value = (hiOutside ? p.AtHi : p.AtLo) - slope * std::min(uLo, uHi);
+      const bool hiOutside = q.UHi > q.ULo;
+      best.Value = (hiOutside ? p.AtHi : p.AtLo) - slope * std::min(q.ULo, q.UHi);
       best.At = hiOutside ? p.Hi : p.Lo;
     } else {
-      const double b = -3 * p.AtLo + 4 * p.AtMiddle - p.AtHi;
-      const double c = 2 * p.AtLo - 4 * p.AtMiddle + 2 * p.AtHi;
-      const double du = uHi - uLo;
-      auto value = [&](double s) { return p.AtLo + s * (b + s * c) - slope * (uLo + s * du); };
+      auto value = [&](double s) {
+        return p.AtLo + s * (q.B + s * q.C) - slope * (q.ULo + s * q.Du);
+      };
       double s = value(1) > value(0) ? 1 : 0;
-      if (c < 0) {
-        const double stationary = (slope * du - b) / (2 * c);
+      if (q.C < 0) {
+        const double stationary = (slope * q.Du - q.B) / (2 * q.C);
         if (stationary > 0 && stationary < 1 && value(stationary) > value(s)) s = stationary;
       }
-      best.Value = value(s) + PieceRoundings * Epsilon *
-                                  (std::fabs(p.AtLo) + std::fabs(p.AtMiddle) + std::fabs(p.AtHi) +
-                                   std::fabs(slope) * (std::fabs(uLo) + std::fabs(uHi)));
+      best.Value = value(s) + PieceRoundings * Epsilon * (q.Values + std::fabs(slope) * q.Reaches);
       best.At = p.Lo + s * (p.Hi - p.Lo);
     }
-    best.Value += (p.Quadratic ? PieceAreaErrors : 1) * error_;
+    best.Value += q.AreaErrors;
     return best;
   }
 
   struct Strip {
-    std::vector<Piece> Parts;
-    double Base = 0, Outwards = 1, Slope = 0;  // slope: (1 − t)·m_s
+    std::vector<PreparedPiece> Parts;
+    double Slope = 0;  // (1 − t)·m_s
   };
 
-  PieceBest BestOfStrip(const Strip& strip, double weight) const {
+  static PieceBest BestOfStrip(const Strip& strip, double weight) {
     PieceBest best;
-    for (const Piece& p : strip.Parts) {
-      const PieceBest b = BestOfPiece(p, strip.Base, strip.Outwards, weight * strip.Slope);
+    for (const PreparedPiece& p : strip.Parts) {
+      const PieceBest b = BestOfPiece(p, weight * strip.Slope);
       if (b.Value > best.Value) best = b;
     }
     return best;
@@ -782,9 +801,9 @@ class BestSearch {
     std::array<Strip, Sides> strips;
     for (int s = 0; s < Sides; ++s) {
       Strip& strip = strips[static_cast<std::size_t>(s)];
-      strip.Parts = Pieces(centre, s, cell.Edge[static_cast<std::size_t>(s)], frame);
-      strip.Base = EdgeOf(centre, s);
-      strip.Outwards = Outwards(s);
+      const double base = EdgeOf(centre, s);
+      for (const Piece& p : Pieces(centre, s, cell.Edge[static_cast<std::size_t>(s)], frame))
+        strip.Parts.push_back(Prepared(p, base, Outwards(s)));
       strip.Slope = (1 - t) * (s == Left || s == Right ? height : width);
     }
     const double stripRoundings = FirstOrderBoxRoundings * Epsilon * outerBox;
