@@ -101,6 +101,11 @@ constexpr double PlaceRoundings = 16;
 constexpr std::size_t MostPlaces = 32;
 constexpr int UniformPieces = 8;
 
+/// A cell whose corners' term is more than this share of the contour's area keeps its first-order
+/// bound: the second-order one, that much wider than the best within the cell, seldom settles it
+/// and clips each strip at dozens of places from hundreds of edges; its halves try again.
+constexpr double CoarseCornerShare = 1.0 / 512;
+
 /// The Lagrangian weight is searched on [0, 1 − LeastWeightGap] in this many golden steps.
 constexpr int WeightSteps = 90;
 constexpr double LeastWeightGap = 0x1p-30;
@@ -794,6 +799,7 @@ class BestSearch {
     }
     const double corners = (half[Left] + half[Right]) * (half[Bottom] + half[Top]);
     result.AtResolution = corners <= ResolutionAreaErrors * error_;
+    if (corners > CoarseCornerShare * polygon_.Area) return;
     const double centreArea = frame.Inside(centre);
     const double outerBox = AreaOf(outer);
     const double bound = (1 - t) * (width * height - corners) - centreArea - corners - 2 * error_ -
