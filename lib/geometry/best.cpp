@@ -106,8 +106,11 @@ constexpr int UniformPieces = 8;
 /// and clips each strip at dozens of places from hundreds of edges; its halves try again.
 constexpr double CoarseCornerShare = 1.0 / 512;
 
-/// The Lagrangian weight is searched on [0, 1 − LeastWeightGap] in this many golden steps.
-constexpr int WeightSteps = 90;
+/// The Lagrangian weight is searched on [0, 1 − LeastWeightGap] in this many golden steps: they
+/// leave it within 0.618^60 < 3e-13 of the best weight, where the bound, whose slope in the
+/// weight is of the size of the areas, lies within some 1e-12 of the contour's area of its least
+/// (any weight's bound holds; this one is within a thousandth of the default tolerance).
+constexpr int WeightSteps = 60;
 constexpr double LeastWeightGap = 0x1p-30;
 
 /// A cell whose corners' term is within this many area errors is not halved further: its bound
