@@ -129,6 +129,13 @@ constexpr double CloseEnoughToThreshold = 1e-13;
 /// figure further off only loses a candidate: no bound rests on them.)
 constexpr double RoughAreaErrors = 8;
 
+/// Where a cell's centre is beyond the threshold, its relaxation's rectangle is brought back
+/// from the best so far only while the contour has at most this many times the edges that reach
+/// into the cell: the steps' frame is built from every edge. (Where the threshold leaves no
+/// room, on a contour of few edges, that polish finds the answer; on one of thousands it costs
+/// most of the search, and the inward moves close in as well.)
+constexpr std::size_t AnchorFrameShare = 32;
+
 /// How long a thread without a cell waits for one before it polls again.
 constexpr std::chrono::milliseconds WaitBetweenPolls{10};
 
@@ -881,9 +888,15 @@ class BestSearch {
       return relaxedErrors.Type1 && *relaxedErrors.Type1 < Least() - tolerance_ - tie_;
     };
     if (!worth()) return;
-    // (From the best so far, outside the cell, each step would clip the whole contour: the
-    // inward moves below close in as well, at a cell's cost.)
-    if (centreWithin) Polish(frame, centre, centreErrors, relaxed, relaxedErrors);
+    if (centreWithin) {
+      Polish(frame, centre, centreErrors, relaxed, relaxedErrors);
+    } else if (best_ && polygon_.FullTerm.size() <= AnchorFrameShare * frame.Reaching().size()) {
+      // From the best so far, outside the cell, the steps' frame is built from every edge.
+      const Box anchor = best_->Rectangle;
+      const ExactErrors anchorErrors{best_->Type1, best_->Type2};
+      Polish(FrameAreas(polygon_, CellJoining(anchor, relaxed)), anchor, anchorErrors, relaxed,
+             relaxedErrors);
+    }
     for (int s = 0; s < Sides && worth(); ++s) {
       const Span& e = cell.Edge[static_cast<std::size_t>(s)];
       Box inwards = relaxed;
@@ -893,6 +906,16 @@ class BestSearch {
       if (OfferRough(inwards, inwardsErrors))
         Polish(frame, inwards, inwardsErrors, relaxed, relaxedErrors);
     }
+  }
+
+  /// The smallest cell that holds both rectangles.
+  static Cell CellJoining(const Box& a, const Box& b) {
+    Cell cell;
+    for (int s = 0; s < Sides; ++s) {
+      const double p = EdgeOf(a, s), q = EdgeOf(b, s);
+      cell.Edge[static_cast<std::size_t>(s)] = {std::min(p, q), std::max(p, q)};
+    }
+    return cell;
   }
 
   /// A candidate's figures from the frame's areas: close to its exact ones, enough to steer by.
