@@ -521,6 +521,12 @@ class BestSearch {
 
   double Least() const { return shared_.LeastType1.load(std::memory_order_relaxed); }
 
+  /// A cell whose bound is at least this holds nothing better by more than the tolerance: the
+  /// least found less the tolerance, and a tie more, since the answer may lie a tie above the
+  /// least (ties go to the least type II error) and must stay within the tolerance of every
+  /// bound set aside. (Never above the least itself: at tolerance 0 the bound must reach it.)
+  double Settling() const { return Least() - tolerance_ + std::min(tie_, tolerance_); }
+
   void Lower(double type1) {
     double current = Least();
     while (type1 < current &&
@@ -541,7 +547,7 @@ class BestSearch {
 
   /// Whether a cell's bound leaves room below the answer so far; records it as set aside if not.
   bool Worth(const Assessment& assessment) {
-    if (assessment.LowerBound < Least() - tolerance_ && !assessment.AtResolution) return true;
+    if (assessment.LowerBound < Settling() && !assessment.AtResolution) return true;
     setAside_ = std::min(setAside_, assessment.LowerBound);
     return false;
   }
@@ -609,7 +615,7 @@ class BestSearch {
       result.Frame.reset();
       return result;
     }
-    if (result.LowerBound >= Least() - tolerance_) return result;
+    if (result.LowerBound >= Settling()) return result;
     SecondOrder(cell, outer, frame, result);
     if (!result.MayHold) result.Frame.reset();
     return result;
@@ -840,7 +846,7 @@ class BestSearch {
       const double most = centreArea + error_ + corners + value;
       return Type1Below(most + 8 * Epsilon * (std::fabs(centreArea) + corners + std::fabs(value)));
     };
-    auto settles = [&](double value) { return boundFrom(value) >= Least() - tolerance_; };
+    auto settles = [&](double value) { return boundFrom(value) >= Settling(); };
     // The bound is convex in weight / (1 − weight), so unimodal in the weight: a golden search.
     constexpr double Golden = 0.6180339887498949;
     double lo = 0, hi = 1 - LeastWeightGap;
@@ -869,7 +875,7 @@ class BestSearch {
       weight = 0;
     }
     result.LowerBound = std::max(result.LowerBound, boundFrom(least));
-    if (result.LowerBound >= Least() - tolerance_) return;
+    if (result.LowerBound >= Settling()) return;
 
     // The relaxation's own best rectangle, and the centre: candidates near the optimum.
     Box relaxed = centre;
