@@ -113,7 +113,8 @@ py::tuple WarningTexts(const BatchItem& item, const TextShelf& shelf) {
 /// texts its warnings are issued with) per contour, in order. Ctrl-C ends it within a few
 /// milliseconds beyond the runs under way, with the handler's exception.
 py::list FitBatch(const py::sequence& contours, RealArgument step, RealArgument threshold,
-                  bool shiftToAxes, bool optimum, int threads) {
+                  bool shiftToAxes, bool optimum, int threads, const py::handle& fitType,
+                  const py::handle& inputs) {
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
   if (threads < 1)
@@ -153,13 +154,16 @@ py::list FitBatch(const py::sequence& contours, RealArgument step, RealArgument 
   const py::tuple none;
   for (std::size_t i = 0; i < items.size(); ++i) {
     BatchItem& item = items[i];
-    if (item.Error) {
-      results[i] = py::make_tuple(ExceptionObject(item.Error), py::none(), none);
-      continue;
+    const py::object result =
+        item.Error ? ExceptionObject(item.Error) : fitType(py::cast(std::move(item.Run)), inputs);
+    const py::tuple warnings =
+        item.Error ? none : WarningTexts(item, shelves[static_cast<std::size_t>(item.Worker)]);
+    if (optimum) {
+      const py::object best = item.Best ? py::cast(*item.Best) : py::none();
+      results[i] = py::make_tuple(result, best, warnings);
+    } else {
+      results[i] = py::make_tuple(result, warnings);
     }
-    const py::tuple warnings = WarningTexts(item, shelves[static_cast<std::size_t>(item.Worker)]);
-    const py::object best = item.Best ? py::cast(*item.Best) : py::none();
-    results[i] = py::make_tuple(py::cast(item.Run), best, warnings);
   }
   return results;
 }

@@ -47,6 +47,11 @@ def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=
     results = [(None, ())] * len(contours)
     places, converted = [], []
     for place, contour in enumerate(contours):
+        if plain and type(contour) is np.ndarray and contour.ndim == 2 and contour.dtype != object:
+            # An (N, 2) array is taken as it is, as fit takes it.
+            converted.append(contour)
+            places.append(place)
+            continue
         try:
             points = _batch_points(contour, plain, _points_of, _parts_of, _is_one_ring)
             if points is not None:
@@ -61,16 +66,18 @@ def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=
             results[place] = (fit, tuple(f"{w.code}: {w.message}" for w in fit.warnings))
         except Exception as error:  # noqa: BLE001 - handed back in the contour's place
             results[place] = (error, ())
-    inputs = _run_inputs(_POINTS_SOURCE, step, threshold)
-    runs = _rectfit.fit_batch(converted, step, threshold, shift_to_axes, optimum, threads)
-    for place, (run, best, texts) in zip(places, runs):
-        if isinstance(run, Exception):
-            results[place] = (run, ())
-            continue
-        fit = Fit(run, inputs)
-        if optimum:
-            fit._optimum_cache()[(None, None)] = Optimum._of(best)
-        results[place] = (fit, texts)
+    runs = _rectfit.fit_batch(converted, step, threshold, shift_to_axes, optimum, threads, Fit,
+                              _run_inputs(_POINTS_SOURCE, step, threshold))
+    if optimum:
+        for place, (fit, best, texts) in zip(places, runs):
+            if not isinstance(fit, Exception):
+                fit._optimum_cache()[(None, None)] = Optimum._of(best)
+            results[place] = (fit, texts)
+    elif len(places) == len(results):
+        return runs
+    else:
+        for place, result in zip(places, runs):
+            results[place] = result
     return results
 
 
@@ -203,13 +210,13 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
         scattered = client.scatter(batches)
         done = client.gather(client.map(_fit_batch, scattered, threads=threads or 1, **options,
                                         pure=False))
-    results = []
+    results = [result for batch in done for result, _ in batch]
+    # As _issue_warnings issues them, from the texts the batch wrote, in the contours' order.
+    warn = warnings.warn
     for batch in done:
-        for result, texts in batch:
-            results.append(result)
-            # As _issue_warnings issues them, from the texts the batch wrote.
+        for _, texts in batch:
             for text in texts:
-                warnings.warn(text, FitWarning, stacklevel=2)
+                warn(text, FitWarning, stacklevel=2)
     return results
 
 
