@@ -66,18 +66,20 @@ class TextShelf {
   std::string bytes_;
 };
 
-/// The run of one contour of a batch, on a worker thread: the run, its final exact figures and
-/// its warnings' texts (which a loop over fit would make on the interpreter's thread), and with
-/// `optimum` the search as OptimumOf runs it by default.
-void RunBatchItem(BatchItem& item, TextShelf& shelf, const RunParams& params, bool optimum,
+/// The run of one contour of a batch, on a worker thread: the run, its final exact figures and,
+/// onto `shelf` when there is one, its warnings' texts (which a loop over fit would make on the
+/// interpreter's thread), and with `optimum` the search as OptimumOf runs it by default.
+void RunBatchItem(BatchItem& item, TextShelf* shelf, const RunParams& params, bool optimum,
                   const std::atomic<bool>& stop) {
   try {
     CheckFinite(item.Input.View);
     item.Run = std::make_shared<Run>(Approximate(VerticesOf(item.Input.View), params));
     item.Run->FinalExact();
-    item.TextsAt = shelf.End();
-    for (const RunWarning& warning : item.Run->Warnings)
-      shelf.Add(warning.Code(), warning.Message());
+    if (shelf != nullptr) {
+      item.TextsAt = shelf->End();
+      for (const RunWarning& warning : item.Run->Warnings)
+        shelf->Add(warning.Code(), warning.Message());
+    }
     if (optimum) {
       OptimumOptions options;
       options.Interrupted = [&stop] { return stop.load(std::memory_order_relaxed); };
@@ -114,7 +116,7 @@ py::tuple WarningTexts(const BatchItem& item, const TextShelf& shelf) {
 /// milliseconds beyond the runs under way, with the handler's exception.
 py::list FitBatch(const py::sequence& contours, RealArgument step, RealArgument threshold,
                   bool shiftToAxes, bool optimum, int threads, const py::handle& fitType,
-                  const py::handle& inputs) {
+                  const py::handle& inputs, bool texts) {
   FiniteNumber(step, "step");
   FiniteNumber(threshold, "threshold");
   if (threads < 1)
@@ -141,7 +143,8 @@ py::list FitBatch(const py::sequence& contours, RealArgument step, RealArgument 
         [&](std::size_t i, int worker) {
           if (items[i].Error) return;
           items[i].Worker = worker;
-          RunBatchItem(items[i], shelves[static_cast<std::size_t>(worker)], params, optimum, stop);
+          TextShelf* shelf = texts ? &shelves[static_cast<std::size_t>(worker)] : nullptr;
+          RunBatchItem(items[i], shelf, params, optimum, stop);
         },
         [] {
           const py::gil_scoped_acquire acquire;
@@ -157,7 +160,8 @@ py::list FitBatch(const py::sequence& contours, RealArgument step, RealArgument 
     const py::object result =
         item.Error ? ExceptionObject(item.Error) : fitType(py::cast(std::move(item.Run)), inputs);
     const py::tuple warnings =
-        item.Error ? none : WarningTexts(item, shelves[static_cast<std::size_t>(item.Worker)]);
+        item.Error || !texts ? none
+                             : WarningTexts(item, shelves[static_cast<std::size_t>(item.Worker)]);
     if (optimum) {
       const py::object best = item.Best ? py::cast(*item.Best) : py::none();
       results[i] = py::make_tuple(result, best, warnings);

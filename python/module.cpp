@@ -492,11 +492,11 @@ PYBIND11_MODULE(_rectfit, m) {
       "on). Returns an Optimum, or None.");
   m.def("fit_batch", &FitBatch, py::arg("contours"), py::arg("step"), py::arg("threshold"),
         py::arg("shift_to_axes"), py::arg("optimum"), py::arg("threads"), py::arg("fit_type"),
-        py::arg("inputs"),
+        py::arg("inputs"), py::arg("texts"),
         "Runs fit on every contour of a sequence of arrays on threads threads, letting go of the "
         "interpreter once: one (fit_type(run, inputs) or exception, the texts its warnings are "
-        "issued with, 'code: message') per contour, in order; with optimum, each search as "
-        "optimum() runs it, its answer (an Optimum or None) between the two.");
+        "issued with, 'code: message', none without texts) per contour, in order; with optimum, "
+        "each search as optimum() runs it, its answer (an Optimum or None) between the two.");
   m.def(
       "frame_angle", [](RealArgument degrees) { return FrameAngle(degrees); }, py::arg("degrees"),
       "The frame's angle as a run takes it: 0 for a whole number of turns or a turn too small to "

@@ -7,7 +7,7 @@ import warnings
 
 import numpy as np
 
-from ._values import FitWarning, Optimum, _count, _thread_count
+from ._values import FitWarning, Optimum, _count, _fit_warnings_ignored, _thread_count
 
 # A batch is the unit of work sent to a Dask worker: large enough that its runs outweigh the
 # worker's round trip (the task, the contours there and the Fits back), small enough that every
@@ -31,14 +31,15 @@ def _batch_points(contour, plain, points_of, parts_of, is_one_ring):
 
 
 def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=1, lines=None,
-               densify=False):
+               densify=False, texts=True):
     """The runs of a batch in order on `threads` threads, each failure as its exception in its
     place, with the texts of each run's warnings. The contours are converted first, then run
     together with the interpreter let go once (a shape that fit runs otherwise, or every
     contour with lines= or densify=, runs as fit runs it, one after another). The final exact
     figures, the warnings' texts (and the optimum when asked) are worked out here, so the
     caller gets them done. The warnings are left to the caller, on its own thread (or
-    machine), to issue at its line."""
+    machine), to issue at its line; without `texts` (for a caller whose filters drop them) the
+    batch's runs leave their texts out."""
     from . import (_POINTS_SOURCE, _is_one_ring, _parts_of, _points_of, _rectfit, _run_inputs,
                    _run_points)
     from ._values import Fit
@@ -63,11 +64,11 @@ def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=
             fit.exact_type1
             if optimum:
                 fit.optimum()
-            results[place] = (fit, tuple(f"{w.code}: {w.message}" for w in fit.warnings))
+            results[place] = (fit, _texts_of(fit) if texts else ())
         except Exception as error:  # noqa: BLE001 - handed back in the contour's place
             results[place] = (error, ())
     runs = _rectfit.fit_batch(converted, step, threshold, shift_to_axes, optimum, threads, Fit,
-                              _run_inputs(_POINTS_SOURCE, step, threshold))
+                              _run_inputs(_POINTS_SOURCE, step, threshold), texts)
     if optimum:
         for place, (fit, best, texts) in zip(places, runs):
             if not isinstance(fit, Exception):
@@ -79,6 +80,11 @@ def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=
         for place, result in zip(places, runs):
             results[place] = result
     return results
+
+
+def _texts_of(fit):
+    """The texts a run's warnings are issued with."""
+    return tuple(f"{w.code}: {w.message}" for w in fit.warnings)
 
 
 def _batch_size(contours, workers):
@@ -201,7 +207,9 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
         # One call for every batch (all the contours by default): the interpreter is let go once
         # and taken back once, and the runs share `threads` threads.
         threads = threads or _processors()
-        done = [_fit_batch(batch, threads=threads, **options)
+        # Where the filters drop every FitWarning the runs need not write their texts.
+        texts = not _fit_warnings_ignored()
+        done = [_fit_batch(batch, threads=threads, texts=texts, **options)
                 for batch in _batches(contours, batch_size or len(contours))]
     else:
         workers = max(1, len(client.scheduler_info().get("workers", {})))
@@ -211,10 +219,15 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
         done = client.gather(client.map(_fit_batch, scattered, threads=threads or 1, **options,
                                         pure=False))
     results = [result for batch in done for result, _ in batch]
-    # As _issue_warnings issues them, from the texts the batch wrote, in the contours' order.
+    if _fit_warnings_ignored():
+        return results
+    # As _issue_warnings issues them, from the texts the batch wrote, in the contours' order
+    # (made here for runs whose batch left them out, when the filters changed meanwhile).
     warn = warnings.warn
     for batch in done:
-        for _, texts in batch:
+        for result, texts in batch:
+            if not texts and not isinstance(result, Exception) and result._native.warned:
+                texts = _texts_of(result)
             for text in texts:
                 warn(text, FitWarning, stacklevel=2)
     return results
