@@ -214,8 +214,10 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
     else:
         workers = max(1, len(client.scheduler_info().get("workers", {})))
         batches = _batches(contours, batch_size or _batch_size(contours, workers))
-        # Scattered first, so that the contours go to the workers once, not in the task graph.
-        scattered = client.scatter(batches)
+        # Scattered first, so that the contours go to the workers once, not in the task graph;
+        # under keys of their own, since a call on the same contours again would take the keys
+        # of the last call's batches while the scheduler releases them, and be cancelled.
+        scattered = client.scatter(batches, hash=False)
         done = client.gather(client.map(_fit_batch, scattered, threads=threads or 1, **options,
                                         pure=False))
     results = [result for batch in done for result, _ in batch]
