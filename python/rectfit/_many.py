@@ -3,6 +3,7 @@ public names and their types are rectfit's)."""
 
 import math
 import os
+import pickle
 import warnings
 
 import numpy as np
@@ -85,6 +86,26 @@ def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=
 def _texts_of(fit):
     """The texts a run's warnings are issued with."""
     return tuple(f"{w.code}: {w.message}" for w in fit.warnings)
+
+
+def _packed(batch):
+    """A batch (of contours or of results) pickled whole, so that Dask sends it as one buffer
+    instead of serializing each of its thousands of small items on its own (some 20 µs each,
+    more than a small contour's run); a batch that pickle cannot take goes as it is, to Dask's
+    own serializers. A batch is a list, so the bytes say which it is."""
+    try:
+        return pickle.dumps(batch, protocol=pickle.HIGHEST_PROTOCOL)
+    except Exception:  # noqa: BLE001 - left to Dask, which may know the items
+        return batch
+
+
+def _unpacked(batch):
+    return pickle.loads(batch) if isinstance(batch, bytes) else batch
+
+
+def _fit_packed_batch(batch, **options):
+    """_fit_batch of a batch as _packed sent it, on a Dask worker, the results packed again."""
+    return _packed(_fit_batch(_unpacked(batch), **options))
 
 
 def _batch_size(contours, workers):
@@ -217,9 +238,9 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
         # Scattered first, so that the contours go to the workers once, not in the task graph;
         # under keys of their own, since a call on the same contours again would take the keys
         # of the last call's batches while the scheduler releases them, and be cancelled.
-        scattered = client.scatter(batches, hash=False)
-        done = client.gather(client.map(_fit_batch, scattered, threads=threads or 1, **options,
-                                        pure=False))
+        scattered = client.scatter([_packed(batch) for batch in batches], hash=False)
+        done = [_unpacked(batch) for batch in client.gather(client.map(
+            _fit_packed_batch, scattered, threads=threads or 1, **options, pure=False))]
     results = [result for batch in done for result, _ in batch]
     if _fit_warnings_ignored():
         return results
