@@ -33,8 +33,8 @@ Run ReplayedRun::Calculate(const std::vector<Point>* points) {
   const std::optional<ContourPolygon> polygon = ContourPolygonOf(*state_);
   Run run = RunOfState(*state_, figures, shiftX, shiftY);
   GivePolygon(run, polygon);
-  run.Warnings =
-      CheckRun({*state_, figures, run.FinalExact(), polygon.has_value(), shiftX, shiftY});
+  run.Warnings = CheckRun({*state_, state_->MinError2, state_->SourceKind, figures,
+                           run.FinalExact(), polygon.has_value(), shiftX, shiftY});
   return run;
 }
 

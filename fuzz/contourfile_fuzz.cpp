@@ -14,6 +14,7 @@
 
 #include "contour/contourformat.h"
 #include "core/fault.h"
+#include "core/state.h"
 
 namespace rectfit {
 namespace {

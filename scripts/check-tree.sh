@@ -102,8 +102,7 @@ if [ -n "$calculating" ]; then echo "Calculate reached from cli/ outside its rep
 declare -A state_users=(
   [lib/engine]="the approximation runs on the state"
   [lib/engine/reference]="the step-by-step engine the fast one is checked against"
-  [lib/checks]="the warnings, hints and rectangles read a finished run from the state"
-  [lib/contour]="the readers and the sampling fill the state the windows run on"
+  [lib/checks]="the hints on a failed run run it again on a copy of the state"
   [lib/rectfit]="the value API runs the engine on a state of its own (not in rectfit.h)"
   [gui/calculate]="the main window's Calculate runs on the program-wide state"
   [gui/drawingwindow]="the drawing windows' replays start from the state"

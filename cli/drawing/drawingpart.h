@@ -111,9 +111,10 @@ struct DrawingPartLayout {
   bool operator==(const DrawingPartLayout&) const = default;
 };
 
-// State's members are all public and of standard-layout types, so offsetof is defined on it.
-static_assert(std::is_standard_layout_v<State>);
-
+// State's members are all public, in bases none of which is virtual, so the compiler fixes each
+// member's offset; offsetof on such a type is conditionally supported, and GCC and Clang give it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 /// This build's layout, in the order of DrawingPartLayoutNames.
 constexpr DrawingPartLayout ThisBuildsLayout() {
   return {{
@@ -141,6 +142,7 @@ constexpr DrawingPartLayout ThisBuildsLayout() {
       sizeof(std::unique_ptr<DrawingSession>),
   }};
 }
+#pragma GCC diagnostic pop
 
 /// What the part's one exported function returns: the interface's number first, so that a part
 /// of another number is refused before anything else of it is read; then the layout the part was

@@ -358,7 +358,8 @@ struct CalculateJob {
         whole ? ShiftedShapePolygon(*whole, ShiftX, ShiftY) : ContourPolygonOf(*Copy);
     HasPolygon = polygon.has_value();
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
-    Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value(), ShiftX, ShiftY});
+    Warnings = CheckRun({*Copy, Copy->MinError2, Copy->SourceKind, shown, Exact,
+                         polygon.has_value(), ShiftX, ShiftY});
     if (whole) Warnings.push_back(PartOfShapeWarning(*whole));
   }
 

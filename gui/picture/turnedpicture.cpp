@@ -57,10 +57,12 @@ void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs,
   read.ShiftToAxes = form.RunsFromAxes();
   HeldContourForm held(form);
   Calculate(state, held, read, &turned);
-  DrawTurnedPicture(contour,
-                    TurnedRectangles(degrees, RecordBoxes(state, state.StepCount), std::nullopt,
-                                     shiftX, shiftY, moves),
-                    dialogs, surface);
+  DrawTurnedPicture(
+      contour,
+      TurnedRectangles(degrees,
+                       RecordBoxes(StartBox(state), state.ChosenEdge, state.Step, state.StepCount),
+                       std::nullopt, shiftX, shiftY, moves),
+      dialogs, surface);
 }
 
 }  // namespace rectfit

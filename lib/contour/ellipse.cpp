@@ -28,7 +28,7 @@ Extended SquareRoot(Extended value) {
 /// comparison per point, as the capacity's check alone was.
 class PointSink {
  public:
-  explicit PointSink(State& state) : state_(state) { Refresh(); }
+  explicit PointSink(ContourPoints& state) : state_(state) { Refresh(); }
 
   void Store(int k, double x, double y) {
     if (static_cast<std::size_t>(k) >= room_) MakeRoom(k);
@@ -48,7 +48,7 @@ class PointSink {
     Refresh();
   }
 
-  State& state_;
+  ContourPoints& state_;
   std::size_t room_ = 0;
   double* x_ = nullptr;
   double* y_ = nullptr;
@@ -59,12 +59,12 @@ Extended HalfChord(double a, double xi) {
   return SquareRoot(Extended{a} * Extended{a} - Extended{xi} * Extended{xi});
 }
 
-void SetXExtremes(State& state, double a) {
+void SetXExtremes(LoadedContour& state, double a) {
   state.DataXMax = a;
   state.DataXMin = -state.DataXMax;
 }
 
-void SetYExtremesAndRectangle(State& state, double b) {
+void SetYExtremesAndRectangle(LoadedContour& state, double b) {
   state.DataYMax = b;
   state.DataYMin = -state.DataYMax;
   state.BoxXMax = state.DataXMax;
@@ -74,7 +74,7 @@ void SetYExtremesAndRectangle(State& state, double b) {
 }
 
 /// The points of the ellipse, from point 1 on.
-void SamplePoints(State& state, double a, double b, double n, int& k) {
+void SamplePoints(LoadedContour& state, double a, double b, double n, int& k) {
   PointSink points(state);
   k = 1;
   double x = -a;
@@ -101,7 +101,7 @@ void SamplePoints(State& state, double a, double b, double n, int& k) {
 
 }  // namespace
 
-void GenerateEllipse(State& state, const FormInputs& form, int& k) {
+void GenerateEllipse(LoadedContour& state, const FormInputs& form, int& k) {
   // Each field is read where its value is first needed, so that a field that does not convert
   // leaves what the ones before it set, as the window's run does.
   const double a = form.FieldValue(SemiAxisAEdit);
@@ -113,7 +113,7 @@ void GenerateEllipse(State& state, const FormInputs& form, int& k) {
   SamplePoints(state, a, b, n, k);
 }
 
-void SampleEllipse(State& state, double a, double b, double n, int& k) {
+void SampleEllipse(LoadedContour& state, double a, double b, double n, int& k) {
   SetXExtremes(state, a);
   SetYExtremesAndRectangle(state, b);
   SamplePoints(state, a, b, n, k);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/contourkind.h"
+#include "core/contourpoints.h"
 #include "core/limits.h"
 
 namespace rectfit {
@@ -34,45 +35,32 @@ inline StateCapacity CapacityFor(int points, int records = 8) {
   return StateCapacity{std::max(points, 0), records};
 }
 
-/// The program-wide computation state. Zero at start and never cleared as a whole: every run
-/// writes what its steps write and leaves the rest as earlier runs left it. Arrays are indexed
-/// from 1 (element 0 is unused), tables as [record][edge].
+/// The program-wide computation state: the contour as the readers leave it (points, extremes and
+/// the rectangle), then the runs' inputs, figures and records. Zero at start and never cleared as a
+/// whole: every run writes what its steps write and leaves the rest as earlier runs left it. Arrays
+/// are indexed from 1 (element 0 is unused), tables as [record][edge].
 ///
 /// Made as `State()`, it has room for MaxPoints points and MaxRecords records from the start
 /// (about 2.4 MB): the windows' state, whose runs read what earlier runs left anywhere in it. A
 /// run on a contour of its own makes `State(CapacityFor(points))`, which holds what it writes and
 /// grows with the records as they come, so that its cost follows its contour and its moves.
-struct State {
+struct State : LoadedContour {
   State() : State(StateCapacity{}) {}
   explicit State(StateCapacity capacity)
-      : PointX(Room(capacity.Points, MaxPoints)),
-        PointY(Room(capacity.Points, MaxPoints)),
-        StepError2(Room(capacity.Records, MaxRecords)),
-        StepCutArea(Room(capacity.Records, MaxRecords)),
-        ChosenEdge(Room(capacity.Records, MaxRecords)) {}
+      : LoadedContour(capacity.Points),
+        StepError2(RoomFor(capacity.Records, MaxRecords)),
+        StepCutArea(RoomFor(capacity.Records, MaxRecords)),
+        ChosenEdge(RoomFor(capacity.Records, MaxRecords)) {}
 
-  /// Makes point k (1 to MaxPoints) a place to write, zero if it is new.
-  void MakeRoomForPoint(int k) {
-    if (static_cast<std::size_t>(k) >= PointX.size()) GrowPoints(k);
-  }
   /// Makes record r (1 to MaxRecords) a place to write, zero if it is new.
   void MakeRoomForRecord(int r) {
     if (static_cast<std::size_t>(r) >= ChosenEdge.size()) GrowRecords(r);
   }
 
-  // The contour: points 1 to PointCount; an open polyline as stored.
-  int PointCount = 0;
-  std::vector<double> PointX;
-  std::vector<double> PointY;
-
   // Inputs and source.
   double Step = 0;
   double MinError2 = 0;
   ContourKind SourceKind = ContourKind::Ellipse;  // set by Calculate only
-
-  // Extremes and the current rectangle.
-  double DataXMax = 0, DataXMin = 0, DataYMax = 0, DataYMin = 0;
-  double BoxXMax = 0, BoxXMin = 0, BoxYMax = 0, BoxYMin = 0;
 
   // Values of one step.
   double CandXMax = 0, CandXMin = 0, CandYMax = 0, CandYMin = 0;
@@ -100,20 +88,6 @@ struct State {
   double ContourShiftX = 0, ContourShiftY = 0;
 
  private:
-  /// Element 0 and entries 1 to `count`, at least one, at most `limit`.
-  static std::size_t Room(int count, int limit) {
-    return static_cast<std::size_t>(std::clamp(count, 1, limit)) + 1;
-  }
-  /// Doubles the room (or more, to reach `index`), up to `limit`.
-  static std::size_t Grown(std::size_t size, int index, int limit) {
-    return std::min(std::max(2 * size, static_cast<std::size_t>(index) + 1),
-                    static_cast<std::size_t>(limit) + 1);
-  }
-  void GrowPoints(int k) {
-    const std::size_t size = Grown(PointX.size(), k, MaxPoints);
-    PointX.resize(size);
-    PointY.resize(size);
-  }
   void GrowRecords(int r) {
     const std::size_t size = Grown(ChosenEdge.size(), r, MaxRecords);
     StepError2.resize(size);

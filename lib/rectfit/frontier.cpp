@@ -93,12 +93,13 @@ Frontier StudyLattice(const State& state, const std::optional<ContourPolygon>& p
     thresholds.insert(thresholds.end(), bounds.begin(), bounds.end());
     const GreedySeries collapse = RunToCollapse(state);
     frontier.GreedyFault = collapse.FaultText;
-    hints = RecordBoxes(*collapse.Run, collapse.Records);
+    hints = RecordBoxes(StartBox(*collapse.Run), collapse.Run->ChosenEdge, collapse.Run->Step,
+                        collapse.Records);
     const std::vector<ExactErrors> errors = ExactErrorsOfRecords(polygon, hints);
     for (std::size_t r = 0; r < hints.size(); ++r)
       frontier.Greedy.push_back({hints[r], errors[r]});
   } else {
-    hints = RecordBoxes(state, state.StepCount);
+    hints = RecordBoxes(StartBox(state), state.ChosenEdge, state.Step, state.StepCount);
   }
   OptimumReport report =
       FindOptima(polygon, latticeStart.value_or(StartOf(state)), step, thresholds, hints, options);

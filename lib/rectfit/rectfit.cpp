@@ -236,7 +236,7 @@ class RunMaker {
     run.Edges.reserve(records);
     for (int r = 2; r <= stepCount; ++r)
       run.Edges.push_back(state.ChosenEdge[r]);
-    run.RecordBoxes = RecordBoxes(state, stepCount);
+    run.RecordBoxes = RecordBoxes(StartBox(state), state.ChosenEdge, state.Step, stepCount);
     run.RecordInputBoxes.clear();
     run.RecordInputBoxes.reserve(records);
     for (const Box& box : run.RecordBoxes)
@@ -369,7 +369,8 @@ Run RunOn(State& s, const RunParams& params, double shiftX, double shiftY,
   if (shape != nullptr) RunMaker::TakeShape(run, std::move(shape->Chain));
   // Simple means a polygon was made, as the windows' check has it: a simple polygon whose area
   // overflows has no exact type I error, yet is simple all the same.
-  run.Warnings = CheckRun({s, shown, run.FinalExact(), run.Polygon().has_value(), shiftX, shiftY});
+  run.Warnings = CheckRun({s, s.MinError2, s.SourceKind, shown, run.FinalExact(),
+                           run.Polygon().has_value(), shiftX, shiftY});
   if (shape != nullptr && !shape->Figures.empty())
     run.Warnings.push_back({WarningKind::PartOfShape, Estimate::None, shape->Figures});
   return run;

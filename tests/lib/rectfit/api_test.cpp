@@ -103,7 +103,8 @@ void ExpectSameRun(const Run& run, const WindowRun& window) {
   EXPECT_EQ(RecordsCsv(run), RecordsCsv(s, ContourPolygonOf(s), window.ShiftX, window.ShiftY));
   ASSERT_EQ(run.RecordType1.size(), static_cast<std::size_t>(s.StepCount));
   EXPECT_TRUE(SameBits(run.RecordType1.back(), window.Shown.Type1));
-  const std::vector<RunWarning> warnings = CheckRun(s, window.Shown, window.ShiftX, window.ShiftY);
+  const std::vector<RunWarning> warnings =
+      CheckRun(s, s.MinError2, s.SourceKind, window.Shown, window.ShiftX, window.ShiftY);
   ASSERT_EQ(run.Warnings.size(), warnings.size());
   for (std::size_t i = 0; i < warnings.size(); ++i)
     EXPECT_EQ(run.Warnings[i].Message(), warnings[i].Message());
