@@ -31,7 +31,7 @@ Run ReplayedRun::Calculate(const std::vector<Point>* points) {
   read.ShiftToAxes = shiftToAxes_;
   const Results figures = rectfit::Calculate(*state_, form_, read, points);
   const std::optional<ContourPolygon> polygon = ContourPolygonOf(*state_);
-  Run run = RunOfState(*state_, figures, shiftX, shiftY);
+  Run run = RunOfState(*state_, *state_, figures, shiftX, shiftY);
   GivePolygon(run, polygon);
   run.Warnings = CheckRun({*state_, state_->MinError2, state_->SourceKind, figures,
                            run.FinalExact(), polygon.has_value(), shiftX, shiftY});

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "calculate/calculate.h"
+#include "calculate/state.h"
 #include "cli/results.h"
-#include "core/state.h"
 #include "rectfit/rectfit.h"
 
 namespace rectfit {

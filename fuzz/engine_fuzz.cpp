@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "calculate/state.h"
 #include "core/fault.h"
 #include "engine/engine.h"
 #include "engine/kernels.h"
@@ -239,8 +240,9 @@ Outcome RunReference(rectfit::State& s, const RunInputs& inputs, rectfit::Contou
   namespace ref = rectfit::reference;
   PrepareRun(s, inputs);
   Outcome out;
-  rectfit::RunContext run =
-      inputs.kind == RunKind::Calculate ? ref::CalculateRun(s) : ref::ReplayRun(s, out.counter);
+  rectfit::RunContext run = inputs.kind == RunKind::Calculate
+                                ? ref::CalculateRun(s)
+                                : ref::StepByStep(rectfit::ReplayRun(s, out.counter));
   run.SourceKind = sourceKind;
   WindowVariant variant(inputs.kind, out, false);
   run.Variant = &variant;

@@ -11,12 +11,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "calculate/state.h"
 #include "core/forminputs.h"
 #include "core/frontierdata.h"
 #include "core/numberlocale.h"
 #include "core/orientationdata.h"
 #include "core/plotlanguage.h"
-#include "core/state.h"
 #include "geometry/exact.h"
 #include "geometry/turnedrectangle.h"
 

@@ -40,7 +40,7 @@ QImage BestRectanglePicture(const State& run, bool shiftToAxes, const FormInputs
 std::optional<LatticeRectangle> DrawBestPicture(const State& run, bool shiftToAxes,
                                                 const FormInputs& form, Dialogs& dialogs,
                                                 DrawingSurface& surface) {
-  const LatticeStudy study(run, ContourPolygonOf(run), run.Step, {}, CancellableSearch());
+  const LatticeStudy study(run, run, ContourPolygonOf(run), run.Step, {}, CancellableSearch());
   // The replay works on a copy, so the window's state stays as the run left it.
   auto picture = std::make_unique<State>(run);
   NoQuestionDialogs quiet(dialogs);

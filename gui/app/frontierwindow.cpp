@@ -26,7 +26,7 @@ const QPoint DesignPosition(137, 64);
 }  // namespace
 
 void DrawBestRectangle(const State& run, const Viewport& view, DrawingSurface& bitmap) {
-  const LatticeStudy study(run, ContourPolygonOf(run), run.Step, {}, CancellableSearch());
+  const LatticeStudy study(run, run, ContourPolygonOf(run), run.Step, {}, CancellableSearch());
   if (study.Best()) DrawBox(view, bitmap, clGreen, study.Best()->Rectangle);
 }
 
@@ -50,7 +50,7 @@ DrawingWindow::DrawingWork FrontierWindow::Draw() {
   return {[run, language](State&, const FormInputs&, Dialogs&, DrawingSurface& bitmap) {
             if (!run)
               throw std::runtime_error(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
-            const LatticeStudy study(*run, ContourPolygonOf(*run), run->Step, DefaultBounds(),
+            const LatticeStudy study(*run, *run, ContourPolygonOf(*run), run->Step, DefaultBounds(),
                                      CancellableSearch());
             bitmap = DrawingSurface(FrontierPlotWidth, FrontierPlotHeight);
             DrawFrontierPlot(study.PlotData(), bitmap, language);

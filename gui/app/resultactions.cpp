@@ -116,7 +116,8 @@ QStringList TForm1::BestDetails() {
   const std::shared_ptr<const State> run = details_.Run;
   try {
     const bool done = background_.Run([best, run](Dialogs&) {
-      *best = LatticeStudy(*run, ContourPolygonOf(*run), run->Step, {}, CancellableSearch()).Best();
+      *best = LatticeStudy(*run, *run, ContourPolygonOf(*run), run->Step, {}, CancellableSearch())
+                  .Best();
     });
     if (!done) return {};
   } catch (const std::exception& error) {
@@ -241,8 +242,8 @@ void TForm1::SaveRecords() {
     // The same bytes and the same replacement as rectfit-cli's --records.
     const State& run = *details_.Run;
     name = *chosen;
-    WriteFileAtomically(name,
-                        RecordsCsv(run, ContourPolygonOf(run), details_.ShiftX, details_.ShiftY));
+    WriteFileAtomically(
+        name, RecordsCsv(run, run, ContourPolygonOf(run), details_.ShiftX, details_.ShiftY));
   } catch (const std::exception& error) {
     ReportFileError(dialogs_, error, name);
   }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "calculate/state.h"
 #include "geometry/exact.h"
 
 namespace rectfit {

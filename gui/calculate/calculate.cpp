@@ -23,7 +23,7 @@ Results RunApproximation(State& state) {
     IterateMoves(state, run);
     return ShowResults(state, run);
   } catch (const Fault& fault) {
-    RaiseFault(RunFaultMessage(fault.what(), state));
+    RaiseFault(RunFaultMessage(fault.what(), state, state.SourceKind));
   }
 }
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <utility>
 
+#include "calculate/state.h"
 #include "contour/contourfile.h"
 #include "core/forminputs.h"
 #include "core/numberlocale.h"
 #include "core/point.h"
-#include "core/state.h"
 #include "engine/engine.h"
 
 namespace rectfit {

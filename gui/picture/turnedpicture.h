@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "calculate/state.h"
 #include "core/dialogs.h"
 #include "core/forminputs.h"
-#include "core/state.h"
 #include "draw/surface.h"
 #include "geometry/turnedrectangle.h"
 

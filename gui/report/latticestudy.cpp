@@ -4,9 +4,9 @@
 
 namespace rectfit {
 
-LatticeStudy::LatticeStudy(const State& state, const std::optional<ContourPolygon>& polygon,
-                           double step, const std::vector<double>& bounds,
-                           const OptimumOptions& options)
-    : frontier_(StudyLattice(state, polygon, step, bounds, options)) {}
+LatticeStudy::LatticeStudy(const EngineState& state, const RunCounters& counters,
+                           const std::optional<ContourPolygon>& polygon, double step,
+                           const std::vector<double>& bounds, const OptimumOptions& options)
+    : frontier_(StudyLattice(state, counters, polygon, step, bounds, options)) {}
 
 }  // namespace rectfit

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/frontierdata.h"
-#include "core/state.h"
+#include "engine/enginestate.h"
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
 #include "rectfit/frontierplot.h"
@@ -18,11 +18,13 @@ namespace rectfit {
 /// windows show the same, and the windows draw it.
 class LatticeStudy {
  public:
-  /// The lattice of `step` from the starting rectangle of `state`'s run, searched within the
+  /// The lattice of `step` from the starting rectangle of the run that `state` and `counters`
+  /// hold, searched within the
   /// run's threshold and, when `bounds` is not empty, within each bound. Raises the system's
   /// errors (a lattice too large for the memory limit, for one). `options` sets the search's
   /// threads.
-  LatticeStudy(const State& state, const std::optional<ContourPolygon>& polygon, double step,
+  LatticeStudy(const EngineState& state, const RunCounters& counters,
+               const std::optional<ContourPolygon>& polygon, double step,
                const std::vector<double>& bounds = {}, const OptimumOptions& options = {});
 
   const std::optional<Lattice>& Grid() const { return frontier_.Grid; }

@@ -4,7 +4,7 @@
 
 namespace rectfit {
 
-BandLimits BandLimitsOf(const State& s, Band k) {
+BandLimits BandLimitsOf(const EngineState& s, Band k) {
   switch (k) {
     case Band::RightMovedIn:
       return {s.BoxXMin, s.CandXMax, s.BoxYMin, s.BoxYMax};
@@ -26,7 +26,8 @@ BandLimits BandLimitsOf(const State& s, Band k) {
   }
 }
 
-BandInputs BandInputsOf(const State& s, const SegmentCache& cache, Band k, const BandLimits& lim) {
+BandInputs BandInputsOf(const EngineState& s, const SegmentCache& cache, Band k,
+                        const BandLimits& lim) {
   BandInputs in;
   in.Vertical = IsVertical(k);
   if (in.Vertical) {

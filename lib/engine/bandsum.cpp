@@ -818,7 +818,7 @@ int NextInteresting(const BandBlocks& band, int b, int blocks) {
 
 }  // namespace
 
-double SumBand(const State& state, SegmentCache& cache, Band k) {
+double SumBand(const EngineState& state, SegmentCache& cache, Band k) {
   const BandLimits lim = BandLimitsOf(state, k);
   const BandInputs in = BandInputsOf(state, cache, k, lim);
   BandBlocks& band = cache.Bands[IndexOf(k)];

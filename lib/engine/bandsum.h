@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/state.h"
 #include "engine/bandlimits.h"
+#include "engine/enginestate.h"
 #include "engine/kernels.h"
 #include "engine/segments.h"
 
@@ -10,6 +10,6 @@ namespace rectfit {
 /// ClipArea[IndexOf(k)] before its absolute value: the band's terms for the state's
 /// candidates, added in segment order, bit for bit as one addition after another. Reads and
 /// updates the band sums that the cache keeps from the run's earlier evaluations.
-double SumBand(const State& state, SegmentCache& cache, Band k);
+double SumBand(const EngineState& state, SegmentCache& cache, Band k);
 
 }  // namespace rectfit

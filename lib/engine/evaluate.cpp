@@ -7,7 +7,7 @@
 
 namespace rectfit {
 
-void EvaluateCandidates(State& s, RunContext& run) {
+void EvaluateCandidates(EngineState& s, RunContext& run) {
   const int r = run.StepCount + 1;
   if (r > MaxRecords) RaiseFault(TooManyMovesText);
   s.MakeRoomForRecord(r);

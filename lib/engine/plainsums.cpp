@@ -11,7 +11,7 @@ namespace rectfit {
 namespace {
 
 /// The area under the contour's segments 1-2 .. (N-1)-N, signed by direction for a file contour.
-ContourAreaSum PlainContourArea(const State& state, RunContext& run) {
+ContourAreaSum PlainContourArea(const EngineState& state, RunContext& run) {
   const bool signedTerms = run.SourceKind == ContourKind::Points;
   const double* x = state.PointX.data();
   const double* y = state.PointY.data();
@@ -77,7 +77,7 @@ Hull HullOf(double boxMin, double boxMax, double candMin, double candMax) {
 
 /// The eight band sums in one pass over the segments; the terms of a segment only for the bands
 /// its first point may lie in.
-std::array<double, 9> PlainBandSums(const State& s, RunContext& run) {
+std::array<double, 9> PlainBandSums(const EngineState& s, RunContext& run) {
   const bool signedTerms = run.SourceKind == ContourKind::Points;
   const double* x = s.PointX.data();
   const double* y = s.PointY.data();

@@ -5,18 +5,14 @@
 
 namespace rectfit {
 
-RunContext CalculateRun(State& state) {
-  return RunContext{state.SourceKind, state.StepCount, state.LoopIndex, nullptr, {}};
-}
-
-RunContext ReplayRun(State& state, int& counter) {
-  return RunContext{state.ReplaySourceKind, state.ReplayStepCount, counter, nullptr, {}};
+RunContext CalculateRun(RunCounters& counters) {
+  return RunContext{counters.SourceKind, counters.StepCount, counters.LoopIndex, nullptr, {}};
 }
 
 namespace {
 
 /// The area under the contour's segments 1-2 .. (N-1)-N, signed by direction for a file contour.
-double SumContourArea(State& state, RunContext& run) {
+double SumContourArea(EngineState& state, RunContext& run) {
   const ContourAreaSum area = run.Sums->ContourArea(state, run);
   // Coordinates are finite, so a non-finite sum means a term or the sum overflowed.
   if (!std::isfinite(area.Sum)) RaiseFault(OverflowText);
@@ -29,7 +25,7 @@ double SumContourArea(State& state, RunContext& run) {
 
 }  // namespace
 
-void StartRun(State& state, RunContext& run) {
+void StartRun(EngineState& state, RunContext& run) {
   const double s0 = FiniteOrFault(FiniteOrFault(state.BoxXMax - state.BoxXMin) *
                                   FiniteOrFault(state.BoxYMax - state.BoxYMin));
   state.WorkArea = s0;

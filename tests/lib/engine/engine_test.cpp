@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "runvariants.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {

@@ -28,6 +28,7 @@
 #include "engine/reference/reference_engine.h"
 #include "runvariants.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {

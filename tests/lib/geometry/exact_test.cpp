@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "judgedshapes.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {

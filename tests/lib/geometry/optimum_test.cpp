@@ -17,6 +17,7 @@
 #include "geometry/orientation.h"
 #include "judgedshapes.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {
