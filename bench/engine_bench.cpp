@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calculate/calculate.h"
+#include "calculate/state.h"
 #include "contour/ellipse.h"
 #include "engine/engine.h"
 #include "engine/reference/reference_engine.h"

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "calculate/calculate.h"
+#include "calculate/state.h"
 #include "contour/ellipse.h"
 #include "core/fault.h"
 #include "engine/bandsum.h"

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "calculate/calculate.h"
+#include "calculate/state.h"
 #include "checks/runboxes.h"
 #include "geometry/exact.h"
 

@@ -9,8 +9,8 @@
 namespace rectfit {
 
 ReplayedRun::ReplayedRun(const NumberLocale& locale, const RunInputs& inputs)
-    // The windows' state has room for every point and record from the start.
-    : state_(std::make_unique<State>()), form_(locale), shiftToAxes_(inputs.ShiftToAxes) {
+    // The windows' memory has room for every point and record from the start.
+    : form_(locale), shiftToAxes_(inputs.ShiftToAxes) {
   form_.Edit[SemiAxisAEdit] = inputs.Ellipse[0];
   form_.Edit[SemiAxisBEdit] = inputs.Ellipse[1];
   form_.Edit[PointsEdit] = inputs.Ellipse[2];
@@ -29,12 +29,14 @@ Run ReplayedRun::Calculate(const std::vector<Point>* points) {
   read.ShiftX = &shiftX;
   read.ShiftY = &shiftY;
   read.ShiftToAxes = shiftToAxes_;
-  const Results figures = rectfit::Calculate(*state_, form_, read, points);
-  const std::optional<ContourPolygon> polygon = ContourPolygonOf(*state_);
-  Run run = RunOfState(*state_, *state_, figures, shiftX, shiftY);
+  const Results figures = rectfit::Calculate(state_.Memory(), form_, read, points);
+  const EngineState& engine = state_.Engine();
+  const RunCounters& counters = state_.Counters();
+  const std::optional<ContourPolygon> polygon = ContourPolygonOf(engine);
+  Run run = RunOfState(engine, counters, figures, shiftX, shiftY);
   GivePolygon(run, polygon);
-  run.Warnings = CheckRun({*state_, state_->MinError2, state_->SourceKind, figures,
-                           run.FinalExact(), polygon.has_value(), shiftX, shiftY});
+  run.Warnings = CheckRun({engine, engine.MinError2, counters.SourceKind, figures, run.FinalExact(),
+                           polygon.has_value(), shiftX, shiftY});
   return run;
 }
 

@@ -2,15 +2,14 @@
 
 // The runs whose windows the drawing part replays (the picture window in the input's own frame,
 // the graph window): the windows replay Calculate's run on the state it left, so these runs are
-// Calculate's on a state of the windows' size, as the main window runs them. Every other run is
-// the value API's.
+// Calculate's on the windows' memory, as the main window runs them, held here as a handle whose
+// engine values alone the runs read. Every other run is the value API's.
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "calculate/calculate.h"
-#include "calculate/state.h"
+#include "calculate/heldstate.h"
 #include "cli/results.h"
 #include "rectfit/rectfit.h"
 
@@ -28,11 +27,11 @@ class ReplayedRun {
   Run Calculate(const std::vector<Point>* points);
 
   /// The state and the form the windows replay.
-  State& Computed() { return *state_; }
+  State& Computed() { return state_.Memory(); }
   const OptionForm& Form() const { return form_; }
 
  private:
-  std::unique_ptr<State> state_;
+  HeldState state_;
   OptionForm form_;
   bool shiftToAxes_ = false;
 };

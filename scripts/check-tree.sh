@@ -99,7 +99,7 @@ if [ -n "$calculating" ]; then echo "Calculate reached from cli/ outside its rep
 # their results depend on it. Only the windows' folders include it, each for its reason; the
 # library, the Python module and rectfit-cli work on values (the engine's state and counters of a
 # run of their own, in lib/engine/enginestate.h), and a file of lib/ or cli/ that includes the
-# memory fails, but for the few files of cli/ named below.
+# memory fails.
 declare -A state_users=(
   [gui/calculate]="the main window's Calculate runs on the windows' memory, which it defines"
   [gui/drawingwindow]="the drawing windows' replays start from the memory"
@@ -110,11 +110,9 @@ declare -A state_users=(
   [bench]="the windows' runs' speed on their memory"
   [fuzz]="the engine's fuzz target drives the windows' replays"
 )
-# Single files of cli/, which otherwise works on values.
-declare -A state_files=(
-  [cli/replay.h]="rectfit-cli's runs with the picture window in the input's frame or the graph window are Calculate's on the windows' memory, which the drawing part replays; all its other runs are the value API's"
-  [cli/drawing/drawingpart.h]="rectfit-cli's drawing part replays the windows on that memory, handed across to it"
-)
+# Single files of lib/ and cli/ that may (none: rectfit-cli holds the memory its replays run on
+# through calculate/heldstate.h, which shows it only the engine's values and counters).
+declare -A state_files=()
 while IFS= read -r file; do
   folder=$(dirname "$file")
   case $file in

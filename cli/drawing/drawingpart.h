@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,10 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
-#include "calculate/state.h"
+#include "calculate/heldstate.h"
 #include "core/forminputs.h"
 #include "core/frontierdata.h"
 #include "core/numberlocale.h"
@@ -111,23 +111,13 @@ struct DrawingPartLayout {
   bool operator==(const DrawingPartLayout&) const = default;
 };
 
-// State's members are all public, in bases none of which is virtual, so the compiler fixes each
-// member's offset; offsetof on such a type is conditionally supported, and GCC and Clang give it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-/// This build's layout, in the order of DrawingPartLayoutNames.
-constexpr DrawingPartLayout ThisBuildsLayout() {
-  return {{
-      sizeof(State),
-      offsetof(State, PointX),
-      offsetof(State, Step),
-      offsetof(State, SourceKind),
-      offsetof(State, CandArea),
-      offsetof(State, StepError2),
-      offsetof(State, StepCount),
-      offsetof(State, ContourArea),
-      offsetof(State, DrawSteps),
-      offsetof(State, ContourShiftY),
+/// This build's layout, in the order of DrawingPartLayoutNames: the memory's figures as the
+/// windows' group lays it out, then the values' sizes.
+inline DrawingPartLayout ThisBuildsLayout() {
+  DrawingPartLayout layout{};
+  const auto memory = StateLayoutFigures();
+  std::copy(memory.begin(), memory.end(), layout.Figures.begin());
+  const std::array<std::uint64_t, DrawingPartLayoutNames.size() - StateLayoutFigureCount> values = {
       sizeof(Point),
       sizeof(std::vector<Point>),
       sizeof(Box),
@@ -140,9 +130,10 @@ constexpr DrawingPartLayout ThisBuildsLayout() {
       sizeof(std::optional<Box>),
       sizeof(MessageSink),
       sizeof(std::unique_ptr<DrawingSession>),
-  }};
+  };
+  std::copy(values.begin(), values.end(), layout.Figures.begin() + StateLayoutFigureCount);
+  return layout;
 }
-#pragma GCC diagnostic pop
 
 /// What the part's one exported function returns: the interface's number first, so that a part
 /// of another number is refused before anything else of it is read; then the layout the part was

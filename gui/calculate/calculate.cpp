@@ -1,6 +1,7 @@
 #include "calculate/calculate.h"
 
 #include "calculate/fieldconversion.h"
+#include "calculate/state.h"
 #include "checks/runhints.h"
 #include "contour/contourfile.h"
 #include "contour/contourformat.h"

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "calculate/state.h"
 #include "contour/contourfile.h"
 #include "core/forminputs.h"
 #include "core/numberlocale.h"
@@ -12,6 +11,8 @@
 #include "engine/engine.h"
 
 namespace rectfit {
+
+struct State;
 
 /// The main window as Calculate sees it: its inputs, the Save button and the three result fields.
 class CalculateForm : public FormInputs {
