@@ -107,6 +107,96 @@ TEST(StartRun, GraphVariantKeepsItsOwnCopy) {
   EXPECT_EQ(s->StepCount, 0);  // Calculate's counter is not the replay's
 }
 
+// ---- What carries from run to run ----
+
+/// Cells an earlier run left in the engine's memory, the same in every state they go to.
+void LeaveMemory(EngineMemory& memory) {
+  for (int r = 1; r <= 12; ++r) {
+    for (int j = 1; j <= 4; ++j)
+      memory.StepError2[r][j] = 0.01 * (r + j);
+  }
+  memory.EdgeScore = {0, 3, 1, 4, 1};
+  memory.ContourAreaCopy = 5;
+}
+
+/// Every cell of the engine's state outside its memory and its inputs, made NaN: a run that read
+/// one before writing it would carry the NaN into its records or fault.
+void SpoilScratch(EngineState& s) {
+  const double nan = std::nan("");
+  s.CandXMax = s.CandXMin = s.CandYMax = s.CandYMin = nan;
+  s.CandArea.fill(nan);
+  s.ClipArea.fill(nan);
+  s.ContourArea = s.WorkArea = s.SegmentTerm = nan;
+}
+
+/// The records, the memory and the rectangle a run left, as text, or its fault's.
+std::string RunOutcome(State& s, QuirkVariant* variant) {
+  RunContext run = CalculateRun(s);
+  run.Variant = variant;
+  const std::string fault = FaultText([&] {
+    StartRun(s, run);
+    IterateMoves(s, run);
+    if (variant == nullptr) ShowResults(s, run);
+  });
+  std::string text = fault + " records " + std::to_string(s.StepCount);
+  const auto add = [&text](double value) { text += ' ' + std::to_string(value); };
+  for (int r = 1; r <= 12; ++r) {
+    text += " edge " + std::to_string(s.ChosenEdge[r]);
+    for (int j = 1; j <= 4; ++j) {
+      add(s.StepError2[r][j]);
+      add(s.StepCutArea[r][j]);
+    }
+  }
+  for (int j = 1; j <= 4; ++j)
+    add(s.EdgeScore[j]);
+  for (const double edge : {s.ContourAreaCopy, s.BoxXMin, s.BoxXMax, s.BoxYMin, s.BoxYMax})
+    add(edge);
+  return text;
+}
+
+TEST(EngineMemory, HoldsEverythingARunReadsBeforeItWritesIt) {
+  enum class Variant { Calculate, Picture, Graph };
+  struct Case {
+    const char* name;
+    testing::Points points;
+    double step;
+    Variant variant;
+  };
+  const Case cases[] = {
+      {"the diamond's run", Diamond(), 0.25, Variant::Calculate},
+      {"candidates without area keep their errors",
+       {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}},
+       1.0,
+       Variant::Calculate},
+      {"a strip without segments keeps its score",
+       {{0, 0}, {0, 2}, {2, 2}},
+       0.25,
+       Variant::Calculate},
+      {"the picture's run on a line keeps the starting error",
+       {{0, 1}, {2, 1}, {3, 1}},
+       0.25,
+       Variant::Picture},
+      {"the graph's run keeps the contour area copy", Diamond(), 0.25, Variant::Graph},
+  };
+  for (const auto& c : cases) {
+    std::string outcomes[2];
+    for (const bool spoiled : {false, true}) {
+      auto s = FreshState();
+      LoadFileContour(*s, c.points, c.step, 0.12);
+      LeaveMemory(*s);
+      if (spoiled) SpoilScratch(*s);
+      double graphArea = 0;
+      QuirkVariant variant;
+      variant.SkipZeroStartArea = c.variant == Variant::Picture;
+      if (c.variant == Variant::Graph) variant.OwnContourArea = &graphArea;
+      outcomes[spoiled ? 1 : 0] =
+          RunOutcome(*s, c.variant == Variant::Calculate ? nullptr : &variant);
+    }
+    EXPECT_EQ(outcomes[1], outcomes[0]) << c.name;
+    EXPECT_EQ(outcomes[0].find("nan"), std::string::npos) << c.name << ": " << outcomes[0];
+  }
+}
+
 // ---- Candidate evaluation ----
 
 TEST(EvaluateCandidates, DiamondRecordTwo) {
