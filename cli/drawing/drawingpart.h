@@ -83,7 +83,7 @@ inline constexpr std::array<std::string_view, 22> DrawingPartLayoutNames = {
     "offsetof(State, PointX)",
     "offsetof(State, Step)",
     "offsetof(State, SourceKind)",
-    "offsetof(State, CandArea)",
+    "offsetof(State, EdgeScore)",
     "offsetof(State, StepError2)",
     "offsetof(State, StepCount)",
     "offsetof(State, ContourArea)",

@@ -29,7 +29,7 @@ std::array<std::uint64_t, StateLayoutFigureCount> StateLayoutFigures() {
       offsetof(State, PointX),
       offsetof(State, Step),
       offsetof(State, SourceKind),
-      offsetof(State, CandArea),
+      offsetof(State, EdgeScore),
       offsetof(State, StepError2),
       offsetof(State, StepCount),
       offsetof(State, ContourArea),

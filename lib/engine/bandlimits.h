@@ -9,8 +9,8 @@
 
 namespace rectfit {
 
-/// Band k's limits for the state's rectangle and candidates.
-BandLimits BandLimitsOf(const EngineState& state, Band k);
+/// Band k's limits for the state's rectangle and the evaluation's candidates.
+BandLimits BandLimitsOf(const EngineState& state, const Evaluation& candidates, Band k);
 /// The factors of band k's edge tests, from its limits alone: QLo and QHi are the rectangle's
 /// two other edges (BoxYMin and BoxYMax for a vertical band, BoxXMin and BoxXMax for a horizontal
 /// one), so that a band's terms depend on nothing but the contour and its limits.

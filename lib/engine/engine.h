@@ -73,6 +73,8 @@ struct RunContext {
   std::shared_ptr<SegmentCache> Segments{};
   /// What adds up the run's sums.
   const RunSums* Sums = &FastSums;
+  /// The last evaluation's values.
+  Evaluation Scratch{};
 };
 
 /// A run that counts in `counters`: Calculate's, or a run of a contour of its own.

@@ -76,7 +76,8 @@ struct EngineMemory {
 
 /// What the engine's steps read and write: the contour with its extremes and rectangle (the
 /// starting rectangle before the run, the current one during it), the step and the threshold,
-/// one evaluation's candidates and areas, the run's figures, and the memory it continues.
+/// the run's figures, and the memory it continues. One evaluation's values are the run's own
+/// (Evaluation, in its RunContext).
 struct EngineState : LoadedContour, EngineMemory {
   EngineState() : EngineState(StateCapacity{}) {}
   explicit EngineState(StateCapacity capacity)
@@ -86,15 +87,19 @@ struct EngineState : LoadedContour, EngineMemory {
   double Step = 0;
   double MinError2 = 0;
 
-  // Values of one step.
-  double CandXMax = 0, CandXMin = 0, CandYMax = 0, CandYMin = 0;
-  std::array<double, 5> CandArea{};  // [1..4]
-  std::array<double, 9> ClipArea{};  // [1..8]
-
   // Run figures.
   double ContourArea = 0;
   double WorkArea = 0;
   double SegmentTerm = 0;
+};
+
+/// One evaluation's values, a run's own scratch: the candidates' edges, their areas and the eight
+/// band areas. StartRun writes CandArea[1] and ClipArea[1] before it reads them, and each
+/// evaluation writes every one before it reads it, so nothing of them carries from run to run.
+struct Evaluation {
+  double CandXMax = 0, CandXMin = 0, CandYMax = 0, CandYMin = 0;
+  std::array<double, 5> CandArea{};  // [1..4]
+  std::array<double, 9> ClipArea{};  // [1..8]
 };
 
 /// A run's counters: its contour's source (a file's contour takes the sign rule), the records it

@@ -43,7 +43,7 @@ std::array<double, 9> FastBandSums(const EngineState& state, RunContext& run) {
   if (!Prepared(cache, state, signedTerms)) PrepareSegments(state, signedTerms, cache);
   std::array<double, 9> sums{};
   for (const Band k : AllBands)
-    sums[IndexOf(k)] = SumBand(state, cache, k);
+    sums[IndexOf(k)] = SumBand(state, run.Scratch, cache, k);
   return sums;
 }
 

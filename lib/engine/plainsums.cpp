@@ -82,8 +82,9 @@ std::array<double, 9> PlainBandSums(const EngineState& s, RunContext& run) {
   const double* x = s.PointX.data();
   const double* y = s.PointY.data();
   const double xMin = s.BoxXMin, xMax = s.BoxXMax, yMin = s.BoxYMin, yMax = s.BoxYMax;
-  const double candXMin = s.CandXMin, candXMax = s.CandXMax;
-  const double candYMin = s.CandYMin, candYMax = s.CandYMax;
+  const Evaluation& e = run.Scratch;
+  const double candXMin = e.CandXMin, candXMax = e.CandXMax;
+  const double candYMin = e.CandYMin, candYMax = e.CandYMax;
   const Hull vertical = HullOf(xMin, xMax, candXMin, candXMax);
   const Hull horizontal = HullOf(yMin, yMax, candYMin, candYMax);
   std::array<double, 9> clip{};

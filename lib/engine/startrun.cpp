@@ -32,15 +32,15 @@ void StartRun(EngineState& state, RunContext& run) {
   state.ContourArea = 0;
   state.ContourArea = std::fabs(SumContourArea(state, run));
 
-  state.CandArea[1] = state.WorkArea;
+  Evaluation& e = run.Scratch;
+  e.CandArea[1] = state.WorkArea;
   if (run.Variant == nullptr || run.Variant->TakeContourArea(state.ContourArea)) {
     state.ContourAreaCopy = state.ContourArea;
   }
-  state.ClipArea[1] = state.ContourArea;
+  e.ClipArea[1] = state.ContourArea;
 
-  if (run.Variant == nullptr || run.Variant->ComputesStartError(state.CandArea[1])) {
-    state.StepError2[1][1] =
-        Divide(FiniteOrFault(state.CandArea[1] - state.ClipArea[1]), state.CandArea[1]);
+  if (run.Variant == nullptr || run.Variant->ComputesStartError(e.CandArea[1])) {
+    state.StepError2[1][1] = Divide(FiniteOrFault(e.CandArea[1] - e.ClipArea[1]), e.CandArea[1]);
   }
   state.ChosenEdge[1] = EdgeRight;
   run.StepCount = 1;

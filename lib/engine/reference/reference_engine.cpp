@@ -48,6 +48,7 @@ inline bool InBand(double p, double lo, double hi) {
 /// The eight band sums in one pass over the segments.
 std::array<double, 9> BandSums(const EngineState& s, RunContext& run) {
   const bool signedTerms = run.SourceKind == ContourKind::Points;
+  const Evaluation& e = run.Scratch;
   std::array<double, 9> clip{};
   const int n = s.PointCount;
   for (int i = 1; i <= n - 1; ++i) {
@@ -60,22 +61,22 @@ std::array<double, 9> BandSums(const EngineState& s, RunContext& run) {
     auto add = [](double& sum, double t, bool back) { sum += back ? -t : t; };
 
     // The vertical bands: the right edge moved in and its strip, then the left edge's.
-    if (InBand(x1, s.BoxXMin, s.CandXMax))
+    if (InBand(x1, s.BoxXMin, e.CandXMax))
       add(clip[IndexOf(Band::RightMovedIn)], VerticalTerm(s, w, y1, y2, true), backX);
-    if (InBand(x1, s.CandXMax, s.BoxXMax))
+    if (InBand(x1, e.CandXMax, s.BoxXMax))
       add(clip[IndexOf(Band::RightStrip)], VerticalTerm(s, w, y1, y2, true), backX);
-    if (InBand(x1, s.CandXMin, s.BoxXMax))
+    if (InBand(x1, e.CandXMin, s.BoxXMax))
       add(clip[IndexOf(Band::LeftMovedIn)], VerticalTerm(s, w, y1, y2, false), backX);
-    if (InBand(x1, s.BoxXMin, s.CandXMin))
+    if (InBand(x1, s.BoxXMin, e.CandXMin))
       add(clip[IndexOf(Band::LeftStrip)], VerticalTerm(s, w, y1, y2, false), backX);
     // The horizontal bands: the top edge moved in and its strip, then the bottom edge's.
-    if (InBand(y1, s.BoxYMin, s.CandYMax))
+    if (InBand(y1, s.BoxYMin, e.CandYMax))
       add(clip[IndexOf(Band::TopMovedIn)], HorizontalTerm(s, h, x1, x2), backY);
-    if (InBand(y1, s.CandYMax, s.BoxYMax))
+    if (InBand(y1, e.CandYMax, s.BoxYMax))
       add(clip[IndexOf(Band::TopStrip)], HorizontalTerm(s, h, x1, x2), backY);
-    if (InBand(y1, s.CandYMin, s.BoxYMax))
+    if (InBand(y1, e.CandYMin, s.BoxYMax))
       add(clip[IndexOf(Band::BottomMovedIn)], HorizontalTerm(s, h, x1, x2), backY);
-    if (InBand(y1, s.BoxYMin, s.CandYMin))
+    if (InBand(y1, s.BoxYMin, e.CandYMin))
       add(clip[IndexOf(Band::BottomStrip)], HorizontalTerm(s, h, x1, x2), backY);
   }
   return clip;

@@ -54,7 +54,7 @@ TEST(StartRun, DiamondAreaAndRecordOne) {
     EXPECT_EQ(s->ContourArea, c.area) << c.name;
     EXPECT_EQ(s->ContourAreaCopy, c.area) << c.name;
     EXPECT_EQ(s->WorkArea, 4.0) << c.name;
-    EXPECT_EQ(s->CandArea[1], 4.0) << c.name;
+    EXPECT_EQ(run.Scratch.CandArea[1], 4.0) << c.name;
     EXPECT_EQ(s->StepError2[1][1], (4.0 - c.area) / 4.0) << c.name;
     EXPECT_EQ(s->ChosenEdge[1], EdgeRight) << c.name;
     EXPECT_EQ(s->StepCount, 1) << c.name;
@@ -119,20 +119,23 @@ void LeaveMemory(EngineMemory& memory) {
   memory.ContourAreaCopy = 5;
 }
 
-/// Every cell of the engine's state outside its memory and its inputs, made NaN: a run that read
-/// one before writing it would carry the NaN into its records or fault.
-void SpoilScratch(EngineState& s) {
+/// Every cell of the engine's state outside its memory and its inputs, and of the run's own
+/// scratch, made NaN: a run that read one before writing it would carry the NaN into its records
+/// or fault.
+void SpoilScratch(EngineState& s, Evaluation& e) {
   const double nan = std::nan("");
-  s.CandXMax = s.CandXMin = s.CandYMax = s.CandYMin = nan;
-  s.CandArea.fill(nan);
-  s.ClipArea.fill(nan);
   s.ContourArea = s.WorkArea = s.SegmentTerm = nan;
+  e.CandXMax = e.CandXMin = e.CandYMax = e.CandYMin = nan;
+  e.CandArea.fill(nan);
+  e.ClipArea.fill(nan);
 }
 
-/// The records, the memory and the rectangle a run left, as text, or its fault's.
-std::string RunOutcome(State& s, QuirkVariant* variant) {
+/// The records, the memory and the rectangle a run left, as text, or its fault's; with `spoiled`,
+/// on a state and a scratch spoilt first.
+std::string RunOutcome(State& s, QuirkVariant* variant, bool spoiled) {
   RunContext run = CalculateRun(s);
   run.Variant = variant;
+  if (spoiled) SpoilScratch(s, run.Scratch);
   const std::string fault = FaultText([&] {
     StartRun(s, run);
     IterateMoves(s, run);
@@ -184,13 +187,12 @@ TEST(EngineMemory, HoldsEverythingARunReadsBeforeItWritesIt) {
       auto s = FreshState();
       LoadFileContour(*s, c.points, c.step, 0.12);
       LeaveMemory(*s);
-      if (spoiled) SpoilScratch(*s);
       double graphArea = 0;
       QuirkVariant variant;
       variant.SkipZeroStartArea = c.variant == Variant::Picture;
       if (c.variant == Variant::Graph) variant.OwnContourArea = &graphArea;
       outcomes[spoiled ? 1 : 0] =
-          RunOutcome(*s, c.variant == Variant::Calculate ? nullptr : &variant);
+          RunOutcome(*s, c.variant == Variant::Calculate ? nullptr : &variant, spoiled);
     }
     EXPECT_EQ(outcomes[1], outcomes[0]) << c.name;
     EXPECT_EQ(outcomes[0].find("nan"), std::string::npos) << c.name << ": " << outcomes[0];
@@ -206,17 +208,17 @@ TEST(EvaluateCandidates, DiamondRecordTwo) {
   StartRun(*s, run);
   EvaluateCandidates(*s, run);
 
-  EXPECT_EQ(s->CandXMax, 1.75);
-  EXPECT_EQ(s->CandXMin, 0.25);
-  EXPECT_EQ(s->CandYMax, 1.75);
-  EXPECT_EQ(s->CandYMin, 0.25);
+  EXPECT_EQ(run.Scratch.CandXMax, 1.75);
+  EXPECT_EQ(run.Scratch.CandXMin, 0.25);
+  EXPECT_EQ(run.Scratch.CandYMax, 1.75);
+  EXPECT_EQ(run.Scratch.CandYMin, 0.25);
   const double clip[] = {2.28125, 1.78125, 1.78125, 2.28125, 0.09375, 0.40625, 0.40625, 0.09375};
   for (int k = 1; k <= 8; ++k)
-    EXPECT_EQ(s->ClipArea[k], clip[k - 1]) << "ClipArea " << k;
+    EXPECT_EQ(run.Scratch.ClipArea[k], clip[k - 1]) << "ClipArea " << k;
   const double error2[] = {39.0 / 112, 55.0 / 112, 55.0 / 112, 39.0 / 112};
   const double score[] = {26.0 / 7, 110.0 / 91, 110.0 / 91, 26.0 / 7};
   for (int j = 1; j <= 4; ++j) {
-    EXPECT_EQ(s->CandArea[j], 3.5) << j;
+    EXPECT_EQ(run.Scratch.CandArea[j], 3.5) << j;
     EXPECT_DOUBLE_EQ(s->StepError2[2][j], error2[j - 1]) << j;
     EXPECT_EQ(s->StepCutArea[2][j], clip[4 + j - 1]) << j;
     EXPECT_DOUBLE_EQ(s->EdgeScore[j], score[j - 1]) << j;
@@ -239,7 +241,7 @@ TEST(EvaluateCandidates, UnwrittenEntriesKeepTheirValues) {
   s->EdgeScore = {0, 7, 7, 7, 7};
   EvaluateCandidates(*s, run);
   for (int j = 1; j <= 4; ++j) {
-    EXPECT_EQ(s->CandArea[j], 0) << j;
+    EXPECT_EQ(run.Scratch.CandArea[j], 0) << j;
     EXPECT_EQ(s->StepError2[2][j], 0.5 + j) << j;
   }
 
@@ -250,7 +252,7 @@ TEST(EvaluateCandidates, UnwrittenEntriesKeepTheirValues) {
   RunContext run2 = CalculateRun(*t);
   StartRun(*t, run2);
   EvaluateCandidates(*t, run2);
-  EXPECT_EQ(t->ClipArea[5], 0);
+  EXPECT_EQ(run2.Scratch.ClipArea[5], 0);
   EXPECT_EQ(t->StepCutArea[2][1], 0);
   EXPECT_EQ(t->EdgeScore[1], 11);
 }
