@@ -1,7 +1,7 @@
 #pragma once
 
 // The runs whose windows the drawing part replays (the picture window in the input's own frame,
-// the graph window): the windows replay Calculate's run on the state it left, so these runs are
+// the graph window): the windows replay Calculate's run on the memory it left, so these runs are
 // Calculate's on the windows' memory, as the main window runs them, held here as a handle whose
 // engine values alone the runs read. Every other run is the value API's.
 

@@ -38,7 +38,7 @@ class DrawingSession {
   virtual ~DrawingSession() = default;
   /// The frontier plot, its texts in `language`.
   virtual std::string FrontierPlotPng(const FrontierPlotData& data, PlotLanguage language) = 0;
-  /// The picture window's activation on `run`, the state that Calculate left on `form`'s
+  /// The picture window's activation on `run`, the windows' memory that Calculate left on `form`'s
   /// inputs, as its 850 × 850 bitmap: `moves` answers its question, `best` is drawn over it in
   /// green. In file mode the replay takes `contour`, the points the run took as they stand in
   /// the input (null in ellipse mode); `shiftToAxes`: the run took them from the axes.

@@ -23,7 +23,7 @@ Extended SquareRoot(Extended value) {
   return std::sqrt(value);
 }
 
-/// Where the sampled points go: the state's arrays, grown as the points come (a state made
+/// Where the sampled points go: the contour's arrays, grown as the points come (a contour made
 /// with room for them all never grows), with the fault of a point beyond the capacity. One
 /// comparison per point, as the capacity's check alone was.
 class PointSink {

@@ -93,7 +93,7 @@ std::unique_ptr<EngineRun> StateHolding(const std::vector<Point>& points, int re
   return state;
 }
 
-/// Shifts the state's points as the contour reader does (always, with `toAxes`) and adds what
+/// Shifts the contour's points as the contour reader does (always, with `toAxes`) and adds what
 /// it subtracted to `shiftX` and `shiftY`.
 void PlaceAsFile(EngineRun& state, bool toAxes, double& shiftX, double& shiftY) {
   double movedX = 0, movedY = 0;
@@ -164,7 +164,7 @@ class ContourMaker {
   }
 };
 
-/// Fills runs from the state their run left.
+/// Fills runs from the engine state and counters their run left.
 class RunMaker {
  public:
   static void Take(Run& run, const EngineState& state, const RunCounters& counters,
