@@ -57,8 +57,9 @@ class RunVariant {
   virtual void EdgeMoved(Edge edge);
 };
 
-/// Which counters and variant a run of the engine uses. Calculate counts in its RunCounters; the
-/// windows' replays count in counters of their own, with a variant of their own.
+/// Which counters and variant a run of the engine uses, and the run's own scratch. Calculate
+/// counts in its RunCounters; the windows' replays count in counters of their own, with a variant
+/// of their own.
 struct RunContext {
   ContourKind& SourceKind;
   int& StepCount;

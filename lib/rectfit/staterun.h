@@ -1,7 +1,7 @@
 #pragma once
 
-// The value API's bridge to the engine's state, for the layers that hold a state of their own
-// (the windows' memory): not part of the public header.
+// The value API's bridge to the engine's state, for the layers that hold one of their own (the
+// windows' memory holds it with Calculate's counters): not part of the public header.
 
 #include <optional>
 #include <vector>
@@ -21,8 +21,8 @@ struct EngineRun : EngineState, RunCounters {
 
 /// The Run that a finished Calculate run left in `state` and `counters`, its rectangles moved back
 /// by `shiftX` and `shiftY` into the input's frame; `shown` are the run's results. FindFrontier on
-/// it continues the run as on a fresh state (not with what earlier runs left in the windows' one
-/// beyond its records: LatticeStudy of report/ works on that state itself).
+/// it continues the run on a fresh EngineMemory holding the run's records (not with what earlier
+/// runs left in the windows' memory beyond them: LatticeStudy of report/ works on that itself).
 Run RunOfState(const EngineState& state, const RunCounters& counters, const Results& shown,
                double shiftX, double shiftY);
 
