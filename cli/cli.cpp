@@ -179,7 +179,7 @@ class ContourRun {
     if (options_ != nullptr && options_->frame.Best()) SearchOrientation();
     if (inputs_.Angle != 0) TurnIntoFrame();
     const std::vector<Point>* points = Contour();
-    run_ = replay_ ? replay_->Calculate(points) : Approximate(points);
+    run_ = replay_ ? Replay(points) : Approximate(points);
     if (input_ && input_->InDegrees())
       run_.Warnings.push_back({WarningKind::GeographicCrs, Estimate::None, {}});
   }
@@ -242,6 +242,14 @@ class ContourRun {
       return rectfit::Approximate(*shape, params, inputs_.Layout.Part);
     }
     return rectfit::Approximate(*points, params);
+  }
+
+  /// The windows' run on `points`, of the whole shape as the value API's run is.
+  rectfit::Run Replay(const std::vector<Point>* points) {
+    if (points == nullptr) return replay_->Calculate(nullptr);
+    const std::optional<Shape> shape = WholeShape();
+    if (!shape) return replay_->Calculate(points);
+    return replay_->Calculate(points, &*shape, inputs_.Layout.Part.value_or(LargestPartOf(*shape)));
   }
 
   /// The input's whole shape, as it was read, when it is valid, has more rings than the one the
