@@ -4,9 +4,7 @@
 #include <optional>
 
 #include "app/cancellablesearch.h"
-#include "checks/runboxes.h"
 #include "draw/surface.h"
-#include "geometry/exact.h"
 #include "picture/drawpicture.h"
 #include "report/latticestudy.h"
 
@@ -30,17 +28,17 @@ class NoQuestionDialogs : public Dialogs {
 
 }  // namespace
 
-QImage BestRectanglePicture(const State& run, bool shiftToAxes, const FormInputs& form,
-                            Dialogs& dialogs) {
+QImage BestRectanglePicture(const State& run, const StudiedShape& shape, bool shiftToAxes,
+                            const FormInputs& form, Dialogs& dialogs) {
   DrawingSurface surface(PictureSize, PictureSize);
-  DrawBestPicture(run, shiftToAxes, form, dialogs, surface);
+  DrawBestPicture(run, shape, shiftToAxes, form, dialogs, surface);
   return surface.Image();
 }
 
-std::optional<LatticeRectangle> DrawBestPicture(const State& run, bool shiftToAxes,
-                                                const FormInputs& form, Dialogs& dialogs,
-                                                DrawingSurface& surface) {
-  const LatticeStudy study(run, ContourPolygonOf(run), run.Step, {}, CancellableSearch());
+std::optional<LatticeRectangle> DrawBestPicture(const State& run, const StudiedShape& shape,
+                                                bool shiftToAxes, const FormInputs& form,
+                                                Dialogs& dialogs, DrawingSurface& surface) {
+  const LatticeStudy study(run, shape, run.Step, {}, CancellableSearch());
   // The replay works on a copy, so the window's state stays as the run left it.
   auto picture = std::make_unique<State>(run);
   NoQuestionDialogs quiet(dialogs);

@@ -369,7 +369,8 @@ TEST(Warnings, TheLinesOffersGiveTheBestRectangleAndTheRunFromTheAxes) {
   w.form.ShowBest = [&](const State& run, bool shiftToAxes) {
     ++pictures;
     fromAxes = shiftToAxes;
-    shown = BestRectanglePicture(run, shiftToAxes, w.form, w.dialogs);
+    shown = BestRectanglePicture(run, StudiedShapeOf(run, w.form.Details()), shiftToAxes, w.form,
+                                 w.dialogs);
   };
   w.Click("RadioButton2");
   ClickOpen(file)(w);
