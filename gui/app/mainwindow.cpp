@@ -336,12 +336,16 @@ struct CalculateJob {
       // At an angle the contour's points, as they stand, are turned into the frame and then
       // run as a file's, as rectfit-cli's --angle runs them.
       if (Form.RadioButton1) Form.ShowSaveButton();
-      turned = TurnedContour(Form, Angle, [this] { FileRead = true; });
+      turned = TurnedContour(
+          Form, Angle, [this] { FileRead = true; }, &InDegrees);
       Form.RadioButton1 = false;
       read.ShiftToAxes = Form.FromAxes;
     }
     Shape readShape;
-    if (!turned) read.WholeShape = &readShape;
+    if (!turned) {
+      read.WholeShape = &readShape;
+      read.InDegrees = &InDegrees;
+    }
     const Results shown = Calculate(*Copy, Form, read, turned ? &*turned : nullptr);
     const std::optional<Shape> whole = WholeShapeOf(readShape);
     // The exact figures and the best rectangles are of the whole shape, its lattice from the
@@ -354,6 +358,8 @@ struct CalculateJob {
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
     Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value(), ShiftX, ShiftY});
     if (whole) Warnings.push_back(PartOfShapeWarning(*whole));
+    // GeoJSON is longitude and latitude unless it says otherwise: its areas are square degrees.
+    if (InDegrees) Warnings.push_back({WarningKind::GeographicCrs, Estimate::None, {}});
   }
 
   std::unique_ptr<State> Copy;
@@ -364,7 +370,8 @@ struct CalculateJob {
   ExactErrors Exact;
   std::vector<RunWarning> Warnings;
   double ShiftX = 0, ShiftY = 0;
-  bool FileRead = false;  // the contour file was opened
+  bool FileRead = false;   // the contour file was opened
+  bool InDegrees = false;  // a GeoJSON file in longitude and latitude
   bool HasPolygon = false;
 
   /// Whether a best rectangle exists: the starting rectangle holds the whole contour, so its

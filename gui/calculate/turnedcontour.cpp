@@ -7,12 +7,14 @@
 
 namespace rectfit {
 
-Ring ContourAsItStands(const FormInputs& form, const std::function<void()>& onOpened) {
+Ring ContourAsItStands(const FormInputs& form, const std::function<void()>& onOpened,
+                       bool* inDegrees) {
   State read;
   int counter = 1;
   ContourReadOptions asRead;
   asRead.AsRead = true;
   asRead.OnOpened = onOpened;
+  asRead.InDegrees = inDegrees;
   RebuildContour(read, form, counter, asRead);
   Ring contour;
   contour.reserve(static_cast<std::size_t>(read.PointCount));
@@ -35,8 +37,10 @@ Ring TurnedIntoFrame(const Ring& contour, double degrees, bool closed) {
   return turned;
 }
 
-Ring TurnedContour(const FormInputs& form, double degrees, const std::function<void()>& onOpened) {
-  return TurnedIntoFrame(ContourAsItStands(form, onOpened), degrees, form.EllipseSelected());
+Ring TurnedContour(const FormInputs& form, double degrees, const std::function<void()>& onOpened,
+                   bool* inDegrees) {
+  return TurnedIntoFrame(ContourAsItStands(form, onOpened, inDegrees), degrees,
+                         form.EllipseSelected());
 }
 
 }  // namespace rectfit

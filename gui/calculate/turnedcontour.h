@@ -9,16 +9,19 @@
 namespace rectfit {
 
 /// The contour of the form's inputs as it stands: the ellipse sampled, the file read without a
-/// shift. `onOpened` is called once the file is open.
-Ring ContourAsItStands(const FormInputs& form, const std::function<void()>& onOpened);
+/// shift. `onOpened` is called once the file is open; `inDegrees`, when given, is set as the
+/// reader's option of that name sets it.
+Ring ContourAsItStands(const FormInputs& form, const std::function<void()>& onOpened,
+                       bool* inDegrees = nullptr);
 
 /// `contour` with each point turned by -`degrees` about the origin, into the frame a run at
 /// that angle takes; a sampled ellipse (`closed`) stays closed.
 Ring TurnedIntoFrame(const Ring& contour, double degrees, bool closed);
 
 /// The contour of the form's inputs turned into the frame of `degrees`, as a run at that angle
-/// takes it.
-Ring TurnedContour(const FormInputs& form, double degrees, const std::function<void()>& onOpened);
+/// takes it; `inDegrees` as ContourAsItStands sets it.
+Ring TurnedContour(const FormInputs& form, double degrees, const std::function<void()>& onOpened,
+                   bool* inDegrees = nullptr);
 
 /// The form's inputs with the contour taken from points held for the file, whatever the mode,
 /// for a run on a turned contour; its results are not shown.
