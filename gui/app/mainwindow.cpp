@@ -332,27 +332,29 @@ struct CalculateJob {
     read.ShiftY = &ShiftY;
     read.OnOpened = [this] { FileRead = true; };
     std::optional<Ring> turned;
+    Shape readShape;
     if (Angle != 0) {
       // At an angle the contour's points, as they stand, are turned into the frame and then
       // run as a file's, as rectfit-cli's --angle runs them.
       if (Form.RadioButton1) Form.ShowSaveButton();
-      turned = TurnedContour(
-          Form, Angle, [this] { FileRead = true; }, &InDegrees);
+      turned = TurnedContour(Form, Angle, [this] { FileRead = true; }, {&readShape, &InDegrees});
       Form.RadioButton1 = false;
       read.ShiftToAxes = Form.FromAxes;
-    }
-    Shape readShape;
-    if (!turned) {
+    } else {
       read.WholeShape = &readShape;
       read.InDegrees = &InDegrees;
     }
     const Results shown = Calculate(*Copy, Form, read, turned ? &*turned : nullptr);
-    const std::optional<Shape> whole = WholeShapeOf(readShape);
+    const std::optional<Shape> asRead = WholeShapeOf(readShape);
+    // At an angle the whole shape turns into the frame with its ring.
+    const std::optional<Shape> whole =
+        asRead && Angle != 0 ? WholeShapeOf(IntoFrame(*asRead, RotationOf(Angle))) : asRead;
     // The exact figures and the best rectangles are of the whole shape, its lattice from the
     // shape's bounding box, in the run's frame.
     Studied = std::make_shared<const StudiedShape>(
         whole ? StudiedWholeShapeOf(*whole, ShiftX, ShiftY) : StudiedContourOf(*Copy));
-    if (whole) WholeShape = std::make_shared<const Shape>(*whole);
+    // The best orientation turns the shape as the file has it.
+    if (whole) WholeShape = std::make_shared<const Shape>(*asRead);
     const std::optional<ContourPolygon>& polygon = Studied->Polygon;
     HasPolygon = polygon.has_value();
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));

@@ -8,13 +8,14 @@
 namespace rectfit {
 
 Ring ContourAsItStands(const FormInputs& form, const std::function<void()>& onOpened,
-                       bool* inDegrees) {
+                       const ReadExtras& extras) {
   State read;
   int counter = 1;
   ContourReadOptions asRead;
   asRead.AsRead = true;
   asRead.OnOpened = onOpened;
-  asRead.InDegrees = inDegrees;
+  asRead.WholeShape = extras.WholeShape;
+  asRead.InDegrees = extras.InDegrees;
   RebuildContour(read, form, counter, asRead);
   Ring contour;
   contour.reserve(static_cast<std::size_t>(read.PointCount));
@@ -38,8 +39,8 @@ Ring TurnedIntoFrame(const Ring& contour, double degrees, bool closed) {
 }
 
 Ring TurnedContour(const FormInputs& form, double degrees, const std::function<void()>& onOpened,
-                   bool* inDegrees) {
-  return TurnedIntoFrame(ContourAsItStands(form, onOpened, inDegrees), degrees,
+                   const ReadExtras& extras) {
+  return TurnedIntoFrame(ContourAsItStands(form, onOpened, extras), degrees,
                          form.EllipseSelected());
 }
 

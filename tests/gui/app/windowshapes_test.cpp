@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,12 @@ QByteArray Bytes(const std::string& path) {
 /// A figure as the Russian window writes it.
 std::string Shown(const json& value) {
   return FormatGeneral(value.get<double>(), ",");
+}
+
+/// An exact figure of the JSON, absent where it is null.
+std::optional<double> Figure(const json& value) {
+  if (value.is_null()) return std::nullopt;
+  return value.get<double>();
 }
 
 std::string BoxText(const json& box) {
@@ -206,6 +216,10 @@ TEST(WindowShapes, TheBestOrientationTurnsTheWholeShape) {
     ASSERT_EQ(cli.code, 0) << cli.err;
     const json optimum = json::parse(cli.out)["optimum"];
     const std::string angle = optimum.contains("angle") ? Shown(optimum["angle"]) : "0";
+    // The file run alone finds the same: its shape turned whole, then the run at the angle.
+    const json single = CliJson(file, {"--optimum", "--orientation", "best"});
+    EXPECT_EQ(Shown(single["orientation"]["angle"]), angle);
+    EXPECT_EQ(FiguresLine(single["optimum"]), FiguresLine(optimum));
     const std::string shown = c.w.dialogs.Questions()[0];
     EXPECT_TRUE(shown.starts_with("Лучшая ориентация: " + angle + "° (углов: ")) << shown;
     EXPECT_NE(shown.find(")\n" + FiguresLine(optimum) + "\n"), std::string::npos) << shown;
@@ -215,6 +229,48 @@ TEST(WindowShapes, TheBestOrientationTurnsTheWholeShape) {
                 std::string::npos)
           << shown;
     }
+  }
+}
+
+TEST(WindowShapes, ARunAtAnAngleTurnsTheWholeShape) {
+  // At an angle the window once turned the greedy's ring alone: the hole and the other parts
+  // were gone from the exact figures, the warnings and the best rectangle.
+  const double angles[] = {30, -20, 12.5};
+  for (std::size_t i = 0; i < std::size(Files); ++i) {
+    const ShapeFile& row = Files[i];
+    SCOPED_TRACE(row.name);
+    const TempFolder folder;
+    const std::string file = folder.Write(row.file, row.text);
+    Calculated c(file);
+    c.w.form.RunAtAngle(angles[i]);
+    const json cli = CliJson(file, {"--angle", FormatGeneral(angles[i], ","), "--optimum"});
+    const ExactErrors& exact = c.w.form.Details().Exact;
+    EXPECT_EQ(exact.Type1, Figure(cli["exact_type1"]));
+    EXPECT_EQ(exact.Type2, Figure(cli["exact_type2"]));
+    std::vector<std::string> codes;
+    for (const RunWarning& warning : c.w.form.Warnings())
+      codes.emplace_back(warning.Code());
+    std::vector<std::string> cliCodes;
+    for (const json& warning : cli["warnings"])
+      cliCodes.push_back(warning["code"].get<std::string>());
+    EXPECT_EQ(codes, cliCodes);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "part-of-shape"), codes.end());
+    QTest::keyClick(&c.w.form, Qt::Key_I, Qt::ControlModifier);
+    ASSERT_EQ(c.w.dialogs.Messages().size(), 1U);
+    const std::string shown = c.w.dialogs.Messages()[0];
+    EXPECT_NE(shown.find("\nЛучший прямоугольник: " + BoxText(cli["optimum"]["rectangle"]) + "\n" +
+                         FiguresLine(cli["optimum"])),
+              std::string::npos)
+        << shown;
+    // The best orientation turns the shape as the file has it, whatever the run's angle.
+    c.w.dialogs.YesNoAnswers = {false};
+    QTest::keyClick(&c.w.form, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(c.w.dialogs.Questions().size(), 1U);
+    const json best = CliJson(file, {"--optimum", "--orientation", "best"});
+    EXPECT_TRUE(c.w.dialogs.Questions()[0].starts_with(
+        "Лучшая ориентация: " + Shown(best["orientation"]["angle"]) + "° (углов: " +
+        best["orientation"]["angles_tried"].dump() + ")\n" + FiguresLine(best["optimum"])))
+        << c.w.dialogs.Questions()[0];
   }
 }
 
