@@ -6,6 +6,7 @@
 #include "app/cancellablesearch.h"
 #include "draw/surface.h"
 #include "picture/drawpicture.h"
+#include "picture/turnedpicture.h"
 #include "report/latticestudy.h"
 
 namespace rectfit {
@@ -42,6 +43,14 @@ std::optional<LatticeRectangle> DrawBestPicture(const State& run, const StudiedS
   // The replay works on a copy, so the window's state stays as the run left it.
   auto picture = std::make_unique<State>(run);
   NoQuestionDialogs quiet(dialogs);
+  if (form.RunAngle() != 0) {
+    // A turned frame's picture is in the input's coordinates, the best rectangle turned with the
+    // greedy's, as rectfit-cli --picture --optimum --angle draws it.
+    std::optional<Box> best;
+    if (study.Best()) best = study.Best()->Rectangle;
+    DrawTurnedRun(*picture, form, quiet, surface, best);
+    return study.Best();
+  }
   Viewport view;
   DrawPicture(*picture, view, form, quiet, surface, shiftToAxes);
   // The replay works in the run's frame, so the rectangle is drawn as found.

@@ -262,6 +262,18 @@ TEST(WindowShapes, ARunAtAnAngleTurnsTheWholeShape) {
                          FiguresLine(cli["optimum"])),
               std::string::npos)
         << shown;
+    // The best rectangle's picture is the turned one, in the file's coordinates.
+    BestRectangleWindow window(*c.w.state, c.w.form, c.w.dialogs);
+    ShowActive(window);
+    QTRY_VERIFY(!window.FiguresText().isEmpty());
+    c.w.dialogs.SaveImageAnswers.push_back(folder.File("best.png"));
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(
+        Bytes(folder.File("best.png")),
+        CliFile(folder, file, {"--angle", FormatGeneral(angles[i], ","), "--optimum", "--picture"},
+                "cli.png"));
+    window.close();
+    ShowActive(c.w.form);
     // The best orientation turns the shape as the file has it, whatever the run's angle.
     c.w.dialogs.YesNoAnswers = {false};
     QTest::keyClick(&c.w.form, Qt::Key_O, Qt::ControlModifier);
