@@ -4,6 +4,7 @@
 
 #include "checks/runboxes.h"
 #include "checks/runwarnings.h"
+#include "geometry/shape.h"
 #include "rectfit/staterun.h"
 
 namespace rectfit {
@@ -22,7 +23,21 @@ ReplayedRun::ReplayedRun(const NumberLocale& locale, const RunInputs& inputs)
   }
 }
 
-Run ReplayedRun::Calculate(const std::vector<Point>* points) {
+namespace {
+
+/// The shape's chain moved as the reader moved its ring.
+std::vector<Point> ShiftedChain(const Shape& shape, double shiftX, double shiftY) {
+  std::vector<Point> chain = ChainOf(shape);
+  for (Point& corner : chain) {
+    if (shiftX != 0) corner.X -= shiftX;
+    if (shiftY != 0) corner.Y -= shiftY;
+  }
+  return chain;
+}
+
+}  // namespace
+
+Run ReplayedRun::Calculate(const std::vector<Point>* points, const Shape* whole, std::size_t part) {
   if (points != nullptr) form_.RadioButton1 = false;
   double shiftX = 0, shiftY = 0;
   ContourReadOptions read;
@@ -32,11 +47,19 @@ Run ReplayedRun::Calculate(const std::vector<Point>* points) {
   const Results figures = rectfit::Calculate(state_.Memory(), form_, read, points);
   const EngineState& engine = state_.Engine();
   const RunCounters& counters = state_.Counters();
-  const std::optional<ContourPolygon> polygon = ContourPolygonOf(engine);
   Run run = RunOfState(engine, counters, figures, shiftX, shiftY);
-  GivePolygon(run, polygon);
+  if (whole != nullptr) {
+    GiveWholeShape(run, ShiftedChain(*whole, shiftX, shiftY));
+  } else {
+    GivePolygon(run, ContourPolygonOf(engine));
+  }
   run.Warnings = CheckRun({engine, engine.MinError2, counters.SourceKind, figures, run.FinalExact(),
-                           polygon.has_value(), shiftX, shiftY});
+                           run.Polygon().has_value(), shiftX, shiftY});
+  if (whole != nullptr)
+    run.Warnings.push_back({WarningKind::PartOfShape,
+                            Estimate::None,
+                            {static_cast<double>(part), static_cast<double>(whole->Parts.size()),
+                             static_cast<double>(RingCountOf(*whole))}});
   return run;
 }
 

@@ -43,8 +43,8 @@ void DrawTurnedPicture(const std::vector<Point>& contour,
   }
 }
 
-void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs,
-                   DrawingSurface& surface) {
+void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface,
+                   const std::optional<Box>& best) {
   const bool moves = dialogs.AskYesNo(std::string(StepQuestion));
   const double degrees = form.RunAngle();
   // The contour is read as it stands before the run, as rectfit-cli turns it.
@@ -61,7 +61,7 @@ void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs,
       contour,
       TurnedRectangles(degrees,
                        RecordBoxes(StartBox(state), state.ChosenEdge, state.Step, state.StepCount),
-                       std::nullopt, shiftX, shiftY, moves),
+                       best, shiftX, shiftY, moves),
       dialogs, surface);
 }
 

@@ -22,6 +22,9 @@ struct ContourReadOptions {
   /// Set to the whole shape read by a reader of shapes (WKT, GeoJSON, CSV), so that one read
   /// gives the run its ring and the exact figures their shape; left alone for a contour file.
   Shape* WholeShape = nullptr;
+  /// Set to whether a GeoJSON file's coordinates are longitude and latitude in degrees
+  /// (GeoJsonInDegrees), false for the other formats; left alone for a contour file.
+  bool* InDegrees = nullptr;
 };
 
 /// Reads a contour text file into the contour arrays, shifts it onto the axes where a minimum is

@@ -443,6 +443,10 @@ Run RunOfState(const EngineState& state, const RunCounters& counters, const Resu
   return run;
 }
 
+void GiveWholeShape(Run& run, std::vector<Point> chain) {
+  RunMaker::TakeShape(run, std::move(chain));
+}
+
 void GivePolygon(const Run& run, const std::optional<ContourPolygon>& polygon) {
   ExactCache& cache = RunMaker::Cache(run);
   cache.PolygonDone([&cache, &polygon] { cache.Polygon = polygon; });

@@ -26,6 +26,11 @@ struct EngineRun : EngineState, RunCounters {
 Run RunOfState(const EngineState& state, const RunCounters& counters, const Results& shown,
                double shiftX, double shiftY);
 
+/// Gives `run`, made by RunOfState on one ring of a shape, the whole shape's chain (ChainOf) in
+/// the run's frame, before anything was measured: its exact figures and optima are then the
+/// shape's, the lattice from the shape's bounding box, as Approximate on the shape gives them.
+void GiveWholeShape(Run& run, std::vector<Point> chain);
+
 /// Gives `run` the polygon of its contour, made already (as MakeContourPolygon of its points),
 /// so that it is not made again; no effect once the run has one.
 void GivePolygon(const Run& run, const std::optional<ContourPolygon>& polygon);
