@@ -353,6 +353,13 @@ namespace {
 /// A densified contour's longest segment, as a share of the step.
 constexpr double DensifyShare = 0.25;
 
+/// The state of a run on `points`, densified first when the run asks for it. (A conditional
+/// between the densified points and `points` would copy `points` when they are taken as they are.)
+std::unique_ptr<State> RunStateOf(const std::vector<Point>& points, const RunParams& params) {
+  if (!params.Densify) return StateHolding(points, CapacityFor(0).Records);
+  return StateHolding(Densified(points, params.Step * DensifyShare), CapacityFor(0).Records);
+}
+
 /// What a run on one ring of a shape adds: the shape's chain in the run's frame, and the
 /// warning's figures.
 struct ShapeOfRun {
@@ -408,9 +415,7 @@ bool RunsPointsAsGiven(const Contour& contour, const RunParams& params) {
 /// The run on `contour`; `given`, when the run takes its points as they are, holds them for the
 /// run to keep as its contour.
 Run ApproximateContour(const Contour& contour, const RunParams& params, std::vector<Point>* given) {
-  std::unique_ptr<State> state = StateHolding(
-      params.Densify ? Densified(contour.Points(), params.Step * DensifyShare) : contour.Points(),
-      CapacityFor(0).Records);
+  std::unique_ptr<State> state = RunStateOf(contour.Points(), params);
   State& s = *state;
   const bool handedIn = contour.Kind() == ContourKind::Points;
   s.SourceKind = contour.Kind();
@@ -438,9 +443,7 @@ Run Approximate(Contour&& contour, const RunParams& params) {
 }
 
 Run Approximate(const std::vector<Point>& points, const RunParams& params) {
-  std::unique_ptr<State> state =
-      StateHolding(params.Densify ? Densified(points, params.Step * DensifyShare) : points,
-                   CapacityFor(0).Records);
+  std::unique_ptr<State> state = RunStateOf(points, params);
   state->SourceKind = ContourKind::Points;
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
@@ -454,9 +457,7 @@ Run Approximate(const Shape& shape, const RunParams& params, std::optional<std::
     RaiseFault("The shape has no part " + std::to_string(chosen) + " (it has " +
                std::to_string(shape.Parts.size()) + ")");
   const Ring& given = shape.Parts[chosen].Exterior;
-  std::unique_ptr<State> state =
-      StateHolding(params.Densify ? Densified(given, params.Step * DensifyShare) : given,
-                   CapacityFor(0).Records);
+  std::unique_ptr<State> state = RunStateOf(given, params);
   state->SourceKind = ContourKind::Points;
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
