@@ -66,7 +66,8 @@ void PrepareHeapForRuns() {
   if (probe == nullptr) return;
   const auto top = reinterpret_cast<std::uintptr_t>(probe);
   std::free(probe);
-  const std::uintptr_t from = RoundedUp(top);
+  // Past the probe's end too, where the allocator wrote the top's header after it.
+  const std::uintptr_t from = RoundedUp(top + TopProbe + ChunkHeader);
   if (from - top > ChunkHeader) heapBelowLargePages = allocate(from - top - ChunkHeader);
   // The heap grown over the large pages, which nothing has touched yet: the allocator writes
   // only its headers, below `from` and at the span's end.
