@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "core/forminputs.h"
+#include "core/point.h"
 #include "core/state.h"
 
 namespace rectfit {
@@ -13,5 +16,9 @@ void GenerateEllipse(State& state, const FormInputs& form, int& k);
 
 /// GenerateEllipse on the numbers a, b and n themselves.
 void SampleEllipse(State& state, double a, double b, double n, int& k);
+
+/// The points SampleEllipse samples, into a vector of their own with room for `expected`, with the
+/// same faults: a contour's points sampled once, with no state between.
+std::vector<Point> SampleEllipsePoints(double a, double b, double n, int expected);
 
 }  // namespace rectfit
