@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "core/contourpoints.h"
 #include "core/forminputs.h"
+#include "core/point.h"
 
 namespace rectfit {
 
@@ -13,5 +16,9 @@ void GenerateEllipse(LoadedContour& state, const FormInputs& form, int& k);
 
 /// GenerateEllipse on the numbers a, b and n themselves.
 void SampleEllipse(LoadedContour& state, double a, double b, double n, int& k);
+
+/// The points SampleEllipse samples, into a vector of their own with room for `expected`, with the
+/// same faults: a contour's points sampled once, with no state between.
+std::vector<Point> SampleEllipsePoints(double a, double b, double n, int expected);
 
 }  // namespace rectfit

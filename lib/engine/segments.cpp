@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/band.h"
+
 namespace rectfit {
 
 void Extents::Resize(int count, int padding) {
@@ -90,10 +92,14 @@ void PrepareSegments(const EngineState& state, bool signedTerms, SegmentCache& c
   cache.PartExtents.Resize(cache.Parts, PartsPerBlock);
   const std::size_t paddedBlocks = cache.BlockExtents.Finite.size();
   const std::size_t paddedParts = cache.PartExtents.Finite.size();
-  for (auto& band : cache.Bands) {
+  for (std::size_t k = 0; k < cache.Bands.size(); ++k) {
+    BandBlocks& band = cache.Bands[k];
     // Nothing is inside yet: a block or part holds a sum only once this run has summed it.
     band.Inside.assign(paddedBlocks, 0);
     band.Blocks.resize(blocks);
+    band.InBand.resize(paddedBlocks);
+    // A strip keeps only its blocks' sums (SumStrip); entry 0 stands for no band.
+    if (k == 0 || IsStrip(static_cast<Band>(k))) continue;
     band.PartInside.assign(paddedParts, 0);
     band.Parts.resize(parts);
     band.PartsKept.assign(blocks, 0);
@@ -107,7 +113,6 @@ void PrepareSegments(const EngineState& state, bool signedTerms, SegmentCache& c
     band.SlotPart.reserve(KeptTermParts);
     band.InsideNow.resize(paddedBlocks);
     band.Changed.resize(paddedBlocks);
-    band.InBand.resize(paddedBlocks);
   }
   for (auto& shared : cache.Shared)
     shared.resize(parts);

@@ -139,7 +139,7 @@ struct SegmentCache {
   /// Width and height, negated when the sign rule makes the segment count backwards.
   std::vector<double> SignedWidth, SignedHeight;
   Extents BlockExtents, PartExtents;
-  /// Per band k = 1..8.
+  /// Per band k = 1..8; a strip's (5..8) has only Inside, Blocks and InBand.
   std::array<BandBlocks, 9> Bands;
   /// Per part and per block, the last units shared by a vertical band [1] and a horizontal
   /// one [0].

@@ -162,13 +162,26 @@ class ContourMaker {
     contour.shiftY_ = shiftY;
     return contour;
   }
+  /// The sampled ellipse of semi-axes a and b, its starting rectangle [−a, a] × [−b, b].
+  /// The contour's points, for a run that takes them over.
+  static std::vector<Point>& Points(Contour& contour) { return contour.points_; }
+  static Contour Sampled(std::vector<Point> points, double a, double b) {
+    Contour contour;
+    contour.kind_ = ContourKind::Ellipse;
+    contour.points_ = std::move(points);
+    contour.start_ = Box{-a, a, -b, b};
+    return contour;
+  }
 };
 
 /// Fills runs from the engine state and counters their run left.
 class RunMaker {
  public:
+  /// `contour`, when given, is the state's points already as the run's contour: moved in, not
+  /// copied.
   static void Take(Run& run, const EngineState& state, const RunCounters& counters,
-                   const Results& shown, double shiftX, double shiftY) {
+                   const Results& shown, double shiftX, double shiftY,
+                   std::vector<Point>* contour = nullptr) {
     run.Points = state.PointCount;
     run.ContourArea = state.ContourArea;
     run.StartError2 = state.StepError2[1][1];
@@ -179,7 +192,7 @@ class RunMaker {
     run.Final = CurrentBox(state);
     run.ShiftX = shiftX;
     run.ShiftY = shiftY;
-    run.contour_ = PointsOf(state);
+    run.contour_ = contour != nullptr ? std::move(*contour) : PointsOf(state);
     run.engineKnown_ = true;
     run.sourceKind_ = counters.SourceKind;
     for (int j = 1; j <= 4; ++j)
@@ -261,10 +274,7 @@ class RunMaker {
 };
 
 Contour Contour::Ellipse(double a, double b, double n) {
-  LoadedContour state(EllipsePointsFor(n));
-  int counter = 0;
-  SampleEllipse(state, a, b, n, counter);
-  return ContourMaker::From(state, ContourKind::Ellipse, 0, 0);
+  return ContourMaker::Sampled(SampleEllipsePoints(a, b, n, EllipsePointsFor(n)), a, b);
 }
 
 Contour Contour::FromFile(const std::string& fileName, const ContourLayout& layout,
@@ -343,6 +353,13 @@ namespace {
 /// A densified contour's longest segment, as a share of the step.
 constexpr double DensifyShare = 0.25;
 
+/// The state of a run on `points`, densified first when the run asks for it. (A conditional
+/// between the densified points and `points` would copy `points` when they are taken as they are.)
+std::unique_ptr<EngineRun> RunStateOf(const std::vector<Point>& points, const RunParams& params) {
+  if (!params.Densify) return StateHolding(points, CapacityFor(0).Records);
+  return StateHolding(Densified(points, params.Step * DensifyShare), CapacityFor(0).Records);
+}
+
 /// What a run on one ring of a shape adds: the shape's chain in the run's frame, and the
 /// warning's figures.
 struct ShapeOfRun {
@@ -350,9 +367,10 @@ struct ShapeOfRun {
   std::vector<double> Figures;
 };
 
-/// The run of a state holding its contour, placed and ready, and what the shifts subtracted.
+/// The run of a state holding its contour, placed and ready, and what the shifts subtracted;
+/// `contour`, when given, holds the state's points as they are, for the run to keep.
 Run RunOn(EngineRun& s, const RunParams& params, double shiftX, double shiftY,
-          ShapeOfRun* shape = nullptr) {
+          ShapeOfRun* shape = nullptr, std::vector<Point>* contour = nullptr) {
   s.MinError2 = params.Threshold;
   s.Step = params.Step;
   RunContext context = CalculateRun(s);
@@ -365,7 +383,7 @@ Run RunOn(EngineRun& s, const RunParams& params, double shiftX, double shiftY,
     RaiseFault(RunFaultMessage(fault.what(), s, s.SourceKind));
   }
   Run run;
-  RunMaker::Take(run, s, s, shown, shiftX, shiftY);
+  RunMaker::Take(run, s, s, shown, shiftX, shiftY, contour);
   if (shape != nullptr) RunMaker::TakeShape(run, std::move(shape->Chain));
   // Simple means a polygon was made, as the windows' check has it: a simple polygon whose area
   // overflows has no exact type I error, yet is simple all the same.
@@ -388,10 +406,17 @@ std::vector<Point> ShiftedChain(const Shape& shape, double shiftX, double shiftY
 
 }  // namespace
 
-Run Approximate(const Contour& contour, const RunParams& params) {
-  std::unique_ptr<EngineRun> state = StateHolding(
-      params.Densify ? Densified(contour.Points(), params.Step * DensifyShare) : contour.Points(),
-      CapacityFor(0).Records);
+namespace {
+
+/// Whether the run takes the contour's points as they are: not densified, not shifted again.
+bool RunsPointsAsGiven(const Contour& contour, const RunParams& params) {
+  return !params.Densify && !(contour.Kind() == ContourKind::Points && params.ShiftToAxes);
+}
+
+/// The run on `contour`; `given`, when the run takes its points as they are, holds them for the
+/// run to keep as its contour.
+Run ApproximateContour(const Contour& contour, const RunParams& params, std::vector<Point>* given) {
+  std::unique_ptr<EngineRun> state = RunStateOf(contour.Points(), params);
   EngineRun& s = *state;
   const bool handedIn = contour.Kind() == ContourKind::Points;
   s.SourceKind = contour.Kind();
@@ -402,13 +427,24 @@ Run Approximate(const Contour& contour, const RunParams& params) {
   s.BoxYMax = s.DataYMax = start.YMax;
   double shiftX = contour.ShiftX(), shiftY = contour.ShiftY();
   if (handedIn && params.ShiftToAxes) PlaceAsFile(s, true, shiftX, shiftY);
-  return RunOn(*state, params, shiftX, shiftY);
+  return RunOn(*state, params, shiftX, shiftY, nullptr, given);
+}
+
+}  // namespace
+
+Run Approximate(const Contour& contour, const RunParams& params) {
+  return ApproximateContour(contour, params, nullptr);
+}
+
+Run Approximate(Contour&& contour, const RunParams& params) {
+  // The state copies the points first; the run takes them over at its end.
+  return ApproximateContour(
+      contour, params,
+      RunsPointsAsGiven(contour, params) ? &ContourMaker::Points(contour) : nullptr);
 }
 
 Run Approximate(const std::vector<Point>& points, const RunParams& params) {
-  std::unique_ptr<EngineRun> state =
-      StateHolding(params.Densify ? Densified(points, params.Step * DensifyShare) : points,
-                   CapacityFor(0).Records);
+  std::unique_ptr<EngineRun> state = RunStateOf(points, params);
   state->SourceKind = ContourKind::Points;
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
@@ -422,9 +458,7 @@ Run Approximate(const Shape& shape, const RunParams& params, std::optional<std::
     RaiseFault("The shape has no part " + std::to_string(chosen) + " (it has " +
                std::to_string(shape.Parts.size()) + ")");
   const Ring& given = shape.Parts[chosen].Exterior;
-  std::unique_ptr<EngineRun> state =
-      StateHolding(params.Densify ? Densified(given, params.Step * DensifyShare) : given,
-                   CapacityFor(0).Records);
+  std::unique_ptr<EngineRun> state = RunStateOf(given, params);
   state->SourceKind = ContourKind::Points;
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);

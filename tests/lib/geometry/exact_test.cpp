@@ -323,6 +323,19 @@ Shape Heptagram(int skip) {
   return corners;
 }
 
+bool SameDoubles(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+void ExpectSamePolygon(const ContourPolygon& a, const ContourPolygon& b) {
+  EXPECT_TRUE(SameDoubles(a.X, b.X));
+  EXPECT_TRUE(SameDoubles(a.Y, b.Y));
+  EXPECT_TRUE(SameDoubles(a.FullTerm, b.FullTerm));
+  EXPECT_TRUE(SameDoubles(
+      {a.Bounds.XMin, a.Bounds.XMax, a.Bounds.YMin, a.Bounds.YMax, a.Area, a.Orientation},
+      {b.Bounds.XMin, b.Bounds.XMax, b.Bounds.YMin, b.Bounds.YMax, b.Area, b.Orientation}));
+}
+
 TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
   Shape crossedSpiral = Spiral(60);
   std::swap(crossedSpiral[1000], crossedSpiral[1001]);
@@ -368,6 +381,8 @@ TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
   for (const auto& c : cases) {
     const auto polygon = MakeContourPolygon(c.shape);
     EXPECT_EQ(polygon.has_value(), c.simple) << c.name;
+    // The polygon made from the points is the one of their distinct corners, bit for bit.
+    if (polygon) ExpectSamePolygon(*polygon, *PolygonOfSimpleCorners(DistinctCorners(c.shape)));
     const ExactErrors exact = ExactErrorsOf(polygon, {0, 1, 0, 1});
     EXPECT_EQ(exact.Type1.has_value(), c.simple) << c.name;
     EXPECT_EQ(exact.Type2.has_value(), c.simple) << c.name;

@@ -18,6 +18,7 @@
 #include "contour/contourfile.h"
 #include "contour/contourformat.h"
 #include "contour/contourformats.h"
+#include "contour/ellipse.h"
 #include "core/realformat.h"
 #include "io/fileerror.h"
 #include "rectfit/rectfit.h"
@@ -128,8 +129,42 @@ TEST(Approximate, EllipseGivesCalculatesFiguresBitForBit) {
     SCOPED_TRACE(c.Name);
     const Contour contour = Contour::Ellipse(c.A, c.B, c.N);
     EXPECT_EQ(contour.Kind(), ContourKind::Ellipse);
-    const rectfit::Run run = Approximate(contour, {c.Step, c.Threshold});
-    ExpectSameRun(run, CalculateEllipse(c.AText, c.BText, c.NText, c.StepText, c.ThresholdText));
+    const WindowRun window =
+        CalculateEllipse(c.AText, c.BText, c.NText, c.StepText, c.ThresholdText);
+    ExpectSameRun(Approximate(contour, {c.Step, c.Threshold}), window);
+    // A contour given up to the run: the run keeps its points as its own contour.
+    ExpectSameRun(Approximate(Contour::Ellipse(c.A, c.B, c.N), {c.Step, c.Threshold}), window);
+  }
+  // The sampling's faults, and the points it leaves, are the window's.
+  const struct {
+    const char* Name;
+    double A, B, N;
+    const char *AText, *BText, *NText;
+  } sampled[] = {
+      {"a of 0", 0, 3, 7, "0", "3", "7"},
+      {"n of 0", 3, 3, 0, "3", "3", "0"},
+      {"overflow", 1e308, 1e308, 10, "1e308", "1e308", "10"},
+      {"negative a: no points", -1, 3, 7, "-1", "3", "7"},
+      {"the ends doubled", 5, 3, 10, "5", "3", "10"},
+  };
+  for (const auto& c : sampled) {
+    SCOPED_TRACE(c.Name);
+    std::string points = "fault";
+    const std::string fault =
+        FaultText([&] { points = ContourFileText(Contour::Ellipse(c.A, c.B, c.N).Points()); });
+    std::string windowPoints = "fault";
+    FieldForm form = FormFor("0.25", "0.1");
+    form.Edit[SemiAxisAEdit] = c.AText;
+    form.Edit[SemiAxisBEdit] = c.BText;
+    form.Edit[PointsEdit] = c.NText;
+    const std::unique_ptr<State> state = FreshState();
+    int k = 0;
+    const std::string windowFault = FaultText([&] {
+      GenerateEllipse(*state, form, k);
+      windowPoints = ContourText(*state);
+    });
+    EXPECT_EQ(fault, windowFault);
+    EXPECT_EQ(points, windowPoints);
   }
   // The defaults of RunParams are the main window's.
   const rectfit::Run byDefault = Approximate(Contour::Ellipse(5, 3, 10000));
