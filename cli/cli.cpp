@@ -164,8 +164,9 @@ bool SamePoint(const Point& a, const Point& b) {
 /// file are told with its name.
 class ContourRun {
  public:
-  /// A run that the windows' replays follow (`replayed`) is Calculate's on the windows' state;
-  /// any other is the value API's, on a state inside that grows with its contour and its moves,
+  /// A run that the windows' replays follow (`replayed`) is Calculate's on the windows' memory;
+  /// any other is the value API's, on an engine state inside that grows with its contour and its
+  /// moves,
   /// so that it costs no more than its own work. `options`, when given, may ask for the best
   /// orientation first.
   ContourRun(const NumberLocale& locale, const RunInputs& inputs, bool replayed = false,
@@ -435,7 +436,7 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
     Write(*orientationPlot, session->OrientationPlotPng(orientation->PlotData(), plotLanguage),
           out);
   // The picture window's activation on the same inputs, then the graph window's at its design
-  // size on the state the picture left.
+  // size on the memory the picture left.
   const MessageSink messages = [&err](const std::string& text) { err << text << '\n'; };
   if (picture != nullptr && run.Angle() != 0) {
     // A turned frame's run in the input's own coordinates, its rectangles as polygons.

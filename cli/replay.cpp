@@ -10,8 +10,8 @@
 namespace rectfit {
 
 ReplayedRun::ReplayedRun(const NumberLocale& locale, const RunInputs& inputs)
-    // The windows' state has room for every point and record from the start.
-    : state_(std::make_unique<State>()), form_(locale), shiftToAxes_(inputs.ShiftToAxes) {
+    // The windows' memory has room for every point and record from the start.
+    : form_(locale), shiftToAxes_(inputs.ShiftToAxes) {
   form_.Edit[SemiAxisAEdit] = inputs.Ellipse[0];
   form_.Edit[SemiAxisBEdit] = inputs.Ellipse[1];
   form_.Edit[PointsEdit] = inputs.Ellipse[2];
@@ -44,15 +44,17 @@ Run ReplayedRun::Calculate(const std::vector<Point>* points, const Shape* whole,
   read.ShiftX = &shiftX;
   read.ShiftY = &shiftY;
   read.ShiftToAxes = shiftToAxes_;
-  const Results figures = rectfit::Calculate(*state_, form_, read, points);
-  Run run = RunOfState(*state_, figures, shiftX, shiftY);
+  const Results figures = rectfit::Calculate(state_.Memory(), form_, read, points);
+  const EngineState& engine = state_.Engine();
+  const RunCounters& counters = state_.Counters();
+  Run run = RunOfState(engine, counters, figures, shiftX, shiftY);
   if (whole != nullptr) {
     GiveWholeShape(run, ShiftedChain(*whole, shiftX, shiftY));
   } else {
-    GivePolygon(run, ContourPolygonOf(*state_));
+    GivePolygon(run, ContourPolygonOf(engine));
   }
-  run.Warnings =
-      CheckRun({*state_, figures, run.FinalExact(), run.Polygon().has_value(), shiftX, shiftY});
+  run.Warnings = CheckRun({engine, engine.MinError2, counters.SourceKind, figures, run.FinalExact(),
+                           run.Polygon().has_value(), shiftX, shiftY});
   if (whole != nullptr)
     run.Warnings.push_back({WarningKind::PartOfShape,
                             Estimate::None,

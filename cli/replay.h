@@ -1,19 +1,18 @@
 #pragma once
 
 // The runs whose windows the drawing part replays (the picture window in the input's own frame,
-// the graph window): the windows replay Calculate's run on the state it left, so these runs are
-// Calculate's on a state of the windows' size, as the main window runs them. Every other run is
-// the value API's.
+// the graph window): the windows replay Calculate's run on the memory it left, so these runs are
+// Calculate's on the windows' memory, as the main window runs them, held here as a handle whose
+// engine values alone the runs read. Every other run is the value API's.
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "calculate/calculate.h"
+#include "calculate/heldstate.h"
 #include "cli/results.h"
 #include "core/point.h"
-#include "core/state.h"
 #include "rectfit/rectfit.h"
 
 namespace rectfit {
@@ -33,11 +32,11 @@ class ReplayedRun {
                 std::size_t part = 0);
 
   /// The state and the form the windows replay.
-  State& Computed() { return *state_; }
+  State& Computed() { return state_.Memory(); }
   const OptionForm& Form() const { return form_; }
 
  private:
-  std::unique_ptr<State> state_;
+  HeldState state_;
   OptionForm form_;
   bool shiftToAxes_ = false;
 };

@@ -39,7 +39,7 @@ QImage BestRectanglePicture(const State& run, const StudiedShape& shape, bool sh
 std::optional<LatticeRectangle> DrawBestPicture(const State& run, const StudiedShape& shape,
                                                 bool shiftToAxes, const FormInputs& form,
                                                 Dialogs& dialogs, DrawingSurface& surface) {
-  const LatticeStudy study(run, shape, run.Step, {}, CancellableSearch());
+  const LatticeStudy study(run, run, shape, run.Step, {}, CancellableSearch());
   // The replay works on a copy, so the window's state stays as the run left it.
   auto picture = std::make_unique<State>(run);
   NoQuestionDialogs quiet(dialogs);

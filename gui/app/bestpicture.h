@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <optional>
 
+#include "calculate/state.h"
 #include "core/dialogs.h"
 #include "core/forminputs.h"
-#include "core/state.h"
 #include "draw/surface.h"
 #include "geometry/optimum.h"
 #include "report/latticestudy.h"

@@ -25,7 +25,7 @@ const QPoint DesignPosition(137, 64);
 
 void DrawBestRectangle(const State& run, const StudiedShape& shape, const Viewport& view,
                        DrawingSurface& bitmap) {
-  const LatticeStudy study(run, shape, run.Step, {}, CancellableSearch());
+  const LatticeStudy study(run, run, shape, run.Step, {}, CancellableSearch());
   if (study.Best()) DrawBox(view, bitmap, clGreen, study.Best()->Rectangle);
 }
 
@@ -50,7 +50,8 @@ DrawingWindow::DrawingWork FrontierWindow::Draw() {
   return {[run, shape, language](State&, const FormInputs&, Dialogs&, DrawingSurface& bitmap) {
             if (!run)
               throw std::runtime_error(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
-            const LatticeStudy study(*run, *shape, run->Step, DefaultBounds(), CancellableSearch());
+            const LatticeStudy study(*run, *run, *shape, run->Step, DefaultBounds(),
+                                     CancellableSearch());
             bitmap = DrawingSurface(FrontierPlotWidth, FrontierPlotHeight);
             DrawFrontierPlot(study.PlotData(), bitmap, language);
           },

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 
 #include "app/mainwindow.h"
+#include "calculate/state.h"
 #include "core/dialogs.h"
-#include "core/state.h"
 #include "draw/surface.h"
 #include "draw/viewport.h"
 #include "drawingwindow/drawingwindow.h"

@@ -358,7 +358,8 @@ struct CalculateJob {
     const std::optional<ContourPolygon>& polygon = Studied->Polygon;
     HasPolygon = polygon.has_value();
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
-    Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value(), ShiftX, ShiftY});
+    Warnings = CheckRun({*Copy, Copy->MinError2, Copy->SourceKind, shown, Exact,
+                         polygon.has_value(), ShiftX, ShiftY});
     if (whole) Warnings.push_back(PartOfShapeWarning(*whole));
     // GeoJSON is longitude and latitude unless it says otherwise: its areas are square degrees.
     if (InDegrees) Warnings.push_back({WarningKind::GeographicCrs, Estimate::None, {}});

@@ -117,7 +117,7 @@ QStringList TForm1::BestDetails() {
   const std::shared_ptr<const StudiedShape> shape = details_.Studied;
   try {
     const bool done = background_.Run([best, run, shape](Dialogs&) {
-      *best = LatticeStudy(*run, *shape, run->Step, {}, CancellableSearch()).Best();
+      *best = LatticeStudy(*run, *run, *shape, run->Step, {}, CancellableSearch()).Best();
     });
     if (!done) return {};
   } catch (const std::exception& error) {
@@ -207,7 +207,8 @@ void TForm1::ShowBestAtAll() {
       options.Limits = CancellableSearch();
       // The run's records start the search, as they start rectfit-cli's.
       if (shape->Polygon)
-        *fit = FindBestFit(*shape->Polygon, run->MinError2, RecordBoxes(*run, run->StepCount),
+        *fit = FindBestFit(*shape->Polygon, run->MinError2,
+                           RecordBoxes(StartBox(*run), run->ChosenEdge, run->Step, run->StepCount),
                            options);
     });
     if (!done) return;
@@ -249,7 +250,7 @@ void TForm1::SaveRecords() {
     const State& run = *details_.Run;
     name = *chosen;
     WriteFileAtomically(
-        name, RecordsCsv(run, details_.Studied->Polygon, details_.ShiftX, details_.ShiftY));
+        name, RecordsCsv(run, run, details_.Studied->Polygon, details_.ShiftX, details_.ShiftY));
   } catch (const std::exception& error) {
     ReportFileError(dialogs_, error, name);
   }

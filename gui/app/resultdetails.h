@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "calculate/state.h"
 #include "core/point.h"
-#include "core/state.h"
 #include "geometry/exact.h"
 #include "report/latticestudy.h"
 

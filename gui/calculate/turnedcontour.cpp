@@ -1,8 +1,8 @@
 #include "calculate/turnedcontour.h"
 
 #include "calculate/calculate.h"
+#include "calculate/state.h"
 #include "contour/contourfile.h"
-#include "core/state.h"
 #include "geometry/orientation.h"
 
 namespace rectfit {

@@ -59,7 +59,9 @@ void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs, Drawi
   Calculate(state, held, read, &turned);
   DrawTurnedPicture(
       contour,
-      TurnedRectangles(degrees, RecordBoxes(state, state.StepCount), best, shiftX, shiftY, moves),
+      TurnedRectangles(degrees,
+                       RecordBoxes(StartBox(state), state.ChosenEdge, state.Step, state.StepCount),
+                       best, shiftX, shiftY, moves),
       dialogs, surface);
 }
 

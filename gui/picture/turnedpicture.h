@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "calculate/state.h"
 #include "core/dialogs.h"
 #include "core/forminputs.h"
-#include "core/state.h"
 #include "draw/surface.h"
 #include "geometry/box.h"
 #include "geometry/turnedrectangle.h"

@@ -6,8 +6,8 @@
 
 namespace rectfit {
 
-StudiedShape StudiedContourOf(const State& state) {
-  return {ContourPolygonOf(state), std::nullopt};
+StudiedShape StudiedContourOf(const ContourPoints& contour) {
+  return {ContourPolygonOf(contour), std::nullopt};
 }
 
 StudiedShape StudiedWholeShapeOf(const Shape& shape, double shiftX, double shiftY) {
@@ -22,13 +22,15 @@ StudiedShape StudiedWholeShapeOf(const Shape& shape, double shiftX, double shift
   return {PolygonOfSimpleCorners(chain), bounds};
 }
 
-LatticeStudy::LatticeStudy(const State& state, const std::optional<ContourPolygon>& polygon,
-                           double step, const std::vector<double>& bounds,
-                           const OptimumOptions& options)
-    : frontier_(StudyLattice(state, polygon, step, bounds, options)) {}
-
-LatticeStudy::LatticeStudy(const State& state, const StudiedShape& shape, double step,
+LatticeStudy::LatticeStudy(const EngineState& state, const RunCounters& counters,
+                           const std::optional<ContourPolygon>& polygon, double step,
                            const std::vector<double>& bounds, const OptimumOptions& options)
-    : frontier_(StudyLattice(state, shape.Polygon, step, bounds, options, shape.LatticeStart)) {}
+    : frontier_(StudyLattice(state, counters, polygon, step, bounds, options)) {}
+
+LatticeStudy::LatticeStudy(const EngineState& state, const RunCounters& counters,
+                           const StudiedShape& shape, double step,
+                           const std::vector<double>& bounds, const OptimumOptions& options)
+    : frontier_(StudyLattice(state, counters, shape.Polygon, step, bounds, options,
+                             shape.LatticeStart)) {}
 
 }  // namespace rectfit

@@ -6,7 +6,7 @@
 
 #include "core/frontierdata.h"
 #include "core/point.h"
-#include "core/state.h"
+#include "engine/enginestate.h"
 #include "geometry/box.h"
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
@@ -24,8 +24,8 @@ struct StudiedShape {
   std::optional<Box> LatticeStart;
 };
 
-/// The contour of `state`'s run alone (ContourPolygonOf), from the run's starting rectangle.
-StudiedShape StudiedContourOf(const State& state);
+/// The contour of a run alone (ContourPolygonOf), from the run's starting rectangle.
+StudiedShape StudiedContourOf(const ContourPoints& contour);
 
 /// The whole of `shape` moved into the run's frame as the reader moved its ring (x − shiftX,
 /// y − shiftY): the polygon of its chain and the chain's bounding box.
@@ -36,16 +36,18 @@ StudiedShape StudiedWholeShapeOf(const Shape& shape, double shiftX, double shift
 /// windows show the same, and the windows draw it.
 class LatticeStudy {
  public:
-  /// The lattice of `step` from the starting rectangle of `state`'s run, searched within the
-  /// run's threshold and, when `bounds` is not empty, within each bound. Raises the system's
-  /// errors (a lattice too large for the memory limit, for one). `options` sets the search's
-  /// threads.
-  LatticeStudy(const State& state, const std::optional<ContourPolygon>& polygon, double step,
+  /// The lattice of `step` from the starting rectangle of the run that `state` and `counters`
+  /// hold, searched within the run's threshold and, when `bounds` is not empty, within each
+  /// bound. Raises the system's errors (a lattice too large for the memory limit, for one).
+  /// `options` sets the search's threads.
+  LatticeStudy(const EngineState& state, const RunCounters& counters,
+               const std::optional<ContourPolygon>& polygon, double step,
                const std::vector<double>& bounds = {}, const OptimumOptions& options = {});
 
   /// The same on `shape`: its polygon, the lattice from its start.
-  LatticeStudy(const State& state, const StudiedShape& shape, double step,
-               const std::vector<double>& bounds = {}, const OptimumOptions& options = {});
+  LatticeStudy(const EngineState& state, const RunCounters& counters, const StudiedShape& shape,
+               double step, const std::vector<double>& bounds = {},
+               const OptimumOptions& options = {});
 
   const std::optional<Lattice>& Grid() const { return frontier_.Grid; }
   /// The best rectangle within the run's threshold, if any rectangle meets it.

@@ -17,7 +17,6 @@
 #include "contour/formattext.h"
 #include "contour/geojsonreader.h"
 #include "core/fault.h"
-#include "core/state.h"
 
 namespace rectfit {
 
@@ -431,11 +430,12 @@ Shape ReadContourShape(const std::string& fileName, const ContourLayout& layout,
   CheckLayoutFits(format, layout);
   if (format != ContourFormat::Xy)
     return ParseContourShape(ReadContourFileBytes(fileName), layout, format, featureRead);
-  // Room for the points as they come, no records: the state is only the reader's buffer.
-  auto state = std::make_unique<State>(CapacityFor(0, 1));
+  // Room for the points as they come: the contour is only the reader's buffer.
+  auto state = std::make_unique<LoadedContour>(0);
+  int counter = 0;
   ContourReadOptions asRead;
   asRead.AsRead = true;
-  ReadContourFile(*state, fileName, state->LoopIndex, asRead);
+  ReadContourFile(*state, fileName, counter, asRead);
   Shape shape;
   Ring& ring = shape.Parts.emplace_back().Exterior;
   ring.reserve(static_cast<std::size_t>(state->PointCount));
@@ -556,7 +556,7 @@ bool GeoJsonInDegrees(std::string_view text) {
   }
 }
 
-void ReadContourFileOfItsFormat(State& state, const std::string& fileName, int& counter,
+void ReadContourFileOfItsFormat(LoadedContour& state, const std::string& fileName, int& counter,
                                 const ContourReadOptions& options) {
   if (FormatFor(fileName, ContourFormat::Auto) == ContourFormat::Xy) {
     ReadContourFile(state, fileName, counter, options);

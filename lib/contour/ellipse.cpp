@@ -24,12 +24,12 @@ Extended SquareRoot(Extended value) {
   return std::sqrt(value);
 }
 
-/// Where the sampled points go: the state's arrays, grown as the points come (a state made
+/// Where the sampled points go: the contour's arrays, grown as the points come (a contour made
 /// with room for them all never grows), with the fault of a point beyond the capacity. One
 /// comparison per point, as the capacity's check alone was.
 class PointSink {
  public:
-  explicit PointSink(State& state) : state_(state) { Refresh(); }
+  explicit PointSink(ContourPoints& state) : state_(state) { Refresh(); }
 
   void Store(int k, double x, double y) {
     if (static_cast<std::size_t>(k) >= room_) MakeRoom(k);
@@ -49,7 +49,7 @@ class PointSink {
     Refresh();
   }
 
-  State& state_;
+  ContourPoints& state_;
   std::size_t room_ = 0;
   double* x_ = nullptr;
   double* y_ = nullptr;
@@ -78,12 +78,12 @@ Extended HalfChord(double a, double xi) {
   return SquareRoot(Extended{a} * Extended{a} - Extended{xi} * Extended{xi});
 }
 
-void SetXExtremes(State& state, double a) {
+void SetXExtremes(LoadedContour& state, double a) {
   state.DataXMax = a;
   state.DataXMin = -state.DataXMax;
 }
 
-void SetYExtremesAndRectangle(State& state, double b) {
+void SetYExtremesAndRectangle(LoadedContour& state, double b) {
   state.DataYMax = b;
   state.DataYMin = -state.DataYMax;
   state.BoxXMax = state.DataXMax;
@@ -136,7 +136,7 @@ void SampleInto(Sink& points, double a, double b, double n, int& k) {
   }
 }
 
-void SamplePoints(State& state, double a, double b, double n, int& k) {
+void SamplePoints(LoadedContour& state, double a, double b, double n, int& k) {
   PointSink sink(state);
   SampleInto(sink, a, b, n, k);
   state.PointCount = k - 1;
@@ -144,7 +144,7 @@ void SamplePoints(State& state, double a, double b, double n, int& k) {
 
 }  // namespace
 
-void GenerateEllipse(State& state, const FormInputs& form, int& k) {
+void GenerateEllipse(LoadedContour& state, const FormInputs& form, int& k) {
   // Each field is read where its value is first needed, so that a field that does not convert
   // leaves what the ones before it set, as the window's run does.
   const double a = form.FieldValue(SemiAxisAEdit);
@@ -156,7 +156,7 @@ void GenerateEllipse(State& state, const FormInputs& form, int& k) {
   SamplePoints(state, a, b, n, k);
 }
 
-void SampleEllipse(State& state, double a, double b, double n, int& k) {
+void SampleEllipse(LoadedContour& state, double a, double b, double n, int& k) {
   SetXExtremes(state, a);
   SetYExtremesAndRectangle(state, b);
   SamplePoints(state, a, b, n, k);

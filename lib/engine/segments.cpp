@@ -28,7 +28,7 @@ void Extents::Set(int i, const PointExtent& e) {
 
 namespace {
 
-void PrepareExtents(const State& state, SegmentCache& cache) {
+void PrepareExtents(const EngineState& state, SegmentCache& cache) {
   const double* x = &state.PointX[1];
   const double* y = &state.PointY[1];
   for (int b = 0; b < cache.Blocks; ++b) {
@@ -66,7 +66,7 @@ std::shared_ptr<SegmentCache> NewSegmentCache() {
   return cache;
 }
 
-void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) {
+void PrepareSegments(const EngineState& state, bool signedTerms, SegmentCache& cache) {
   cache.Source = &state;
   cache.PointCount = state.PointCount;
   cache.SignedTerms = signedTerms;
@@ -123,7 +123,7 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
   PrepareExtents(state, cache);
 }
 
-bool Prepared(const SegmentCache& cache, const State& state, bool signedTerms) {
+bool Prepared(const SegmentCache& cache, const EngineState& state, bool signedTerms) {
   return cache.Source == &state && cache.PointCount == state.PointCount &&
          cache.SignedTerms == signedTerms;
 }

@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "judgedshapes.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {
@@ -272,7 +273,8 @@ TEST(ExactErrorsOfRecords, AgreeWithEachRectangleSummedAfresh) {
     Shape shape;
     std::vector<Box> boxes;
   } cases[] = {
-      {"the records of an ellipse's long run", runShape, RecordBoxes(*run, run->StepCount)},
+      {"the records of an ellipse's long run", runShape,
+       RecordBoxes(StartBox(*run), run->ChosenEdge, run->Step, run->StepCount)},
       {"random star, every side", star, ShrinkingBoxes(star, 11, 6000)},
       {"random star clockwise, every side", Reversed(star), ShrinkingBoxes(star, 12, 3000)},
       {"L, every side", lShape, ShrinkingBoxes(lShape, 13, 3000)},
@@ -469,7 +471,7 @@ TEST(RecordBoxes, ReplayTheDiamondRun) {
   const std::vector<Box> expected{{0, 2, 0, 2},         {0, 1.75, 0, 2},
                                   {0, 1.75, 0.25, 2},   {0.25, 1.75, 0.25, 2},
                                   {0.25, 1.5, 0.25, 2}, {0.25, 1.5, 0.25, 1.75}};
-  EXPECT_EQ(RecordBoxes(*s, s->StepCount), expected);
+  EXPECT_EQ(RecordBoxes(StartBox(*s), s->ChosenEdge, s->Step, s->StepCount), expected);
 }
 
 TEST(RecordBoxes, LastIsTheFinalRectangleBitForBit) {
@@ -479,7 +481,7 @@ TEST(RecordBoxes, LastIsTheFinalRectangleBitForBit) {
   form.Edit[ThresholdEdit] = "0.02";
   auto s = testing::FreshState();
   Calculate(*s, form);
-  const std::vector<Box> boxes = RecordBoxes(*s, s->StepCount);
+  const std::vector<Box> boxes = RecordBoxes(StartBox(*s), s->ChosenEdge, s->Step, s->StepCount);
   ASSERT_EQ(boxes.size(), 3329u);
   const Box last = boxes.back();
   const Box final = CurrentBox(*s);

@@ -26,6 +26,7 @@
 #include "report/records.h"
 #include "tempfolder.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {
@@ -101,10 +102,11 @@ void ExpectSameRun(const Run& run, const WindowRun& window) {
   // What --save writes.
   EXPECT_EQ(ContourFileText(run.ContourPoints()), ContourText(s));
   // The records table of the window's state, and the type I series that ends in the result.
-  EXPECT_EQ(RecordsCsv(run), RecordsCsv(s, ContourPolygonOf(s), window.ShiftX, window.ShiftY));
+  EXPECT_EQ(RecordsCsv(run), RecordsCsv(s, s, ContourPolygonOf(s), window.ShiftX, window.ShiftY));
   ASSERT_EQ(run.RecordType1.size(), static_cast<std::size_t>(s.StepCount));
   EXPECT_TRUE(SameBits(run.RecordType1.back(), window.Shown.Type1));
-  const std::vector<RunWarning> warnings = CheckRun(s, window.Shown, window.ShiftX, window.ShiftY);
+  const std::vector<RunWarning> warnings =
+      CheckRun(s, s.MinError2, s.SourceKind, window.Shown, window.ShiftX, window.ShiftY);
   ASSERT_EQ(run.Warnings.size(), warnings.size());
   for (std::size_t i = 0; i < warnings.size(); ++i)
     EXPECT_EQ(run.Warnings[i].Message(), warnings[i].Message());
@@ -237,14 +239,14 @@ TEST(Approximate, OptimumAndFrontierAreTheWindowsOnes) {
   const WindowRun window = CalculateEllipse("5", "3", "200", "0.25", "0.1");
   const State& s = *window.Computed;
   const Optimum optimum = FindOptimum(run);
-  const LatticeStudy study(s, ContourPolygonOf(s), s.Step);
+  const LatticeStudy study(s, s, ContourPolygonOf(s), s.Step);
   ASSERT_TRUE(optimum.Best && study.Best());
   EXPECT_EQ(optimum.Best->Moves, study.Best()->Moves);
   ExpectSameBox(optimum.Best->Rectangle, study.Best()->Rectangle);
   EXPECT_TRUE(SameBits(optimum.Best->Type1, study.Best()->Type1));
 
   const Frontier frontier = FindFrontier(run);
-  const LatticeStudy windows(s, ContourPolygonOf(s), s.Step, DefaultBounds());
+  const LatticeStudy windows(s, s, ContourPolygonOf(s), s.Step, DefaultBounds());
   EXPECT_EQ(frontier.Csv(), windows.FrontierCsv());
   EXPECT_EQ(frontier.GreedyFault, windows.GreedyFault());
 }
@@ -328,7 +330,7 @@ TEST(FindFrontier, ContinuesFromTheRunsLastScores) {
     const WindowRun window = CalculateFile(file, "0.25", threshold);
     const State& s = *window.Computed;
     const rectfit::Run run = Approximate(needle, {0.25, std::stod(threshold)});
-    const LatticeStudy study(s, ContourPolygonOf(s), s.Step, DefaultBounds());
+    const LatticeStudy study(s, s, ContourPolygonOf(s), s.Step, DefaultBounds());
     EXPECT_EQ(FindFrontier(run).Csv(), study.FrontierCsv());
   }
 }
