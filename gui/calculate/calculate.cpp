@@ -1,6 +1,7 @@
 #include "calculate/calculate.h"
 
 #include "calculate/fieldconversion.h"
+#include "calculate/state.h"
 #include "checks/runhints.h"
 #include "contour/contourfile.h"
 #include "contour/contourformat.h"
@@ -23,7 +24,7 @@ Results RunApproximation(State& state) {
     IterateMoves(state, run);
     return ShowResults(state, run);
   } catch (const Fault& fault) {
-    RaiseFault(RunFaultMessage(fault.what(), state));
+    RaiseFault(RunFaultMessage(fault.what(), state, state.SourceKind));
   }
 }
 

@@ -157,13 +157,14 @@ namespace {
 /// one way by less than a half turn at each corner, the edges' directions go round steadily, and
 /// their x extents change sign twice each time round (edges without one skipped); the turns are
 /// the exact orientation tests, and the sign of a difference of doubles is exact.
-bool TurnsOneWayOnce(const std::vector<Point>& corners) {
+template <class Corners>
+bool TurnsOneWayOnce(const Corners& corners) {
   const std::size_t m = corners.size();
   if (m < 3) return false;
   int turn = 0, flips = 0, firstSign = 0, lastSign = 0;
   for (std::size_t i = 0; i < m; ++i) {
-    const Point& a = corners[i];
-    const Point& b = corners[(i + 1) % m];
+    const Point a = corners[i];
+    const Point b = corners[(i + 1) % m];
     const int o = Orientation(a, b, corners[(i + 2) % m]);
     if (o == 0 || (turn != 0 && o != turn)) return false;
     turn = o;
@@ -466,17 +467,6 @@ double AreaOf(const Box& box) {
   return (box.XMax - box.XMin) * (box.YMax - box.YMin);
 }
 
-Box BoundsOf(const std::vector<Point>& corners) {
-  Box bounds{corners[0].X, corners[0].X, corners[0].Y, corners[0].Y};
-  for (const Point& v : corners) {
-    bounds.XMin = std::min(bounds.XMin, v.X);
-    bounds.XMax = std::max(bounds.XMax, v.X);
-    bounds.YMin = std::min(bounds.YMin, v.Y);
-    bounds.YMax = std::max(bounds.YMax, v.Y);
-  }
-  return bounds;
-}
-
 /// value limited to [lo, hi] against rounding; a zero of either sign comes out as +0.
 double Limited(double value, double lo, double hi) {
   if (!(value > lo)) return lo;
@@ -755,9 +745,24 @@ std::vector<Point> DistinctCorners(const std::vector<Point>& points) {
   return corners;
 }
 
-bool IsSimplePolygon(const std::vector<Point>& corners) {
-  if (corners.size() < 3) return false;
-  if (TurnsOneWayOnce(corners)) return true;
+namespace {
+
+/// The corners of a polygon's closed arrays X and Y, without the closing repeat, as points.
+class CornerView {
+ public:
+  explicit CornerView(const ContourPolygon& polygon)
+      : x_(polygon.X.data()), y_(polygon.Y.data()), size_(polygon.X.size() - 1) {}
+  std::size_t size() const { return size_; }
+  Point operator[](std::size_t i) const { return {x_[i], y_[i]}; }
+
+ private:
+  const double* x_;
+  const double* y_;
+  std::size_t size_;
+};
+
+/// IsSimplePolygon for corners that do not turn one way once.
+bool IsSimpleWithoutTurning(const std::vector<Point>& corners) {
   if (HasFoldBack(corners)) return false;
   // A corner visited twice makes two edges that are not neighbours meet there, so the tree finds
   // it among the crossings; the sweep needs it found before.
@@ -774,34 +779,50 @@ bool IsSimplePolygon(const std::vector<Point>& corners) {
   return !CrossingSweep(corners).FindsCrossing();
 }
 
-std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Point>& points) {
-  ThreadScratch<std::vector<Point>> corners;
-  DistinctCornersInto(points, *corners);
-  if (!IsSimplePolygon(*corners)) return std::nullopt;
-  return PolygonOfSimpleCorners(*corners);
+/// The polygon's distinct corners (as DistinctCorners keeps them) into X and Y, the first
+/// repeated at the end.
+void TakeDistinctCorners(const std::vector<Point>& points, ContourPolygon& polygon) {
+  std::vector<double>& x = polygon.X;
+  std::vector<double>& y = polygon.Y;
+  x.reserve(points.size() + 1);
+  y.reserve(points.size() + 1);
+  for (const Point& p : points) {
+    if (x.empty() || !(p.X == x.back() && p.Y == y.back())) {
+      x.push_back(p.X);
+      y.push_back(p.Y);
+    }
+  }
+  while (x.size() > 1 && x.back() == x.front() && y.back() == y.front()) {
+    x.pop_back();
+    y.pop_back();
+  }
+  if (x.empty()) return;
+  x.push_back(x.front());
+  y.push_back(y.front());
 }
 
-std::optional<ContourPolygon> PolygonOfSimpleCorners(const std::vector<Point>& corners) {
-  if (corners.size() < 3) return std::nullopt;
-  ContourPolygon polygon;
-  polygon.Bounds = BoundsOf(corners);
-  polygon.X.reserve(corners.size() + 1);
-  polygon.Y.reserve(corners.size() + 1);
-  polygon.FullTerm.reserve(corners.size());
-  for (const Point& v : corners) {
-    polygon.X.push_back(v.X);
-    polygon.Y.push_back(v.Y);
+/// The bounds, edge terms, area and orientation of a polygon whose closed X and Y are filled;
+/// nothing when it has no area.
+std::optional<ContourPolygon> Finished(ContourPolygon polygon) {
+  const std::size_t corners = polygon.X.size() - 1;
+  const double* x = polygon.X.data();
+  const double* y = polygon.Y.data();
+  Box bounds{x[0], x[0], y[0], y[0]};
+  for (std::size_t i = 0; i < corners; ++i) {
+    bounds.XMin = std::min(bounds.XMin, x[i]);
+    bounds.XMax = std::max(bounds.XMax, x[i]);
+    bounds.YMin = std::min(bounds.YMin, y[i]);
+    bounds.YMax = std::max(bounds.YMax, y[i]);
   }
-  polygon.X.push_back(corners.front().X);
-  polygon.Y.push_back(corners.front().Y);
-
+  polygon.Bounds = bounds;
   // The area is the inside sum over the bounds themselves, so that a rectangle holding the
   // whole contour repeats these terms bit for bit and leaves exactly nothing outside.
+  polygon.FullTerm.resize(corners);
+  double* full = polygon.FullTerm.data();
   CompensatedSum total;
-  for (std::size_t e = 0; e + 1 < polygon.X.size(); ++e) {
-    const double term =
-        EdgeTerm(polygon.X[e], polygon.Y[e], polygon.X[e + 1], polygon.Y[e + 1], polygon.Bounds);
-    polygon.FullTerm.push_back(term);
+  for (std::size_t e = 0; e < corners; ++e) {
+    const double term = EdgeTerm(x[e], y[e], x[e + 1], y[e + 1], bounds);
+    full[e] = term;
     total.Add(term);
   }
   const double sum = total.Value();
@@ -809,6 +830,46 @@ std::optional<ContourPolygon> PolygonOfSimpleCorners(const std::vector<Point>& c
   polygon.Orientation = sum > 0 ? 1 : -1;
   polygon.Area = std::fabs(sum);
   return polygon;
+}
+
+}  // namespace
+
+bool IsSimplePolygon(const std::vector<Point>& corners) {
+  if (corners.size() < 3) return false;
+  if (TurnsOneWayOnce(corners)) return true;
+  return IsSimpleWithoutTurning(corners);
+}
+
+std::optional<ContourPolygon> MakeContourPolygon(const std::vector<Point>& points) {
+  // The corners go straight into the polygon's arrays; a polygon that turns one way once is
+  // simple from them alone, any other is tested as points.
+  ContourPolygon polygon;
+  TakeDistinctCorners(points, polygon);
+  if (polygon.X.size() < 4) return std::nullopt;
+  const CornerView corners(polygon);
+  if (!TurnsOneWayOnce(corners)) {
+    ThreadScratch<std::vector<Point>> scratch;
+    std::vector<Point>& list = *scratch;
+    list.resize(corners.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+      list[i] = corners[i];
+    if (!IsSimpleWithoutTurning(list)) return std::nullopt;
+  }
+  return Finished(std::move(polygon));
+}
+
+std::optional<ContourPolygon> PolygonOfSimpleCorners(const std::vector<Point>& corners) {
+  if (corners.size() < 3) return std::nullopt;
+  ContourPolygon polygon;
+  polygon.X.reserve(corners.size() + 1);
+  polygon.Y.reserve(corners.size() + 1);
+  for (const Point& v : corners) {
+    polygon.X.push_back(v.X);
+    polygon.Y.push_back(v.Y);
+  }
+  polygon.X.push_back(corners.front().X);
+  polygon.Y.push_back(corners.front().Y);
+  return Finished(std::move(polygon));
 }
 
 double ContourAreaIn(const ContourPolygon& polygon, const Box& box) {
