@@ -33,6 +33,7 @@
 #include "core/realformat.h"
 #include "core/version.h"
 #include "geometry/orientation.h"
+#include "geometry/shape.h"
 #include "io/fileerror.h"
 #include "locales/locales.h"
 
@@ -175,7 +176,10 @@ class ContourRun {
   }
 
   void Run() {
-    if (inputs_.File) input_.emplace(*inputs_.File, inputs_.Layout);
+    if (inputs_.File) {
+      input_.emplace(*inputs_.File, inputs_.Layout);
+      RequireValidInputShape();
+    }
     if (options_ != nullptr && options_->frame.Best()) SearchOrientation();
     if (inputs_.Angle != 0) TurnIntoFrame();
     const std::vector<Point>* points = Contour();
@@ -244,15 +248,26 @@ class ContourRun {
     return rectfit::Approximate(*points, params);
   }
 
-  /// The input's whole shape, as it was read, when it is valid, has more rings than the one the
-  /// run takes (holes or other parts) and the run is in the file's own frame.
+  /// The input's whole shape, as it was read (valid: Run refused it otherwise), when it has more
+  /// rings than the one the run takes (holes or other parts) and the run is in the file's own
+  /// frame.
   std::optional<Shape> WholeShape() {
     if (!input_ || inputs_.Angle != 0) return std::nullopt;
     inputs_.FeatureRead = input_->FeatureRead();
     const std::optional<Shape>& shape = input_->WholeShape();
-    // A shape that is no valid polygon runs its ring as a contour, with the contour's warnings.
-    if (!shape || RingCountOf(*shape) < 2 || ShapeFaultOf(*shape)) return std::nullopt;
+    if (!shape || RingCountOf(*shape) < 2) return std::nullopt;
     return shape;
+  }
+
+  /// Refuses a file's shape of holes or parts that is no valid polygon, at any angle, as a batch
+  /// of features does; a shape of one ring runs as a contour, with the contour's warnings. The
+  /// threshold and the step are read first, as the run reads them, so their faults come first.
+  void RequireValidInputShape() const {
+    const std::optional<Shape>& shape = input_->WholeShape();
+    if (!shape || RingCountOf(*shape) < 2) return;
+    TypedNumber(inputs_.Threshold, locale_);
+    TypedNumber(inputs_.Step, locale_);
+    RequireValidShape(*shape);
   }
 
   /// The best orientation of the points as read, searched with the optimum's step and the
