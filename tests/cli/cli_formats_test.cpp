@@ -221,6 +221,37 @@ TEST(CliFormats, FaultsNameTheFileTheLineOrPathAndTheLayout) {
   }
 }
 
+TEST(CliFormats, ControlCharactersOfAFilesNameReachTheTerminalAsEscapes) {
+  const TempFolder folder;
+  const std::string square = std::string(RECTFIT_TEST_DATA) + "/square.txt";
+  // A newline, a terminal's escape sequence and a C1 control introducer (U+009B) in UTF-8.
+  const std::string name = folder.Write("sq\nuare\x1B[2J\xC2\x9B.txt", testing::FileBytes(square));
+  const std::string shown = folder.File("sq\\x0Auare\\x1B[2J\\u009B.txt");
+  const std::string missing = folder.File("no\x1B[31m");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a file that is not there",
+       {missing},
+       "rectfit-cli: " + folder.File("no\\x1B[31m") + ": File not found.\n"},
+      {"two outputs to one file",
+       {"--save", name, "--records", name, square},
+       "rectfit-cli: --save and --records write to the same file (" + shown + ")\n"},
+      {"an output onto its input",
+       {"--save", name, name},
+       "rectfit-cli: --save writes to an input file (" + shown + ")\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CliRun run = RunWith(c.args);
+    EXPECT_NE(run.code, 0);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.err);
+  }
+}
+
 TEST(CliFormats, AnInvalidShapeIsRefusedAsABatchOfFeaturesRefusesIt) {
   const TempFolder folder;
   struct Case {
