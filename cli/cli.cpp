@@ -579,7 +579,7 @@ int RunEachFeature(const CLI::App& app, const CliOptions& options,
   request.Tolerance = options.optimum.Tolerance;
   request.GeojsonOut = options.geojsonOut;
   if (!request.GeojsonOut.empty()) CheckInputsKept({{"--geojson-out", request.GeojsonOut}}, files);
-  request.Jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());
+  request.Jobs = UsableThreads(options.jobs);
   request.Strict = options.strict;
   return RunFeatures(locale, request, out, err);
 }
@@ -645,8 +645,7 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (runs.empty()) runs.push_back(base);
 
   if (options.jsonl && targets.empty()) {
-    const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());
-    return RunLines(locale, runs, jobs, options.strict, out, err);
+    return RunLines(locale, runs, UsableThreads(options.jobs), options.strict, out, err);
   }
   return RunSingle(locale, runs.front(), options, targets, out, err);
 }
@@ -762,7 +761,7 @@ void AddBatchOptions(CLI::App& app, CliOptions& options) {
       ->group(BatchGroup);
   app.add_option("-j,--jobs", options.jobs,
                  "with --jsonl: run the contours on N threads (0: one per processor this "
-                 "process may run on)")
+                 "process may run on; never more than those processors)")
       ->check(JobsCount())
       ->needs("--jsonl")
       ->type_name("N")
