@@ -114,6 +114,7 @@ Containment ContainmentOf(const RingOfShape& a, const RingOfShape& b, bool touch
 struct RingEdge {
   Point A, B;
   std::size_t Ring;
+  std::size_t Index;  // of A among its ring's corners
   double XMin, XMax, YMin, YMax;
 };
 
@@ -148,6 +149,52 @@ Point TouchPointOf(const RingEdge& p, const RingEdge& q) {
   return p.B;
 }
 
+/// Where a ring's boundary runs from a point on it: the corners it comes from and goes to.
+struct Rays {
+  Point From, To;
+};
+
+/// The ring's rays at `at`, a point of `edge`: along its neighbouring edges at a corner, along
+/// the edge itself inside it.
+Rays RaysAt(const Point& at, const RingEdge& edge, const std::vector<RingOfShape>& rings) {
+  const std::vector<Point>& corners = rings[edge.Ring].Corners;
+  const std::size_t m = corners.size();
+  if (at == edge.A) return {corners[(edge.Index + m - 1) % m], edge.B};
+  if (at == edge.B) return {edge.A, corners[(edge.Index + 2) % m]};
+  return {edge.A, edge.B};
+}
+
+int SignOf(double value) {
+  return (value > 0) - (value < 0);
+}
+
+/// Whether d lies on the ray from o through u, decided exactly.
+bool OnRay(const Point& o, const Point& u, const Point& d) {
+  return ExactTurn(o, u, d) == 0 && SignOf(u.X - o.X) == SignOf(d.X - o.X) &&
+         SignOf(u.Y - o.Y) == SignOf(d.Y - o.Y);
+}
+
+/// Whether the ray from o through d lies strictly inside the angle swept counter-clockwise from
+/// the ray through u to the ray through v (neither of which it is on).
+bool InSweep(const Point& o, const Point& u, const Point& v, const Point& d) {
+  const int uv = ExactTurn(o, u, v);
+  const int ud = ExactTurn(o, u, d);
+  const int dv = ExactTurn(o, d, v);
+  if (uv > 0) return ud > 0 && dv > 0;
+  if (uv < 0) return ud > 0 || dv > 0;
+  return ud > 0;  // u and v opposite: the half-plane left of u
+}
+
+/// Whether two rings that meet at `at` cross there rather than touch: one ray of the second on
+/// each side of the first's two. A ray along one of the first's is a shared edge, told apart.
+bool CrossAt(const Point& at, const Rays& first, const Rays& second) {
+  for (const Point& d : {second.From, second.To}) {
+    if (OnRay(at, first.From, d) || OnRay(at, first.To, d)) return false;
+  }
+  return InSweep(at, first.From, first.To, second.From) !=
+         InSweep(at, first.From, first.To, second.To);
+}
+
 /// Each pair of rings that touch, with the first distinct points where they do: two are enough
 /// to tell a pair that touches more than once.
 using Touches = std::map<std::pair<std::size_t, std::size_t>, std::vector<Point>>;
@@ -171,7 +218,7 @@ std::optional<ShapeFault> CrossingOfRings(const std::vector<RingOfShape>& rings,
     for (std::size_t e = 0; e < c.size(); ++e) {
       const Point& a = c[e];
       const Point& b = c[(e + 1) % c.size()];
-      edges.push_back({a, b, r, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y),
+      edges.push_back({a, b, r, e, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y),
                        std::max(a.Y, b.Y)});
     }
   }
@@ -187,9 +234,13 @@ std::optional<ShapeFault> CrossingOfRings(const std::vector<RingOfShape>& rings,
       switch (MeetingOf(other, edge)) {
         case Meeting::Apart:
           break;
-        case Meeting::Touch:
-          AddTouch(touch, other.Ring, edge.Ring, TouchPointOf(other, edge));
+        case Meeting::Touch: {
+          const Point at = TouchPointOf(other, edge);
+          if (CrossAt(at, RaysAt(at, other, rings), RaysAt(at, edge, rings)))
+            return ShapeFault{"two rings cross", at};
+          AddTouch(touch, other.Ring, edge.Ring, at);
           break;
+        }
         case Meeting::Cross:
           return ShapeFault{"two rings cross", MeetingPoint(other.A, other.B, edge.A, edge.B)};
         case Meeting::Overlap:

@@ -79,6 +79,8 @@ SHAPES = {
         "g.Polygon([(2, 5), (5, 2), (8, 5), (5, 8)])])",
     "part inside another with its corners on it":
         "g.MultiPolygon([g.box(0, 0, 10, 10), g.Polygon([(5, 0), (10, 5), (0, 5)])])",
+    "parts crossing where they touch":
+        "g.MultiPolygon([g.box(0, 0, 10, 10), g.Polygon([(10, 10), (5, 0), (12, -2), (14, 12)])])",
     "hole crossing its shell": f"g.Polygon({SQUARE}, [[(8, 2), (12, 2), (12, 4), (8, 4)]])",
     "hole outside its shell": f"g.Polygon({SQUARE}, [[(20, 20), (22, 20), (22, 22)]])",
     "nested holes": f"g.Polygon({SQUARE}, [[(2, 2), (8, 2), (8, 8), (2, 8)], "
@@ -111,8 +113,9 @@ def test_a_shape_is_refused_as_geos_refuses_it(shape):
     if ours is None:
         return
     assert geos[0] in GEOS_REASONS[ours[0]], found
-    if ours[0] == "two rings touch at two points":
-        # Either touch is the fault's place; GEOS names the one its index meets last.
+    if ours[0] in ("two rings touch at two points", "two rings cross"):
+        # Any place where the rings meet so is the fault's; GEOS names the one its index meets
+        # first, rectfit the one its sweep does.
         assert on_rings >= 2, found
     elif geos[0] != "Nested shells" and ours[1] is not None:
         assert ours[1:] == geos[1:], found
@@ -136,6 +139,35 @@ def test_every_feature_of_a_sample_layer_is_judged_as_geos_judges_it(layer, crs)
             ours, geos = judged(shape)
             if (ours is None) != (geos is None):
                 disagreements.append([index, ours, geos])
+        print(json.dumps(disagreements))
+    """)
+    assert disagreements == []
+
+
+def test_shapes_of_corners_on_a_coarse_grid_are_judged_as_geos_judges_them():
+    # Corners on a grid of a few units meet often: rings touch at corners and along edges, cross
+    # through shared corners, and cut interiors apart.
+    disagreements = fresh("""
+        import json, math, random
+        random.seed(38)
+        def ring(corners, cx, cy, radius):
+            angles = sorted(random.uniform(0, 2 * math.pi) for _ in range(corners))
+            return [(round(cx + random.uniform(0.3, 1) * radius * math.cos(a)),
+                     round(cy + random.uniform(0.3, 1) * radius * math.sin(a))) for a in angles]
+        disagreements = []
+        for trial in range(4000):
+            parts = []
+            for _ in range(random.choice([1, 1, 2, 3])):
+                cx, cy = random.randint(0, 4), random.randint(0, 4)
+                shell = ring(random.randint(3, 7), cx, cy, random.randint(2, 5))
+                holes = [ring(random.randint(3, 5), cx + random.randint(-1, 1),
+                              cy + random.randint(-1, 1), random.randint(1, 3))
+                         for _ in range(random.choice([0, 1, 2, 3]))]
+                parts.append(g.Polygon(shell, holes))
+            shape = parts[0] if len(parts) == 1 else g.MultiPolygon(parts)
+            ours, geos = judged(shape)
+            if (ours is None) != (geos is None):
+                disagreements.append([shape.wkt, ours, geos])
         print(json.dumps(disagreements))
     """)
     assert disagreements == []
