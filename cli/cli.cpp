@@ -27,6 +27,7 @@
 #include "cli/results.h"
 #include "cli/usage.h"
 #include "contour/contourformats.h"
+#include "contour/formattext.h"
 #include "core/fault.h"
 #include "core/forminputs.h"
 #include "core/processors.h"
@@ -794,7 +795,8 @@ void AddOptions(CLI::App& app, CliOptions& options) {
 /// A mistake in the command line goes to stderr, and with --json or --jsonl also to standard
 /// output as an error object, so that a program reading the objects learns why none came.
 void PrintUsageError(std::ostream& out, std::ostream& err, std::string_view message, bool asJson) {
-  err << ProgramName << ": " << message << '\n' << UsageHint << '\n';
+  // The command line's words in it reach the terminal with their control characters as escapes.
+  err << ProgramName << ": " << formats::Escaped(message) << '\n' << UsageHint << '\n';
   if (asJson) out << JsonUsageErrorText(std::string(message));
 }
 

@@ -221,7 +221,7 @@ TEST(CliFormats, FaultsNameTheFileTheLineOrPathAndTheLayout) {
   }
 }
 
-TEST(CliFormats, ControlCharactersOfAFilesNameReachTheTerminalAsEscapes) {
+TEST(CliFormats, ControlCharactersOfTheCommandLineReachTheTerminalAsEscapes) {
   const TempFolder folder;
   const std::string square = std::string(RECTFIT_TEST_DATA) + "/square.txt";
   // A newline, a terminal's escape sequence and a C1 control introducer (U+009B) in UTF-8.
@@ -240,6 +240,12 @@ TEST(CliFormats, ControlCharactersOfAFilesNameReachTheTerminalAsEscapes) {
       {"two outputs to one file",
        {"--save", name, "--records", name, square},
        "rectfit-cli: --save and --records write to the same file (" + shown + ")\n"},
+      {"a locale's name",
+       {"--locale", "x\x1B[2J"},
+       "rectfit-cli: unknown locale 'x\\x1B[2J' (--list-locales lists the known ones)\n"},
+      {"an option's value",
+       {"--step", "1\x1B[2J"},
+       "rectfit-cli: --step: '1\\x1B[2J' is not a valid floating point value.\n"},
       {"an output onto its input",
        {"--save", name, name},
        "rectfit-cli: --save writes to an input file (" + shown + ")\n"},
