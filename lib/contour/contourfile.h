@@ -22,6 +22,9 @@ struct ContourReadOptions {
   /// Set to the whole shape read by a reader of shapes (WKT, GeoJSON, CSV), so that one read
   /// gives the run its ring and the exact figures their shape; left alone for a contour file.
   Shape* WholeShape = nullptr;
+  /// Called with the whole shape a reader of shapes read, before the state takes its ring: it
+  /// refuses a shape by raising.
+  std::function<void(const Shape&)> CheckShape = nullptr;
 };
 
 /// Reads a contour text file into the contour arrays, shifts it onto the axes where a minimum is

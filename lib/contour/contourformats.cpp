@@ -487,6 +487,7 @@ void ReadContourFileOfItsFormat(State& state, const std::string& fileName, int& 
     return;
   }
   Shape shape = ReadContourShape(fileName, {});
+  if (options.CheckShape) options.CheckShape(shape);
   const std::vector<Point> points = GreedyRing(shape, std::nullopt);
   if (options.WholeShape != nullptr) *options.WholeShape = std::move(shape);
   if (options.OnOpened) options.OnOpened();

@@ -233,7 +233,6 @@ TEST(Warnings, TheWindowMeasuresAFilesWholeShapeAsTheCommandLineDoes) {
     const char* file;
     const char* text;
     bool partOfShape;
-    const char* cliText = nullptr;  // what rectfit-cli runs alike, when not the same file
   } rows[] = {
       {"a polygon with a hole", "hole.wkt",
        "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (2 2, 5 2, 5 5, 2 5, 2 2))", true},
@@ -248,18 +247,13 @@ TEST(Warnings, TheWindowMeasuresAFilesWholeShapeAsTheCommandLineDoes) {
        R"([5000, 3008], [5000, 3000]], [[5002, 3002], [5002, 3005], [5005, 3005], )"
        R"([5005, 3002], [5002, 3002]]]})",
        true},
-      // A hole outside its shell is no valid shape: the window runs its ring as a contour,
-      // where rectfit-cli refuses the file.
-      {"a hole outside its shell", "outside.wkt",
-       "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (12 2, 15 2, 15 5, 12 5, 12 2))", false,
-       "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0))"},
+      // A shape of one ring runs as its contour would, without "part-of-shape".
+      {"a polygon without holes", "ring.wkt", "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0))", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string file = folder.Write(row.file, row.text);
-    const std::string cliFile =
-        row.cliText != nullptr ? folder.Write(std::string("cli-") + row.file, row.cliText) : file;
-    const CliRun cli = RunWith({"--locale", "C", "--file", cliFile, "--json"});
+    const CliRun cli = RunWith({"--locale", "C", "--file", file, "--json"});
     ASSERT_EQ(cli.code, 0) << cli.err;
     const std::vector<std::string> codes = Matches(cli.out, "\"code\": \"([a-z-]+)\"");
     EXPECT_EQ(std::find(codes.begin(), codes.end(), "part-of-shape") != codes.end(),
