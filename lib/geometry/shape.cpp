@@ -104,7 +104,7 @@ Containment ContainmentOf(const RingOfShape& a, const RingOfShape& b, bool touch
   for (std::size_t e = 0; e < m; ++e) {
     const Point& p = a.Corners[e];
     const Point& q = a.Corners[(e + 1) % m];
-    const Side side = SideOf({p.X + (q.X - p.X) / 2, p.Y + (q.Y - p.Y) / 2}, b.Corners);
+    const Side side = SideOf({p.X / 2 + q.X / 2, p.Y / 2 + q.Y / 2}, b.Corners);
     if (side != Side::OnBoundary) return {side == Side::Inside, true};
   }
   return {};
