@@ -27,12 +27,14 @@
 #include "cli/results.h"
 #include "cli/usage.h"
 #include "contour/contourformats.h"
+#include "contour/formattext.h"
 #include "core/fault.h"
 #include "core/forminputs.h"
 #include "core/processors.h"
 #include "core/realformat.h"
 #include "core/version.h"
 #include "geometry/orientation.h"
+#include "geometry/shape.h"
 #include "io/fileerror.h"
 #include "locales/locales.h"
 
@@ -176,7 +178,10 @@ class ContourRun {
   }
 
   void Run() {
-    if (inputs_.File) input_.emplace(*inputs_.File, inputs_.Layout);
+    if (inputs_.File) {
+      input_.emplace(*inputs_.File, inputs_.Layout);
+      RequireValidInputShape();
+    }
     if (options_ != nullptr && options_->frame.Best()) SearchOrientation();
     if (inputs_.Angle != 0) TurnIntoFrame();
     const std::vector<Point>* points = Contour();
@@ -270,9 +275,19 @@ class ContourRun {
   std::optional<Shape> ShapeAsRead() const {
     if (!input_) return std::nullopt;
     const std::optional<Shape>& shape = input_->WholeShape();
-    // A shape that is no valid polygon runs its ring as a contour, with the contour's warnings.
-    if (!shape || RingCountOf(*shape) < 2 || ShapeFaultOf(*shape)) return std::nullopt;
+    if (!shape || RingCountOf(*shape) < 2) return std::nullopt;
     return shape;
+  }
+
+  /// Refuses a file's shape of holes or parts that is no valid polygon, at any angle, as a batch
+  /// of features does; a shape of one ring runs as a contour, with the contour's warnings. The
+  /// threshold and the step are read first, as the run reads them, so their faults come first.
+  void RequireValidInputShape() const {
+    const std::optional<Shape>& shape = input_->WholeShape();
+    if (!shape || RingCountOf(*shape) < 2) return;
+    TypedNumber(inputs_.Threshold, locale_);
+    TypedNumber(inputs_.Step, locale_);
+    RequireValidShape(*shape);
   }
 
   /// The best orientation of the points as read (of the whole shape, turned whole), searched
@@ -589,7 +604,7 @@ int RunEachFeature(const CLI::App& app, const CliOptions& options,
   request.Tolerance = options.optimum.Tolerance;
   request.GeojsonOut = options.geojsonOut;
   if (!request.GeojsonOut.empty()) CheckInputsKept({{"--geojson-out", request.GeojsonOut}}, files);
-  request.Jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());
+  request.Jobs = UsableThreads(options.jobs);
   request.Strict = options.strict;
   return RunFeatures(locale, request, out, err);
 }
@@ -655,8 +670,7 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (runs.empty()) runs.push_back(base);
 
   if (options.jsonl && targets.empty()) {
-    const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());
-    return RunLines(locale, runs, jobs, options.strict, out, err);
+    return RunLines(locale, runs, UsableThreads(options.jobs), options.strict, out, err);
   }
   return RunSingle(locale, runs.front(), options, targets, out, err);
 }
@@ -772,7 +786,7 @@ void AddBatchOptions(CLI::App& app, CliOptions& options) {
       ->group(BatchGroup);
   app.add_option("-j,--jobs", options.jobs,
                  "with --jsonl: run the contours on N threads (0: one per processor this "
-                 "process may run on)")
+                 "process may run on; never more than those processors)")
       ->check(JobsCount())
       ->needs("--jsonl")
       ->type_name("N")
@@ -805,7 +819,8 @@ void AddOptions(CLI::App& app, CliOptions& options) {
 /// A mistake in the command line goes to stderr, and with --json or --jsonl also to standard
 /// output as an error object, so that a program reading the objects learns why none came.
 void PrintUsageError(std::ostream& out, std::ostream& err, std::string_view message, bool asJson) {
-  err << ProgramName << ": " << message << '\n' << UsageHint << '\n';
+  // The command line's words in it reach the terminal with their control characters as escapes.
+  err << ProgramName << ": " << formats::Escaped(message) << '\n' << UsageHint << '\n';
   if (asJson) out << JsonUsageErrorText(std::string(message));
 }
 

@@ -25,6 +25,9 @@ struct ContourReadOptions {
   /// Set to whether a GeoJSON file's coordinates are longitude and latitude in degrees
   /// (GeoJsonInDegrees), false for the other formats; left alone for a contour file.
   bool* InDegrees = nullptr;
+  /// Called with the whole shape a reader of shapes read, before the state takes its ring: it
+  /// refuses a shape by raising.
+  std::function<void(const Shape&)> CheckShape = nullptr;
 };
 
 /// Reads a contour text file into the contour arrays, shifts it onto the axes where a minimum is

@@ -565,6 +565,7 @@ void ReadContourFileOfItsFormat(LoadedContour& state, const std::string& fileNam
   const ContourFormat format = FormatFor(fileName, ContourFormat::Auto);
   const std::string bytes = ReadContourFileBytes(fileName);
   Shape shape = ParseContourShape(bytes, {}, format);
+  if (options.CheckShape) options.CheckShape(shape);
   const std::vector<Point> points = GreedyRing(shape, std::nullopt);
   if (options.WholeShape != nullptr) *options.WholeShape = std::move(shape);
   if (options.InDegrees != nullptr)

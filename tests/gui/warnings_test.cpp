@@ -248,9 +248,8 @@ TEST(Warnings, TheWindowMeasuresAFilesWholeShapeAsTheCommandLineDoes) {
        R"([5000, 3008], [5000, 3000]], [[5002, 3002], [5002, 3005], [5005, 3005], )"
        R"([5005, 3002], [5002, 3002]]]})",
        true},
-      // A hole outside its shell is no valid shape: its ring runs as a contour.
-      {"a hole outside its shell", "outside.wkt",
-       "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (12 2, 15 2, 15 5, 12 5, 12 2))", false},
+      // A shape of one ring runs as its contour would, without "part-of-shape".
+      {"a polygon without holes", "ring.wkt", "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0))", false},
       // GeoJSON without a crs member is longitude and latitude: areas in square degrees.
       {"a GeoJSON lake in degrees", "lake.geojson",
        R"({"type": "Feature", "properties": {}, "geometry": {"type": "Polygon", "coordinates": )"
