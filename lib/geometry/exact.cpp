@@ -303,6 +303,13 @@ ExactErrors ExactErrorsOf(const ContourPolygon& polygon, const Box& box) {
   return ErrorsOf(polygon, split, box);
 }
 
+ExactFigures ExactFiguresOf(const ContourPolygon& polygon, const Box& box) {
+  const Box clip = ClipOf(polygon, box);
+  if (!HasArea(clip)) return {ErrorsOf(polygon, AreaSplit{0, polygon.Area}, box), 0};
+  const AreaSplit split = SplitOf(polygon, FreshSums(polygon, clip));
+  return {ErrorsOf(polygon, split, box), split.Inside};
+}
+
 std::vector<ExactErrors> ExactErrorsOfRecords(const std::optional<ContourPolygon>& polygon,
                                               const std::vector<Box>& boxes) {
   std::vector<ExactErrors> errors(boxes.size());
