@@ -77,6 +77,7 @@ class GraphVariant final : public RunVariant {
     graph_.GraphContourArea = area;
     return false;
   }
+  [[nodiscard]] bool ShowsResults() const override { return false; }
 
  private:
   GraphState& graph_;
@@ -141,10 +142,7 @@ void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs&
   read.ShiftToAxes = shiftToAxes;
   RebuildContour(state, form, graph.Counter, read, held);
   GraphVariant variant(graph);
-  RunContext run = ReplayRun(state, graph.Counter);
-  run.Variant = &variant;
-  StartRun(state, run);
-  IterateMoves(state, run);
+  RunOnWindowsMemory(state, state.ReplaySourceKind, state.ReplayStepCount, graph.Counter, &variant);
   PlotRecords(state, graph, dialogs, surface);
 }
 
