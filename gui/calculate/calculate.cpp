@@ -19,11 +19,12 @@ namespace {
 
 /// The inputs of a run on the contour and the current rectangle of `state`, its step and
 /// threshold, for a contour from `kind`.
-EngineInputs InputsOf(const State& state, ContourKind kind) {
+EngineInputs InputsOf(State& state, ContourKind kind) {
   const auto count = static_cast<std::size_t>(state.PointCount);
   EngineInputs in;
   in.X = std::span<const double>(state.PointX).subspan(1, count);
   in.Y = std::span<const double>(state.PointY).subspan(1, count);
+  in.Holder = &state;
   in.Start = Box{state.BoxXMin, state.BoxXMax, state.BoxYMin, state.BoxYMax};
   in.Step = state.Step;
   in.Threshold = state.MinError2;

@@ -36,6 +36,7 @@ bool RunsWhenScaledUp(const EngineInputs& given, const EngineMemory& memory, dou
   in.Start =
       Box{up(given.Start.XMin), up(given.Start.XMax), up(given.Start.YMin), up(given.Start.YMax)};
   in.Step = up(given.Step);
+  in.Holder = nullptr;
   // The same run on what the failed one left, as the engine's memory was then.
   EngineMemory scaled = memory;
   try {

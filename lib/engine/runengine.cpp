@@ -33,14 +33,50 @@ class MemoryLoan {
   EngineMemory& memory_;
 };
 
-void TakeInputs(EngineState& s, const EngineInputs& in) {
+/// Whether `in`'s points are points 1 to N of its holder, whose arrays the run may then borrow.
+bool HeldAsPoints(const EngineInputs& in) {
+  const ContourPoints* holder = in.Holder;
+  return holder != nullptr && holder->PointX.size() > in.X.size() &&
+         holder->PointY.size() > in.Y.size() && in.X.data() == holder->PointX.data() + 1 &&
+         in.Y.data() == holder->PointY.data() + 1;
+}
+
+/// Lends the holder's point arrays to the engine's state for one scope, when it has them.
+class PointsLoan {
+ public:
+  PointsLoan(EngineState& state, const EngineInputs& in)
+      : state_(state), holder_(HeldAsPoints(in) ? in.Holder : nullptr) {
+    Swap();
+  }
+  ~PointsLoan() { Swap(); }
+  PointsLoan(const PointsLoan&) = delete;
+  PointsLoan& operator=(const PointsLoan&) = delete;
+  [[nodiscard]] bool Lent() const { return holder_ != nullptr; }
+
+ private:
+  void Swap() {
+    if (holder_ == nullptr) return;
+    state_.PointX.swap(holder_->PointX);
+    state_.PointY.swap(holder_->PointY);
+  }
+  EngineState& state_;
+  ContourPoints* holder_;
+};
+
+/// The points as the run reads them: lent already, or copied in after point 0.
+void TakePoints(EngineState& s, const EngineInputs& in, bool lent) {
   if (in.X.size() > static_cast<std::size_t>(MaxPoints) || in.Y.size() != in.X.size())
     RaiseFault(TooManyPointsText);
-  const int n = static_cast<int>(in.X.size());
-  s.MakeRoomForPoint(n);
-  std::copy(in.X.begin(), in.X.end(), s.PointX.begin() + 1);
-  std::copy(in.Y.begin(), in.Y.end(), s.PointY.begin() + 1);
-  s.PointCount = n;
+  s.PointCount = static_cast<int>(in.X.size());
+  if (lent) return;
+  // Point 0 is never read; the rest is written once, not zero filled first.
+  s.PointX.resize(1);
+  s.PointY.resize(1);
+  s.PointX.insert(s.PointX.end(), in.X.begin(), in.X.end());
+  s.PointY.insert(s.PointY.end(), in.Y.begin(), in.Y.end());
+}
+
+void TakeInputs(EngineState& s, const EngineInputs& in) {
   s.BoxXMin = s.DataXMin = in.Start.XMin;
   s.BoxXMax = s.DataXMax = in.Start.XMax;
   s.BoxYMin = s.DataYMin = in.Start.YMin;
@@ -109,6 +145,8 @@ RunRecords RecordsOf(const EngineState& s, const RunCounters& counters, bool sta
 RunRecords RunEngine(const EngineInputs& in, EngineMemory& memory, RunVariant* variant) {
   ThreadScratch<EngineScratch> scratch;
   EngineState& s = scratch->State;
+  const PointsLoan points(s, in);
+  TakePoints(s, in, points.Lent());
   TakeInputs(s, in);
   const MemoryLoan loan(s, memory);
   RunCounters counters{in.SourceKind, 0, LoopIndexUnset};

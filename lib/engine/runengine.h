@@ -29,6 +29,10 @@ struct EngineInputs {
   bool ToCollapse = false;
   /// What adds up the run's sums.
   const RunSums* Sums = &FastSums;
+  /// Where X and Y live when they are points 1 to N of a ContourPoints (none: elsewhere). The
+  /// engine then borrows its arrays for the run, as it borrows the memory, instead of copying
+  /// a long contour once more; they are back, unchanged, when RunEngine returns.
+  ContourPoints* Holder = nullptr;
 };
 
 /// One record of a run: the four candidates' type II errors and cut areas (indexed by Edge) and

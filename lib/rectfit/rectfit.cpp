@@ -382,6 +382,7 @@ Run RunOn(LoadedContour& s, ContourKind kind, const RunParams& params, double sh
   EngineInputs in;
   in.X = std::span<const double>(s.PointX).subspan(1, count);
   in.Y = std::span<const double>(s.PointY).subspan(1, count);
+  in.Holder = &s;
   in.Start = CurrentBox(s);
   in.Step = params.Step;
   in.Threshold = params.Threshold;

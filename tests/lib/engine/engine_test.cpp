@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 #include "calculate/calculate.h"
 #include "contour/ellipse.h"
@@ -692,6 +693,41 @@ TEST(RunEngine, AFreshMemoryIsAllZero) {
   const RunRecords fresh = RunEngine(in);
   EXPECT_EQ(RecordsText(fresh.Records), RecordsText(withZero.Records));
   EXPECT_NE(RecordsText(fresh.Records), RecordsText(withLeft.Records));
+}
+
+TEST(RunEngine, LentPointsRunAsCopiedOnesAndComeBackUnchanged) {
+  const struct {
+    const char* name;
+    testing::Points points;
+  } cases[] = {
+      {"the diamond's run", Diamond()},
+      {"a run that a fault ends at its start", {{-1e300, -1e300}, {1e300, -1e300}, {1e300, 1e300}}},
+  };
+  for (const auto& c : cases) {
+    auto s = FreshState();
+    LoadFileContour(*s, c.points, 0.25, 0.12);
+    const std::vector<double> xsBefore = s->PointX, ysBefore = s->PointY;
+    const auto n = static_cast<std::size_t>(s->PointCount);
+    EngineInputs in;
+    in.X = std::span<const double>(s->PointX).subspan(1, n);
+    in.Y = std::span<const double>(s->PointY).subspan(1, n);
+    in.Start = Box{s->BoxXMin, s->BoxXMax, s->BoxYMin, s->BoxYMax};
+    in.Step = 0.25;
+    in.Threshold = 0.12;
+    in.SourceKind = ContourKind::Points;
+    const auto outcome = [&in] {
+      try {
+        return RecordsText(RunEngine(in).Records);
+      } catch (const EngineFault& fault) {
+        return std::string(fault.what()) + RecordsText(fault.Partial().Records);
+      }
+    };
+    const std::string copied = outcome();
+    in.Holder = s.get();
+    EXPECT_EQ(outcome(), copied) << c.name;
+    EXPECT_EQ(s->PointX, xsBefore) << c.name;
+    EXPECT_EQ(s->PointY, ysBefore) << c.name;
+  }
 }
 
 }  // namespace
