@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "geometry/best.h"
+#include "geometry/bestangle.h"
 #include "geometry/optimum.h"
 
 namespace rectfit {
@@ -12,12 +14,16 @@ namespace {
 
 /// The outline of scikit-image's horse picture (2645 points), traced by
 /// skimage.measure.find_contours at level 0.5, y pointing up.
-ContourPolygon TracedHorse() {
+std::vector<Point> HorsePoints() {
   std::ifstream file(RECTFIT_BENCH_DATA "/horse.txt");
   std::vector<Point> points;
   for (Point v; file >> v.X >> v.Y;)
     points.push_back(v);
-  return *MakeContourPolygon(points);
+  return points;
+}
+
+ContourPolygon TracedHorse() {
+  return *MakeContourPolygon(HorsePoints());
 }
 
 /// The lattice of 60 lines across the contour's longer side, from its bounding box.
@@ -50,6 +56,31 @@ void BM_HorseBestAtAll(benchmark::State& bench) {
     benchmark::DoNotOptimize(FindBestFit(polygon, threshold, {}, options));
 }
 BENCHMARK(BM_HorseBestAtAll)->ArgsProduct({{5, 10, 20}, {1, 0}})->Unit(benchmark::kMillisecond);
+
+/// The best rectangle at all over every angle on the horse, to the tolerance of that search,
+/// threshold as above, on every processor; reports the intervals of angles and the sets of
+/// rectangles looked at.
+void BM_HorseBestOverAngles(benchmark::State& bench) {
+  const std::vector<Point> corners = DistinctCorners(HorsePoints());
+  const double threshold = static_cast<double>(bench.range(0)) / 100;
+  BestOptions options;
+  options.Tolerance = TurnedTolerance;
+  options.Limits.Threads = static_cast<int>(bench.range(1));
+  std::optional<BestTurnedFit> fit;
+  for (auto _ : bench)
+    fit = FindBestTurnedFit(corners, threshold, options);
+  if (fit) {
+    bench.counters["intervals"] = static_cast<double>(fit->Intervals);
+    bench.counters["cells"] = static_cast<double>(fit->Fit.Cells);
+    bench.counters["degrees"] = fit->Degrees;
+    bench.counters["type1"] = fit->Fit.Type1;
+    bench.counters["gap"] = fit->Fit.Type1 - fit->Fit.LowerBound;
+  }
+}
+BENCHMARK(BM_HorseBestOverAngles)
+    ->ArgsProduct({{10}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace rectfit
