@@ -80,6 +80,38 @@ TEST(BestCli, PlainLinesTheToleranceAndTheFrames) {
   }
 }
 
+TEST(BestCli, OverEveryAngleTheJsonCarriesTheAngleAndTheCorners) {
+  // The rectangle [0, 3] × [0, 1] turned by 30° about the origin: its own best at its angle.
+  const testing::TempFolder folder;
+  const std::string turned =
+      folder.Write("turned.txt",
+                   "0 0\n2.598076211353316 1.4999999999999998\n"
+                   "2.098076211353316 2.3660254037844384\n-0.49999999999999994 0.8660254037844387\n"
+                   "0 0\n");
+  const auto run = RunWith({"--locale", "C", "--json", "--best", "--orientation", "best",
+                            "--threshold", "0.1", "--tolerance", "1e-6", turned});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::size_t at = run.out.find(", \"best\": {");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_NEAR(NumberAfter(run.out, "angle", at), 30, 1e-6);
+  EXPECT_NEAR(NumberAfter(run.out, "exact_type1", at), 0, 1e-12);
+  EXPECT_EQ(NumberAfter(run.out, "lower_bound", at), 0);
+  EXPECT_EQ(NumberAfter(run.out, "tolerance", at), 1e-6);
+  EXPECT_NE(run.out.find("\"corners\": [[", at), std::string::npos) << run.out;
+  // The L-shape's best is its bar at 0°, proven over every angle to the default tolerance.
+  const std::string lshape = folder.Write("l.txt", "0 0\n4 0\n4 1\n1 1\n1 3\n0 3\n0 0\n");
+  const auto plain = RunWith({"--locale", "C", "--best", "--orientation", "best", lshape});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_NE(plain.out.find("Best, angle: 0\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("Best, tolerance: 0.01\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("Best corners: (0, 0) (4, 0) (4, "), std::string::npos) << plain.out;
+  // The search over every angle needs a best rectangle to search for.
+  const auto alone = RunWith({"--locale", "C", "--orientation", "best", lshape});
+  EXPECT_EQ(alone.code, 2);
+  EXPECT_NE(alone.err.find("--orientation best goes with --optimum or --best"), std::string::npos)
+      << alone.err;
+}
+
 TEST(BestCli, BadTolerancesAreRefused) {
   const std::vector<std::vector<std::string>> cases{
       {"--tolerance", "0.1"},
