@@ -57,28 +57,47 @@ void BM_HorseBestAtAll(benchmark::State& bench) {
 }
 BENCHMARK(BM_HorseBestAtAll)->ArgsProduct({{5, 10, 20}, {1, 0}})->Unit(benchmark::kMillisecond);
 
-/// The best rectangle at all over every angle on the horse, to the tolerance of that search,
-/// threshold as above, on every processor; reports the intervals of angles and the sets of
-/// rectangles looked at.
-void BM_HorseBestOverAngles(benchmark::State& bench) {
-  const std::vector<Point> corners = DistinctCorners(HorsePoints());
-  const double threshold = static_cast<double>(bench.range(0)) / 100;
+/// Italy's largest ring in GeoPandas' naturalearth_lowres (65 points, in degrees).
+std::vector<Point> ItalyPoints() {
+  std::ifstream file(RECTFIT_BENCH_DATA "/italy.txt");
+  std::vector<Point> points;
+  for (Point v; file >> v.X >> v.Y;)
+    points.push_back(v);
+  return points;
+}
+
+/// The best rectangle at all over every angle of `points` within 0.1 at the tolerance in
+/// thousandths as the first argument, on the threads of the second (0: every processor);
+/// reports the intervals of angles and the sets of rectangles looked at.
+void BestOverAngles(benchmark::State& bench, const std::vector<Point>& points) {
+  const std::vector<Point> corners = DistinctCorners(points);
   BestOptions options;
-  options.Tolerance = TurnedTolerance;
+  options.Tolerance = static_cast<double>(bench.range(0)) / 1000;
   options.Limits.Threads = static_cast<int>(bench.range(1));
   std::optional<BestTurnedFit> fit;
   for (auto _ : bench)
-    fit = FindBestTurnedFit(corners, threshold, options);
+    fit = FindBestTurnedFit(corners, 0.1, options);
   if (fit) {
     bench.counters["intervals"] = static_cast<double>(fit->Intervals);
     bench.counters["cells"] = static_cast<double>(fit->Fit.Cells);
     bench.counters["degrees"] = fit->Degrees;
     bench.counters["type1"] = fit->Fit.Type1;
-    bench.counters["gap"] = fit->Fit.Type1 - fit->Fit.LowerBound;
   }
 }
-BENCHMARK(BM_HorseBestOverAngles)
-    ->ArgsProduct({{10}, {0}})
+
+void BM_HorseOverAngles(benchmark::State& bench) {
+  BestOverAngles(bench, HorsePoints());
+}
+BENCHMARK(BM_HorseOverAngles)
+    ->ArgsProduct({{10}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_ItalyOverAngles(benchmark::State& bench) {
+  BestOverAngles(bench, ItalyPoints());
+}
+BENCHMARK(BM_ItalyOverAngles)
+    ->ArgsProduct({{10, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
