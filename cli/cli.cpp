@@ -566,8 +566,8 @@ int RunEachFeature(const CLI::App& app, const CliOptions& options,
   request.Optimum = options.optimum.Optimum;
   request.OptimumStep = options.optimum.Step;
   request.BestAngle = options.frame.Best();
-  if (request.BestAngle && !request.Optimum)
-    throw UsageError("--orientation best goes with --optimum");
+  if (request.BestAngle && !request.Optimum && !options.optimum.Best)
+    throw UsageError("--orientation best goes with --optimum or --best");
   request.Threads = options.optimum.Threads;
   request.Best = options.optimum.Best;
   request.Tolerance = options.optimum.Tolerance;

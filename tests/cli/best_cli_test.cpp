@@ -112,6 +112,31 @@ TEST(BestCli, OverEveryAngleTheJsonCarriesTheAngleAndTheCorners) {
       << alone.err;
 }
 
+TEST(BestCli, EachFeatureOverEveryAngleGivesATurnedSquareItselfAndWritesItsCorners) {
+  // The square [0, 4] × [0, 3] turned by 35° about the origin.
+  const testing::TempFolder folder;
+  const std::string layer = folder.Write(
+      "turned.geojson",
+      R"({"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {}, )"
+      R"("geometry": {"type": "Polygon", "coordinates": [[[0, 0], )"
+      R"([3.276608177155967, 2.294305745404184], [1.555878868102829, 4.751761878271159], )"
+      R"([-1.7207293090531381, 2.4574561328669753], [0, 0]]]}}]})");
+  const std::string written = folder.File("boxes.geojson");
+  const auto run = RunWith({"--locale", "C", "--jsonl", "--each-feature", "--best", "--orientation",
+                            "best", "--threshold", "0.1", "--geojson-out", written, layer});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::size_t at = run.out.find(", \"best\": {");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_NEAR(NumberAfter(run.out, "angle", at), 35, 1e-6);
+  EXPECT_NEAR(NumberAfter(run.out, "exact_type1", at), 0, 1e-12);
+  EXPECT_EQ(NumberAfter(run.out, "tolerance", at), 1e-2);
+  std::ifstream file(written);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // The layer written is the turned square: its corner at (1.556, 4.752) among them.
+  EXPECT_NE(text.find("1.5558788"), std::string::npos) << text;
+  EXPECT_NE(text.find("4.7517618"), std::string::npos) << text;
+}
+
 TEST(BestCli, BadTolerancesAreRefused) {
   const std::vector<std::vector<std::string>> cases{
       {"--tolerance", "0.1"},
