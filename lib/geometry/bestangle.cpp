@@ -198,8 +198,10 @@ class TurnedSearch {
     // No type I error is below 0: an answer within the tolerance of 0 settles every interval.
     const double bound = std::max(0.0, fit->LowerBound - angleGap - 4 * Epsilon);
     // Within the threshold at the middle angle, a rectangle may be better still than the one of
-    // the relaxed threshold: worth a search where that could lower the answer.
-    if (bound < Least() - tolerance_ && fit->Type2 > threshold_ && fit->Type1 < Least() - tie_) {
+    // the relaxed threshold: worth a search where that could lower the answer by more than the
+    // tolerance (less only spares no interval).
+    if (bound < Least() - tolerance_ && fit->Type2 > threshold_ &&
+        fit->Type1 < Least() - tolerance_) {
       const std::optional<BestFit> within =
           Searched(*polygon, threshold_, tolerance_ * InnerShare, inner);
       if (within) Offer(interval.Middle, *within);
