@@ -9,6 +9,7 @@
 #include <mutex>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,9 @@ constexpr std::size_t EdgeSeeds = 8;
 /// Each angle's own search is proven to this share of the tolerance, which leaves the rest to
 /// the angle's slack.
 constexpr double InnerShare = 0.25;
+
+/// How the fault past the work limit begins, as each angle's search raises it too.
+constexpr std::string_view TooLongText = "The best rectangle's search is too long";
 
 /// How long a thread without an interval waits for one before it polls again.
 constexpr std::chrono::milliseconds WaitBetweenPolls{10};
@@ -323,7 +327,14 @@ class TurnedSearch {
     options.Tolerance = tolerance;
     options.Limits = limits;
     options.Limits.MaxCells = most - used;
-    const std::optional<BestFit> fit = FindBestFit(polygon, threshold, {}, options);
+    std::optional<BestFit> fit;
+    try {
+      fit = FindBestFit(polygon, threshold, {}, options);
+    } catch (const Fault& fault) {
+      // The angle's search ran out of what was left: the limit is told whole.
+      if (std::string_view(fault.what()).starts_with(TooLongText)) TooLong();
+      throw;
+    }
     if (fit) {
       const std::lock_guard lock(mutex_);
       cells_ += fit->Cells;
@@ -332,7 +343,7 @@ class TurnedSearch {
   }
 
   [[noreturn]] void TooLong() const {
-    RaiseFault("The best rectangle's search is too long: more than " +
+    RaiseFault(std::string(TooLongText) + ": more than " +
                std::to_string(options_.Limits.MaxCells) +
                " sets of rectangles looked at; choose a larger tolerance");
   }

@@ -200,13 +200,15 @@ TEST(BestTurnedFit, TheSameProofOnOneThreadAndOnSeveral) {
 }
 
 TEST(BestTurnedFit, EndsWithTheSystemsErrorPastItsWorkLimit) {
-  BestOptions options = WithTolerance(1e-6);
-  options.Limits.MaxCells = 5000;
+  BestOptions options = WithTolerance(1e-6, 1);
+  options.Limits.MaxCells = 50000;
   try {
     BestTurned(Star(0, 0), 0.1, options);
     FAIL() << "no fault";
   } catch (const Fault& fault) {
-    EXPECT_NE(std::string(fault.what()).find("The best rectangle's search is too long"),
+    // The limit of the whole search, not what was left of it for the angle that passed it.
+    EXPECT_NE(std::string(fault.what())
+                  .find("The best rectangle's search is too long: more than 50000 sets"),
               std::string::npos)
         << fault.what();
   }
