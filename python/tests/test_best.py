@@ -126,8 +126,15 @@ except KeyboardInterrupt:
 """
 
 
-def test_ctrl_c_ends_a_long_search():
-    done = subprocess.run([sys.executable, "-c", INTERRUPTED_SEARCH], capture_output=True,
+@pytest.mark.parametrize("search", [
+    "rectfit.best_rectangle(points, 0.1, threads=1)",
+    # Over every angle, on every processor: the angles' searches end as one.
+    "rectfit.best_rectangle(rectfit.ellipse(5, 3, 400), 0.1, orientation='best', "
+    "tolerance=1e-6)",
+])
+def test_ctrl_c_ends_a_long_search(search):
+    script = INTERRUPTED_SEARCH.replace("rectfit.best_rectangle(points, 0.1, threads=1)", search)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True,
                           text=True, timeout=120, check=False)
     assert done.returncode == 0, done.stderr
     word, *latency = done.stdout.split()
