@@ -236,6 +236,12 @@ class TurnedSearch {
     });
   }
 
+  /// Whether a rectangle within the threshold has been found.
+  bool Found() {
+    const std::lock_guard lock(mutex_);
+    return best_.has_value();
+  }
+
   /// Whether the answer so far is within the tolerance of 0, below which nothing goes.
   bool Settled() { return Least() <= tolerance_; }
 
@@ -401,6 +407,10 @@ std::optional<BestTurnedFit> FindBestTurnedFit(const std::vector<Point>& corners
     if (search.Settled()) break;
     search.Try(degrees);
   }
+  // The bounds rest on a rectangle found within the threshold (its type I error below 1 bounds
+  // the boxes' size). A shape for which no first angle has one has none the search could use:
+  // rectangles inside it meet any threshold, so this is a shape of no inside to speak of.
+  if (!search.Found()) return std::nullopt;
   std::vector<Interval> first;
   constexpr double Half = QuarterTurn / FirstIntervals / 2;
   // The last given is searched first: the intervals from 0° up.

@@ -41,7 +41,8 @@ struct BestTurnedFit {
 /// `threshold`, one whose exact type I error is within options.Tolerance of the least, proven
 /// by a branch and bound over intervals of angles, each bounded by one best rectangle at all
 /// (FindBestFit) of its middle angle. `corners`: a simple polygon's distinct corners or a
-/// shape's chain (ChainOf). Nothing for a threshold below 0 or when no rectangle meets it.
+/// shape's chain (ChainOf). Nothing for a threshold below 0, or when the searches of the first
+/// angles (0° and the longest edges') find no rectangle within it.
 /// Raises the system's error past the options' work limit (counted over every angle),
 /// OptimumInterrupted when asked to stop.
 std::optional<BestTurnedFit> FindBestTurnedFit(const std::vector<Point>& corners, double threshold,
