@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "geometry/best.h"
@@ -12,18 +13,24 @@
 namespace rectfit {
 namespace {
 
-/// The outline of scikit-image's horse picture (2645 points), traced by
-/// skimage.measure.find_contours at level 0.5, y pointing up.
-std::vector<Point> HorsePoints() {
-  std::ifstream file(RECTFIT_BENCH_DATA "/horse.txt");
+/// The points of bench/data/`name`.txt (x y pairs).
+std::vector<Point> PointsOfFile(const std::string& name) {
+  std::ifstream file(RECTFIT_BENCH_DATA "/" + name + ".txt");
   std::vector<Point> points;
   for (Point v; file >> v.X >> v.Y;)
     points.push_back(v);
   return points;
 }
 
+/// The contour of bench/data/`name`.txt.
+ContourPolygon ContourOfFile(const std::string& name) {
+  return *MakeContourPolygon(PointsOfFile(name));
+}
+
+/// The outline of scikit-image's horse picture (2645 points), traced by
+/// skimage.measure.find_contours at level 0.5, y pointing up.
 ContourPolygon TracedHorse() {
-  return *MakeContourPolygon(HorsePoints());
+  return ContourOfFile("horse");
 }
 
 /// The lattice of 60 lines across the contour's longer side, from its bounding box.
@@ -52,25 +59,53 @@ void BM_HorseBestAtAll(benchmark::State& bench) {
   const double threshold = static_cast<double>(bench.range(0)) / 100;
   BestOptions options;
   options.Limits.Threads = static_cast<int>(bench.range(1));
+  std::optional<BestFit> fit;
   for (auto _ : bench)
-    benchmark::DoNotOptimize(FindBestFit(polygon, threshold, {}, options));
+    benchmark::DoNotOptimize(fit = FindBestFit(polygon, threshold, {}, options));
+  bench.counters["cells"] = fit ? static_cast<double>(fit->Cells) : 0;
 }
 BENCHMARK(BM_HorseBestAtAll)->ArgsProduct({{5, 10, 20}, {1, 0}})->Unit(benchmark::kMillisecond);
 
-/// Italy's largest ring in GeoPandas' naturalearth_lowres (65 points, in degrees).
-std::vector<Point> ItalyPoints() {
-  std::ifstream file(RECTFIT_BENCH_DATA "/italy.txt");
-  std::vector<Point> points;
-  for (Point v; file >> v.X >> v.Y;)
-    points.push_back(v);
-  return points;
-}
+// The largest part of a country of GeoPandas' naturalearth_lowres layer, in metres
+// (EPSG:6933): "italy" (66 points) and "france" (48 points), 1e6 m from the origin.
 
-/// The best rectangle at all over every angle of `points` within 0.1 at the tolerance in
-/// thousandths as the first argument, on the threads of the second (0: every processor);
-/// reports the intervals of angles and the sets of rectangles looked at.
-void BestOverAngles(benchmark::State& bench, const std::vector<Point>& points) {
-  const std::vector<Point> corners = DistinctCorners(points);
+/// The lattice search of 60 lines on the country, threshold 0.1, on every processor.
+void BM_CountryLatticeSixty(benchmark::State& bench, const std::string& name) {
+  const ContourPolygon polygon = ContourOfFile(name);
+  OptimumOptions options;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(
+        FindOptima(polygon, polygon.Bounds, SixtyLineStep(polygon), {0.1}, {}, options));
+  }
+}
+BENCHMARK_CAPTURE(BM_CountryLatticeSixty, italy, "italy")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CountryLatticeSixty, france, "france")->Unit(benchmark::kMillisecond);
+
+/// The best rectangle at all on the country, proven to 1e-9, threshold 0.1; threads as the
+/// argument (0: every processor).
+void BM_CountryBestAtAll(benchmark::State& bench, const std::string& name) {
+  const ContourPolygon polygon = ContourOfFile(name);
+  BestOptions options;
+  options.Limits.Threads = static_cast<int>(bench.range(0));
+  std::optional<BestFit> fit;
+  for (auto _ : bench)
+    benchmark::DoNotOptimize(fit = FindBestFit(polygon, 0.1, {}, options));
+  bench.counters["cells"] = fit ? static_cast<double>(fit->Cells) : 0;
+}
+BENCHMARK_CAPTURE(BM_CountryBestAtAll, italy, "italy")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CountryBestAtAll, france, "france")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+
+/// The best rectangle at all over every angle of bench/data/`name`.txt within 0.1, at the
+/// tolerance in thousandths as the first argument, on the threads of the second (0: every
+/// processor); reports the intervals of angles and the sets of rectangles looked at.
+void BM_BestOverAngles(benchmark::State& bench, const std::string& name) {
+  const std::vector<Point> corners = DistinctCorners(PointsOfFile(name));
   BestOptions options;
   options.Tolerance = static_cast<double>(bench.range(0)) / 1000;
   options.Limits.Threads = static_cast<int>(bench.range(1));
@@ -84,19 +119,11 @@ void BestOverAngles(benchmark::State& bench, const std::vector<Point>& points) {
     bench.counters["type1"] = fit->Fit.Type1;
   }
 }
-
-void BM_HorseOverAngles(benchmark::State& bench) {
-  BestOverAngles(bench, HorsePoints());
-}
-BENCHMARK(BM_HorseOverAngles)
+BENCHMARK_CAPTURE(BM_BestOverAngles, horse, "horse")
     ->ArgsProduct({{10}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-
-void BM_ItalyOverAngles(benchmark::State& bench) {
-  BestOverAngles(bench, ItalyPoints());
-}
-BENCHMARK(BM_ItalyOverAngles)
+BENCHMARK_CAPTURE(BM_BestOverAngles, italy, "italy")
     ->ArgsProduct({{10, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

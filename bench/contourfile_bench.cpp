@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "calculate/calculate.h"
+#include "calculate/state.h"
 #include "contour/contourfile.h"
 #include "contour/contourformat.h"
 #include "contour/contourformats.h"

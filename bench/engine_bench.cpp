@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calculate/calculate.h"
+#include "calculate/state.h"
 #include "contour/ellipse.h"
 #include "engine/engine.h"
 #include "engine/reference/reference_engine.h"
@@ -65,7 +66,8 @@ void RunCalculate(benchmark::State& bench, FieldForm form) {
 
 /// The engine alone (StartRun, IterateMoves, ShowResults) on an ellipse sampled beforehand, with
 /// the sums of the run that makeRun makes.
-void RunEngine(benchmark::State& bench, const FieldForm& form, RunContext (*makeRun)(State&)) {
+void RunEngine(benchmark::State& bench, const FieldForm& form,
+               RunContext (*makeRun)(RunCounters&)) {
   auto state = std::make_unique<State>();
   state->MinError2 = form.FieldValue(ThresholdEdit);
   state->Step = form.FieldValue(StepEdit);
@@ -126,13 +128,13 @@ void BM_LongRunReference(benchmark::State& bench) {
 BENCHMARK(BM_LongRunReference)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 /// A run with the blocks' sums at every contour length, and one with the plain sums.
-RunContext BlockRun(State& state) {
+RunContext BlockRun(RunCounters& state) {
   RunContext run = CalculateRun(state);
   run.Sums = &BlockSums;
   return run;
 }
 
-RunContext PlainRun(State& state) {
+RunContext PlainRun(RunCounters& state) {
   RunContext run = CalculateRun(state);
   run.Sums = &PlainSums;
   return run;

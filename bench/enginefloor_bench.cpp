@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "calculate/calculate.h"
+#include "calculate/state.h"
 #include "contour/ellipse.h"
 #include "core/fault.h"
 #include "engine/bandsum.h"
@@ -108,11 +109,13 @@ PartShape ShapeOfPart(const BandInputs& in, const BandLimits& lim, int first, in
   }
 }
 
-void SetCandidates(State& s) {
-  s.CandXMax = FiniteOrFault(s.BoxXMax - s.Step);
-  s.CandXMin = FiniteOrFault(s.BoxXMin + s.Step);
-  s.CandYMax = FiniteOrFault(s.BoxYMax - s.Step);
-  s.CandYMin = FiniteOrFault(s.BoxYMin + s.Step);
+Evaluation CandidatesOf(const State& s) {
+  Evaluation e;
+  e.CandXMax = FiniteOrFault(s.BoxXMax - s.Step);
+  e.CandXMin = FiniteOrFault(s.BoxXMin + s.Step);
+  e.CandYMax = FiniteOrFault(s.BoxYMax - s.Step);
+  e.CandYMin = FiniteOrFault(s.BoxYMin + s.Step);
+  return e;
 }
 
 void ResetBox(State& s) {
@@ -227,12 +230,12 @@ std::unique_ptr<FloorPlan> MakePlan() {
   std::vector<PartJob> jobs(static_cast<std::size_t>(cache.Parts));
   std::vector<PartUnits> ignored(static_cast<std::size_t>(cache.Parts));
   for (int r = 2; r <= records; ++r) {
-    SetCandidates(s);
+    const Evaluation candidates = CandidatesOf(s);
     for (const Band band : AllBands) {
       const int k = IndexOf(band);
       BandWork work;
       work.K = band;
-      work.Lim = BandLimitsOf(s, band);
+      work.Lim = BandLimitsOf(s, candidates, band);
       const BandInputs in = BandInputsOf(s, cache, band, work.Lim);
       for (int part = 0; part < cache.Parts; ++part) {
         const int begin = part * PartTerms;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "calculate/calculate.h"
+#include "calculate/state.h"
 #include "checks/runboxes.h"
 #include "geometry/exact.h"
 
@@ -42,7 +43,8 @@ void BM_LongRunExactRecords(benchmark::State& bench) {
   for (auto _ : bench) {
     const auto start = std::chrono::steady_clock::now();
     const std::optional<ContourPolygon> polygon = ContourPolygonOf(*state);
-    benchmark::DoNotOptimize(ExactErrorsOfRecords(polygon, RecordBoxes(*state, state->StepCount)));
+    benchmark::DoNotOptimize(ExactErrorsOfRecords(
+        polygon, RecordBoxes(StartBox(*state), state->ChosenEdge, state->Step, state->StepCount)));
     exactSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   bench.counters["records"] = state->StepCount;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calculate/calculate.h"
+#include "calculate/state.h"
 #include "checks/runboxes.h"
 #include "geometry/optimum.h"
 
@@ -44,8 +45,9 @@ void BM_OptimumDefault(benchmark::State& bench) {
   options.Threads = static_cast<int>(bench.range(0));
   for (auto _ : bench) {
     const auto polygon = ContourPolygonOf(*state);
-    benchmark::DoNotOptimize(FindOptima(polygon, StartOf(*state), state->Step, {state->MinError2},
-                                        RecordBoxes(*state, state->StepCount), options));
+    benchmark::DoNotOptimize(FindOptima(
+        polygon, StartOf(*state), state->Step, {state->MinError2},
+        RecordBoxes(StartBox(*state), state->ChosenEdge, state->Step, state->StepCount), options));
   }
 }
 BENCHMARK(BM_OptimumDefault)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
@@ -58,8 +60,9 @@ void BM_OptimumLongRun(benchmark::State& bench) {
   OptimumOptions options;
   options.Threads = static_cast<int>(bench.range(0));
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(FindOptima(polygon, StartOf(*state), state->Step, {state->MinError2},
-                                        RecordBoxes(*state, state->StepCount), options));
+    benchmark::DoNotOptimize(FindOptima(
+        polygon, StartOf(*state), state->Step, {state->MinError2},
+        RecordBoxes(StartBox(*state), state->ChosenEdge, state->Step, state->StepCount), options));
   }
   bench.counters["peak_mib"] = PeakMebibytes();
 }
@@ -82,8 +85,9 @@ void BM_OptimumScaling(benchmark::State& bench) {
   OptimumOptions options;
   options.Threads = static_cast<int>(bench.range(1));
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(FindOptima(polygon, StartOf(*state), step, {state->MinError2},
-                                        RecordBoxes(*state, state->StepCount), options));
+    benchmark::DoNotOptimize(FindOptima(
+        polygon, StartOf(*state), step, {state->MinError2},
+        RecordBoxes(StartBox(*state), state->ChosenEdge, state->Step, state->StepCount), options));
   }
   bench.counters["lines_x"] = 10.0 / step;
   bench.counters["peak_mib"] = PeakMebibytes();

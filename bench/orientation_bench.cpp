@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calculate/calculate.h"
+#include "calculate/state.h"
 #include "checks/runboxes.h"
 #include "geometry/orientation.h"
 

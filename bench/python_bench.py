@@ -9,9 +9,10 @@
 - a batch of runs on 1, 2, 4 and 8 threads;
 - rectfit.fit_many over 10000 contours of 8 to 40 points against a loop over fit (alone with
   --many);
-- the cost of one call on a small contour (the closed unit square, 5 points): rectfit.fit and
-  the compiled call beneath it, side by side with OpenCV's cv2.minAreaRect on the same points
-  (with python3-opencv; left out without it);
+- the cost of one call on a small contour (the closed unit square, 5 points; the ellipse 5 3 of
+  50 points): rectfit.fit and the compiled call beneath it, side by side with OpenCV's
+  cv2.minAreaRect on the same points (with python3-opencv; left out without it; alone with
+  --small);
 - rectfit.best_orientation of outlines traced by scikit-image and of the default ellipse;
 - rectfit.fit_many over 500 long runs on a Dask LocalCluster of one and of two worker processes
   (with python3-distributed; --no-dask leaves it out).
@@ -136,10 +137,14 @@ def small_contour():
     traced = traced_contour(7)
     if traced is not None:
         calls["rectfit.fit, 7 traced points"] = lambda: rectfit.fit(traced, 0.25, 0.1)
+    ellipse = rectfit.ellipse(5, 3, 25)  # 50 points
+    calls["rectfit.fit, ellipse of 50 points"] = lambda: rectfit.fit(ellipse, 0.25, 0.1)
     try:
         import cv2
         as_float32 = square.astype(np.float32)
+        ellipse_float32 = ellipse.astype(np.float32)
         calls["cv2.minAreaRect"] = lambda: cv2.minAreaRect(as_float32)
+        calls["cv2.minAreaRect, 50 points"] = lambda: cv2.minAreaRect(ellipse_float32)
     except ImportError:
         cv2 = None
     per_call = {name: float("inf") for name in calls}
@@ -157,6 +162,9 @@ def small_contour():
     else:
         ratio = per_call["rectfit.fit"] / per_call["cv2.minAreaRect"]
         print(f"  rectfit.fit / cv2.minAreaRect    {ratio:8.2f}")
+        ratio = (per_call["rectfit.fit, ellipse of 50 points"]
+                 / per_call["cv2.minAreaRect, 50 points"])
+        print(f"  the same at 50 points            {ratio:8.2f}")
 
 
 def batch():
@@ -304,6 +312,9 @@ def orientation():
 if __name__ == "__main__":
     if "--many" in sys.argv:
         many_small()
+        sys.exit()
+    if "--small" in sys.argv:
+        small_contour()
         sys.exit()
     long_run()
     small_contour()

@@ -27,12 +27,14 @@
 #include "cli/results.h"
 #include "cli/usage.h"
 #include "contour/contourformats.h"
+#include "contour/formattext.h"
 #include "core/fault.h"
 #include "core/forminputs.h"
 #include "core/processors.h"
 #include "core/realformat.h"
 #include "core/version.h"
 #include "geometry/orientation.h"
+#include "geometry/shape.h"
 #include "io/fileerror.h"
 #include "locales/locales.h"
 
@@ -164,8 +166,9 @@ bool SamePoint(const Point& a, const Point& b) {
 /// file are told with its name.
 class ContourRun {
  public:
-  /// A run that the windows' replays follow (`replayed`) is Calculate's on the windows' state;
-  /// any other is the value API's, on a state inside that grows with its contour and its moves,
+  /// A run that the windows' replays follow (`replayed`) is Calculate's on the windows' memory;
+  /// any other is the value API's, on an engine state inside that grows with its contour and its
+  /// moves,
   /// so that it costs no more than its own work. `options`, when given, may ask for the best
   /// orientation first.
   ContourRun(const NumberLocale& locale, const RunInputs& inputs, bool replayed = false,
@@ -175,11 +178,14 @@ class ContourRun {
   }
 
   void Run() {
-    if (inputs_.File) input_.emplace(*inputs_.File, inputs_.Layout);
+    if (inputs_.File) {
+      input_.emplace(*inputs_.File, inputs_.Layout);
+      RequireValidInputShape();
+    }
     if (options_ != nullptr && options_->frame.Best()) SearchOrientation();
     if (inputs_.Angle != 0) TurnIntoFrame();
     const std::vector<Point>* points = Contour();
-    run_ = replay_ ? replay_->Calculate(points) : Approximate(points);
+    run_ = replay_ ? Replay(points) : Approximate(points);
     if (input_ && input_->InDegrees())
       run_.Warnings.push_back({WarningKind::GeographicCrs, Estimate::None, {}});
   }
@@ -249,24 +255,58 @@ class ContourRun {
     return rectfit::Approximate(*points, params);
   }
 
-  /// The input's whole shape, as it was read, when it is valid, has more rings than the one the
-  /// run takes (holes or other parts) and the run is in the file's own frame.
+  /// The windows' run on `points`, of the whole shape as the value API's run is.
+  rectfit::Run Replay(const std::vector<Point>* points) {
+    if (points == nullptr) return replay_->Calculate(nullptr);
+    const std::optional<Shape> shape = WholeShape();
+    if (!shape) return replay_->Calculate(points);
+    return replay_->Calculate(points, &*shape, inputs_.Layout.Part.value_or(LargestPartOf(*shape)));
+  }
+
+  /// The input's whole shape, as it was read, when it is valid and has more rings than the one
+  /// the run takes (holes or other parts), turned into the run's frame at an angle.
   std::optional<Shape> WholeShape() {
-    if (!input_ || inputs_.Angle != 0) return std::nullopt;
+    if (!input_) return std::nullopt;
     inputs_.FeatureRead = input_->FeatureRead();
+    const std::optional<Shape> shape = ShapeAsRead();
+    if (!shape || inputs_.Angle == 0) return shape;
+    Shape turned = IntoFrame(*shape, RotationOf(inputs_.Angle));
+    // Turned, a shape valid by a hair may touch itself: its ring runs as a contour then.
+    if (ShapeFaultOf(turned)) return std::nullopt;
+    return turned;
+  }
+
+  /// The input's shape in its own coordinates, when it is valid and has more than one ring.
+  std::optional<Shape> ShapeAsRead() const {
+    if (!input_) return std::nullopt;
     const std::optional<Shape>& shape = input_->WholeShape();
-    // A shape that is no valid polygon runs its ring as a contour, with the contour's warnings.
-    if (!shape || RingCountOf(*shape) < 2 || ShapeFaultOf(*shape)) return std::nullopt;
+    if (!shape || RingCountOf(*shape) < 2) return std::nullopt;
     return shape;
   }
 
-  /// The best orientation of the points as read, searched with the optimum's step and the
-  /// run's threshold; the run then goes on at its angle.
+  /// Refuses a file's shape of holes or parts that is no valid polygon, at any angle, as a batch
+  /// of features does; a shape of one ring runs as a contour, with the contour's warnings. The
+  /// threshold and the step are read first, as the run reads them, so their faults come first.
+  void RequireValidInputShape() const {
+    const std::optional<Shape>& shape = input_->WholeShape();
+    if (!shape || RingCountOf(*shape) < 2) return;
+    TypedNumber(inputs_.Threshold, locale_);
+    TypedNumber(inputs_.Step, locale_);
+    RequireValidShape(*shape);
+  }
+
+  /// The best orientation of the points as read (of the whole shape, turned whole), searched
+  /// with the optimum's step and the run's threshold; the run then goes on at its angle.
   void SearchOrientation() {
     const OptimumRequest& optimum = options_->optimum;
     const double step = TypedNumber(optimum.Step.empty() ? inputs_.Step : optimum.Step, locale_);
-    orientation_.emplace(InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_), step,
-                         TypedNumber(inputs_.Threshold, locale_), optimum.Threads);
+    const double threshold = TypedNumber(inputs_.Threshold, locale_);
+    if (const std::optional<Shape> shape = ShapeAsRead()) {
+      orientation_.emplace(*shape, step, threshold, optimum.Threads);
+    } else {
+      orientation_.emplace(InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_), step,
+                           threshold, optimum.Threads);
+    }
     inputs_.Angle = orientation_->Angle();
   }
 
@@ -420,7 +460,7 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
     Write(*orientationPlot, session->OrientationPlotPng(orientation->PlotData(), plotLanguage),
           out);
   // The picture window's activation on the same inputs, then the graph window's at its design
-  // size on the state the picture left.
+  // size on the memory the picture left.
   const MessageSink messages = [&err](const std::string& text) { err << text << '\n'; };
   if (picture != nullptr && run.Angle() != 0) {
     // A turned frame's run in the input's own coordinates, its rectangles as polygons.
@@ -573,7 +613,7 @@ int RunEachFeature(const CLI::App& app, const CliOptions& options,
   request.Tolerance = options.optimum.Tolerance;
   request.GeojsonOut = options.geojsonOut;
   if (!request.GeojsonOut.empty()) CheckInputsKept({{"--geojson-out", request.GeojsonOut}}, files);
-  request.Jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());
+  request.Jobs = UsableThreads(options.jobs);
   request.Strict = options.strict;
   return RunFeatures(locale, request, out, err);
 }
@@ -641,8 +681,7 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (runs.empty()) runs.push_back(base);
 
   if (options.jsonl && targets.empty()) {
-    const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(UsableProcessors());
-    return RunLines(locale, runs, jobs, options.strict, out, err);
+    return RunLines(locale, runs, UsableThreads(options.jobs), options.strict, out, err);
   }
   return RunSingle(locale, runs.front(), options, targets, out, err);
 }
@@ -758,7 +797,7 @@ void AddBatchOptions(CLI::App& app, CliOptions& options) {
       ->group(BatchGroup);
   app.add_option("-j,--jobs", options.jobs,
                  "with --jsonl: run the contours on N threads (0: one per processor this "
-                 "process may run on)")
+                 "process may run on; never more than those processors)")
       ->check(JobsCount())
       ->needs("--jsonl")
       ->type_name("N")
@@ -791,7 +830,8 @@ void AddOptions(CLI::App& app, CliOptions& options) {
 /// A mistake in the command line goes to stderr, and with --json or --jsonl also to standard
 /// output as an error object, so that a program reading the objects learns why none came.
 void PrintUsageError(std::ostream& out, std::ostream& err, std::string_view message, bool asJson) {
-  err << ProgramName << ": " << message << '\n' << UsageHint << '\n';
+  // The command line's words in it reach the terminal with their control characters as escapes.
+  err << ProgramName << ": " << formats::Escaped(message) << '\n' << UsageHint << '\n';
   if (asJson) out << JsonUsageErrorText(std::string(message));
 }
 

@@ -25,19 +25,6 @@ namespace rectfit {
 
 namespace {
 
-/// Longitudes and latitudes lie within these, as GeoJSON's own coordinates do.
-constexpr double MostLongitude = 180;
-constexpr double MostLatitude = 90;
-
-/// OGC's names of longitude and latitude in degrees (WGS 84, NAD83, NAD27).
-constexpr std::string_view DegreeCrsNames[] = {"CRS84", "CRS83", "CRS27"};
-
-/// EPSG keeps the codes 4000 to 4999 for geographic systems (NAD27 4267, ETRS89 4258, WGS 84
-/// 4326); its geocentric ones among them are in metres, which the degree ranges tell apart.
-constexpr long FirstDegreeEpsg = 4000;
-constexpr long LastDegreeEpsg = 4999;
-constexpr std::string_view EpsgPrefix = "EPSG:";
-
 /// The best rectangle of one feature, at its angle (0: upright), in the shape's coordinates.
 struct FeatureBest {
   double Degrees = 0;
@@ -54,46 +41,6 @@ struct FeatureResult {
   std::string Feature;
   bool Warned = false;
 };
-
-bool InDegreeRanges(const FeatureLayer& layer) {
-  for (const Feature& feature : layer.Features) {
-    if (!feature.Geometry) continue;
-    const Box bounds = BoundsOf(*feature.Geometry);
-    if (bounds.XMin < -MostLongitude || bounds.XMax > MostLongitude ||
-        bounds.YMin < -MostLatitude || bounds.YMax > MostLatitude)
-      return false;
-  }
-  return true;
-}
-
-/// The EPSG code a crs name gives ("EPSG:4267", "urn:ogc:def:crs:EPSG::4267"), or 0.
-long EpsgCodeOf(std::string_view crs) {
-  const std::size_t at = crs.find(EpsgPrefix);
-  if (at == std::string_view::npos) return 0;
-  std::string_view code = crs.substr(at + EpsgPrefix.size());
-  code = code.substr(0, code.find_first_not_of("0123456789.:"));
-  if (const std::size_t colon = code.rfind(':'); colon != std::string_view::npos)
-    code = code.substr(colon + 1);  // the URN's version, if any, before the code
-  long number = 0;
-  const auto [end, fault] = std::from_chars(code.data(), code.data() + code.size(), number);
-  return fault == std::errc() && end == code.data() + code.size() ? number : 0;
-}
-
-/// Whether a crs name is one of longitude and latitude in degrees.
-bool NamesDegrees(std::string_view crs) {
-  const bool named =
-      std::any_of(std::begin(DegreeCrsNames), std::end(DegreeCrsNames),
-                  [&](std::string_view name) { return crs.find(name) != std::string::npos; });
-  const long code = EpsgCodeOf(crs);
-  return named || (code >= FirstDegreeEpsg && code <= LastDegreeEpsg);
-}
-
-/// Whether the layer's areas are in square degrees: GeoJSON is longitude and latitude unless a
-/// crs member names another system, and its coordinates lie within those ranges.
-bool InDegrees(const FeatureLayer& layer) {
-  if (layer.Crs && !NamesDegrees(*layer.Crs)) return false;
-  return InDegreeRanges(layer);
-}
 
 std::optional<FeatureBest> BestOf(const Shape& shape, double threshold, double step, bool bestAngle,
                                   int threads) {
@@ -231,7 +178,7 @@ class FeatureRunner {
  public:
   FeatureRunner(const NumberLocale& locale, const FeatureRequest& request,
                 const FeatureLayer& layer)
-      : locale_(locale), request_(request), layer_(layer), degrees_(InDegrees(layer)) {}
+      : locale_(locale), request_(request), layer_(layer), degrees_(LayerInDegrees(layer)) {}
 
   bool Degrees() const { return degrees_; }
 
@@ -411,14 +358,6 @@ class FeatureRunner {
 };
 
 }  // namespace
-
-bool GeoJsonInDegrees(std::string_view text) {
-  try {
-    return InDegrees(ParseFeatureLayer(text));
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 
 ShapeOptimumText ShapeOptimum(const Shape& shape, double threshold, double step, bool bestAngle,
                               int threads, const NumberLocale& locale) {

@@ -31,11 +31,6 @@ struct FeatureRequest {
   bool Strict = false;
 };
 
-/// Whether the GeoJSON `text` is in degrees: it has no crs member, or one of longitude and
-/// latitude, and every feature's coordinates lie within their ranges. False for a text that
-/// cannot be read as a layer (its run tells why).
-bool GeoJsonInDegrees(std::string_view text);
-
 /// The best rectangle of a whole shape on the lattice of `step` (at its best angle with
 /// `bestAngle`), found with no greedy run: the JSON member ", \"optimum\": ..." and the plain
 /// output's lines.

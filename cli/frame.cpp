@@ -118,6 +118,13 @@ OrientationOutput::OrientationOutput(const std::vector<Point>& points, double st
   report_ = BestOrientation(corners, step, threshold, options);
 }
 
+OrientationOutput::OrientationOutput(const Shape& shape, double step, double threshold,
+                                     int threads) {
+  OrientationOptions options;
+  options.Optimum.Threads = threads > 0 ? threads : static_cast<int>(UsableProcessors());
+  report_ = BestOrientation(shape, step, threshold, options);
+}
+
 double OrientationOutput::Angle() const {
   return report_.Best ? report_.Tried[*report_.Best].Degrees : 0;
 }

@@ -54,6 +54,8 @@ std::string AngleLines(double degrees, const Box& box, const Shift& shift, bool 
 class OrientationOutput {
  public:
   OrientationOutput(const std::vector<Point>& points, double step, double threshold, int threads);
+  /// The best orientation of a valid shape, turned whole.
+  OrientationOutput(const Shape& shape, double step, double threshold, int threads);
   /// The answer's angle, 0 when no angle has a rectangle within the threshold.
   double Angle() const;
   /// ", \"orientation\": {...}" for the JSON object.

@@ -7,6 +7,7 @@
 #include "cli/outputs.h"
 #include "contour/contourformat.h"
 #include "contour/contourformats.h"
+#include "contour/formattext.h"
 #include "core/fault.h"
 #include "io/fileerror.h"
 
@@ -67,7 +68,7 @@ bool IsFileError(const std::exception& error) {
 }
 
 std::string ShownName(const std::string& name) {
-  return name.empty() ? "''" : name;
+  return name.empty() ? "''" : formats::Escaped(name);
 }
 
 std::string ErrorLineText(const std::exception& error, const std::optional<std::string>& file) {

@@ -31,7 +31,8 @@ std::string_view ErrorKind(const std::exception& error);
 /// Whether `error` is an error of a file (opening, reading or writing one, or its text).
 bool IsFileError(const std::exception& error);
 
-/// A file's name as messages show it: as given, and '' for an empty one.
+/// A file's name as messages show it: as given, its control characters written as escapes as a
+/// file's text is shown (\x0A, \x1B), and '' for an empty one.
 std::string ShownName(const std::string& name);
 
 /// The line rectfit-cli prints for `error`: "rectfit-cli: NAME:LINE: TEXT", without NAME when

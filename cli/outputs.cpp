@@ -89,9 +89,9 @@ void CheckDistinctTargets(const std::vector<OutputTarget>& targets) {
       if (target.Path.empty() || targets[j].Path.empty()) continue;
       const bool bothStandard = target.ToStandardOutput() && targets[j].ToStandardOutput();
       if (bothStandard || identities[i].SameAs(identities[j]))
-        throw UsageError(
-            targets[j].Option + " and " + target.Option + " write to the same file" +
-            (bothStandard ? std::string(" (standard output)") : " (" + target.Path + ")"));
+        throw UsageError(targets[j].Option + " and " + target.Option + " write to the same file" +
+                         (bothStandard ? std::string(" (standard output)")
+                                       : " (" + ShownName(target.Path) + ")"));
     }
   }
 }
@@ -105,8 +105,8 @@ void CheckInputsKept(const std::vector<OutputTarget>& targets,
       if (target.Path.empty()) continue;
       const TargetIdentity identity = IdentityOf(target);
       if (identity.File && *identity.File == *file)
-        throw UsageError(target.Option + " writes to an input file (" + ShownInputName(input) +
-                         ")");
+        throw UsageError(target.Option + " writes to an input file (" +
+                         ShownName(ShownInputName(input)) + ")");
     }
   }
 }

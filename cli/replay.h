@@ -1,17 +1,18 @@
 #pragma once
 
 // The runs whose windows the drawing part replays (the picture window in the input's own frame,
-// the graph window): the windows replay Calculate's run on the state it left, so these runs are
-// Calculate's on a state of the windows' size, as the main window runs them. Every other run is
-// the value API's.
+// the graph window): the windows replay Calculate's run on the memory it left, so these runs are
+// Calculate's on the windows' memory, as the main window runs them, held here as a handle whose
+// engine values alone the runs read. Every other run is the value API's.
 
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "calculate/calculate.h"
+#include "calculate/heldstate.h"
 #include "cli/results.h"
-#include "core/state.h"
+#include "core/point.h"
 #include "rectfit/rectfit.h"
 
 namespace rectfit {
@@ -24,15 +25,18 @@ class ReplayedRun {
 
   /// Calculate on `points` when given, the input's as they stand (shifted onto the axes as
   /// `inputs` ask), else on the inputs' ellipse; the run as a value, with its exact figures and
-  /// warnings. Raises what Calculate raises.
-  Run Calculate(const std::vector<Point>* points);
+  /// warnings. With `whole`, the shape whose ring `part` the points are, the exact figures and
+  /// optima are the whole shape's, as Approximate on the shape gives them. Raises what
+  /// Calculate raises.
+  Run Calculate(const std::vector<Point>* points, const Shape* whole = nullptr,
+                std::size_t part = 0);
 
   /// The state and the form the windows replay.
-  State& Computed() { return *state_; }
+  State& Computed() { return state_.Memory(); }
   const OptionForm& Form() const { return form_; }
 
  private:
-  std::unique_ptr<State> state_;
+  HeldState state_;
   OptionForm form_;
   bool shiftToAxes_ = false;
 };

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "contour/contourformat.h"
+#include "core/contourpoints.h"
 #include "core/fault.h"
 
 namespace rectfit {
@@ -41,7 +42,7 @@ void Require(bool condition, const char* what) {
 }
 
 /// Reads `source` into `state`; the error's text, or "" when the reading succeeded.
-std::string Outcome(State& state, ByteSource& source) {
+std::string Outcome(LoadedContour& state, ByteSource& source) {
   int counter = 0;
   try {
     ReadContour(state, source, counter);
@@ -56,7 +57,7 @@ bool SameBits(double a, double b) {
   return a == b && std::signbit(a) == std::signbit(b);
 }
 
-void RequireSameContour(const State& a, const State& b, const char* what) {
+void RequireSameContour(const LoadedContour& a, const LoadedContour& b, const char* what) {
   Require(a.PointCount == b.PointCount, what);
   for (int i = 1; i <= a.PointCount; ++i)
     Require(SameBits(a.PointX[i], b.PointX[i]) && SameBits(a.PointY[i], b.PointY[i]), what);
@@ -66,7 +67,7 @@ void RequireSameContour(const State& a, const State& b, const char* what) {
 }
 
 /// Every point inside the extremes, none below 0, the rectangle equal to the extremes.
-void RequireOnTheAxes(const State& s) {
+void RequireOnTheAxes(const LoadedContour& s) {
   Require(s.BoxXMin == s.DataXMin && s.BoxXMax == s.DataXMax && s.BoxYMin == s.DataYMin &&
               s.BoxYMax == s.DataYMax,
           "rectangle differs from the extremes");
@@ -86,7 +87,7 @@ bool WithinRounding(double original, double readBack) {
   return std::fabs(readBack - original) <= 0.00005 + 4e-16 * std::fabs(original);
 }
 
-void RequireReadsBack(const State& s, State& back) {
+void RequireReadsBack(const LoadedContour& s, LoadedContour& back) {
   const std::string text = ContourText(s);
   MemorySource source(text);
   Require(Outcome(back, source).empty(), "a saved contour does not read back");
@@ -102,9 +103,9 @@ void RequireReadsBack(const State& s, State& back) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace rectfit;
-  static const auto whole = std::make_unique<State>();
-  static const auto chunked = std::make_unique<State>();
-  static const auto back = std::make_unique<State>();
+  static const auto whole = std::make_unique<LoadedContour>();
+  static const auto chunked = std::make_unique<LoadedContour>();
+  static const auto back = std::make_unique<LoadedContour>();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   MemorySource wholeSource(bytes);

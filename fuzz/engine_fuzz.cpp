@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "calculate/state.h"
 #include "core/fault.h"
 #include "engine/engine.h"
 #include "engine/kernels.h"
@@ -167,6 +168,7 @@ struct Outcome {
   double type1 = 0, type2 = 0, graphArea = 0;
   int moves = 0, shownMoves = 0, counter = 0;
   std::vector<int> movedEdges;
+  rectfit::Evaluation scratch;  // the run's last evaluation
 };
 
 void PrepareRun(rectfit::State& s, const RunInputs& inputs) {
@@ -218,6 +220,7 @@ Outcome RunFast(rectfit::State& s, const RunInputs& inputs, rectfit::ContourKind
     rectfit::IterateMoves(s, run);
     CheckRecords(s, run.StepCount, out.moves);
     CheckEnd(s, run.StepCount);
+    out.scratch = run.Scratch;
     if (inputs.kind != RunKind::Calculate) return out;
     const rectfit::Results results = rectfit::ShowResults(s, run);
     Require(std::isfinite(results.Type1) && std::isfinite(results.Type2), "a result not finite");
@@ -230,6 +233,7 @@ Outcome RunFast(rectfit::State& s, const RunInputs& inputs, rectfit::ContourKind
     Require(KnownFault(fault.what()), "a fault that is not the system's");
     Require(run.StepCount <= rectfit::MaxRecords, "a record count beyond the capacity");
     out.fault = fault.what();
+    out.scratch = run.Scratch;
   }
   return out;
 }
@@ -239,14 +243,16 @@ Outcome RunReference(rectfit::State& s, const RunInputs& inputs, rectfit::Contou
   namespace ref = rectfit::reference;
   PrepareRun(s, inputs);
   Outcome out;
-  rectfit::RunContext run =
-      inputs.kind == RunKind::Calculate ? ref::CalculateRun(s) : ref::ReplayRun(s, out.counter);
+  rectfit::RunContext run = inputs.kind == RunKind::Calculate
+                                ? ref::CalculateRun(s)
+                                : ref::StepByStep(rectfit::ReplayRun(s, out.counter));
   run.SourceKind = sourceKind;
   WindowVariant variant(inputs.kind, out, false);
   run.Variant = &variant;
   try {
     rectfit::StartRun(s, run);
     rectfit::IterateMoves(s, run);
+    out.scratch = run.Scratch;
     if (inputs.kind != RunKind::Calculate) return out;
     const rectfit::Results results = rectfit::ShowResults(s, run);
     out.type1 = results.Type1;
@@ -254,6 +260,7 @@ Outcome RunReference(rectfit::State& s, const RunInputs& inputs, rectfit::Contou
     out.shownMoves = results.Moves;
   } catch (const rectfit::Fault& fault) {
     out.fault = fault.what();
+    out.scratch = run.Scratch;
   }
   return out;
 }
@@ -277,6 +284,7 @@ void RequireSameOutcome(const Outcome& fast, const Outcome& ref) {
   Require(fast.movedEdges == ref.movedEdges, "the engines move different edges");
   Require(SameBits(fast.graphArea, ref.graphArea), "the engines give different graph areas");
   Require(fast.counter == ref.counter, "the engines leave different counters");
+  Require(SameBits(fast.scratch, ref.scratch), "the engines leave different evaluations");
 }
 
 /// Every field that a run writes, bit for bit.
@@ -289,9 +297,6 @@ void RequireSameState(const rectfit::State& f, const rectfit::State& r) {
       SameBits(f.DataYMax, r.DataYMax) && SameBits(f.DataYMin, r.DataYMin) &&
       SameBits(f.BoxXMax, r.BoxXMax) && SameBits(f.BoxXMin, r.BoxXMin) &&
       SameBits(f.BoxYMax, r.BoxYMax) && SameBits(f.BoxYMin, r.BoxYMin) &&
-      SameBits(f.CandXMax, r.CandXMax) && SameBits(f.CandXMin, r.CandXMin) &&
-      SameBits(f.CandYMax, r.CandYMax) && SameBits(f.CandYMin, r.CandYMin) &&
-      SameBits(f.CandArea, r.CandArea) && SameBits(f.ClipArea, r.ClipArea) &&
       SameBits(f.EdgeScore, r.EdgeScore) && SameBits(f.StepError2, r.StepError2) &&
       SameBits(f.StepCutArea, r.StepCutArea) && SameBits(f.ChosenEdge, r.ChosenEdge) &&
       f.StepCount == r.StepCount && SameBits(f.ContourArea, r.ContourArea) &&

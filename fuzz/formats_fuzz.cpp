@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "contour/contourformats.h"
+#include "core/limits.h"
 #include "core/realformat.h"
-#include "core/state.h"
 #include "fuzz/fuzzinput.h"
 
 namespace rectfit {

@@ -2,6 +2,7 @@
 
 // What the compiled module's files share: the conversions of Python's inputs and results.
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <memory>
@@ -56,5 +57,16 @@ py::object TurnedBestObject(const TurnedBest& found);
 /// The optimum's options for `threads` (chosen by the work when none), its search interrupted by
 /// Python's signal handlers.
 OptimumOptions InterruptibleOptions(std::optional<int> threads);
+
+/// `search` run without the GIL; an interruption raises the signal handler's exception.
+template <typename Search>
+Optimum SearchedWithoutLock(Search search) {
+  try {
+    const py::gil_scoped_release release;
+    return search();
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();  // the handler's exception, KeyboardInterrupt for Ctrl-C
+  }
+}
 
 }  // namespace rectfit

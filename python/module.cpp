@@ -2,26 +2,19 @@
 // records as NumPy arrays. Every call runs on a state of its own with the interpreter released
 // (but for the run of a contour of a few points), so threads run at once. The package's Python
 // layer (python/rectfit/) gives these their public face: the shapes taken in, the defaults, the
-// values that pickle and compare.
+// values that pickle and compare. The results' classes are in results.cpp, the batches in
+// fitbatch.cpp, the faults' translation in errors.cpp.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <charconv>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,10 +24,12 @@
 #include "core/version.h"
 #include "geometry/orientation.h"
 #include "io/fileerror.h"
-#include "python/batch.h"
 #include "python/binding.h"
+#include "python/errors.h"
+#include "python/fitbatch.h"
 #include "python/points.h"
 #include "python/realargument.h"
+#include "python/results.h"
 #include "python/shapes.h"
 #include "rectfit/rectfit.h"
 
@@ -42,93 +37,8 @@ namespace py = pybind11;
 
 namespace rectfit {
 
-namespace {
-
-// ---------------------------------------------------------------------------------------------
-// The system's errors as Python's.
-
-bool IsOneOf(std::string_view message, std::initializer_list<std::string_view> texts) {
-  for (const std::string_view text : texts) {
-    if (message == text) return true;
-  }
-  return false;
-}
-
-/// The operating system's error code of a fault in reaching a file, or 0 for a fault in its
-/// text (a bad number, too many points). The system's messages of the first kind stand for the
-/// codes they are made from.
-int OsErrorCode(const FileFault& fault) {
-  if (fault.ErrorCode() != 0) return fault.ErrorCode();
-  const std::string_view message = fault.what();
-  if (IsOneOf(message, {FileNotFoundText, InvalidFilenameText})) return ENOENT;
-  if (message == FileAccessDeniedText) return EACCES;
-  if (message == TooManyOpenFilesText) return EMFILE;
-  return 0;
-}
-
-/// Python's exception type for one of the system's faults, by its message (which may go on with
-/// a hint after the system's text).
-PyObject* ExceptionType(std::string_view message) {
-  const auto is = [message](std::string_view text) { return message.starts_with(text); };
-  if (is(DivisionByZeroText)) return PyExc_ZeroDivisionError;
-  if (is(InvalidOperationText) || is(OverflowText)) return PyExc_FloatingPointError;
-  return PyExc_ValueError;  // the numbers and the capacities
-}
-
-/// OSError(errno, message[, filename]); Python picks the subclass from errno (FileNotFoundError
-/// and so on).
-void SetOSError(const FileFault& fault, int code, const std::optional<std::string>& path) {
-  py::tuple arguments = py::make_tuple(code, DisplayText(fault.what()));
-  if (path) {
-    const py::object filename = py::reinterpret_steal<py::object>(
-        PyUnicode_DecodeFSDefaultAndSize(path->data(), py::ssize_t(path->size())));
-    arguments = py::make_tuple(code, DisplayText(fault.what()), filename);
-  }
-  PyErr_SetObject(PyExc_OSError, arguments.ptr());
-}
-
-void TranslateErrors(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const FileFault& fault) {
-    if (const int code = OsErrorCode(fault); code != 0) {
-      SetOSError(fault, code, std::nullopt);
-    } else {
-      PyErr_SetString(ExceptionType(fault.what()), DisplayText(fault.what()).c_str());
-    }
-  } catch (const LatticeStepFault& fault) {
-    // The lattice's step is Python's step= argument.
-    std::string text = fault.Problem() + "; pass a coarser step=";
-    if (!fault.Suggested().empty()) text += " (such as step=" + fault.Suggested() + ")";
-    PyErr_SetString(PyExc_ValueError, DisplayText(text).c_str());
-  } catch (const Fault& fault) {
-    PyErr_SetString(ExceptionType(fault.what()), DisplayText(fault.what()).c_str());
-  } catch (const std::bad_alloc&) {
-    PyErr_SetString(PyExc_MemoryError, DisplayText(OutOfMemoryText).c_str());
-  }
-}
-
-/// A fault of the contour file `path` as Python's exception: an OSError with the file name for
-/// a file that could not be read, else the fault's own type with `filename` and, where the
-/// fault has one, `lineno` (as a SyntaxError has them).
-[[noreturn]] void RaiseFileFault(const FileFault& fault, const std::string& path) {
-  if (const int code = OsErrorCode(fault); code != 0) {
-    SetOSError(fault, code, path);
-    throw py::error_already_set();
-  }
-  const py::object type = py::reinterpret_borrow<py::object>(ExceptionType(fault.what()));
-  py::object raised = type(DisplayText(fault.what()));
-  raised.attr("filename") = py::reinterpret_steal<py::object>(
-      PyUnicode_DecodeFSDefaultAndSize(path.data(), py::ssize_t(path.size())));
-  raised.attr("lineno") = fault.Line() > 0 ? py::object(py::int_(fault.Line())) : py::none();
-  PyErr_SetObject(type.ptr(), raised.ptr());
-  throw py::error_already_set();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Inputs.
-
-}  // namespace
 
 double FiniteNumber(double value, const char* name) {
   if (!std::isfinite(value))
@@ -218,37 +128,6 @@ std::string FileNameOf(const py::handle& path) {
   return fileName;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Outputs.
-
-py::array_t<double> PointsArray(const std::vector<Point>& points) {
-  py::array_t<double> out({py::ssize_t(points.size()), py::ssize_t(2)});
-  if (!points.empty())
-    std::memcpy(out.mutable_data(), points.data(), points.size() * sizeof(Point));
-  return out;
-}
-
-/// A read-only array over memory that `owner` keeps alive and never changes.
-template <typename T>
-py::array View(const T* data, std::vector<py::ssize_t> shape, std::vector<py::ssize_t> strides,
-               const py::handle& owner) {
-  py::array view(py::dtype::of<T>(), std::move(shape), std::move(strides), data, owner);
-  view.attr("setflags")(py::arg("write") = false);
-  return view;
-}
-
-py::array VectorView(const std::vector<double>& values, const py::handle& owner) {
-  return View(values.data(), {py::ssize_t(values.size())}, {sizeof(double)}, owner);
-}
-
-/// Rows of four doubles (a Box or a record's four entries) as an (M, 4) array.
-template <typename Row>
-py::array TableView(const std::vector<Row>& rows, const py::handle& owner) {
-  static_assert(sizeof(Row) == 4 * sizeof(double));
-  return View(reinterpret_cast<const double*>(rows.data()), {py::ssize_t(rows.size()), 4},
-              {sizeof(Row), sizeof(double)}, owner);
-}
-
 }  // namespace
 
 py::object Optional(const std::optional<double>& value) {
@@ -262,28 +141,6 @@ py::object MakeRectangle(const Box& box) {
 }
 
 namespace {
-
-/// The records of a run, sharing the run's memory.
-struct Records {
-  std::shared_ptr<Run> Fit;
-};
-
-Run& RunOf(const py::handle& self) {
-  return *self.cast<RunPtr>();
-}
-Run& RunOfRecords(const py::handle& self) {
-  return *self.cast<Records&>().Fit;
-}
-
-/// The exact figures, worked out on first demand without holding the interpreter.
-const ExactErrors& FinalExact(Run& run) {
-  const py::gil_scoped_release release;
-  return run.FinalExact();
-}
-const std::vector<double>& RecordExact(Run& run, int type) {
-  const py::gil_scoped_release release;
-  return type == 1 ? run.RecordExactType1() : run.RecordExactType2();
-}
 
 // ---------------------------------------------------------------------------------------------
 // The module's functions.
@@ -429,19 +286,6 @@ int ConvertPoints(const py::handle& points) {
   return static_cast<int>(VerticesOf(input.View).size());
 }
 
-/// A run's optimum, with the shift that takes it back into the coordinates of the points given.
-struct OptimumResult {
-  LatticeRectangle Best;
-  Lattice Grid;
-  double ShiftX = 0;
-  double ShiftY = 0;
-
-  Box InInput() const {
-    const Box& b = Best.Rectangle;
-    return Box{b.XMin + ShiftX, b.XMax + ShiftX, b.YMin + ShiftY, b.YMax + ShiftY};
-  }
-};
-
 }  // namespace
 
 py::object BestObject(const Best& found) {
@@ -474,140 +318,6 @@ OptimumOptions InterruptibleOptions(std::optional<int> threads) {
 }
 
 namespace {
-
-/// `search` run without the GIL; an interruption raises the signal handler's exception.
-template <typename Search>
-Optimum SearchedWithoutLock(Search search) {
-  try {
-    const py::gil_scoped_release release;
-    return search();
-  } catch (const OptimumInterrupted&) {
-    throw py::error_already_set();  // the handler's exception, KeyboardInterrupt for Ctrl-C
-  }
-}
-
-py::object OptimumOf(const RunPtr& run, std::optional<RealArgument> given,
-                     std::optional<int> threads) {
-  const std::optional<double> step = given ? std::optional<double>(*given) : std::nullopt;
-  if (step) FiniteNumber(*step, "step");
-  const OptimumOptions options = InterruptibleOptions(threads);
-  const Optimum found = SearchedWithoutLock([&] { return FindOptimum(*run, step, options); });
-  if (!found.Best) return py::none();
-  return py::cast(OptimumResult{*found.Best, *found.Grid, run->ShiftX, run->ShiftY});
-}
-
-// ---------------------------------------------------------------------------------------------
-// Batches.
-
-/// One contour of a batch: its points as handed in, and what its run gave: the run, or the
-/// fault that ended it; with the optimum, the search's answer; the texts its warnings are issued
-/// with ("code: message").
-struct BatchItem {
-  PointArray Input;
-  RunPtr Run;
-  std::exception_ptr Error;
-  std::optional<OptimumResult> Best;
-  std::vector<std::string> Warnings;
-};
-
-/// The run of one contour of a batch, on a worker thread: the run, its final exact figures and
-/// its warnings' texts (which a loop over fit would make on the interpreter's thread), and with
-/// `optimum` the search as OptimumOf runs it by default.
-void RunBatchItem(BatchItem& item, const RunParams& params, bool optimum,
-                  const std::atomic<bool>& stop) {
-  try {
-    CheckFinite(item.Input.View);
-    item.Run = std::make_shared<Run>(Approximate(VerticesOf(item.Input.View), params));
-    item.Run->FinalExact();
-    for (const RunWarning& warning : item.Run->Warnings)
-      item.Warnings.push_back(std::string(warning.Code()) + ": " + warning.Message());
-    if (optimum) {
-      OptimumOptions options;
-      options.Interrupted = [&stop] { return stop.load(std::memory_order_relaxed); };
-      const Optimum found = FindOptimum(*item.Run, std::nullopt, options);
-      if (found.Best)
-        item.Best = OptimumResult{*found.Best, *found.Grid, item.Run->ShiftX, item.Run->ShiftY};
-    }
-  } catch (...) {
-    item.Error = std::current_exception();
-  }
-}
-
-/// The Python exception a C++ one of a run stands for, as a call of fit would raise it.
-py::object ExceptionObject(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (py::error_already_set& raised) {
-    return raised.value();
-  } catch (const py::builtin_exception& raised) {
-    raised.set_error();
-  } catch (...) {
-    try {
-      TranslateErrors(std::current_exception());
-    } catch (const std::exception& other) {
-      PyErr_SetString(PyExc_RuntimeError, other.what());
-    }
-  }
-  const py::error_already_set raised;
-  return raised.value();
-}
-
-/// Runs every contour of `contours` (arrays as fit takes them) on `threads` threads, letting go
-/// of the interpreter once for all of them. Returns one (run or exception, optimum or None, the
-/// texts its warnings are issued with) per contour, in order. Ctrl-C ends it within a few
-/// milliseconds beyond the runs under way, with the handler's exception.
-py::list FitBatch(const py::sequence& contours, RealArgument step, RealArgument threshold,
-                  bool shiftToAxes, bool optimum, int threads) {
-  FiniteNumber(step, "step");
-  FiniteNumber(threshold, "threshold");
-  if (threads < 1)
-    throw py::value_error("threads must be at least 1, not " + std::to_string(threads));
-  std::vector<BatchItem> items(py::len(contours));
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    try {
-      items[i].Input = ToPoints(contours[i]);
-    } catch (...) {
-      items[i].Error = std::current_exception();
-    }
-  }
-  const RunParams params{step, threshold, shiftToAxes};
-  std::atomic<bool> stop{false};
-  bool complete = false;
-  {
-    const py::gil_scoped_release release;
-    const int workers = static_cast<int>(std::min<std::size_t>(
-        static_cast<std::size_t>(threads), std::max<std::size_t>(1, items.size())));
-    complete = RunBatch(
-        items.size(), workers,
-        [&](std::size_t i) {
-          if (!items[i].Error) RunBatchItem(items[i], params, optimum, stop);
-        },
-        [] {
-          const py::gil_scoped_acquire acquire;
-          return PyErr_CheckSignals() != 0;
-        },
-        stop);
-  }
-  if (!complete) throw py::error_already_set();  // the handler's exception, KeyboardInterrupt
-  py::list results(items.size());
-  const py::tuple none;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    BatchItem& item = items[i];
-    if (item.Error) {
-      results[i] = py::make_tuple(ExceptionObject(item.Error), py::none(), none);
-      continue;
-    }
-    py::tuple warnings = none;
-    if (!item.Warnings.empty()) {
-      warnings = py::tuple(item.Warnings.size());
-      for (std::size_t w = 0; w < item.Warnings.size(); ++w)
-        warnings[w] = py::str(item.Warnings[w]);
-    }
-    const py::object best = item.Best ? py::cast(*item.Best) : py::none();
-    results[i] = py::make_tuple(py::cast(item.Run), best, warnings);
-  }
-  return results;
-}
 
 /// The optimum of points that were not run (their greedy run failed): the lattice of `step`
 /// from their starting rectangle in the frame of `angle`, as a run of them would search it.
@@ -730,194 +440,6 @@ py::tuple BestOrientationOf(const py::handle& points, RealArgument step, RealArg
   return py::make_tuple(best, py::tuple(tried));
 }
 
-/// The run's warnings as (code, message) pairs. The package makes them its RunWarning and issues
-/// them, from Python, so that warnings.warn can name the line of the caller's own code.
-py::tuple WarningPairs(const Run& run) {
-  py::tuple pairs(run.Warnings.size());
-  for (std::size_t i = 0; i < run.Warnings.size(); ++i) {
-    const RunWarning& warning = run.Warnings[i];
-    pairs[i] = py::make_tuple(std::string(warning.Code()), warning.Message());
-  }
-  return pairs;
-}
-
-std::string FitRepr(const py::handle& self) {
-  Run& run = RunOf(self);
-  const ExactErrors& exact = FinalExact(run);
-  return std::string(py::str("rectfit.Fit(points={}, moves={}, type1={!r}, type2={!r}, "
-                             "exact_type1={!r}, exact_type2={!r}, rectangle={!r})")
-                         .format(run.Points, run.Shown.Moves, run.Shown.Type1, run.Shown.Type2,
-                                 Optional(exact.Type1), Optional(exact.Type2),
-                                 MakeRectangle(run.FinalInInput())));
-}
-
-void DefineFit(py::module_& m) {
-  py::class_<Run, RunPtr>(m, "Fit",
-                          "The results of one run: the figures rectfit-cli prints with --json, "
-                          "and the records it writes with --records.")
-      .def_property_readonly(
-          "points", [](const Run& r) { return r.Points; }, "the number of contour points")
-      .def_property_readonly(
-          "contour_area", [](const Run& r) { return r.ContourArea; },
-          "the contour's area as the run sums it")
-      .def_property_readonly(
-          "start_error2", [](const Run& r) { return r.StartError2; },
-          "the starting rectangle's type II error")
-      .def_property_readonly(
-          "moves", [](const Run& r) { return r.Shown.Moves; }, "the number of moves")
-      .def_property_readonly(
-          "type1", [](const Run& r) { return r.Shown.Type1; }, "the estimated type I error")
-      .def_property_readonly(
-          "type2", [](const Run& r) { return r.Shown.Type2; },
-          "the estimated type II error as shown (0 for a negative one)")
-      .def_property_readonly(
-          "exact_type1", [](Run& r) { return Optional(FinalExact(r).Type1); },
-          "the share of the contour's area outside the final rectangle; None without a simple "
-          "polygon")
-      .def_property_readonly(
-          "exact_type2", [](Run& r) { return Optional(FinalExact(r).Type2); },
-          "the share of the final rectangle's area outside the contour; None without a simple "
-          "polygon or for a rectangle without area")
-      .def_property_readonly(
-          "rectangle", [](const Run& r) { return MakeRectangle(r.FinalInInput()); },
-          "the final rectangle in the coordinates of the points given")
-      .def_property_readonly(
-          "shifted_rectangle", [](const Run& r) { return MakeRectangle(r.Final); },
-          "the final rectangle in the frame the run worked in, after the shift onto the axes")
-      .def_property_readonly(
-          "shift", [](const Run& r) { return py::make_tuple(r.ShiftX, r.ShiftY); },
-          "(x, y) that the shift onto the axes subtracted; (0.0, 0.0) where nothing moved")
-      .def_property_readonly(
-          "edges",
-          [](const py::object& self) {
-            const Run& r = RunOf(self);
-            return View(r.Edges.data(), {py::ssize_t(r.Edges.size())}, {sizeof(std::int64_t)},
-                        self);
-          },
-          "the edge moved by each move: 1 right, 2 left, 3 top, 4 bottom")
-      .def_property_readonly(
-          "records", [](const RunPtr& r) { return Records{r}; },
-          "the run record by record, as arrays")
-      .def_property_readonly(
-          "warnings", &WarningPairs,
-          "what the check after the run found that makes its figures misleading: a tuple of "
-          "(code, message) pairs, empty when the figures can be trusted")
-      .def_property_readonly(
-          "warned", [](const Run& r) { return !r.Warnings.empty(); },
-          "whether the check after the run found anything (without writing out the messages)")
-      .def("optimum", &OptimumOf, py::arg("step") = py::none(), py::arg("threads") = py::none(),
-           "The best rectangle the moves could reach (see rectfit.optimum), or None.")
-      .def_property_readonly(
-          "start_rectangle", [](const Run& r) { return MakeRectangle(r.Start); },
-          "the starting rectangle (the contour's extremes) in the frame the run worked in")
-      .def_property_readonly(
-          "contour", [](const Run& r) { return PointsArray(r.ContourPoints()); },
-          "the contour the run worked on, in its own frame, as an (N, 2) array")
-      .def(
-          "saved",
-          [](const Run& r, bool withExact) {
-            std::string bytes;
-            {
-              const py::gil_scoped_release release;
-              bytes = r.Saved(withExact);
-            }
-            return py::bytes(bytes);
-          },
-          py::arg("with_exact"),
-          "The run as bytes, with the exact figures worked out so far when with_exact.")
-      .def("__repr__", &FitRepr);
-}
-
-void DefineOptimum(py::module_& m) {
-  py::class_<OptimumResult>(
-      m, "Optimum",
-      "The rectangle with the least exact type I error among those that moves of the step reach "
-      "from the run's starting rectangle, within the threshold by its exact type II error.")
-      .def_property_readonly(
-          "rectangle", [](const OptimumResult& o) { return MakeRectangle(o.InInput()); },
-          "the rectangle in the coordinates of the points given")
-      .def_property_readonly(
-          "shifted_rectangle",
-          [](const OptimumResult& o) { return MakeRectangle(o.Best.Rectangle); },
-          "the rectangle in the frame the run worked in, after the shift onto the axes")
-      .def_property_readonly(
-          "exact_type1", [](const OptimumResult& o) { return o.Best.Type1; },
-          "the rectangle's exact type I error")
-      .def_property_readonly(
-          "exact_type2", [](const OptimumResult& o) { return o.Best.Type2; },
-          "the rectangle's exact type II error")
-      .def_property_readonly(
-          "moves",
-          [](const OptimumResult& o) {
-            const LatticeMoves& v = o.Best.Moves;
-            return py::module_::import("rectfit").attr("Moves")(v.I, v.J, v.K, v.L);
-          },
-          "moves of the step from the left, right, bottom and top edges of the start")
-      .def_property_readonly(
-          "lattice",
-          [](const OptimumResult& o) {
-            return py::dict(py::arg("step") = o.Grid.Step(), py::arg("left") = o.Grid.LeftCount(),
-                            py::arg("right") = o.Grid.RightCount(),
-                            py::arg("bottom") = o.Grid.BottomCount(),
-                            py::arg("top") = o.Grid.TopCount());
-          },
-          "the lattice searched: its step and how many places each edge can take")
-      .def("__repr__", [](const OptimumResult& o) {
-        return std::string(py::str("rectfit.Optimum(exact_type1={!r}, exact_type2={!r}, "
-                                   "rectangle={!r})")
-                               .format(o.Best.Type1, o.Best.Type2, MakeRectangle(o.InInput())));
-      });
-}
-
-void DefineRecords(py::module_& m) {
-  py::class_<Records>(m, "Records",
-                      "A run record by record: row 0 is record 1, the starting rectangle; row r "
-                      "is the state after move r.")
-      .def("__len__", [](const Records& r) { return r.Fit->RecordBoxes.size(); })
-      .def_property_readonly(
-          "rectangles",
-          [](const py::object& self) {
-            return TableView(RunOfRecords(self).RecordInputBoxes, self);
-          },
-          "(M, 4): xmin, xmax, ymin, ymax of each record's rectangle, in the coordinates of the "
-          "points given")
-      .def_property_readonly(
-          "shifted_rectangles",
-          [](const py::object& self) { return TableView(RunOfRecords(self).RecordBoxes, self); },
-          "(M, 4): the same in the frame the run worked in, after the shift onto the axes")
-      .def_property_readonly(
-          "type1",
-          [](const py::object& self) { return VectorView(RunOfRecords(self).RecordType1, self); },
-          "(M,): the estimated type I error of the moves so far")
-      .def_property_readonly(
-          "type2",
-          [](const py::object& self) { return VectorView(RunOfRecords(self).RecordType2, self); },
-          "(M,): the chosen candidate's type II error")
-      .def_property_readonly(
-          "exact_type1",
-          [](const py::object& self) {
-            return VectorView(RecordExact(RunOfRecords(self), 1), self);
-          },
-          "(M,): the exact type I error of each rectangle, NaN where absent")
-      .def_property_readonly(
-          "exact_type2",
-          [](const py::object& self) {
-            return VectorView(RecordExact(RunOfRecords(self), 2), self);
-          },
-          "(M,): the exact type II error of each rectangle, NaN where absent")
-      .def_property_readonly(
-          "error2",
-          [](const py::object& self) { return TableView(RunOfRecords(self).RecordError2, self); },
-          "(M, 4): the type II error of each of the four candidate moves")
-      .def_property_readonly(
-          "cut_area",
-          [](const py::object& self) { return TableView(RunOfRecords(self).RecordCutArea, self); },
-          "(M, 4): the contour's area that each of the four candidate moves cuts off")
-      .def("__repr__", [](const Records& r) {
-        return "<rectfit.Records: " + std::to_string(r.Fit->RecordBoxes.size()) + " records>";
-      });
-}
-
 }  // namespace
 
 }  // namespace rectfit
@@ -1002,11 +524,12 @@ PYBIND11_MODULE(_rectfit, m) {
       "[--optimum-step]; threads as --threads (None: one per processor this process may run "
       "on). Returns an Optimum, or None.");
   m.def("fit_batch", &FitBatch, py::arg("contours"), py::arg("step"), py::arg("threshold"),
-        py::arg("shift_to_axes"), py::arg("optimum"), py::arg("threads"),
+        py::arg("shift_to_axes"), py::arg("optimum"), py::arg("threads"), py::arg("fit_type"),
+        py::arg("inputs"), py::arg("texts"),
         "Runs fit on every contour of a sequence of arrays on threads threads, letting go of the "
-        "interpreter once: one (Fit or exception, optimum or None, the texts its warnings are "
-        "issued with, 'code: message') per contour, in order; with optimum, each search as "
-        "optimum() runs it.");
+        "interpreter once: one (fit_type(run, inputs) or exception, the texts its warnings are "
+        "issued with, 'code: message', none without texts) per contour, in order; with optimum, "
+        "each search as optimum() runs it, its answer (an Optimum or None) between the two.");
   m.def(
       "frame_angle", [](RealArgument degrees) { return FrameAngle(degrees); }, py::arg("degrees"),
       "The frame's angle as a run takes it: 0 for a whole number of turns or a turn too small to "

@@ -3,8 +3,8 @@
 # pointing down the groups (lib/, the Qt-free library, under gui/, the windows, under cli/) and,
 # inside a group, down its libraries (a folder includes only its own headers and those of the
 # folders it builds on), no Qt header in the Qt-free folders (lib/,
-# gui/report/, gui/calculate/ and cli/ but its drawing part), the program-wide state only in the
-# layers that need it, and the public header rectfit/rectfit.h free of both.
+# gui/report/, gui/calculate/ and cli/ but its drawing part), the windows' memory only in the
+# windows' folders, and the public header rectfit/rectfit.h free of Qt and of the engine's state.
 set -u
 cd "$(dirname "$0")/.."
 status=0
@@ -15,7 +15,7 @@ if [ -n "$unformatted" ]; then
 fi
 
 # Each library folder and the folders whose headers it may include, as the CMake files link them.
-# Includes name a header from its group's root ("core/state.h" is lib/core/state.h), except those
+# Includes name a header from its group's root ("core/point.h" is lib/core/point.h), except those
 # of cli/ and python/, which name their group ("cli/input.h").
 declare -A allowed=(
   [lib/core]="core"
@@ -31,7 +31,7 @@ declare -A allowed=(
   [gui/calculate]="core io contour engine geometry checks calculate"
   [gui/draw]="core draw"
   [gui/ui]="core locales ui"
-  [gui/drawingwindow]="core io contour draw ui drawingwindow"
+  [gui/drawingwindow]="core io contour engine calculate draw ui drawingwindow"
   [gui/picture]="core io contour engine geometry checks calculate draw ui drawingwindow picture"
   [gui/graph]="core io contour engine geometry checks calculate draw ui drawingwindow graph"
   [gui/app]="core locales io contour engine geometry checks rectfit report calculate draw ui drawingwindow picture graph app"
@@ -95,36 +95,33 @@ if [ -n "$bridged" ]; then echo "Qt reached from cli/:"; echo "$bridged"; status
 calculating=$(grep -lE '#include "calculate/calculate.h"' cli/*.cpp cli/*.h | grep -v '^cli/replay\.')
 if [ -n "$calculating" ]; then echo "Calculate reached from cli/ outside its replays:"; echo "$calculating"; status=1; fi
 
-# The program-wide state (core/state.h) is the windows' model: their results depend on what
-# earlier runs left in it. Only these folders include it, each for its reason; everything else
-# (the value API's users: the Python module, and whatever links rectfit/rectfit.h) works on
-# values, each call on a state of its own inside lib/rectfit/.
+# The windows' memory (State, in calculate/state.h) is what one of their runs leaves for the next:
+# their results depend on it. Only the windows' folders include it, each for its reason; the
+# library, the Python module and rectfit-cli work on values (the engine's state and counters of a
+# run of their own, in lib/engine/enginestate.h), and a file of lib/ or cli/ that includes the
+# memory fails.
 declare -A state_users=(
-  [lib/engine]="the approximation runs on the state"
-  [lib/engine/reference]="the step-by-step engine the fast one is checked against"
-  [lib/checks]="the warnings, hints and rectangles read a finished run from the state"
-  [lib/contour]="the readers and the sampling fill the state the windows run on"
-  [lib/rectfit]="the value API runs the engine on a state of its own (not in rectfit.h)"
-  [gui/calculate]="the main window's Calculate runs on the program-wide state"
-  [gui/drawingwindow]="the drawing windows' replays start from the state"
-  [gui/picture]="the picture window replays the run on the state"
-  [gui/graph]="the graph window replays the run on the state"
-  [gui/report]="the windows' records, optimum and frontier of the state they hold"
-  [gui/app]="the main window holds the program-wide state"
-  [cli/drawing]="rectfit-cli's drawing part replays the windows on the run's state"
-  [tests]="the tests check the windows' state and the engine"
-  [bench]="the engine's speed on the state"
-  [fuzz]="the engine's and the readers' fuzz targets drive the state"
+  [gui/calculate]="the main window's Calculate runs on the windows' memory, which it defines"
+  [gui/drawingwindow]="the drawing windows' replays start from the memory"
+  [gui/picture]="the picture window replays the run on the memory"
+  [gui/graph]="the graph window replays the run on the memory"
+  [gui/app]="the main window holds the windows' memory"
+  [tests]="the tests check the windows' memory"
+  [bench]="the windows' runs' speed on their memory"
+  [fuzz]="the engine's fuzz target drives the windows' replays"
 )
-# Single files of a folder that otherwise works on values.
-declare -A state_files=(
-  [cli/replay.h]="rectfit-cli's runs with the picture window in the input's frame or the graph window are Calculate's on the windows' state, which the drawing part replays; all its other runs are the value API's"
-)
+# Single files of lib/ and cli/ that may (none: rectfit-cli holds the memory its replays run on
+# through calculate/heldstate.h, which shows it only the engine's values and counters).
+declare -A state_files=()
 while IFS= read -r file; do
   folder=$(dirname "$file")
-  [ -n "${state_files[$file]+x}" ] || [ -n "${state_users[$folder]+x}" ] || [ -n "${state_users[${folder%%/*}]+x}" ] ||
-    { echo "$file includes core/state.h, which only the windows' layers may"; status=1; }
-done < <(git grep -lE '^#include "core/state.h"' -- '*.cpp' '*.h' | grep -v '^lib/core/')
+  case $file in
+    lib/* | cli/*) [ -n "${state_files[$file]+x}" ] ||
+      { echo "$file includes calculate/state.h, the windows' memory, which lib/ and cli/ may not"; status=1; } ;;
+    *) [ -n "${state_users[$folder]+x}" ] || [ -n "${state_users[${folder%%/*}]+x}" ] ||
+      { echo "$file includes calculate/state.h, which only the windows' folders may"; status=1; } ;;
+  esac
+done < <(git grep -lE '^#include "(calculate/)?state.h"' -- '*.cpp' '*.h' | grep -v '^gui/calculate/state\.h$')
 
 # The public header and every project header it includes are free of Qt and of the state, so
 # that a program links the value API without either.
@@ -135,8 +132,8 @@ while [ ${#pending[@]} -gt 0 ]; do
   [ -n "${seen[$header]+x}" ] && continue
   seen[$header]=1
   [ -e "lib/$header" ] || continue # generated (core/version.h)
-  if grep -qE '#include *[<"]Q|#include "core/state.h"' "lib/$header"; then
-    echo "$header, under rectfit/rectfit.h, includes Qt or core/state.h"; status=1
+  if grep -qE '#include *[<"]Q|#include "(calculate/state|engine/enginestate)\.h"' "lib/$header"; then
+    echo "$header, under rectfit/rectfit.h, includes Qt, the windows' memory or the engine's state"; status=1
   fi
   while IFS= read -r include; do pending+=("$include"); done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "lib/$header")
 done

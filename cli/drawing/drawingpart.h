@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,15 +9,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
+#include "calculate/heldstate.h"
 #include "core/forminputs.h"
 #include "core/frontierdata.h"
 #include "core/numberlocale.h"
 #include "core/orientationdata.h"
 #include "core/plotlanguage.h"
-#include "core/state.h"
 #include "geometry/exact.h"
 #include "geometry/turnedrectangle.h"
 
@@ -38,7 +38,7 @@ class DrawingSession {
   virtual ~DrawingSession() = default;
   /// The frontier plot, its texts in `language`.
   virtual std::string FrontierPlotPng(const FrontierPlotData& data, PlotLanguage language) = 0;
-  /// The picture window's activation on `run`, the state that Calculate left on `form`'s
+  /// The picture window's activation on `run`, the windows' memory that Calculate left on `form`'s
   /// inputs, as its 850 × 850 bitmap: `moves` answers its question, `best` is drawn over it in
   /// green. In file mode the replay takes `contour`, the points the run took as they stand in
   /// the input (null in ellipse mode); `shiftToAxes`: the run took them from the axes.
@@ -83,7 +83,7 @@ inline constexpr std::array<std::string_view, 22> DrawingPartLayoutNames = {
     "offsetof(State, PointX)",
     "offsetof(State, Step)",
     "offsetof(State, SourceKind)",
-    "offsetof(State, CandArea)",
+    "offsetof(State, EdgeScore)",
     "offsetof(State, StepError2)",
     "offsetof(State, StepCount)",
     "offsetof(State, ContourArea)",
@@ -111,22 +111,13 @@ struct DrawingPartLayout {
   bool operator==(const DrawingPartLayout&) const = default;
 };
 
-// State's members are all public and of standard-layout types, so offsetof is defined on it.
-static_assert(std::is_standard_layout_v<State>);
-
-/// This build's layout, in the order of DrawingPartLayoutNames.
-constexpr DrawingPartLayout ThisBuildsLayout() {
-  return {{
-      sizeof(State),
-      offsetof(State, PointX),
-      offsetof(State, Step),
-      offsetof(State, SourceKind),
-      offsetof(State, CandArea),
-      offsetof(State, StepError2),
-      offsetof(State, StepCount),
-      offsetof(State, ContourArea),
-      offsetof(State, DrawSteps),
-      offsetof(State, ContourShiftY),
+/// This build's layout, in the order of DrawingPartLayoutNames: the memory's figures as the
+/// windows' group lays it out, then the values' sizes.
+inline DrawingPartLayout ThisBuildsLayout() {
+  DrawingPartLayout layout{};
+  const auto memory = StateLayoutFigures();
+  std::copy(memory.begin(), memory.end(), layout.Figures.begin());
+  const std::array<std::uint64_t, DrawingPartLayoutNames.size() - StateLayoutFigureCount> values = {
       sizeof(Point),
       sizeof(std::vector<Point>),
       sizeof(Box),
@@ -139,7 +130,9 @@ constexpr DrawingPartLayout ThisBuildsLayout() {
       sizeof(std::optional<Box>),
       sizeof(MessageSink),
       sizeof(std::unique_ptr<DrawingSession>),
-  }};
+  };
+  std::copy(values.begin(), values.end(), layout.Figures.begin() + StateLayoutFigureCount);
+  return layout;
 }
 
 /// What the part's one exported function returns: the interface's number first, so that a part

@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "core/state.h"
+#include "calculate/state.h"
 #include "geometry/optimum.h"
 
 namespace rectfit {

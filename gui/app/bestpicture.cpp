@@ -4,10 +4,9 @@
 #include <optional>
 
 #include "app/cancellablesearch.h"
-#include "checks/runboxes.h"
 #include "draw/surface.h"
-#include "geometry/exact.h"
 #include "picture/drawpicture.h"
+#include "picture/turnedpicture.h"
 #include "report/latticestudy.h"
 
 namespace rectfit {
@@ -30,20 +29,28 @@ class NoQuestionDialogs : public Dialogs {
 
 }  // namespace
 
-QImage BestRectanglePicture(const State& run, bool shiftToAxes, const FormInputs& form,
-                            Dialogs& dialogs) {
+QImage BestRectanglePicture(const State& run, const StudiedShape& shape, bool shiftToAxes,
+                            const FormInputs& form, Dialogs& dialogs) {
   DrawingSurface surface(PictureSize, PictureSize);
-  DrawBestPicture(run, shiftToAxes, form, dialogs, surface);
+  DrawBestPicture(run, shape, shiftToAxes, form, dialogs, surface);
   return surface.Image();
 }
 
-std::optional<LatticeRectangle> DrawBestPicture(const State& run, bool shiftToAxes,
-                                                const FormInputs& form, Dialogs& dialogs,
-                                                DrawingSurface& surface) {
-  const LatticeStudy study(run, ContourPolygonOf(run), run.Step, {}, CancellableSearch());
+std::optional<LatticeRectangle> DrawBestPicture(const State& run, const StudiedShape& shape,
+                                                bool shiftToAxes, const FormInputs& form,
+                                                Dialogs& dialogs, DrawingSurface& surface) {
+  const LatticeStudy study(run, run, shape, run.Step, {}, CancellableSearch());
   // The replay works on a copy, so the window's state stays as the run left it.
   auto picture = std::make_unique<State>(run);
   NoQuestionDialogs quiet(dialogs);
+  if (form.RunAngle() != 0) {
+    // A turned frame's picture is in the input's coordinates, the best rectangle turned with the
+    // greedy's, as rectfit-cli --picture --optimum --angle draws it.
+    std::optional<Box> best;
+    if (study.Best()) best = study.Best()->Rectangle;
+    DrawTurnedRun(*picture, form, quiet, surface, best);
+    return study.Best();
+  }
   Viewport view;
   DrawPicture(*picture, view, form, quiet, surface, shiftToAxes);
   // The replay works in the run's frame, so the rectangle is drawn as found.

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/mainwindow.h"
+#include "calculate/state.h"
 #include "core/dialogs.h"
-#include "core/state.h"
 #include "drawingwindow/drawingwindow.h"
 #include "geometry/optimum.h"
 

@@ -4,9 +4,7 @@
 #include <stdexcept>
 
 #include "app/cancellablesearch.h"
-#include "checks/runboxes.h"
 #include "draw/frontierplot.h"
-#include "geometry/exact.h"
 #include "picture/drawpicture.h"
 #include "report/latticestudy.h"
 #include "ui/placement.h"
@@ -25,8 +23,9 @@ const QPoint DesignPosition(137, 64);
 
 }  // namespace
 
-void DrawBestRectangle(const State& run, const Viewport& view, DrawingSurface& bitmap) {
-  const LatticeStudy study(run, ContourPolygonOf(run), run.Step, {}, CancellableSearch());
+void DrawBestRectangle(const State& run, const StudiedShape& shape, const Viewport& view,
+                       DrawingSurface& bitmap) {
+  const LatticeStudy study(run, run, shape, run.Step, {}, CancellableSearch());
   if (study.Best()) DrawBox(view, bitmap, clGreen, study.Best()->Rectangle);
 }
 
@@ -44,13 +43,14 @@ FrontierWindow::FrontierWindow(State& state, const TForm1& form1, Dialogs& dialo
 
 DrawingWindow::DrawingWork FrontierWindow::Draw() {
   const std::shared_ptr<const State> run = form1_.Details().Run;
+  const std::shared_ptr<const StudiedShape> shape = form1_.Details().Studied;
   // The window's language: English where the window is, the design's Russian elsewhere.
   const PlotLanguage language =
       form1_.Locale().Language == "en" ? PlotLanguage::English : PlotLanguage::Russian;
-  return {[run, language](State&, const FormInputs&, Dialogs&, DrawingSurface& bitmap) {
+  return {[run, shape, language](State&, const FormInputs&, Dialogs&, DrawingSurface& bitmap) {
             if (!run)
               throw std::runtime_error(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
-            const LatticeStudy study(*run, ContourPolygonOf(*run), run->Step, DefaultBounds(),
+            const LatticeStudy study(*run, *run, *shape, run->Step, DefaultBounds(),
                                      CancellableSearch());
             bitmap = DrawingSurface(FrontierPlotWidth, FrontierPlotHeight);
             DrawFrontierPlot(study.PlotData(), bitmap, language);

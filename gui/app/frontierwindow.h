@@ -3,18 +3,20 @@
 #include <QCoreApplication>
 
 #include "app/mainwindow.h"
+#include "calculate/state.h"
 #include "core/dialogs.h"
-#include "core/state.h"
 #include "draw/surface.h"
 #include "draw/viewport.h"
 #include "drawingwindow/drawingwindow.h"
+#include "report/latticestudy.h"
 
 namespace rectfit {
 
-/// The best rectangle of the lattice of `run`'s step, drawn in green over the picture that
-/// `run`'s last activation drew, as rectfit-cli's --picture --optimum draws it: the picture
+/// The best rectangle of the lattice of `run`'s step on `shape`, drawn in green over the picture
+/// that `run`'s last activation drew, as rectfit-cli's --picture --optimum draws it: the picture
 /// window's DrawBest.
-void DrawBestRectangle(const State& run, const Viewport& view, DrawingSurface& bitmap);
+void DrawBestRectangle(const State& run, const StudiedShape& shape, const Viewport& view,
+                       DrawingSurface& bitmap);
 
 /// The frontier plot's window ("Граница ошибок"): on every showing it searches the lattice of
 /// the main window's last Calculate for the least exact type I error at each type II bound from

@@ -15,8 +15,8 @@
 #include "app/frontierwindow.h"
 #include "app/mainwindow.h"
 #include "app/qtdialogs.h"
+#include "calculate/state.h"
 #include "core/standardstreams.h"
-#include "core/state.h"
 #include "core/version.h"
 #include "graph/graphwindow.h"
 #include "picture/picturewindow.h"
@@ -139,7 +139,10 @@ int main(int argc, char** argv) {
   dialogs5.SetWindow(&best);
   form1.ShowBest = [&best](const rectfit::State&, bool) { best.exec(); };
   form1.ShowFrontier = [&frontier] { frontier.exec(); };
-  form2.DrawBest = rectfit::DrawBestRectangle;
+  form2.DrawBest = [&form1](const rectfit::State& run, const rectfit::Viewport& view,
+                            rectfit::DrawingSurface& bitmap) {
+    rectfit::DrawBestRectangle(run, rectfit::StudiedShapeOf(run, form1.Details()), view, bitmap);
+  };
   if (arguments.size() == 1) form1.StartWithFile(arguments[0].toStdString());
 
   form1.show();

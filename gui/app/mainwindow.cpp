@@ -34,6 +34,7 @@
 #include "geometry/exact.h"
 #include "geometry/orientation.h"
 #include "geometry/shape.h"
+#include "report/latticestudy.h"
 #include "ui/placement.h"
 #include "ui/windowerrors.h"
 
@@ -311,17 +312,6 @@ std::optional<Shape> WholeShapeOf(const Shape& shape) {
   return shape;
 }
 
-/// The polygon of the whole shape in the run's frame: moved as the reader moved its ring.
-std::optional<ContourPolygon> ShiftedShapePolygon(const Shape& shape, double shiftX,
-                                                  double shiftY) {
-  std::vector<Point> chain = ChainOf(shape);
-  for (Point& corner : chain) {
-    if (shiftX != 0) corner.X -= shiftX;
-    if (shiftY != 0) corner.Y -= shiftY;
-  }
-  return PolygonOfSimpleCorners(chain);
-}
-
 /// The warning that the run took the exterior of the largest part alone, with the shape's counts.
 RunWarning PartOfShapeWarning(const Shape& shape) {
   return {WarningKind::PartOfShape,
@@ -342,33 +332,49 @@ struct CalculateJob {
     read.ShiftY = &ShiftY;
     read.OnOpened = [this] { FileRead = true; };
     std::optional<Ring> turned;
+    Shape readShape;
     if (Angle != 0) {
       // At an angle the contour's points, as they stand, are turned into the frame and then
       // run as a file's, as rectfit-cli's --angle runs them.
       if (Form.RadioButton1) Form.ShowSaveButton();
-      turned = TurnedContour(Form, Angle, [this] { FileRead = true; });
+      turned = TurnedContour(Form, Angle, [this] { FileRead = true; }, {&readShape, &InDegrees});
       Form.RadioButton1 = false;
       read.ShiftToAxes = Form.FromAxes;
+    } else {
+      read.WholeShape = &readShape;
+      read.InDegrees = &InDegrees;
     }
-    Shape readShape;
-    if (!turned) read.WholeShape = &readShape;
     const Results shown = Calculate(*Copy, Form, read, turned ? &*turned : nullptr);
-    const std::optional<Shape> whole = WholeShapeOf(readShape);
-    const std::optional<ContourPolygon> polygon =
-        whole ? ShiftedShapePolygon(*whole, ShiftX, ShiftY) : ContourPolygonOf(*Copy);
+    const std::optional<Shape> asRead = WholeShapeOf(readShape);
+    // At an angle the whole shape turns into the frame with its ring.
+    const std::optional<Shape> whole =
+        asRead && Angle != 0 ? WholeShapeOf(IntoFrame(*asRead, RotationOf(Angle))) : asRead;
+    // The exact figures and the best rectangles are of the whole shape, its lattice from the
+    // shape's bounding box, in the run's frame.
+    Studied = std::make_shared<const StudiedShape>(
+        whole ? StudiedWholeShapeOf(*whole, ShiftX, ShiftY) : StudiedContourOf(*Copy));
+    // The best orientation turns the shape as the file has it.
+    if (whole) WholeShape = std::make_shared<const Shape>(*asRead);
+    const std::optional<ContourPolygon>& polygon = Studied->Polygon;
     HasPolygon = polygon.has_value();
     Exact = ExactErrorsOf(polygon, CurrentBox(*Copy));
-    Warnings = CheckRun({*Copy, shown, Exact, polygon.has_value(), ShiftX, ShiftY});
+    Warnings = CheckRun({*Copy, Copy->MinError2, Copy->SourceKind, shown, Exact,
+                         polygon.has_value(), ShiftX, ShiftY});
     if (whole) Warnings.push_back(PartOfShapeWarning(*whole));
+    // GeoJSON is longitude and latitude unless it says otherwise: its areas are square degrees.
+    if (InDegrees) Warnings.push_back({WarningKind::GeographicCrs, Estimate::None, {}});
   }
 
   std::unique_ptr<State> Copy;
   OptionForm Form;
   double Angle = 0;  // of the run's frame, in degrees counter-clockwise
+  std::shared_ptr<const StudiedShape> Studied;
+  std::shared_ptr<const Shape> WholeShape;
   ExactErrors Exact;
   std::vector<RunWarning> Warnings;
   double ShiftX = 0, ShiftY = 0;
-  bool FileRead = false;  // the contour file was opened
+  bool FileRead = false;   // the contour file was opened
+  bool InDegrees = false;  // a GeoJSON file in longitude and latitude
   bool HasPolygon = false;
 
   /// Whether a best rectangle exists: the starting rectangle holds the whole contour, so its
@@ -436,6 +442,8 @@ void TForm1::RunCalculate() {
     for (const QString& line : WarningLines())
       warningLines.push_back(line.toStdString());
     details_ = {std::make_shared<const State>(*job->Copy),
+                job->Studied,
+                job->WholeShape,
                 job->Exact,
                 job->ShiftX,
                 job->ShiftY,

@@ -114,9 +114,10 @@ QStringList TForm1::BestDetails() {
   // Searched off the GUI thread: a fine lattice takes a while.
   auto best = std::make_shared<std::optional<LatticeRectangle>>();
   const std::shared_ptr<const State> run = details_.Run;
+  const std::shared_ptr<const StudiedShape> shape = details_.Studied;
   try {
-    const bool done = background_.Run([best, run](Dialogs&) {
-      *best = LatticeStudy(*run, ContourPolygonOf(*run), run->Step, {}, CancellableSearch()).Best();
+    const bool done = background_.Run([best, run, shape](Dialogs&) {
+      *best = LatticeStudy(*run, *run, *shape, run->Step, {}, CancellableSearch()).Best();
     });
     if (!done) return {};
   } catch (const std::exception& error) {
@@ -148,12 +149,15 @@ void TForm1::ShowBestOrientation() {
     const Point inFrame{run->PointX[i] + details_.ShiftX, run->PointY[i] + details_.ShiftY};
     points.push_back(details_.Angle == 0 ? inFrame : OutOfFrame(inFrame, frame));
   }
+  // A file's whole shape turns whole, as rectfit-cli turns it.
+  const std::shared_ptr<const Shape> shape = details_.WholeShape;
   auto report = std::make_shared<OrientationReport>();
   try {
-    const bool done = background_.Run([report, points, run](Dialogs&) {
+    const bool done = background_.Run([report, points, shape, run](Dialogs&) {
       OrientationOptions options;
       options.Optimum = CancellableSearch();
-      *report = BestOrientation(points, run->Step, run->MinError2, options);
+      *report = shape ? BestOrientation(*shape, run->Step, run->MinError2, options)
+                      : BestOrientation(points, run->Step, run->MinError2, options);
     });
     if (!done) return;
   } catch (const std::exception& error) {
@@ -195,13 +199,17 @@ void TForm1::ShowBestAtAll() {
   }
   // Searched off the GUI thread, as rectfit-cli --best searches it: every position of the edges.
   const std::shared_ptr<const State> run = details_.Run;
+  const std::shared_ptr<const StudiedShape> shape = details_.Studied;
   auto fit = std::make_shared<std::optional<BestFit>>();
   try {
-    const bool done = background_.Run([fit, run](Dialogs&) {
-      const std::optional<ContourPolygon> polygon = ContourPolygonOf(*run);
+    const bool done = background_.Run([fit, run, shape](Dialogs&) {
       BestOptions options;
       options.Limits = CancellableSearch();
-      if (polygon) *fit = FindBestFit(*polygon, run->MinError2, {}, options);
+      // The run's records start the search, as they start rectfit-cli's.
+      if (shape->Polygon)
+        *fit = FindBestFit(*shape->Polygon, run->MinError2,
+                           RecordBoxes(StartBox(*run), run->ChosenEdge, run->Step, run->StepCount),
+                           options);
     });
     if (!done) return;
   } catch (const std::exception& error) {
@@ -241,8 +249,8 @@ void TForm1::SaveRecords() {
     // The same bytes and the same replacement as rectfit-cli's --records.
     const State& run = *details_.Run;
     name = *chosen;
-    WriteFileAtomically(name,
-                        RecordsCsv(run, ContourPolygonOf(run), details_.ShiftX, details_.ShiftY));
+    WriteFileAtomically(
+        name, RecordsCsv(run, run, details_.Studied->Polygon, details_.ShiftX, details_.ShiftY));
   } catch (const std::exception& error) {
     ReportFileError(dialogs_, error, name);
   }

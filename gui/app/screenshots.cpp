@@ -17,8 +17,8 @@
 #include <string>
 
 #include "app/mainwindow.h"
+#include "calculate/state.h"
 #include "core/dialogs.h"
-#include "core/state.h"
 #include "ui/translations.h"
 
 namespace {

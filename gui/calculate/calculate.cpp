@@ -1,6 +1,7 @@
 #include "calculate/calculate.h"
 
 #include "calculate/fieldconversion.h"
+#include "calculate/state.h"
 #include "checks/runhints.h"
 #include "contour/contourfile.h"
 #include "contour/contourformat.h"
@@ -8,6 +9,7 @@
 #include "core/fault.h"
 #include "core/realformat.h"
 #include "engine/engine.h"
+#include "geometry/shape.h"
 #include "io/fileerror.h"
 
 namespace rectfit {
@@ -23,7 +25,7 @@ Results RunApproximation(State& state) {
     IterateMoves(state, run);
     return ShowResults(state, run);
   } catch (const Fault& fault) {
-    RaiseFault(RunFaultMessage(fault.what(), state));
+    RaiseFault(RunFaultMessage(fault.what(), state, state.SourceKind));
   }
 }
 
@@ -71,6 +73,16 @@ ContourKind ContourSource(const FormInputs& form) {
   return form.EllipseSelected() ? ContourKind::Ellipse : ContourKind::Points;
 }
 
+namespace {
+
+/// A file's shape of holes or parts must be a valid polygon, as rectfit-cli refuses it
+/// otherwise; a shape of one ring runs as a contour, with the contour's warnings.
+void RequireValidShapeOfRings(const Shape& shape) {
+  if (RingCountOf(shape) > 1) RequireValidShape(shape);
+}
+
+}  // namespace
+
 void RebuildContour(State& state, const FormInputs& form, int& counter,
                     const ContourReadOptions& options, const Ring* held) {
   if (form.EllipseSelected()) {
@@ -80,6 +92,7 @@ void RebuildContour(State& state, const FormInputs& form, int& counter,
   } else {
     ContourReadOptions read = options;
     read.ShiftToAxes = read.ShiftToAxes || form.RunsFromAxes();
+    read.CheckShape = RequireValidShapeOfRings;
     if (form.ReadsFormatOfName()) {
       ReadContourFileOfItsFormat(state, form.OpenFileName(), counter, read);
     } else {

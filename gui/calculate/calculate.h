@@ -8,10 +8,11 @@
 #include "core/forminputs.h"
 #include "core/numberlocale.h"
 #include "core/point.h"
-#include "core/state.h"
 #include "engine/engine.h"
 
 namespace rectfit {
+
+struct State;
 
 /// The main window as Calculate sees it: its inputs, the Save button and the three result fields.
 class CalculateForm : public FormInputs {

@@ -1,18 +1,21 @@
 #include "calculate/turnedcontour.h"
 
 #include "calculate/calculate.h"
+#include "calculate/state.h"
 #include "contour/contourfile.h"
-#include "core/state.h"
 #include "geometry/orientation.h"
 
 namespace rectfit {
 
-Ring ContourAsItStands(const FormInputs& form, const std::function<void()>& onOpened) {
+Ring ContourAsItStands(const FormInputs& form, const std::function<void()>& onOpened,
+                       const ReadExtras& extras) {
   State read;
   int counter = 1;
   ContourReadOptions asRead;
   asRead.AsRead = true;
   asRead.OnOpened = onOpened;
+  asRead.WholeShape = extras.WholeShape;
+  asRead.InDegrees = extras.InDegrees;
   RebuildContour(read, form, counter, asRead);
   Ring contour;
   contour.reserve(static_cast<std::size_t>(read.PointCount));
@@ -35,8 +38,10 @@ Ring TurnedIntoFrame(const Ring& contour, double degrees, bool closed) {
   return turned;
 }
 
-Ring TurnedContour(const FormInputs& form, double degrees, const std::function<void()>& onOpened) {
-  return TurnedIntoFrame(ContourAsItStands(form, onOpened), degrees, form.EllipseSelected());
+Ring TurnedContour(const FormInputs& form, double degrees, const std::function<void()>& onOpened,
+                   const ReadExtras& extras) {
+  return TurnedIntoFrame(ContourAsItStands(form, onOpened, extras), degrees,
+                         form.EllipseSelected());
 }
 
 }  // namespace rectfit

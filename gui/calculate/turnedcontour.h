@@ -8,17 +8,26 @@
 
 namespace rectfit {
 
+/// What reading a file tells beyond its contour, as the reader's options of these names set it:
+/// the whole shape of a format of shapes, and whether GeoJSON is in degrees.
+struct ReadExtras {
+  Shape* WholeShape = nullptr;
+  bool* InDegrees = nullptr;
+};
+
 /// The contour of the form's inputs as it stands: the ellipse sampled, the file read without a
-/// shift. `onOpened` is called once the file is open.
-Ring ContourAsItStands(const FormInputs& form, const std::function<void()>& onOpened);
+/// shift. `onOpened` is called once the file is open; `extras` are set as the reader sets them.
+Ring ContourAsItStands(const FormInputs& form, const std::function<void()>& onOpened,
+                       const ReadExtras& extras = {});
 
 /// `contour` with each point turned by -`degrees` about the origin, into the frame a run at
 /// that angle takes; a sampled ellipse (`closed`) stays closed.
 Ring TurnedIntoFrame(const Ring& contour, double degrees, bool closed);
 
 /// The contour of the form's inputs turned into the frame of `degrees`, as a run at that angle
-/// takes it.
-Ring TurnedContour(const FormInputs& form, double degrees, const std::function<void()>& onOpened);
+/// takes it; `extras` as ContourAsItStands sets them, in the file's own coordinates.
+Ring TurnedContour(const FormInputs& form, double degrees, const std::function<void()>& onOpened,
+                   const ReadExtras& extras = {});
 
 /// The form's inputs with the contour taken from points held for the file, whatever the mode,
 /// for a run on a turned contour; its results are not shown.

@@ -11,9 +11,9 @@
 #include <functional>
 #include <optional>
 
+#include "calculate/state.h"
 #include "core/dialogs.h"
 #include "core/forminputs.h"
-#include "core/state.h"
 #include "draw/surface.h"
 #include "ui/background.h"
 

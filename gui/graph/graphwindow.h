@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 
+#include "calculate/state.h"
 #include "core/dialogs.h"
 #include "core/forminputs.h"
-#include "core/state.h"
 #include "drawingwindow/drawingwindow.h"
 #include "graph/drawgraph.h"
 

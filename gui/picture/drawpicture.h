@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include "calculate/state.h"
 #include "core/dialogs.h"
 #include "core/forminputs.h"
 #include "core/point.h"
-#include "core/state.h"
 #include "draw/surface.h"
 #include "draw/viewport.h"
 #include "geometry/exact.h"

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <functional>
 
+#include "calculate/state.h"
 #include "core/dialogs.h"
 #include "core/forminputs.h"
-#include "core/state.h"
 #include "draw/viewport.h"
 #include "drawingwindow/drawingwindow.h"
 

@@ -43,8 +43,8 @@ void DrawTurnedPicture(const std::vector<Point>& contour,
   }
 }
 
-void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs,
-                   DrawingSurface& surface) {
+void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface,
+                   const std::optional<Box>& best) {
   const bool moves = dialogs.AskYesNo(std::string(StepQuestion));
   const double degrees = form.RunAngle();
   // The contour is read as it stands before the run, as rectfit-cli turns it.
@@ -57,10 +57,12 @@ void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs,
   read.ShiftToAxes = form.RunsFromAxes();
   HeldContourForm held(form);
   Calculate(state, held, read, &turned);
-  DrawTurnedPicture(contour,
-                    TurnedRectangles(degrees, RecordBoxes(state, state.StepCount), std::nullopt,
-                                     shiftX, shiftY, moves),
-                    dialogs, surface);
+  DrawTurnedPicture(
+      contour,
+      TurnedRectangles(degrees,
+                       RecordBoxes(StartBox(state), state.ChosenEdge, state.Step, state.StepCount),
+                       best, shiftX, shiftY, moves),
+      dialogs, surface);
 }
 
 }  // namespace rectfit

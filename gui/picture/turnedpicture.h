@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "calculate/state.h"
 #include "core/dialogs.h"
 #include "core/forminputs.h"
-#include "core/state.h"
 #include "draw/surface.h"
+#include "geometry/box.h"
 #include "geometry/turnedrectangle.h"
 
 namespace rectfit {
@@ -20,7 +22,9 @@ void DrawTurnedPicture(const std::vector<Point>& contour,
 
 /// The picture window's activation at the form's angle: asks whether to draw the moves, runs
 /// Calculate on the contour turned into that frame (on `state`), then draws it as
-/// DrawTurnedPicture does, in the contour's own coordinates.
-void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface);
+/// DrawTurnedPicture does, in the contour's own coordinates, with `best` (a rectangle of the
+/// run's frame) in green when given.
+void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface,
+                   const std::optional<Box>& best = std::nullopt);
 
 }  // namespace rectfit

@@ -4,10 +4,10 @@
 
 namespace rectfit {
 
-std::string RecordsCsv(const State& state, const std::optional<ContourPolygon>& polygon,
-                       double shiftX, double shiftY) {
+std::string RecordsCsv(const EngineState& state, const RunCounters& counters,
+                       const std::optional<ContourPolygon>& polygon, double shiftX, double shiftY) {
   // The table shows the records alone, not the results.
-  const Run run = RunOfState(state, Results{}, shiftX, shiftY);
+  const Run run = RunOfState(state, counters, Results{}, shiftX, shiftY);
   GivePolygon(run, polygon);
   return RecordsCsv(run);
 }

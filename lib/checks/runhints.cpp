@@ -22,11 +22,11 @@ constexpr double SubnormalAreas =
 
 /// Whether the same run succeeds on the contour scaled by a power of two to a size near 1 (with
 /// its step), which changes no digit of the coordinates: then only the size made it fail.
-bool RunsWhenScaledUp(const State& state, double width, double height) {
+bool RunsWhenScaledUp(const EngineState& state, ContourKind kind, double width, double height) {
   const int exponent = -std::ilogb(std::fmax(width, height));
   const auto up = [exponent](double value) { return std::ldexp(value, exponent); };
-  const auto scaled = std::make_unique<State>(state);
-  State& s = *scaled;
+  const auto scaled = std::make_unique<EngineState>(state);
+  EngineState& s = *scaled;
   for (int i = 1; i <= s.PointCount; ++i) {
     s.PointX[i] = up(s.PointX[i]);
     s.PointY[i] = up(s.PointY[i]);
@@ -37,7 +37,8 @@ bool RunsWhenScaledUp(const State& state, double width, double height) {
   s.BoxYMin = s.DataYMin = up(s.DataYMin);
   s.BoxYMax = s.DataYMax = up(s.DataYMax);
   try {
-    RunContext run = CalculateRun(s);
+    RunCounters counters{kind};
+    RunContext run = CalculateRun(counters);
     StartRun(s, run);
     IterateMoves(s, run);
     ShowResults(s, run);
@@ -49,22 +50,22 @@ bool RunsWhenScaledUp(const State& state, double width, double height) {
 
 /// The bounding rectangle stands, its area is down where the doubles lose digits, and the same
 /// contour a power of two larger runs.
-bool TooSmallToMeasure(const State& state) {
+bool TooSmallToMeasure(const EngineState& state, ContourKind kind) {
   const double width = state.DataXMax - state.DataXMin;
   const double height = state.DataYMax - state.DataYMin;
   return width > 0 && height > 0 && width * height < SubnormalAreas &&
-         RunsWhenScaledUp(state, width, height);
+         RunsWhenScaledUp(state, kind, width, height);
 }
 
 }  // namespace
 
-std::string RunFaultMessage(std::string_view message, const State& state) {
+std::string RunFaultMessage(std::string_view message, const EngineState& state, ContourKind kind) {
   if (message == TooManyMovesText && !(state.Step > 0))
     return WithHint(message, StepNotAboveZeroHint);
   if (!IsArithmeticFault(message)) return std::string(message);
-  if (state.SourceKind == ContourKind::Points && state.PointCount == 0)
+  if (kind == ContourKind::Points && state.PointCount == 0)
     return WithHint(message, FileWithoutPointsHint);
-  if (TooSmallToMeasure(state)) return WithHint(message, ContourTooSmallHint);
+  if (TooSmallToMeasure(state, kind)) return WithHint(message, ContourTooSmallHint);
   return std::string(message);
 }
 

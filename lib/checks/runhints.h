@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/state.h"
+#include "core/contourkind.h"
+#include "engine/enginestate.h"
 
 namespace rectfit {
 
@@ -12,11 +13,12 @@ inline constexpr std::string_view FileWithoutPointsHint = "The file holds no poi
 inline constexpr std::string_view ContourTooSmallHint =
     "The contour is too small to measure: scale its coordinates up.";
 
-/// The message of a fault that ended a run of the approximation on `state`, with what a person
+/// The message of a fault that ended a run of the approximation on `state` (of a contour from
+/// `kind`), with what a person
 /// needs to act on it where the cause is certain: a step of 0 or below never collapses the
 /// rectangle, a contour file without points has no area, and a contour whose areas fall among
 /// the subnormal doubles, where the same contour scaled up runs, is too small to measure. Other
 /// messages stay as they are.
-std::string RunFaultMessage(std::string_view message, const State& state);
+std::string RunFaultMessage(std::string_view message, const EngineState& state, ContourKind kind);
 
 }  // namespace rectfit

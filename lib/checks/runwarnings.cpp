@@ -140,11 +140,11 @@ std::string RunWarning::FigureText(std::size_t index, std::string_view separator
 }
 
 std::vector<RunWarning> CheckRun(const RunCheckInputs& in) {
-  const State& s = in.Run;
+  const LoadedContour& s = in.Run;
   std::vector<RunWarning> warnings;
-  if (in.Exact.Type2 && *in.Exact.Type2 > s.MinError2)
+  if (in.Exact.Type2 && *in.Exact.Type2 > in.Threshold)
     warnings.push_back(
-        {WarningKind::ThresholdNotMet, Estimate::None, {*in.Exact.Type2, s.MinError2}});
+        {WarningKind::ThresholdNotMet, Estimate::None, {*in.Exact.Type2, in.Threshold}});
   CheckEstimates(in, warnings);
   const double width = s.BoxXMax - s.BoxXMin;
   const double height = s.BoxYMax - s.BoxYMin;
@@ -155,7 +155,7 @@ std::vector<RunWarning> CheckRun(const RunCheckInputs& in) {
   // The ellipse's sampling is the system's own and ends short of its first point by design; a
   // contour handed in is expected to repeat it.
   const int last = s.PointCount;
-  const bool handedIn = s.SourceKind == ContourKind::Points;
+  const bool handedIn = in.Kind == ContourKind::Points;
   if (handedIn && last >= 1 && (s.PointX[last] != s.PointX[1] || s.PointY[last] != s.PointY[1]))
     warnings.push_back({WarningKind::NotClosed,
                         Estimate::None,
@@ -165,11 +165,11 @@ std::vector<RunWarning> CheckRun(const RunCheckInputs& in) {
   return warnings;
 }
 
-std::vector<RunWarning> CheckRun(const State& state, const Results& shown, double shiftX,
-                                 double shiftY) {
-  const std::optional<ContourPolygon> polygon = ContourPolygonOf(state);
-  return CheckRun({state, shown, ExactErrorsOf(polygon, CurrentBox(state)), polygon.has_value(),
-                   shiftX, shiftY});
+std::vector<RunWarning> CheckRun(const LoadedContour& contour, double threshold, ContourKind kind,
+                                 const Results& shown, double shiftX, double shiftY) {
+  const std::optional<ContourPolygon> polygon = ContourPolygonOf(contour);
+  return CheckRun({contour, threshold, kind, shown, ExactErrorsOf(polygon, CurrentBox(contour)),
+                   polygon.has_value(), shiftX, shiftY});
 }
 
 }  // namespace rectfit

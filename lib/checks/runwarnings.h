@@ -6,17 +6,20 @@
 #include <vector>
 
 #include "checks/warning.h"
-#include "core/state.h"
+#include "core/contourkind.h"
+#include "core/contourpoints.h"
 #include "engine/engine.h"
 #include "geometry/exact.h"
 
 namespace rectfit {
 
-/// What a finished run gives the check: the contour and rectangles in `state` (the frame the
-/// run worked in), the results as shown, and the exact figures of the final rectangle (both
-/// absent when `simple` is false).
+/// What a finished run gives the check: the contour and rectangles in `Run` (the frame the run
+/// worked in), its threshold and source, the results as shown, and the exact figures of the final
+/// rectangle (both absent when `simple` is false).
 struct RunCheckInputs {
-  const State& Run;
+  const LoadedContour& Run;
+  double Threshold = 0;
+  ContourKind Kind = ContourKind::Ellipse;
   Results Shown;
   ExactErrors Exact;
   bool Simple = false;
@@ -28,9 +31,9 @@ struct RunCheckInputs {
 /// The warnings of a finished run, in the order of WarningKind; none for the default ellipse.
 std::vector<RunWarning> CheckRun(const RunCheckInputs& inputs);
 
-/// CheckRun on a Calculate run in `state`, with its polygon and exact figures made here;
-/// `shiftX` and `shiftY` are what the shift onto the axes subtracted.
-std::vector<RunWarning> CheckRun(const State& state, const Results& shown, double shiftX = 0,
-                                 double shiftY = 0);
+/// CheckRun on a finished run on `contour` of `threshold` and `kind`, with its polygon and exact
+/// figures made here; `shiftX` and `shiftY` are what the shift onto the axes subtracted.
+std::vector<RunWarning> CheckRun(const LoadedContour& contour, double threshold, ContourKind kind,
+                                 const Results& shown, double shiftX = 0, double shiftY = 0);
 
 }  // namespace rectfit

@@ -143,7 +143,7 @@ struct Extremes {
 
 /// Reads points until only white space is left; returns how many were read. A bad number
 /// ends the reading once its line has been skipped, with the points before it stored.
-int ReadPoints(State& state, ByteCursor& in, int& k) {
+int ReadPoints(ContourPoints& state, ByteCursor& in, int& k) {
   k = 1;
   while (SkipWhiteSpace(in)) {
     if (k > MaxPoints) RaiseFileFault(std::string(TooManyPointsText), in.Line());
@@ -176,7 +176,7 @@ double ShiftOntoAxis(std::span<double> values, double& minimum, double& maximum,
   return shift;
 }
 
-void SetExtremesAndRectangle(State& state, const Extremes& extremes) {
+void SetExtremesAndRectangle(LoadedContour& state, const Extremes& extremes) {
   state.DataXMax = extremes.XMax;
   state.DataXMin = extremes.XMin;
   state.DataYMax = extremes.YMax;
@@ -271,7 +271,7 @@ std::size_t MemorySource::Read(std::span<char> buffer) {
   return count;
 }
 
-void ReadContour(State& state, ByteSource& source, int& counter,
+void ReadContour(LoadedContour& state, ByteSource& source, int& counter,
                  const ContourReadOptions& options) {
   ByteCursor in(source);
   state.PointCount = 0;
@@ -279,7 +279,7 @@ void ReadContour(State& state, ByteSource& source, int& counter,
   if (!options.AsRead) PlaceFileContour(state, options);
 }
 
-void PlaceFileContour(State& state, const ContourReadOptions& options) {
+void PlaceFileContour(LoadedContour& state, const ContourReadOptions& options) {
   Extremes extremes;
   for (int i = 1; i <= state.PointCount; ++i)
     extremes.Take(state.PointX[i], state.PointY[i]);
@@ -295,11 +295,12 @@ void PlaceFileContour(State& state, const ContourReadOptions& options) {
 }
 
 std::vector<Point> ReadContourPoints(ByteSource& source) {
-  // Room for the points as they come, no records: the state is only the reader's buffer.
-  auto state = std::make_unique<State>(CapacityFor(0, 1));
+  // Room for the points as they come: the contour is only the reader's buffer.
+  auto state = std::make_unique<LoadedContour>(0);
+  int counter = 0;
   ContourReadOptions asRead;
   asRead.AsRead = true;
-  ReadContour(*state, source, state->LoopIndex, asRead);
+  ReadContour(*state, source, counter, asRead);
   std::vector<Point> points;
   points.reserve(static_cast<std::size_t>(state->PointCount));
   for (int i = 1; i <= state->PointCount; ++i)
@@ -307,7 +308,7 @@ std::vector<Point> ReadContourPoints(ByteSource& source) {
   return points;
 }
 
-void ReadContourFile(State& state, const std::string& fileName, int& counter,
+void ReadContourFile(LoadedContour& state, const std::string& fileName, int& counter,
                      const ContourReadOptions& options) {
   if (fileName.empty()) RaiseFileFault(InvalidFilenameText);
   FileSource file(fileName);
@@ -350,7 +351,7 @@ void AppendContourLine(std::string& text, double x, double y) {
   text += "\r\n";
 }
 
-std::string ContourText(const State& state) {
+std::string ContourText(const ContourPoints& state) {
   std::string text;
   text.reserve(static_cast<std::size_t>(std::max(state.PointCount, 0)) * 19);
   for (int i = 1; i <= state.PointCount; ++i)
@@ -358,7 +359,7 @@ std::string ContourText(const State& state) {
   return text;
 }
 
-void WriteContourFile(const State& state, const std::string& fileName) {
+void WriteContourFile(const ContourPoints& state, const std::string& fileName) {
   WriteFileAtomically(fileName, ContourText(state));
 }
 

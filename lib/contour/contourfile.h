@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "core/contourpoints.h"
 #include "core/point.h"
-#include "core/state.h"
 
 namespace rectfit {
 
@@ -22,6 +22,12 @@ struct ContourReadOptions {
   /// Set to the whole shape read by a reader of shapes (WKT, GeoJSON, CSV), so that one read
   /// gives the run its ring and the exact figures their shape; left alone for a contour file.
   Shape* WholeShape = nullptr;
+  /// Set to whether a GeoJSON file's coordinates are longitude and latitude in degrees
+  /// (GeoJsonInDegrees), false for the other formats; left alone for a contour file.
+  bool* InDegrees = nullptr;
+  /// Called with the whole shape a reader of shapes read, before the state takes its ring: it
+  /// refuses a shape by raising.
+  std::function<void(const Shape&)> CheckShape = nullptr;
 };
 
 /// Reads a contour text file into the contour arrays, shifts it onto the axes where a minimum is
@@ -29,16 +35,16 @@ struct ContourReadOptions {
 /// point counter (LoopIndex in Calculate). Raises the file's errors with the system's messages,
 /// as FileFaults: a number that is not one, or beyond the double range, and a point beyond the
 /// capacity carry the line of the file they stand on.
-void ReadContourFile(State& state, const std::string& fileName, int& counter,
+void ReadContourFile(LoadedContour& state, const std::string& fileName, int& counter,
                      const ContourReadOptions& options = {});
 
 /// What the reader does after the points: shifts points 1 to PointCount onto the axes where a
 /// minimum is negative (y first, then x) and sets the extremes and the starting rectangle, so a
 /// contour that comes from elsewhere runs as a file's does.
-void PlaceFileContour(State& state, const ContourReadOptions& options = {});
+void PlaceFileContour(LoadedContour& state, const ContourReadOptions& options = {});
 
 /// Writes points 1 to PointCount in the fixed layout (four decimals, right-aligned in 8, CR LF),
 /// replacing `fileName` only once the new contents are complete and on disk.
-void WriteContourFile(const State& state, const std::string& fileName);
+void WriteContourFile(const ContourPoints& state, const std::string& fileName);
 
 }  // namespace rectfit

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "contour/contourfile.h"
+#include "core/contourpoints.h"
 #include "core/point.h"
-#include "core/state.h"
 
 namespace rectfit {
 
@@ -44,14 +44,14 @@ class MemorySource : public ByteSource {
 
 /// Reads the contour from `source` as from a contour file: the points, then the shift onto the
 /// axes and the extremes and starting rectangle (options.OnOpened is not called here).
-void ReadContour(State& state, ByteSource& source, int& counter,
+void ReadContour(LoadedContour& state, ByteSource& source, int& counter,
                  const ContourReadOptions& options = {});
 
 /// Reads the contour file `fileName` into the contour arrays as ReadContourFile does, in the
 /// format its name tells (Auto): a contour file by ReadContourFile itself, the others' points by
 /// ReadContourPoints, then placed as a contour file's are; the others' whole shape goes to the
 /// options' WholeShape when it is asked for.
-void ReadContourFileOfItsFormat(State& state, const std::string& fileName, int& counter,
+void ReadContourFileOfItsFormat(LoadedContour& state, const std::string& fileName, int& counter,
                                 const ContourReadOptions& options = {});
 
 /// The points of a contour file read from `source` as they stand (no shift, no extremes), a
@@ -69,6 +69,6 @@ std::string FixedField(double value);
 void AppendContourLine(std::string& text, double x, double y);
 
 /// The contour file's text of points 1 to PointCount: one line per point, x then y, CR LF.
-std::string ContourText(const State& state);
+std::string ContourText(const ContourPoints& state);
 
 }  // namespace rectfit

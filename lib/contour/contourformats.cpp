@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <exception>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "contour/contourformat.h"
 #include "contour/formattext.h"
 #include "contour/geojsonreader.h"
 #include "core/fault.h"
-#include "core/state.h"
 
 namespace rectfit {
 
@@ -426,11 +430,12 @@ Shape ReadContourShape(const std::string& fileName, const ContourLayout& layout,
   CheckLayoutFits(format, layout);
   if (format != ContourFormat::Xy)
     return ParseContourShape(ReadContourFileBytes(fileName), layout, format, featureRead);
-  // Room for the points as they come, no records: the state is only the reader's buffer.
-  auto state = std::make_unique<State>(CapacityFor(0, 1));
+  // Room for the points as they come: the contour is only the reader's buffer.
+  auto state = std::make_unique<LoadedContour>(0);
+  int counter = 0;
   ContourReadOptions asRead;
   asRead.AsRead = true;
-  ReadContourFile(*state, fileName, state->LoopIndex, asRead);
+  ReadContourFile(*state, fileName, counter, asRead);
   Shape shape;
   Ring& ring = shape.Parts.emplace_back().Exterior;
   ring.reserve(static_cast<std::size_t>(state->PointCount));
@@ -480,15 +485,91 @@ FeatureLayer ReadFeatureLayer(const std::string& fileName) {
   return ParseFeatureLayer(ReadContourFileBytes(fileName));
 }
 
-void ReadContourFileOfItsFormat(State& state, const std::string& fileName, int& counter,
+namespace {
+
+/// Longitudes and latitudes lie within these, as GeoJSON's own coordinates do.
+constexpr double MostLongitude = 180;
+constexpr double MostLatitude = 90;
+
+/// OGC's names of longitude and latitude in degrees (WGS 84, NAD83, NAD27).
+constexpr std::string_view DegreeCrsNames[] = {"CRS84", "CRS83", "CRS27"};
+
+/// EPSG keeps the codes 4000 to 4999 for geographic systems (NAD27 4267, ETRS89 4258, WGS 84
+/// 4326); its geocentric ones among them are in metres, which the degree ranges tell apart.
+constexpr long FirstDegreeEpsg = 4000;
+constexpr long LastDegreeEpsg = 4999;
+constexpr std::string_view EpsgPrefix = "EPSG:";
+
+/// Whether every point of every feature lies within the ranges of longitude and latitude.
+bool InDegreeRanges(const FeatureLayer& layer) {
+  const auto inRange = [](const Point& point) {
+    return point.X >= -MostLongitude && point.X <= MostLongitude && point.Y >= -MostLatitude &&
+           point.Y <= MostLatitude;
+  };
+  for (const Feature& feature : layer.Features) {
+    if (!feature.Geometry) continue;
+    for (const Part& part : feature.Geometry->Parts) {
+      for (const Point& point : part.Exterior)
+        if (!inRange(point)) return false;
+      for (const Ring& hole : part.Holes)
+        for (const Point& point : hole)
+          if (!inRange(point)) return false;
+    }
+  }
+  return true;
+}
+
+/// The EPSG code a crs name gives ("EPSG:4267", "urn:ogc:def:crs:EPSG::4267"), or 0.
+long EpsgCodeOf(std::string_view crs) {
+  const std::size_t at = crs.find(EpsgPrefix);
+  if (at == std::string_view::npos) return 0;
+  std::string_view code = crs.substr(at + EpsgPrefix.size());
+  code = code.substr(0, code.find_first_not_of("0123456789.:"));
+  if (const std::size_t colon = code.rfind(':'); colon != std::string_view::npos)
+    code = code.substr(colon + 1);  // the URN's version, if any, before the code
+  long number = 0;
+  const auto [end, fault] = std::from_chars(code.data(), code.data() + code.size(), number);
+  return fault == std::errc() && end == code.data() + code.size() ? number : 0;
+}
+
+/// Whether a crs name is one of longitude and latitude in degrees.
+bool NamesDegrees(std::string_view crs) {
+  const bool named =
+      std::any_of(std::begin(DegreeCrsNames), std::end(DegreeCrsNames),
+                  [&](std::string_view name) { return crs.find(name) != std::string::npos; });
+  const long code = EpsgCodeOf(crs);
+  return named || (code >= FirstDegreeEpsg && code <= LastDegreeEpsg);
+}
+
+}  // namespace
+
+bool LayerInDegrees(const FeatureLayer& layer) {
+  if (layer.Crs && !NamesDegrees(*layer.Crs)) return false;
+  return InDegreeRanges(layer);
+}
+
+bool GeoJsonInDegrees(std::string_view text) {
+  try {
+    return LayerInDegrees(ParseFeatureLayer(text));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void ReadContourFileOfItsFormat(LoadedContour& state, const std::string& fileName, int& counter,
                                 const ContourReadOptions& options) {
   if (FormatFor(fileName, ContourFormat::Auto) == ContourFormat::Xy) {
     ReadContourFile(state, fileName, counter, options);
     return;
   }
-  Shape shape = ReadContourShape(fileName, {});
+  const ContourFormat format = FormatFor(fileName, ContourFormat::Auto);
+  const std::string bytes = ReadContourFileBytes(fileName);
+  Shape shape = ParseContourShape(bytes, {}, format);
+  if (options.CheckShape) options.CheckShape(shape);
   const std::vector<Point> points = GreedyRing(shape, std::nullopt);
   if (options.WholeShape != nullptr) *options.WholeShape = std::move(shape);
+  if (options.InDegrees != nullptr)
+    *options.InDegrees = format == ContourFormat::GeoJson && GeoJsonInDegrees(bytes);
   if (options.OnOpened) options.OnOpened();
   // The counter ends one past the last point, as the contour file's reader leaves it.
   state.PointCount = 0;

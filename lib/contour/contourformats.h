@@ -97,4 +97,12 @@ FeatureLayer ParseFeatureLayer(std::string_view bytes);
 /// ParseFeatureLayer of the file `fileName`, within the contour file's bounds.
 FeatureLayer ReadFeatureLayer(const std::string& fileName);
 
+/// Whether the layer's areas are in square degrees: GeoJSON is longitude and latitude unless a
+/// crs member names another system, and its coordinates lie within those ranges.
+bool LayerInDegrees(const FeatureLayer& layer);
+
+/// Whether the GeoJSON `text` is in degrees, as LayerInDegrees tells. False for a text that
+/// cannot be read as a layer (its run tells why).
+bool GeoJsonInDegrees(std::string_view text);
+
 }  // namespace rectfit

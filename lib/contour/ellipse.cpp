@@ -1,5 +1,6 @@
 #include "contour/ellipse.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/fault.h"
@@ -23,12 +24,12 @@ Extended SquareRoot(Extended value) {
   return std::sqrt(value);
 }
 
-/// Where the sampled points go: the state's arrays, grown as the points come (a state made
+/// Where the sampled points go: the contour's arrays, grown as the points come (a contour made
 /// with room for them all never grows), with the fault of a point beyond the capacity. One
 /// comparison per point, as the capacity's check alone was.
 class PointSink {
  public:
-  explicit PointSink(State& state) : state_(state) { Refresh(); }
+  explicit PointSink(ContourPoints& state) : state_(state) { Refresh(); }
 
   void Store(int k, double x, double y) {
     if (static_cast<std::size_t>(k) >= room_) MakeRoom(k);
@@ -48,10 +49,28 @@ class PointSink {
     Refresh();
   }
 
-  State& state_;
+  ContourPoints& state_;
   std::size_t room_ = 0;
   double* x_ = nullptr;
   double* y_ = nullptr;
+};
+
+/// Where the sampled points go for a contour of its own: a vector of points, reserved for the
+/// count expected, with the same fault beyond the capacity.
+class VectorSink {
+ public:
+  VectorSink(std::vector<Point>& points, int expected) : points_(points) {
+    points_.clear();
+    points_.reserve(static_cast<std::size_t>(std::max(expected, 0)));
+  }
+
+  void Store(int k, double x, double y) {
+    if (k > MaxPoints) RaiseFault(TooManyPointsText);
+    points_.push_back({x, y});
+  }
+
+ private:
+  std::vector<Point>& points_;
 };
 
 /// sqrt(a·a − xi·xi), the half-chord at xi before it is scaled by b / a.
@@ -59,12 +78,12 @@ Extended HalfChord(double a, double xi) {
   return SquareRoot(Extended{a} * Extended{a} - Extended{xi} * Extended{xi});
 }
 
-void SetXExtremes(State& state, double a) {
+void SetXExtremes(LoadedContour& state, double a) {
   state.DataXMax = a;
   state.DataXMin = -state.DataXMax;
 }
 
-void SetYExtremesAndRectangle(State& state, double b) {
+void SetYExtremesAndRectangle(LoadedContour& state, double b) {
   state.DataYMax = b;
   state.DataYMin = -state.DataYMax;
   state.BoxXMax = state.DataXMax;
@@ -73,9 +92,29 @@ void SetYExtremesAndRectangle(State& state, double b) {
   state.BoxYMin = state.DataYMin;
 }
 
-/// The points of the ellipse, from point 1 on.
-void SamplePoints(State& state, double a, double b, double n, int& k) {
-  PointSink points(state);
+/// 2a / n, the step of x, worked out when first asked for: after the first point, so that a
+/// fault of that point comes before a fault of the step, as when each step divided afresh.
+class XStep {
+ public:
+  XStep(double a, double n) : a_(a), n_(n) {}
+  Extended operator()() {
+    if (!known_) {
+      step_ = DivideExtended(2 * Extended{a_}, n_);
+      known_ = true;
+    }
+    return step_;
+  }
+
+ private:
+  double a_, n_;
+  Extended step_ = 0;
+  bool known_ = false;
+};
+
+/// The points of the ellipse into `points` (a sink), from point 1 on; `k` ends one past the last.
+template <class Sink>
+void SampleInto(Sink& points, double a, double b, double n, int& k) {
+  XStep step(a, n);
   k = 1;
   double x = -a;
   while (x <= a) {
@@ -83,7 +122,7 @@ void SamplePoints(State& state, double a, double b, double n, int& k) {
     const double y = FiniteOrFault(DivideExtended(HalfChord(a, xi) * b, a));
     points.Store(k, xi, y);
     ++k;
-    x = FiniteOrFault(x + DivideExtended(2 * Extended{a}, n));
+    x = FiniteOrFault(x + step());
   }
 
   x = a;
@@ -93,15 +132,19 @@ void SamplePoints(State& state, double a, double b, double n, int& k) {
     const double y = FiniteOrFault(DivideExtended(-HalfChord(a, xi) * b, a));
     points.Store(k, xi, y);
     ++k;
-    x = FiniteOrFault(x - DivideExtended(2 * Extended{a}, n));
+    x = FiniteOrFault(x - step());
   }
+}
 
+void SamplePoints(LoadedContour& state, double a, double b, double n, int& k) {
+  PointSink sink(state);
+  SampleInto(sink, a, b, n, k);
   state.PointCount = k - 1;
 }
 
 }  // namespace
 
-void GenerateEllipse(State& state, const FormInputs& form, int& k) {
+void GenerateEllipse(LoadedContour& state, const FormInputs& form, int& k) {
   // Each field is read where its value is first needed, so that a field that does not convert
   // leaves what the ones before it set, as the window's run does.
   const double a = form.FieldValue(SemiAxisAEdit);
@@ -113,10 +156,18 @@ void GenerateEllipse(State& state, const FormInputs& form, int& k) {
   SamplePoints(state, a, b, n, k);
 }
 
-void SampleEllipse(State& state, double a, double b, double n, int& k) {
+void SampleEllipse(LoadedContour& state, double a, double b, double n, int& k) {
   SetXExtremes(state, a);
   SetYExtremesAndRectangle(state, b);
   SamplePoints(state, a, b, n, k);
+}
+
+std::vector<Point> SampleEllipsePoints(double a, double b, double n, int expected) {
+  std::vector<Point> points;
+  VectorSink sink(points, expected);
+  int k = 1;
+  SampleInto(sink, a, b, n, k);
+  return points;
 }
 
 }  // namespace rectfit

@@ -25,7 +25,8 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
-/// `text` with its C0 and C1 control characters and DEL written as escapes.
+}  // namespace
+
 std::string Escaped(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
@@ -43,8 +44,6 @@ std::string Escaped(std::string_view text) {
   }
   return shown;
 }
-
-}  // namespace
 
 std::string Cut(std::string_view text) {
   if (text.size() <= MaxShownBytes) return Escaped(text);

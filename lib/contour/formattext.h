@@ -12,6 +12,11 @@
 
 namespace rectfit::formats {
 
+/// `text` with its C0 and C1 control characters and DEL written as escapes (\x0A, \x1B,
+/// \u009B), whole: how a message shows a file's name, so that a newline or a terminal's escape
+/// sequence in it reaches the terminal as text.
+std::string Escaped(std::string_view text);
+
 /// A piece of the file's text as a message shows it: cut short when long, since a field or a
 /// word may run to the file's whole size, and with every control character written as an
 /// escape (\x00, \x1B, \u009B), so that a NUL does not end the message and a terminal's escape

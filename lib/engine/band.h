@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/state.h"
+#include "engine/enginestate.h"
 
 namespace rectfit {
 

@@ -4,29 +4,30 @@
 
 namespace rectfit {
 
-BandLimits BandLimitsOf(const State& s, Band k) {
+BandLimits BandLimitsOf(const EngineState& s, const Evaluation& e, Band k) {
   switch (k) {
     case Band::RightMovedIn:
-      return {s.BoxXMin, s.CandXMax, s.BoxYMin, s.BoxYMax};
+      return {s.BoxXMin, e.CandXMax, s.BoxYMin, s.BoxYMax};
     case Band::RightStrip:
-      return {s.CandXMax, s.BoxXMax, s.BoxYMin, s.BoxYMax};
+      return {e.CandXMax, s.BoxXMax, s.BoxYMin, s.BoxYMax};
     case Band::LeftMovedIn:
-      return {s.CandXMin, s.BoxXMax, s.BoxYMin, s.BoxYMax};
+      return {e.CandXMin, s.BoxXMax, s.BoxYMin, s.BoxYMax};
     case Band::LeftStrip:
-      return {s.BoxXMin, s.CandXMin, s.BoxYMin, s.BoxYMax};
+      return {s.BoxXMin, e.CandXMin, s.BoxYMin, s.BoxYMax};
     case Band::TopMovedIn:
-      return {s.BoxYMin, s.CandYMax, s.BoxXMin, s.BoxXMax};
+      return {s.BoxYMin, e.CandYMax, s.BoxXMin, s.BoxXMax};
     case Band::TopStrip:
-      return {s.CandYMax, s.BoxYMax, s.BoxXMin, s.BoxXMax};
+      return {e.CandYMax, s.BoxYMax, s.BoxXMin, s.BoxXMax};
     case Band::BottomMovedIn:
-      return {s.CandYMin, s.BoxYMax, s.BoxXMin, s.BoxXMax};
+      return {e.CandYMin, s.BoxYMax, s.BoxXMin, s.BoxXMax};
     case Band::BottomStrip:
     default:
-      return {s.BoxYMin, s.CandYMin, s.BoxXMin, s.BoxXMax};
+      return {s.BoxYMin, e.CandYMin, s.BoxXMin, s.BoxXMax};
   }
 }
 
-BandInputs BandInputsOf(const State& s, const SegmentCache& cache, Band k, const BandLimits& lim) {
+BandInputs BandInputsOf(const EngineState& s, const SegmentCache& cache, Band k,
+                        const BandLimits& lim) {
   BandInputs in;
   in.Vertical = IsVertical(k);
   if (in.Vertical) {

@@ -818,8 +818,9 @@ int NextInteresting(const BandBlocks& band, int b, int blocks) {
 
 }  // namespace
 
-double SumBand(const State& state, SegmentCache& cache, Band k) {
-  const BandLimits lim = BandLimitsOf(state, k);
+double SumBand(const EngineState& state, const Evaluation& candidates, SegmentCache& cache,
+               Band k) {
+  const BandLimits lim = BandLimitsOf(state, candidates, k);
   const BandInputs in = BandInputsOf(state, cache, k, lim);
   BandBlocks& band = cache.Bands[IndexOf(k)];
   const bool kept = band.RunNumber == cache.RunNumber;

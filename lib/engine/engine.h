@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "core/state.h"
+#include "engine/enginestate.h"
 #include "engine/results.h"
 
 namespace rectfit {
@@ -23,9 +23,9 @@ struct ContourAreaSum {
 /// another in segment order, however it gets there. Everything else in a run is the same
 /// whatever adds its sums.
 struct RunSums {
-  ContourAreaSum (*ContourArea)(const State& state, RunContext& run);
+  ContourAreaSum (*ContourArea)(const EngineState& state, RunContext& run);
   /// ClipArea[1..8] before their absolute values (index 0 unused).
-  std::array<double, 9> (*BandSums)(const State& state, RunContext& run);
+  std::array<double, 9> (*BandSums)(const EngineState& state, RunContext& run);
 };
 
 /// The engine's own sums: the plain ones below PlainSumsBelow segments, the blocks' from there
@@ -57,9 +57,9 @@ class RunVariant {
   virtual void EdgeMoved(Edge edge);
 };
 
-/// Which counters and variant a run of the engine uses. Calculate counts in SourceKind,
-/// StepCount and LoopIndex; the windows' replays count in ReplaySourceKind, ReplayStepCount and
-/// a private counter, with a variant of their own.
+/// Which counters and variant a run of the engine uses, and the run's own scratch. Calculate
+/// counts in its RunCounters; the windows' replays count in counters of their own, with a variant
+/// of their own.
 struct RunContext {
   ContourKind& SourceKind;
   int& StepCount;
@@ -74,26 +74,26 @@ struct RunContext {
   std::shared_ptr<SegmentCache> Segments{};
   /// What adds up the run's sums.
   const RunSums* Sums = &FastSums;
+  /// The last evaluation's values.
+  Evaluation Scratch{};
 };
 
-/// Calculate's run: SourceKind, StepCount and LoopIndex of the state.
-RunContext CalculateRun(State& state);
-/// A replay of the picture or graph window: ReplaySourceKind, ReplayStepCount and the counter.
-RunContext ReplayRun(State& state, int& counter);
+/// A run that counts in `counters`: Calculate's, or a run of a contour of its own.
+RunContext CalculateRun(RunCounters& counters);
 
 /// Contour area, starting rectangle and record 1.
-void StartRun(State& state, RunContext& run);
+void StartRun(EngineState& state, RunContext& run);
 /// Evaluates the four candidate moves and writes record StepCount + 1.
-void EvaluateCandidates(State& state, RunContext& run);
+void EvaluateCandidates(EngineState& state, RunContext& run);
 /// Moves the edge with the largest score; ties go to the lower edge number.
-void ChooseEdge(State& state, RunContext& run);
+void ChooseEdge(EngineState& state, RunContext& run);
 /// Moves the edge of the rectangle [xmin, xmax] × [ymin, ymax] inwards by `step`, with the
 /// arithmetic of a move (the same value as the evaluation's candidate edge).
 void MoveEdge(Edge edge, double step, double& xmin, double& xmax, double& ymin, double& ymax);
 /// Evaluates and moves while the type II error is above MinError2 and the rectangle stands.
-void IterateMoves(State& state, RunContext& run);
+void IterateMoves(EngineState& state, RunContext& run);
 
 /// Computes the results of Calculate's run (never called by the replays).
-Results ShowResults(State& state, RunContext& run);
+Results ShowResults(EngineState& state, RunContext& run);
 
 }  // namespace rectfit

@@ -19,7 +19,7 @@ SegmentCache& CacheOf(RunContext& run) {
 
 /// The area under the contour's segments 1-2 .. (N-1)-N, signed by direction for a file
 /// contour, AreaTermsPerPass terms at a time. Prepares the segments for the run's evaluations.
-ContourAreaSum FastContourArea(const State& state, RunContext& run) {
+ContourAreaSum FastContourArea(const EngineState& state, RunContext& run) {
   SegmentCache& cache = CacheOf(run);
   const bool signedTerms = run.SourceKind == ContourKind::Points;
   PrepareSegments(state, signedTerms, cache);
@@ -37,27 +37,27 @@ ContourAreaSum FastContourArea(const State& state, RunContext& run) {
 
 /// The band sums from the segments as the run prepared them (prepared again if the cache is
 /// missing or stands for another contour length, state or sign rule).
-std::array<double, 9> FastBandSums(const State& state, RunContext& run) {
+std::array<double, 9> FastBandSums(const EngineState& state, RunContext& run) {
   SegmentCache& cache = CacheOf(run);
   const bool signedTerms = run.SourceKind == ContourKind::Points;
   if (!Prepared(cache, state, signedTerms)) PrepareSegments(state, signedTerms, cache);
   std::array<double, 9> sums{};
   for (const Band k : AllBands)
-    sums[IndexOf(k)] = SumBand(state, cache, k);
+    sums[IndexOf(k)] = SumBand(state, run.Scratch, cache, k);
   return sums;
 }
 
 /// Whether the contour is short enough for the plain sums to cost less than the blocks.
-bool PlainSumsPay(const State& state) {
+bool PlainSumsPay(const EngineState& state) {
   return state.PointCount - 1 < PlainSumsBelow;
 }
 
 /// The contour area by the plain sums for a short contour, else by the blocks.
-ContourAreaSum ChosenContourArea(const State& state, RunContext& run) {
+ContourAreaSum ChosenContourArea(const EngineState& state, RunContext& run) {
   return PlainSumsPay(state) ? PlainSums.ContourArea(state, run) : FastContourArea(state, run);
 }
 
-std::array<double, 9> ChosenBandSums(const State& state, RunContext& run) {
+std::array<double, 9> ChosenBandSums(const EngineState& state, RunContext& run) {
   return PlainSumsPay(state) ? PlainSums.BandSums(state, run) : FastBandSums(state, run);
 }
 

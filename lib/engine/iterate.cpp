@@ -21,7 +21,7 @@ void MoveEdge(Edge edge, double step, double& xmin, double& xmax, double& ymin, 
   }
 }
 
-void ChooseEdge(State& s, RunContext& run) {
+void ChooseEdge(EngineState& s, RunContext& run) {
   double best = -1e20;
   // When no score exceeds -1e20 (degenerate rectangles only), edge 1 is chosen.
   Edge choice = EdgeRight;
@@ -36,7 +36,7 @@ void ChooseEdge(State& s, RunContext& run) {
   s.ChosenEdge[run.StepCount] = choice;
 }
 
-void IterateMoves(State& s, RunContext& run) {
+void IterateMoves(EngineState& s, RunContext& run) {
   while (s.StepError2[run.StepCount][s.ChosenEdge[run.StepCount]] > s.MinError2) {
     EvaluateCandidates(s, run);
     ChooseEdge(s, run);
@@ -45,7 +45,7 @@ void IterateMoves(State& s, RunContext& run) {
   }
 }
 
-Results ShowResults(State& s, RunContext& run) {
+Results ShowResults(EngineState& s, RunContext& run) {
   s.WorkArea = 0;
   for (int r = 2; r <= run.StepCount; ++r) {
     run.LoopIndex = r - 1;

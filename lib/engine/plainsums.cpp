@@ -11,7 +11,7 @@ namespace rectfit {
 namespace {
 
 /// The area under the contour's segments 1-2 .. (N-1)-N, signed by direction for a file contour.
-ContourAreaSum PlainContourArea(const State& state, RunContext& run) {
+ContourAreaSum PlainContourArea(const EngineState& state, RunContext& run) {
   const bool signedTerms = run.SourceKind == ContourKind::Points;
   const double* x = state.PointX.data();
   const double* y = state.PointY.data();
@@ -77,13 +77,14 @@ Hull HullOf(double boxMin, double boxMax, double candMin, double candMax) {
 
 /// The eight band sums in one pass over the segments; the terms of a segment only for the bands
 /// its first point may lie in.
-std::array<double, 9> PlainBandSums(const State& s, RunContext& run) {
+std::array<double, 9> PlainBandSums(const EngineState& s, RunContext& run) {
   const bool signedTerms = run.SourceKind == ContourKind::Points;
   const double* x = s.PointX.data();
   const double* y = s.PointY.data();
   const double xMin = s.BoxXMin, xMax = s.BoxXMax, yMin = s.BoxYMin, yMax = s.BoxYMax;
-  const double candXMin = s.CandXMin, candXMax = s.CandXMax;
-  const double candYMin = s.CandYMin, candYMax = s.CandYMax;
+  const Evaluation& e = run.Scratch;
+  const double candXMin = e.CandXMin, candXMax = e.CandXMax;
+  const double candYMin = e.CandYMin, candYMax = e.CandYMax;
   const Hull vertical = HullOf(xMin, xMax, candXMin, candXMax);
   const Hull horizontal = HullOf(yMin, yMax, candYMin, candYMax);
   std::array<double, 9> clip{};

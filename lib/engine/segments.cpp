@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/band.h"
+
 namespace rectfit {
 
 void Extents::Resize(int count, int padding) {
@@ -26,7 +28,7 @@ void Extents::Set(int i, const PointExtent& e) {
 
 namespace {
 
-void PrepareExtents(const State& state, SegmentCache& cache) {
+void PrepareExtents(const EngineState& state, SegmentCache& cache) {
   const double* x = &state.PointX[1];
   const double* y = &state.PointY[1];
   for (int b = 0; b < cache.Blocks; ++b) {
@@ -64,7 +66,7 @@ std::shared_ptr<SegmentCache> NewSegmentCache() {
   return cache;
 }
 
-void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) {
+void PrepareSegments(const EngineState& state, bool signedTerms, SegmentCache& cache) {
   cache.Source = &state;
   cache.PointCount = state.PointCount;
   cache.SignedTerms = signedTerms;
@@ -90,10 +92,14 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
   cache.PartExtents.Resize(cache.Parts, PartsPerBlock);
   const std::size_t paddedBlocks = cache.BlockExtents.Finite.size();
   const std::size_t paddedParts = cache.PartExtents.Finite.size();
-  for (auto& band : cache.Bands) {
+  for (std::size_t k = 0; k < cache.Bands.size(); ++k) {
+    BandBlocks& band = cache.Bands[k];
     // Nothing is inside yet: a block or part holds a sum only once this run has summed it.
     band.Inside.assign(paddedBlocks, 0);
     band.Blocks.resize(blocks);
+    band.InBand.resize(paddedBlocks);
+    // A strip keeps only its blocks' sums (SumStrip); entry 0 stands for no band.
+    if (k == 0 || IsStrip(static_cast<Band>(k))) continue;
     band.PartInside.assign(paddedParts, 0);
     band.Parts.resize(parts);
     band.PartsKept.assign(blocks, 0);
@@ -107,7 +113,6 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
     band.SlotPart.reserve(KeptTermParts);
     band.InsideNow.resize(paddedBlocks);
     band.Changed.resize(paddedBlocks);
-    band.InBand.resize(paddedBlocks);
   }
   for (auto& shared : cache.Shared)
     shared.resize(parts);
@@ -118,7 +123,7 @@ void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache) 
   PrepareExtents(state, cache);
 }
 
-bool Prepared(const SegmentCache& cache, const State& state, bool signedTerms) {
+bool Prepared(const SegmentCache& cache, const EngineState& state, bool signedTerms) {
   return cache.Source == &state && cache.PointCount == state.PointCount &&
          cache.SignedTerms == signedTerms;
 }

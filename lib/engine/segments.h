@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/state.h"
+#include "engine/enginestate.h"
 #include "engine/kernels.h"
 #include "engine/ordersum.h"
 
@@ -127,7 +127,7 @@ struct SharedUnits {
 /// 0), the extents of the blocks and parts, and the band sums of the last evaluation. Built by
 /// StartRun; it stands for the contour as it was then.
 struct SegmentCache {
-  const State* Source = nullptr;
+  const EngineState* Source = nullptr;
   /// Counts the runs the cache was prepared for (0 is never one).
   unsigned RunNumber = 0;
   int PointCount = -1;
@@ -139,7 +139,7 @@ struct SegmentCache {
   /// Width and height, negated when the sign rule makes the segment count backwards.
   std::vector<double> SignedWidth, SignedHeight;
   Extents BlockExtents, PartExtents;
-  /// Per band k = 1..8.
+  /// Per band k = 1..8; a strip's (5..8) has only Inside, Blocks and InBand.
   std::array<BandBlocks, 9> Bands;
   /// Per part and per block, the last units shared by a vertical band [1] and a horizontal
   /// one [0].
@@ -155,9 +155,9 @@ struct SegmentCache {
 std::shared_ptr<SegmentCache> NewSegmentCache();
 
 /// Fills the cache from the state's contour for a run with or without the sign rule.
-void PrepareSegments(const State& state, bool signedTerms, SegmentCache& cache);
+void PrepareSegments(const EngineState& state, bool signedTerms, SegmentCache& cache);
 
 /// Whether the cache stands for this state's contour and sign rule.
-bool Prepared(const SegmentCache& cache, const State& state, bool signedTerms);
+bool Prepared(const SegmentCache& cache, const EngineState& state, bool signedTerms);
 
 }  // namespace rectfit

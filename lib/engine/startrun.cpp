@@ -5,18 +5,14 @@
 
 namespace rectfit {
 
-RunContext CalculateRun(State& state) {
-  return RunContext{state.SourceKind, state.StepCount, state.LoopIndex, nullptr, {}};
-}
-
-RunContext ReplayRun(State& state, int& counter) {
-  return RunContext{state.ReplaySourceKind, state.ReplayStepCount, counter, nullptr, {}};
+RunContext CalculateRun(RunCounters& counters) {
+  return RunContext{counters.SourceKind, counters.StepCount, counters.LoopIndex, nullptr, {}};
 }
 
 namespace {
 
 /// The area under the contour's segments 1-2 .. (N-1)-N, signed by direction for a file contour.
-double SumContourArea(State& state, RunContext& run) {
+double SumContourArea(EngineState& state, RunContext& run) {
   const ContourAreaSum area = run.Sums->ContourArea(state, run);
   // Coordinates are finite, so a non-finite sum means a term or the sum overflowed.
   if (!std::isfinite(area.Sum)) RaiseFault(OverflowText);
@@ -29,22 +25,22 @@ double SumContourArea(State& state, RunContext& run) {
 
 }  // namespace
 
-void StartRun(State& state, RunContext& run) {
+void StartRun(EngineState& state, RunContext& run) {
   const double s0 = FiniteOrFault(FiniteOrFault(state.BoxXMax - state.BoxXMin) *
                                   FiniteOrFault(state.BoxYMax - state.BoxYMin));
   state.WorkArea = s0;
   state.ContourArea = 0;
   state.ContourArea = std::fabs(SumContourArea(state, run));
 
-  state.CandArea[1] = state.WorkArea;
+  Evaluation& e = run.Scratch;
+  e.CandArea[1] = state.WorkArea;
   if (run.Variant == nullptr || run.Variant->TakeContourArea(state.ContourArea)) {
     state.ContourAreaCopy = state.ContourArea;
   }
-  state.ClipArea[1] = state.ContourArea;
+  e.ClipArea[1] = state.ContourArea;
 
-  if (run.Variant == nullptr || run.Variant->ComputesStartError(state.CandArea[1])) {
-    state.StepError2[1][1] =
-        Divide(FiniteOrFault(state.CandArea[1] - state.ClipArea[1]), state.CandArea[1]);
+  if (run.Variant == nullptr || run.Variant->ComputesStartError(e.CandArea[1])) {
+    state.StepError2[1][1] = Divide(FiniteOrFault(e.CandArea[1] - e.ClipArea[1]), e.CandArea[1]);
   }
   state.ChosenEdge[1] = EdgeRight;
   run.StepCount = 1;

@@ -325,6 +325,18 @@ std::vector<Point> IntoFrame(const std::vector<Point>& points, const Rotation& r
   return turned;
 }
 
+Shape IntoFrame(const Shape& shape, const Rotation& rotation) {
+  Shape turned;
+  turned.Parts.reserve(shape.Parts.size());
+  for (const Part& part : shape.Parts) {
+    Part& into = turned.Parts.emplace_back();
+    into.Exterior = IntoFrame(part.Exterior, rotation);
+    for (const Ring& hole : part.Holes)
+      into.Holes.push_back(IntoFrame(hole, rotation));
+  }
+  return turned;
+}
+
 std::array<Point, 4> CornersOf(const Box& box, const Rotation& rotation) {
   return {OutOfFrame({box.XMin, box.YMin}, rotation), OutOfFrame({box.XMax, box.YMin}, rotation),
           OutOfFrame({box.XMax, box.YMax}, rotation), OutOfFrame({box.XMin, box.YMax}, rotation)};

@@ -34,6 +34,9 @@ Point IntoFrame(const Point& point, const Rotation& rotation);
 /// A point of the frame in the input's coordinates: the point turned by the angle.
 Point OutOfFrame(const Point& point, const Rotation& rotation);
 std::vector<Point> IntoFrame(const std::vector<Point>& points, const Rotation& rotation);
+/// Every ring of `shape` turned into the frame, point by point as the points' IntoFrame turns
+/// them.
+Shape IntoFrame(const Shape& shape, const Rotation& rotation);
 
 /// The four corners of `box`, a rectangle of the frame, in the input's coordinates:
 /// counter-clockwise from the corner that is the box's lower-left in the frame.

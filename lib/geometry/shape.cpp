@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -97,13 +98,23 @@ Containment ContainmentOf(const RingOfShape& a, const RingOfShape& b, bool touch
     inside = here;
     if (!touching) break;
   }
-  return {inside.value_or(false), true};
+  if (inside) return {*inside, true};
+  // Every corner lies on b: an edge's inside, which meets b at single points at most, tells.
+  const std::size_t m = a.Corners.size();
+  for (std::size_t e = 0; e < m; ++e) {
+    const Point& p = a.Corners[e];
+    const Point& q = a.Corners[(e + 1) % m];
+    const Side side = SideOf({p.X / 2 + q.X / 2, p.Y / 2 + q.Y / 2}, b.Corners);
+    if (side != Side::OnBoundary) return {side == Side::Inside, true};
+  }
+  return {};
 }
 
 /// An edge of some ring.
 struct RingEdge {
   Point A, B;
   std::size_t Ring;
+  std::size_t Index;  // of A among its ring's corners
   double XMin, XMax, YMin, YMax;
 };
 
@@ -125,17 +136,89 @@ Meeting MeetingOf(const RingEdge& p, const RingEdge& q) {
   return Meeting::Touch;
 }
 
+bool OnEdge(const Point& v, const RingEdge& e) {
+  return ExactTurn(e.A, e.B, v) == 0 && e.XMin <= v.X && v.X <= e.XMax && e.YMin <= v.Y &&
+         v.Y <= e.YMax;
+}
+
+/// The one point of two edges that touch: a corner of one lying on the other, exactly.
+Point TouchPointOf(const RingEdge& p, const RingEdge& q) {
+  if (OnEdge(q.A, p)) return q.A;
+  if (OnEdge(q.B, p)) return q.B;
+  if (OnEdge(p.A, q)) return p.A;
+  return p.B;
+}
+
+/// Where a ring's boundary runs from a point on it: the corners it comes from and goes to.
+struct Rays {
+  Point From, To;
+};
+
+/// The ring's rays at `at`, a point of `edge`: along its neighbouring edges at a corner, along
+/// the edge itself inside it.
+Rays RaysAt(const Point& at, const RingEdge& edge, const std::vector<RingOfShape>& rings) {
+  const std::vector<Point>& corners = rings[edge.Ring].Corners;
+  const std::size_t m = corners.size();
+  if (at == edge.A) return {corners[(edge.Index + m - 1) % m], edge.B};
+  if (at == edge.B) return {edge.A, corners[(edge.Index + 2) % m]};
+  return {edge.A, edge.B};
+}
+
+int SignOf(double value) {
+  return (value > 0) - (value < 0);
+}
+
+/// Whether d lies on the ray from o through u, decided exactly.
+bool OnRay(const Point& o, const Point& u, const Point& d) {
+  return ExactTurn(o, u, d) == 0 && SignOf(u.X - o.X) == SignOf(d.X - o.X) &&
+         SignOf(u.Y - o.Y) == SignOf(d.Y - o.Y);
+}
+
+/// Whether the ray from o through d lies strictly inside the angle swept counter-clockwise from
+/// the ray through u to the ray through v (neither of which it is on).
+bool InSweep(const Point& o, const Point& u, const Point& v, const Point& d) {
+  const int uv = ExactTurn(o, u, v);
+  const int ud = ExactTurn(o, u, d);
+  const int dv = ExactTurn(o, d, v);
+  if (uv > 0) return ud > 0 && dv > 0;
+  if (uv < 0) return ud > 0 || dv > 0;
+  return ud > 0;  // u and v opposite: the half-plane left of u
+}
+
+/// Whether two rings that meet at `at` cross there rather than touch: one ray of the second on
+/// each side of the first's two. A ray along one of the first's is a shared edge, told apart.
+bool CrossAt(const Point& at, const Rays& first, const Rays& second) {
+  for (const Point& d : {second.From, second.To}) {
+    if (OnRay(at, first.From, d) || OnRay(at, first.To, d)) return false;
+  }
+  return InSweep(at, first.From, first.To, second.From) !=
+         InSweep(at, first.From, first.To, second.To);
+}
+
+/// Each pair of rings that touch, with the first distinct points where they do: two are enough
+/// to tell a pair that touches more than once.
+using Touches = std::map<std::pair<std::size_t, std::size_t>, std::vector<Point>>;
+
+/// Points a pair of rings keeps.
+constexpr std::size_t TouchPointsKept = 2;
+
+void AddTouch(Touches& touches, std::size_t a, std::size_t b, const Point& at) {
+  std::vector<Point>& points = touches[std::minmax(a, b)];
+  if (points.size() < TouchPointsKept &&
+      std::find(points.begin(), points.end(), at) == points.end())
+    points.push_back(at);
+}
+
 /// Every pair of edges of different rings whose boxes meet, by a sweep along x; the first fault
-/// ends it. The pairs of rings that touch are collected.
-std::optional<ShapeFault> CrossingOfRings(const std::vector<RingOfShape>& rings,
-                                          std::set<std::pair<std::size_t, std::size_t>>& touch) {
+/// ends it. The pairs of rings that touch are collected with where they touch.
+std::optional<ShapeFault> CrossingOfRings(const std::vector<RingOfShape>& rings, Touches& touch) {
   std::vector<RingEdge> edges;
   for (std::size_t r = 0; r < rings.size(); ++r) {
     const std::vector<Point>& c = rings[r].Corners;
     for (std::size_t e = 0; e < c.size(); ++e) {
       const Point& a = c[e];
       const Point& b = c[(e + 1) % c.size()];
-      edges.push_back({a, b, r, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y),
+      edges.push_back({a, b, r, e, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y),
                        std::max(a.Y, b.Y)});
     }
   }
@@ -151,9 +234,13 @@ std::optional<ShapeFault> CrossingOfRings(const std::vector<RingOfShape>& rings,
       switch (MeetingOf(other, edge)) {
         case Meeting::Apart:
           break;
-        case Meeting::Touch:
-          touch.insert(std::minmax(other.Ring, edge.Ring));
+        case Meeting::Touch: {
+          const Point at = TouchPointOf(other, edge);
+          if (CrossAt(at, RaysAt(at, other, rings), RaysAt(at, edge, rings)))
+            return ShapeFault{"two rings cross", at};
+          AddTouch(touch, other.Ring, edge.Ring, at);
           break;
+        }
         case Meeting::Cross:
           return ShapeFault{"two rings cross", MeetingPoint(other.A, other.B, edge.A, edge.B)};
         case Meeting::Overlap:
@@ -191,8 +278,7 @@ std::optional<ShapeFault> FaultOfRings(std::vector<RingOfShape>& rings) {
 /// The faults of how the rings lie to one another, once no two of them cross.
 class RingPlaces {
  public:
-  RingPlaces(const std::vector<RingOfShape>& rings,
-             const std::set<std::pair<std::size_t, std::size_t>>& touch)
+  RingPlaces(const std::vector<RingOfShape>& rings, const Touches& touch)
       : rings_(rings), touch_(touch) {}
 
   std::optional<ShapeFault> Fault() const {
@@ -236,8 +322,47 @@ class RingPlaces {
   }
 
   const std::vector<RingOfShape>& rings_;
-  const std::set<std::pair<std::size_t, std::size_t>>& touch_;
+  const Touches& touch_;
 };
+
+/// Two rings of one part that touch at two points cut its interior in two.
+std::optional<ShapeFault> DoubleTouchOf(const std::vector<RingOfShape>& rings,
+                                        const Touches& touches) {
+  for (const auto& [pair, points] : touches) {
+    if (rings[pair.first].Part == rings[pair.second].Part && points.size() > 1)
+      return ShapeFault{"two rings touch at two points", points[1]};
+  }
+  return std::nullopt;
+}
+
+/// Rings of one part that touch in a cycle, each at its own point, cut its interior apart: the
+/// rings and their touch points, joined where they meet, must make a forest.
+std::optional<ShapeFault> TouchCycleOf(const std::vector<RingOfShape>& rings,
+                                       const Touches& touches) {
+  std::map<Point, std::size_t, bool (*)(const Point&, const Point&)> pointNodes(LexLess);
+  std::vector<std::size_t> parent(rings.size());
+  for (std::size_t r = 0; r < rings.size(); ++r)
+    parent[r] = r;
+  auto root = [&](std::size_t node) {
+    while (parent[node] != node)
+      node = parent[node] = parent[parent[node]];
+    return node;
+  };
+  std::set<std::pair<std::size_t, std::size_t>> joined;
+  for (const auto& [pair, points] : touches) {
+    if (rings[pair.first].Part != rings[pair.second].Part) continue;
+    const Point& at = points[0];
+    const auto [node, added] = pointNodes.try_emplace(at, parent.size());
+    if (added) parent.push_back(node->second);
+    for (const std::size_t ring : {pair.first, pair.second}) {
+      if (!joined.insert({ring, node->second}).second) continue;
+      const std::size_t a = root(ring), b = root(node->second);
+      if (a == b) return ShapeFault{"touching rings cut the interior apart", at};
+      parent[a] = b;
+    }
+  }
+  return std::nullopt;
+}
 
 /// The ring oriented (counter-clockwise, or clockwise for a hole) and turned to start at its
 /// least corner.
@@ -255,9 +380,11 @@ std::optional<ShapeFault> ShapeFaultOf(const Shape& shape) {
   std::vector<RingOfShape> rings = RingsOf(shape);
   if (auto fault = FaultOfRings(rings)) return fault;
   if (rings.size() == 1) return std::nullopt;
-  std::set<std::pair<std::size_t, std::size_t>> touch;
+  Touches touch;
   if (auto fault = CrossingOfRings(rings, touch)) return fault;
-  return RingPlaces(rings, touch).Fault();
+  if (auto fault = DoubleTouchOf(rings, touch)) return fault;
+  if (auto fault = RingPlaces(rings, touch).Fault()) return fault;
+  return TouchCycleOf(rings, touch);
 }
 
 void RequireValidShape(const Shape& shape) {

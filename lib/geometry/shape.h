@@ -18,9 +18,10 @@ struct ShapeFault {
 };
 
 /// The first fault of `shape` as a valid polygon must be free of: a ring of fewer than three
-/// corners or of no area, a ring that crosses itself, two rings that cross or share an edge, a
-/// hole outside its shell or inside another hole of it, two parts whose insides overlap. Rings
-/// may touch at single points. Nothing when the shape is valid.
+/// corners or of no area, a ring that crosses itself, two rings that cross or share an edge, two
+/// rings of a part that touch at two points, a hole outside its shell or inside another hole of
+/// it, two parts whose insides overlap, rings of a part touching in a cycle that cuts its interior
+/// apart. Rings may touch at single points otherwise. Nothing when the shape is valid.
 std::optional<ShapeFault> ShapeFaultOf(const Shape& shape);
 
 /// Raises the system's error "Invalid shape: REASON at (X, Y)" for a shape that is not valid.

@@ -19,21 +19,21 @@ constexpr double DefaultBoundUnit = 100;
 inline constexpr std::string_view FrontierHeader =
     "series,bound,record,exact_type1,exact_type2,xmin,xmax,ymin,ymax,left,right,bottom,top";
 
-Box StartOf(const State& state) {
+Box StartOf(const LoadedContour& state) {
   return {state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
 }
 
 /// A fresh run of the same contour and step from the starting rectangle, with no threshold,
 /// until the rectangle collapses, the records are full or a fault ends it.
 struct GreedySeries {
-  std::unique_ptr<State> Run;
+  std::unique_ptr<EngineRun> Run;
   int Records = 0;  // the records whose moves were made
   std::optional<std::string> FaultText;
 };
 
-GreedySeries RunToCollapse(const State& state) {
-  GreedySeries series{std::make_unique<State>(state), 0, std::nullopt};
-  State& run = *series.Run;
+GreedySeries RunToCollapse(const EngineState& state, const RunCounters& counters) {
+  GreedySeries series{std::make_unique<EngineRun>(state, counters), 0, std::nullopt};
+  EngineRun& run = *series.Run;
   run.MinError2 = -std::numeric_limits<double>::infinity();
   run.BoxXMin = run.DataXMin;
   run.BoxXMax = run.DataXMax;
@@ -82,7 +82,8 @@ std::vector<double> DefaultBounds() {
   return bounds;
 }
 
-Frontier StudyLattice(const State& state, const std::optional<ContourPolygon>& polygon, double step,
+Frontier StudyLattice(const EngineState& state, const RunCounters& counters,
+                      const std::optional<ContourPolygon>& polygon, double step,
                       const std::vector<double>& bounds, const OptimumOptions& options,
                       const std::optional<Box>& latticeStart) {
   Frontier frontier;
@@ -91,14 +92,15 @@ Frontier StudyLattice(const State& state, const std::optional<ContourPolygon>& p
   std::vector<Box> hints;
   if (!bounds.empty()) {
     thresholds.insert(thresholds.end(), bounds.begin(), bounds.end());
-    const GreedySeries collapse = RunToCollapse(state);
+    const GreedySeries collapse = RunToCollapse(state, counters);
     frontier.GreedyFault = collapse.FaultText;
-    hints = RecordBoxes(*collapse.Run, collapse.Records);
+    hints = RecordBoxes(StartBox(*collapse.Run), collapse.Run->ChosenEdge, collapse.Run->Step,
+                        collapse.Records);
     const std::vector<ExactErrors> errors = ExactErrorsOfRecords(polygon, hints);
     for (std::size_t r = 0; r < hints.size(); ++r)
       frontier.Greedy.push_back({hints[r], errors[r]});
   } else {
-    hints = RecordBoxes(state, state.StepCount);
+    hints = RecordBoxes(StartBox(state), state.ChosenEdge, state.Step, counters.StepCount);
   }
   OptimumReport report =
       FindOptima(polygon, latticeStart.value_or(StartOf(state)), step, thresholds, hints, options);

@@ -14,8 +14,8 @@
 #include "contour/contourformat.h"
 #include "contour/ellipse.h"
 #include "core/realformat.h"
-#include "core/state.h"
 #include "engine/engine.h"
+#include "engine/enginestate.h"
 #include "rectfit/exactcache.h"
 #include "rectfit/staterun.h"
 
@@ -33,7 +33,7 @@ int EllipsePointsFor(double n) {
   return std::min(2 * static_cast<int>(n) + 4, MaxPoints);
 }
 
-std::vector<Point> PointsOf(const State& state) {
+std::vector<Point> PointsOf(const ContourPoints& state) {
   // Sized first and filled by index: a plain copy loop, as long contours are copied often.
   std::vector<Point> points(static_cast<std::size_t>(std::max(state.PointCount, 0)));
   for (std::size_t i = 0; i < points.size(); ++i)
@@ -41,7 +41,7 @@ std::vector<Point> PointsOf(const State& state) {
   return points;
 }
 
-Box StartOf(const State& state) {
+Box StartOf(const LoadedContour& state) {
   return {state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
 }
 
@@ -77,10 +77,10 @@ void RequireShares(const std::vector<double>& bounds) {
 
 /// Points 1 to N of a state made for them (with room for `records` records to start with), and
 /// the reader's counter where a reader leaves it.
-std::unique_ptr<State> StateHolding(const std::vector<Point>& points, int records) {
+std::unique_ptr<EngineRun> StateHolding(const std::vector<Point>& points, int records) {
   if (points.size() > static_cast<std::size_t>(MaxPoints)) RaiseFault(TooManyPointsText);
   const int count = static_cast<int>(points.size());
-  auto state = std::make_unique<State>(CapacityFor(count, records));
+  auto state = std::make_unique<EngineRun>(CapacityFor(count, records));
   for (int i = 0; i < count; ++i) {
     const Point& point = points[static_cast<std::size_t>(i)];
     if (!std::isfinite(point.X) || !std::isfinite(point.Y))
@@ -93,9 +93,9 @@ std::unique_ptr<State> StateHolding(const std::vector<Point>& points, int record
   return state;
 }
 
-/// Shifts the state's points as the contour reader does (always, with `toAxes`) and adds what
+/// Shifts the contour's points as the contour reader does (always, with `toAxes`) and adds what
 /// it subtracted to `shiftX` and `shiftY`.
-void PlaceAsFile(State& state, bool toAxes, double& shiftX, double& shiftY) {
+void PlaceAsFile(EngineRun& state, bool toAxes, double& shiftX, double& shiftY) {
   double movedX = 0, movedY = 0;
   ContourReadOptions options;
   options.ShiftX = &movedX;
@@ -153,7 +153,7 @@ constexpr int NoEdge = 0;
 /// Makes contours from a state the sampling or the reader's placing filled.
 class ContourMaker {
  public:
-  static Contour From(const State& state, ContourKind kind, double shiftX, double shiftY) {
+  static Contour From(const LoadedContour& state, ContourKind kind, double shiftX, double shiftY) {
     Contour contour;
     contour.kind_ = kind;
     contour.points_ = PointsOf(state);
@@ -162,13 +162,26 @@ class ContourMaker {
     contour.shiftY_ = shiftY;
     return contour;
   }
+  /// The sampled ellipse of semi-axes a and b, its starting rectangle [−a, a] × [−b, b].
+  /// The contour's points, for a run that takes them over.
+  static std::vector<Point>& Points(Contour& contour) { return contour.points_; }
+  static Contour Sampled(std::vector<Point> points, double a, double b) {
+    Contour contour;
+    contour.kind_ = ContourKind::Ellipse;
+    contour.points_ = std::move(points);
+    contour.start_ = Box{-a, a, -b, b};
+    return contour;
+  }
 };
 
-/// Fills runs from the state their run left.
+/// Fills runs from the engine state and counters their run left.
 class RunMaker {
  public:
-  static void Take(Run& run, const State& state, const Results& shown, double shiftX,
-                   double shiftY) {
+  /// `contour`, when given, is the state's points already as the run's contour: moved in, not
+  /// copied.
+  static void Take(Run& run, const EngineState& state, const RunCounters& counters,
+                   const Results& shown, double shiftX, double shiftY,
+                   std::vector<Point>* contour = nullptr) {
     run.Points = state.PointCount;
     run.ContourArea = state.ContourArea;
     run.StartError2 = state.StepError2[1][1];
@@ -179,17 +192,17 @@ class RunMaker {
     run.Final = CurrentBox(state);
     run.ShiftX = shiftX;
     run.ShiftY = shiftY;
-    run.contour_ = PointsOf(state);
+    run.contour_ = contour != nullptr ? std::move(*contour) : PointsOf(state);
     run.engineKnown_ = true;
-    run.sourceKind_ = state.SourceKind;
+    run.sourceKind_ = counters.SourceKind;
     for (int j = 1; j <= 4; ++j)
       run.edgeScores_[j - 1] = state.EdgeScore[j];
-    TakeRecords(run, state);
+    TakeRecords(run, state, counters.StepCount);
   }
 
   /// The state the run left, as far as the frontier's greedy series reads it, made again from
   /// the run's values; absent for a loaded run.
-  static std::unique_ptr<State> Engine(const Run& run) {
+  static std::unique_ptr<EngineRun> Engine(const Run& run) {
     if (!run.engineKnown_) return nullptr;
     const std::size_t records = run.RecordBoxes.size();
     // A run's fields may have been changed since; only a consistent one is continued.
@@ -197,9 +210,9 @@ class RunMaker {
         run.RecordCutArea.size() != records || run.contour_.size() > MaxPoints ||
         records > MaxRecords)
       throw std::invalid_argument("the run's records do not go together");
-    auto state = std::make_unique<State>(
+    auto state = std::make_unique<EngineRun>(
         CapacityFor(static_cast<int>(run.contour_.size()), static_cast<int>(records)));
-    State& s = *state;
+    EngineRun& s = *state;
     for (std::size_t i = 0; i < run.contour_.size(); ++i) {
       s.PointX[i + 1] = run.contour_[i].X;
       s.PointY[i + 1] = run.contour_[i].Y;
@@ -229,14 +242,13 @@ class RunMaker {
   static void TakeShape(Run& run, std::vector<Point> chain) { run.shapeChain_ = std::move(chain); }
 
  private:
-  static void TakeRecords(Run& run, const State& state) {
-    const int stepCount = state.StepCount;
+  static void TakeRecords(Run& run, const EngineState& state, int stepCount) {
     const auto records = static_cast<std::size_t>(std::max(stepCount, 0));
     run.Edges.clear();
     run.Edges.reserve(records);
     for (int r = 2; r <= stepCount; ++r)
       run.Edges.push_back(state.ChosenEdge[r]);
-    run.RecordBoxes = RecordBoxes(state, stepCount);
+    run.RecordBoxes = RecordBoxes(StartBox(state), state.ChosenEdge, state.Step, stepCount);
     run.RecordInputBoxes.clear();
     run.RecordInputBoxes.reserve(records);
     for (const Box& box : run.RecordBoxes)
@@ -262,9 +274,7 @@ class RunMaker {
 };
 
 Contour Contour::Ellipse(double a, double b, double n) {
-  State state(CapacityFor(EllipsePointsFor(n), 1));
-  SampleEllipse(state, a, b, n, state.LoopIndex);
-  return ContourMaker::From(state, ContourKind::Ellipse, 0, 0);
+  return ContourMaker::Sampled(SampleEllipsePoints(a, b, n, EllipsePointsFor(n)), a, b);
 }
 
 Contour Contour::FromFile(const std::string& fileName, const ContourLayout& layout,
@@ -277,7 +287,7 @@ Contour Contour::FromFile(const std::string& fileName, const ContourLayout& layo
 
 Contour Contour::FromPoints(std::vector<Point> points, bool shiftToAxes) {
   // Only placed, never run: no records.
-  const std::unique_ptr<State> state = StateHolding(points, 1);
+  const std::unique_ptr<EngineRun> state = StateHolding(points, 1);
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, shiftToAxes, shiftX, shiftY);
   return ContourMaker::From(*state, ContourKind::Points, shiftX, shiftY);
@@ -343,6 +353,13 @@ namespace {
 /// A densified contour's longest segment, as a share of the step.
 constexpr double DensifyShare = 0.25;
 
+/// The state of a run on `points`, densified first when the run asks for it. (A conditional
+/// between the densified points and `points` would copy `points` when they are taken as they are.)
+std::unique_ptr<EngineRun> RunStateOf(const std::vector<Point>& points, const RunParams& params) {
+  if (!params.Densify) return StateHolding(points, CapacityFor(0).Records);
+  return StateHolding(Densified(points, params.Step * DensifyShare), CapacityFor(0).Records);
+}
+
 /// What a run on one ring of a shape adds: the shape's chain in the run's frame, and the
 /// warning's figures.
 struct ShapeOfRun {
@@ -350,9 +367,10 @@ struct ShapeOfRun {
   std::vector<double> Figures;
 };
 
-/// The run of a state holding its contour, placed and ready, and what the shifts subtracted.
-Run RunOn(State& s, const RunParams& params, double shiftX, double shiftY,
-          ShapeOfRun* shape = nullptr) {
+/// The run of a state holding its contour, placed and ready, and what the shifts subtracted;
+/// `contour`, when given, holds the state's points as they are, for the run to keep.
+Run RunOn(EngineRun& s, const RunParams& params, double shiftX, double shiftY,
+          ShapeOfRun* shape = nullptr, std::vector<Point>* contour = nullptr) {
   s.MinError2 = params.Threshold;
   s.Step = params.Step;
   RunContext context = CalculateRun(s);
@@ -362,14 +380,15 @@ Run RunOn(State& s, const RunParams& params, double shiftX, double shiftY,
     IterateMoves(s, context);
     shown = ShowResults(s, context);
   } catch (const Fault& fault) {
-    RaiseFault(RunFaultMessage(fault.what(), s));
+    RaiseFault(RunFaultMessage(fault.what(), s, s.SourceKind));
   }
   Run run;
-  RunMaker::Take(run, s, shown, shiftX, shiftY);
+  RunMaker::Take(run, s, s, shown, shiftX, shiftY, contour);
   if (shape != nullptr) RunMaker::TakeShape(run, std::move(shape->Chain));
   // Simple means a polygon was made, as the windows' check has it: a simple polygon whose area
   // overflows has no exact type I error, yet is simple all the same.
-  run.Warnings = CheckRun({s, shown, run.FinalExact(), run.Polygon().has_value(), shiftX, shiftY});
+  run.Warnings = CheckRun({s, s.MinError2, s.SourceKind, shown, run.FinalExact(),
+                           run.Polygon().has_value(), shiftX, shiftY});
   if (shape != nullptr && !shape->Figures.empty())
     run.Warnings.push_back({WarningKind::PartOfShape, Estimate::None, shape->Figures});
   return run;
@@ -387,11 +406,18 @@ std::vector<Point> ShiftedChain(const Shape& shape, double shiftX, double shiftY
 
 }  // namespace
 
-Run Approximate(const Contour& contour, const RunParams& params) {
-  std::unique_ptr<State> state = StateHolding(
-      params.Densify ? Densified(contour.Points(), params.Step * DensifyShare) : contour.Points(),
-      CapacityFor(0).Records);
-  State& s = *state;
+namespace {
+
+/// Whether the run takes the contour's points as they are: not densified, not shifted again.
+bool RunsPointsAsGiven(const Contour& contour, const RunParams& params) {
+  return !params.Densify && !(contour.Kind() == ContourKind::Points && params.ShiftToAxes);
+}
+
+/// The run on `contour`; `given`, when the run takes its points as they are, holds them for the
+/// run to keep as its contour.
+Run ApproximateContour(const Contour& contour, const RunParams& params, std::vector<Point>* given) {
+  std::unique_ptr<EngineRun> state = RunStateOf(contour.Points(), params);
+  EngineRun& s = *state;
   const bool handedIn = contour.Kind() == ContourKind::Points;
   s.SourceKind = contour.Kind();
   const Box& start = contour.Start();
@@ -401,13 +427,24 @@ Run Approximate(const Contour& contour, const RunParams& params) {
   s.BoxYMax = s.DataYMax = start.YMax;
   double shiftX = contour.ShiftX(), shiftY = contour.ShiftY();
   if (handedIn && params.ShiftToAxes) PlaceAsFile(s, true, shiftX, shiftY);
-  return RunOn(*state, params, shiftX, shiftY);
+  return RunOn(*state, params, shiftX, shiftY, nullptr, given);
+}
+
+}  // namespace
+
+Run Approximate(const Contour& contour, const RunParams& params) {
+  return ApproximateContour(contour, params, nullptr);
+}
+
+Run Approximate(Contour&& contour, const RunParams& params) {
+  // The state copies the points first; the run takes them over at its end.
+  return ApproximateContour(
+      contour, params,
+      RunsPointsAsGiven(contour, params) ? &ContourMaker::Points(contour) : nullptr);
 }
 
 Run Approximate(const std::vector<Point>& points, const RunParams& params) {
-  std::unique_ptr<State> state =
-      StateHolding(params.Densify ? Densified(points, params.Step * DensifyShare) : points,
-                   CapacityFor(0).Records);
+  std::unique_ptr<EngineRun> state = RunStateOf(points, params);
   state->SourceKind = ContourKind::Points;
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
@@ -421,9 +458,7 @@ Run Approximate(const Shape& shape, const RunParams& params, std::optional<std::
     RaiseFault("The shape has no part " + std::to_string(chosen) + " (it has " +
                std::to_string(shape.Parts.size()) + ")");
   const Ring& given = shape.Parts[chosen].Exterior;
-  std::unique_ptr<State> state =
-      StateHolding(params.Densify ? Densified(given, params.Step * DensifyShare) : given,
-                   CapacityFor(0).Records);
+  std::unique_ptr<EngineRun> state = RunStateOf(given, params);
   state->SourceKind = ContourKind::Points;
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
@@ -435,10 +470,15 @@ Run Approximate(const Shape& shape, const RunParams& params, std::optional<std::
   return RunOn(*state, params, shiftX, shiftY, &whole);
 }
 
-Run RunOfState(const State& state, const Results& shown, double shiftX, double shiftY) {
+Run RunOfState(const EngineState& state, const RunCounters& counters, const Results& shown,
+               double shiftX, double shiftY) {
   Run run;
-  RunMaker::Take(run, state, shown, shiftX, shiftY);
+  RunMaker::Take(run, state, counters, shown, shiftX, shiftY);
   return run;
+}
+
+void GiveWholeShape(Run& run, std::vector<Point> chain) {
+  RunMaker::TakeShape(run, std::move(chain));
 }
 
 void GivePolygon(const Run& run, const std::optional<ContourPolygon>& polygon) {
@@ -534,11 +574,11 @@ TurnedBest FindBestTurned(const Shape& shape, double threshold, const BestOption
 
 Frontier FindFrontier(const Run& run, const std::vector<double>& bounds, std::optional<double> step,
                       const OptimumOptions& options) {
-  const std::unique_ptr<State> engine = RunMaker::Engine(run);
+  const std::unique_ptr<EngineRun> engine = RunMaker::Engine(run);
   if (!engine)
     throw std::invalid_argument("the frontier needs the run itself, not one loaded from bytes");
   RequireShares(bounds);
-  return StudyLattice(*engine, run.Polygon(), step.value_or(run.Step), bounds, options,
+  return StudyLattice(*engine, *engine, run.Polygon(), step.value_or(run.Step), bounds, options,
                       run.LatticeStart());
 }
 

@@ -169,6 +169,10 @@ class Run {
 /// 10000). The step must be above 0.", "Floating point overflow", …).
 Run Approximate(const Contour& contour, const RunParams& params = {});
 
+/// The same run on a contour given up to it: where the run takes the points as they are, the
+/// run keeps them as its contour instead of a copy.
+Run Approximate(Contour&& contour, const RunParams& params = {});
+
 /// Approximate(Contour::FromPoints(points), params) in one step, without the contour value in
 /// between: the same run bit for bit, for callers that fit many small contours.
 Run Approximate(const std::vector<Point>& points, const RunParams& params = {});

@@ -27,7 +27,7 @@ import numpy as _numpy
 
 from . import _rectfit
 from ._values import (BestRectangle, Fit, FitWarning, Moves, Optimum, Orientation, Record, Records, Rectangle,
-                      RunWarning, _count, _thread_count)
+                      RunWarning, _count, _fit_warnings_ignored, _thread_count)
 from ._shapes import _is_one_ring, _parts_of, _points_of, _rectangle_of
 from ._many import fit_many
 from ._layers import fit_layer
@@ -64,7 +64,7 @@ def _run_inputs(source, step, threshold):
 def _issue_warnings(run, stacklevel):
     """Issues each of the run's warnings once as a FitWarning, at the line `stacklevel` frames
     above the function that calls this (1: that function's caller); returns the run."""
-    if not run._native.warned:
+    if not run._native.warned or _fit_warnings_ignored():
         return run
     for warning in run.warnings:
         warnings.warn(f"{warning.code}: {warning.message}", FitWarning, stacklevel=stacklevel + 2)

@@ -3,11 +3,12 @@ public names and their types are rectfit's)."""
 
 import math
 import os
+import pickle
 import warnings
 
 import numpy as np
 
-from ._values import FitWarning, Optimum, _count, _thread_count
+from ._values import FitWarning, Optimum, _count, _fit_warnings_ignored, _thread_count
 
 # A batch is the unit of work sent to a Dask worker: large enough that its runs outweigh the
 # worker's round trip (the task, the contours there and the Fits back), small enough that every
@@ -31,14 +32,15 @@ def _batch_points(contour, plain, points_of, parts_of, is_one_ring):
 
 
 def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=1, lines=None,
-               densify=False):
+               densify=False, texts=True):
     """The runs of a batch in order on `threads` threads, each failure as its exception in its
     place, with the texts of each run's warnings. The contours are converted first, then run
     together with the interpreter let go once (a shape that fit runs otherwise, or every
     contour with lines= or densify=, runs as fit runs it, one after another). The final exact
     figures, the warnings' texts (and the optimum when asked) are worked out here, so the
     caller gets them done. The warnings are left to the caller, on its own thread (or
-    machine), to issue at its line."""
+    machine), to issue at its line; without `texts` (for a caller whose filters drop them) the
+    batch's runs leave their texts out."""
     from . import (_POINTS_SOURCE, _is_one_ring, _parts_of, _points_of, _rectfit, _run_inputs,
                    _run_points)
     from ._values import Fit
@@ -47,6 +49,11 @@ def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=
     results = [(None, ())] * len(contours)
     places, converted = [], []
     for place, contour in enumerate(contours):
+        if plain and type(contour) is np.ndarray and contour.ndim == 2 and contour.dtype != object:
+            # An (N, 2) array is taken as it is, as fit takes it.
+            converted.append(contour)
+            places.append(place)
+            continue
         try:
             points = _batch_points(contour, plain, _points_of, _parts_of, _is_one_ring)
             if points is not None:
@@ -58,20 +65,47 @@ def _fit_batch(contours, step, threshold, optimum, shift_to_axes=False, threads=
             fit.exact_type1
             if optimum:
                 fit.optimum()
-            results[place] = (fit, tuple(f"{w.code}: {w.message}" for w in fit.warnings))
+            results[place] = (fit, _texts_of(fit) if texts else ())
         except Exception as error:  # noqa: BLE001 - handed back in the contour's place
             results[place] = (error, ())
-    inputs = _run_inputs(_POINTS_SOURCE, step, threshold)
-    runs = _rectfit.fit_batch(converted, step, threshold, shift_to_axes, optimum, threads)
-    for place, (run, best, texts) in zip(places, runs):
-        if isinstance(run, Exception):
-            results[place] = (run, ())
-            continue
-        fit = Fit(run, inputs)
-        if optimum:
-            fit._optimum_cache()[(None, None)] = Optimum._of(best)
-        results[place] = (fit, texts)
+    runs = _rectfit.fit_batch(converted, step, threshold, shift_to_axes, optimum, threads, Fit,
+                              _run_inputs(_POINTS_SOURCE, step, threshold), texts)
+    if optimum:
+        for place, (fit, best, texts) in zip(places, runs):
+            if not isinstance(fit, Exception):
+                fit._optimum_cache()[(None, None)] = Optimum._of(best)
+            results[place] = (fit, texts)
+    elif len(places) == len(results):
+        return runs
+    else:
+        for place, result in zip(places, runs):
+            results[place] = result
     return results
+
+
+def _texts_of(fit):
+    """The texts a run's warnings are issued with."""
+    return tuple(f"{w.code}: {w.message}" for w in fit.warnings)
+
+
+def _packed(batch):
+    """A batch (of contours or of results) pickled whole, so that Dask sends it as one buffer
+    instead of serializing each of its thousands of small items on its own (some 20 µs each,
+    more than a small contour's run); a batch that pickle cannot take goes as it is, to Dask's
+    own serializers. A batch is a list, so the bytes say which it is."""
+    try:
+        return pickle.dumps(batch, protocol=pickle.HIGHEST_PROTOCOL)
+    except Exception:  # noqa: BLE001 - left to Dask, which may know the items
+        return batch
+
+
+def _unpacked(batch):
+    return pickle.loads(batch) if isinstance(batch, bytes) else batch
+
+
+def _fit_packed_batch(batch, **options):
+    """_fit_batch of a batch as _packed sent it, on a Dask worker, the results packed again."""
+    return _packed(_fit_batch(_unpacked(batch), **options))
 
 
 def _batch_size(contours, workers):
@@ -194,22 +228,31 @@ def fit_many(contours, step=0.25, threshold=0.1, optimum=False, client=None, *,
         # One call for every batch (all the contours by default): the interpreter is let go once
         # and taken back once, and the runs share `threads` threads.
         threads = threads or _processors()
-        done = [_fit_batch(batch, threads=threads, **options)
+        # Where the filters drop every FitWarning the runs need not write their texts.
+        texts = not _fit_warnings_ignored()
+        done = [_fit_batch(batch, threads=threads, texts=texts, **options)
                 for batch in _batches(contours, batch_size or len(contours))]
     else:
         workers = max(1, len(client.scheduler_info().get("workers", {})))
         batches = _batches(contours, batch_size or _batch_size(contours, workers))
-        # Scattered first, so that the contours go to the workers once, not in the task graph.
-        scattered = client.scatter(batches)
-        done = client.gather(client.map(_fit_batch, scattered, threads=threads or 1, **options,
-                                        pure=False))
-    results = []
+        # Scattered first, so that the contours go to the workers once, not in the task graph;
+        # under keys of their own, since a call on the same contours again would take the keys
+        # of the last call's batches while the scheduler releases them, and be cancelled.
+        scattered = client.scatter([_packed(batch) for batch in batches], hash=False)
+        done = [_unpacked(batch) for batch in client.gather(client.map(
+            _fit_packed_batch, scattered, threads=threads or 1, **options, pure=False))]
+    results = [result for batch in done for result, _ in batch]
+    if _fit_warnings_ignored():
+        return results
+    # As _issue_warnings issues them, from the texts the batch wrote, in the contours' order
+    # (made here for runs whose batch left them out, when the filters changed meanwhile).
+    warn = warnings.warn
     for batch in done:
         for result, texts in batch:
-            results.append(result)
-            # As _issue_warnings issues them, from the texts the batch wrote.
+            if not texts and not isinstance(result, Exception) and result._native.warned:
+                texts = _texts_of(result)
             for text in texts:
-                warnings.warn(text, FitWarning, stacklevel=2)
+                warn(text, FitWarning, stacklevel=2)
     return results
 
 

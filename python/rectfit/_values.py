@@ -10,6 +10,7 @@ import codecs
 import math
 import operator
 import os
+import warnings
 from typing import NamedTuple
 
 import numpy as np
@@ -318,6 +319,16 @@ class FitWarning(UserWarning):
 
 for _type in (Rectangle, Moves, RunWarning, FitWarning):
     _type.__module__ = "rectfit"
+
+
+def _fit_warnings_ignored():
+    """Whether warnings.warn would drop every FitWarning as the filters stand now: the first
+    filter that can match one matches them all (it names no message, module or line) and
+    ignores them. Then a run's warnings need neither their texts nor a call each."""
+    for action, message, category, module, lineno in warnings.filters:
+        if issubclass(FitWarning, category):
+            return action == "ignore" and message is None and module is None and not lineno
+    return warnings.defaultaction == "ignore"
 
 
 class Record(NamedTuple):

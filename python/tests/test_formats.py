@@ -26,7 +26,11 @@ def traced_horse():
 def test_every_format_reads_the_points_it_was_written_with(tmp_path):
     ring = traced_horse()
     points = ring  # every format keeps the closing point: the run needs the closing segment
-    polygon = shapely.geometry.Polygon(ring, [ring[:40][::-1] * 0.999 + 400])
+    # A small square hole inside the horse: the readers keep the exterior as the run's ring.
+    inside = shapely.geometry.Polygon(ring).representative_point()
+    hole = shapely.geometry.box(inside.x - 2, inside.y - 2, inside.x + 2, inside.y + 2)
+    polygon = shapely.geometry.Polygon(ring, [hole.exterior.coords[::-1]])
+    assert polygon.is_valid
     files = {
         "horse.wkt": shapely.wkt.dumps(polygon),
         "horse.geojson": json.dumps({"type": "FeatureCollection", "features": [

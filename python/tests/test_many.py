@@ -72,6 +72,20 @@ def test_on_a_local_cluster_of_two_worker_processes(tmp_path):
             distributed.Client(cluster) as client:
         results = rectfit.fit_many(items, STEP, THRESHOLD, client=client)
         assert_same(results, expected)
+        # The same contours again and again, as a script's loop hands them over: a call that
+        # scattered them under the keys the last call's batches were being released under was
+        # cancelled (CancelledError) about every other time.
+        for _ in range(20):
+            assert_same(rectfit.fit_many(items[:8], STEP, THRESHOLD, client=client, batch_size=1),
+                        expected[:8])
+
+        # A shape of a class of the caller's own, which pickle cannot name: its batch goes as it
+        # is, for Dask's own serializers.
+        class Outline:
+            __geo_interface__ = {"type": "Polygon", "coordinates": [items[0].tolist()]}
+
+        assert_same(rectfit.fit_many([Outline(), items[1]], STEP, THRESHOLD, client=client),
+                    [rectfit.fit(Outline(), STEP, THRESHOLD), expected[1]])
         # Both workers ran some of the batches.
         assert len(client.scheduler_info()["workers"]) == 2
         # With the optimum, worked out on the workers and kept by each Fit.

@@ -134,3 +134,53 @@ def test_the_warnings_travel_with_a_pickled_run_and_decide_equality():
     assert far._native.warned and copied._native.warned
     assert not rectfit.fit_ellipse()._native.warned
     assert copied.to_dict()["warnings"] == far.to_dict()["warnings"]
+
+
+# Filters as scripts set them. Where every FitWarning is dropped a run writes no texts; wherever
+# one could get through, fit and fit_many issue what warnings.warn lets through of the same texts.
+FILTERS = {
+    "everything ignored": lambda: warnings.simplefilter("ignore"),
+    "FitWarning ignored": lambda: warnings.filterwarnings("ignore", category=rectfit.FitWarning),
+    "one message ignored": lambda: warnings.filterwarnings("ignore", message="away-from-axes"),
+    "ignored in another module": lambda: warnings.filterwarnings("ignore", module="elsewhere"),
+    "ignored at another line": lambda: warnings.filterwarnings(
+        "ignore", category=rectfit.FitWarning, lineno=1),
+    "another category ignored first": lambda: warnings.filterwarnings(
+        "ignore", category=DeprecationWarning),
+    "made errors": lambda: warnings.simplefilter("error", rectfit.FitWarning),
+    "the default action": warnings.resetwarnings,
+    "ignored by default": lambda: (warnings.resetwarnings(),
+                                   setattr(warnings, "defaultaction", "ignore")),
+}
+
+
+@pytest.mark.parametrize("setup", FILTERS.values(), ids=FILTERS.keys())
+def test_the_filters_decide_what_fit_and_fit_many_issue(setup, monkeypatch):
+    monkeypatch.setattr(warnings, "defaultaction", warnings.defaultaction)
+    contours = [star(1000), star(1000)[::-1]]
+
+    def texts_of(contour):
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            return [f"{code}: {message}" for code, message in
+                    rectfit.fit(contour, 0.1, 0.1).warnings]
+
+    def issued(call):
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            setup()
+            try:
+                call()
+            except rectfit.FitWarning as raised:
+                caught.append(("raised", str(raised)))
+        return [w if isinstance(w, tuple) else (w.category, str(w.message)) for w in caught]
+
+    def warn_each(texts):
+        for text in texts:
+            warnings.warn(text, rectfit.FitWarning)
+
+    one, both = texts_of(contours[0]), texts_of(contours[0]) + texts_of(contours[1])
+    assert len(one) == 5
+    assert issued(lambda: rectfit.fit(contours[0], 0.1, 0.1)) == issued(lambda: warn_each(one))
+    assert (issued(lambda: rectfit.fit_many(contours, 0.1, 0.1))
+            == issued(lambda: warn_each(both)))

@@ -291,5 +291,44 @@ TEST(AngleCli, TheOrientationPlotIsTheSameInALocaleWithADecimalComma) {
   EXPECT_EQ(plot("ru.png"), inC);
 }
 
+TEST(AngleCli, AShapeTurnsWholeForItsOrientationAndItsRunAtAnAngle) {
+  // Both once turned the greedy's ring alone: the band's upright ring is best at 0 degrees, and
+  // the square turned a quarter lost its hole.
+  const TempFolder folder;
+  // Two triangular holes leave a band along the diagonal of a 10 x 10 square.
+  const std::string band = folder.Write(
+      "band.geojson",
+      R"({"type": "FeatureCollection", "crs": {"type": "name", "properties": {"name": )"
+      R"("EPSG:32633"}}, "features": [{"type": "Feature", "properties": {}, "geometry": )"
+      R"({"type": "Polygon", "coordinates": [[[0, 0], [10, 0], [10, 10], [0, 10], [0, 0]], )"
+      R"([[0.2, 2.6], [7.4, 9.8], [0.2, 9.8], [0.2, 2.6]], )"
+      R"([[2.6, 0.2], [9.8, 0.2], [9.8, 7.4], [2.6, 0.2]]]}}]})");
+  const std::vector<std::string> best = {"--locale", "C",      "--optimum", "--orientation",
+                                         "best",     "--file", band};
+  std::vector<std::string> single = best;
+  single.push_back("--json");
+  const QJsonObject alone = JsonOf(RunWith(single).out);
+  std::vector<std::string> layer = best;
+  layer.insert(layer.end(), {"--each-feature", "--jsonl"});
+  const QJsonObject feature = JsonOf(RunWith(layer).out);
+  EXPECT_EQ(alone["orientation"].toObject()["angle"].toDouble(), 45);
+  EXPECT_EQ(feature["optimum"].toObject()["angle"].toDouble(), 45);
+  EXPECT_EQ(alone["optimum"].toObject()["exact_type1"].toDouble(),
+            feature["optimum"].toObject()["exact_type1"].toDouble());
+
+  // A square with a hole of 9 in 80 runs no move at a quarter turn: its rectangle is the whole
+  // square, and the hole is outside the shape.
+  const std::string hole =
+      folder.Write("hole.wkt", "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (2 2, 5 2, 5 5, 2 5, 2 2))");
+  const QJsonObject turned =
+      JsonOf(RunWith({"--locale", "C", "--file", hole, "--angle", "90", "--json"}).out);
+  EXPECT_EQ(turned["moves"].toInt(), 0);
+  EXPECT_EQ(turned["exact_type2"].toDouble(), 9.0 / 80);
+  bool partOfShape = false;
+  for (const QJsonValue& warning : turned["warnings"].toArray())
+    partOfShape = partOfShape || warning.toObject()["code"].toString() == "part-of-shape";
+  EXPECT_TRUE(partOfShape);
+}
+
 }  // namespace
 }  // namespace rectfit

@@ -221,6 +221,93 @@ TEST(CliFormats, FaultsNameTheFileTheLineOrPathAndTheLayout) {
   }
 }
 
+TEST(CliFormats, ControlCharactersOfTheCommandLineReachTheTerminalAsEscapes) {
+  const TempFolder folder;
+  const std::string square = std::string(RECTFIT_TEST_DATA) + "/square.txt";
+  // A newline, a terminal's escape sequence and a C1 control introducer (U+009B) in UTF-8.
+  const std::string name = folder.Write("sq\nuare\x1B[2J\xC2\x9B.txt", testing::FileBytes(square));
+  const std::string shown = folder.File("sq\\x0Auare\\x1B[2J\\u009B.txt");
+  const std::string missing = folder.File("no\x1B[31m");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a file that is not there",
+       {missing},
+       "rectfit-cli: " + folder.File("no\\x1B[31m") + ": File not found.\n"},
+      {"two outputs to one file",
+       {"--save", name, "--records", name, square},
+       "rectfit-cli: --save and --records write to the same file (" + shown + ")\n"},
+      {"a locale's name",
+       {"--locale", "x\x1B[2J"},
+       "rectfit-cli: unknown locale 'x\\x1B[2J' (--list-locales lists the known ones)\n"},
+      {"an option's value",
+       {"--step", "1\x1B[2J"},
+       "rectfit-cli: --step: '1\\x1B[2J' is not a valid floating point value.\n"},
+      {"an output onto its input",
+       {"--save", name, name},
+       "rectfit-cli: --save writes to an input file (" + shown + ")\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CliRun run = RunWith(c.args);
+    EXPECT_NE(run.code, 0);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.err);
+  }
+}
+
+TEST(CliFormats, AnInvalidShapeIsRefusedAsABatchOfFeaturesRefusesIt) {
+  const TempFolder folder;
+  struct Case {
+    const char* name;
+    const char* geometry;  // as GeoJSON
+    const char* wkt;
+    std::vector<std::string> options;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"hole outside its shell",
+       R"({"type": "Polygon", "coordinates": [[[0,0],[10,0],[10,10],[0,10],[0,0]],
+           [[20,20],[22,20],[22,22],[20,20]]]})",
+       "POLYGON ((0 0, 10 0, 10 10, 0 10, 0 0), (20 20, 22 20, 22 22, 20 20))",
+       {},
+       "Invalid shape: a hole lies outside its shell at (20, 20)"},
+      {"part inside another, at an angle",
+       R"({"type": "MultiPolygon", "coordinates": [[[[0,0],[4,0],[4,4],[0,4],[0,0]]],
+           [[[1,1],[2,1],[2,2],[1,2],[1,1]]]]})",
+       "MULTIPOLYGON (((0 0, 4 0, 4 4, 0 4, 0 0)), ((1 1, 2 1, 2 2, 1 2, 1 1)))",
+       {"--angle", "30", "--optimum"},
+       "Invalid shape: two parts overlap at (1, 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string layer = folder.Write(
+        "layer.geojson", std::string(R"({"type": "FeatureCollection", )") + ProjectedCrs +
+                             R"("features": [{"type": "Feature", "properties": {}, "geometry": )" +
+                             c.geometry + "}]}");
+    std::vector<std::string> batch{"--locale", "C", "--each-feature", "--jsonl", layer};
+    const CliRun features = RunWith(batch);
+    ASSERT_EQ(Json::parse(features.out)["error"], c.reason);
+    for (const std::string& file :
+         {folder.Write("shape.wkt", c.wkt), folder.Write("shape.geojson", c.geometry)}) {
+      std::vector<std::string> args{"--locale", "C", file};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      const CliRun plain = RunWith(args);
+      EXPECT_EQ(plain.code, features.code);
+      EXPECT_EQ(plain.err, "rectfit-cli: " + file + ": " + c.reason + "\n");
+      EXPECT_EQ(plain.out, "");
+      args.push_back("--json");
+      const CliRun json = RunWith(args);
+      EXPECT_EQ(json.code, 1);
+      const Json error = Json::parse(json.out);
+      EXPECT_EQ(error["error"], c.reason);
+      EXPECT_EQ(error["kind"], "run");
+    }
+  }
+}
+
 TEST(CliInput, FilesWithoutAnOptionAreFilesToRead) {
   const TempFolder folder;
   const FormatFiles files = WriteFormats(folder);

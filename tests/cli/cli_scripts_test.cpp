@@ -24,6 +24,7 @@
 #include "tempfolder.h"
 #include "testing.h"
 #include "ui/qtlocale.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {

@@ -14,6 +14,7 @@
 #include "report/records.h"
 #include "tempfolder.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {
@@ -133,7 +134,7 @@ TEST(Cli, RecordsOfTheDiamondRun) {
   RunContext run = CalculateRun(*s);
   StartRun(*s, run);
   IterateMoves(*s, run);
-  const Table table = ParseCsv(RecordsCsv(*s, ContourPolygonOf(*s)));
+  const Table table = ParseCsv(RecordsCsv(*s, *s, ContourPolygonOf(*s)));
   ASSERT_EQ(table.size(), 7u);
 
   // Record 3: the bottom edge moved, after the right edge; each move cut 0.09375 by the
@@ -175,7 +176,7 @@ TEST(Cli, RecordsWithoutExactFigures) {
     RunContext run = CalculateRun(*s);
     StartRun(*s, run);
     IterateMoves(*s, run);
-    const Table table = ParseCsv(RecordsCsv(*s, ContourPolygonOf(*s)));
+    const Table table = ParseCsv(RecordsCsv(*s, *s, ContourPolygonOf(*s)));
     ASSERT_LT(c.row, table.size()) << c.name;
     EXPECT_EQ(table[c.row][8], c.exact1) << c.name;
     EXPECT_EQ(table[c.row][9], c.exact2) << c.name;

@@ -16,6 +16,7 @@
 #include "graph/drawgraph.h"
 #include "picture/picturewindow.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {

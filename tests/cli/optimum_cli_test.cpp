@@ -375,5 +375,32 @@ TEST(OptimumCli, EveryAllocationOfTheOptimumCountsAgainstItsLimit) {
   }
 }
 
+TEST(OptimumCli, TheWindowsDrawingsKeepAShapesWholeFigures) {
+  // With --picture or --graph the run is the windows' own, to be replayed: it once took the
+  // greedy's ring alone, so a square with a hole got exact type II 0, no "part-of-shape" and
+  // the ring's optimum.
+  const TempFolder folder;
+  const std::string shapes[] = {
+      folder.Write("hole.wkt", "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (2 2, 5 2, 5 5, 2 5, 2 2))"),
+      folder.Write("parts.wkt",
+                   "MULTIPOLYGON (((-20 -10, -12 -10, -12 -4, -20 -4, -20 -10)), "
+                   "((-8 -10, -2 -10, -2 -1, -8 -1, -8 -10)))"),
+  };
+  for (const std::string& shape : shapes) {
+    SCOPED_TRACE(shape);
+    const std::vector<std::string> args = {"--locale", "C", "--file", shape, "--json", "--optimum"};
+    const auto plain = RunWith(args);
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    ASSERT_NE(plain.out.find("\"part-of-shape\""), std::string::npos) << plain.out;
+    for (const char* drawing : {"--picture", "--graph"}) {
+      std::vector<std::string> drawn = args;
+      drawn.insert(drawn.end(), {drawing, folder.File("drawing.png")});
+      const auto run = RunWith(drawn);
+      ASSERT_EQ(run.code, 0) << run.err;
+      EXPECT_EQ(run.out, plain.out) << drawing;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rectfit

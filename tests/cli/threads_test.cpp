@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -17,11 +18,13 @@
 #include "core/processors.h"
 #include "geometry/orientation.h"
 #include "rectfit/rectfit.h"
+#include "tempfolder.h"
 
 namespace {
 
 std::atomic<int> running = 0;
 std::atomic<int> mostRunning = 0;
+std::atomic<int> started = 0;
 
 struct ThreadStart {
   void* (*Routine)(void*);
@@ -47,7 +50,10 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
   static const auto next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
   auto start = std::make_unique<ThreadStart>(ThreadStart{routine, argument});
   const int failed = next(thread, attributes, CountedRoutine, start.get());
-  if (failed == 0) static_cast<void>(start.release());
+  if (failed == 0) {
+    static_cast<void>(start.release());
+    ++started;
+  }
   return failed;
 }
 
@@ -55,6 +61,7 @@ namespace rectfit {
 namespace {
 
 using testing::RunWith;
+using testing::TempFolder;
 
 /// Far more threads than any machine here has processors.
 constexpr int ManyThreads = 100000;
@@ -101,6 +108,36 @@ TEST(Threads, NoMoreStartThanTheUsableProcessors) {
     if (usable > 1) {
       EXPECT_GE(mostRunning, 1) << c.Name;
     }
+  }
+}
+
+TEST(Threads, ABatchStartsNoMoreJobsThanTheUsableProcessors) {
+  const int usable = static_cast<int>(UsableProcessors());
+  // More contours than processors, so that a job a contour would be more threads than those.
+  const int contours = usable + 3;
+  const TempFolder folder;
+  std::vector<std::string> files{"--locale", "C", "--jsonl", "--jobs", std::to_string(ManyThreads)};
+  std::string features;
+  for (int i = 0; i < contours; ++i) {
+    files.push_back(std::string(RECTFIT_TEST_DATA) + "/square.txt");
+    features += std::string(i > 0 ? ", " : "") +
+                R"({"type": "Feature", "properties": {}, "geometry": {"type": "Polygon", )"
+                R"("coordinates": [[[0, 0], [400, 0], [400, 300], [0, 300], [0, 0]]]}})";
+  }
+  const std::string layer = folder.Write(
+      "layer.geojson", R"({"type": "FeatureCollection", "crs": {"type": "name", "properties": )"
+                       R"({"name": "urn:ogc:def:crs:EPSG::3857"}}, "features": [)" +
+                           features + "]}");
+  const std::vector<std::string> eachFeature{
+      "--locale", "C",  "--jsonl", "--each-feature", "--jobs", std::to_string(ManyThreads),
+      "--step",   "10", layer};
+  for (const auto& [name, args] : {std::pair{"files", files}, {"features", eachFeature}}) {
+    SCOPED_TRACE(name);
+    started = 0;
+    const testing::CliRun run = RunWith(args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), contours);
+    EXPECT_LE(started, usable);
   }
 }
 

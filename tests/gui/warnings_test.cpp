@@ -233,6 +233,7 @@ TEST(Warnings, TheWindowMeasuresAFilesWholeShapeAsTheCommandLineDoes) {
     const char* file;
     const char* text;
     bool partOfShape;
+    bool inDegrees = false;
   } rows[] = {
       {"a polygon with a hole", "hole.wkt",
        "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (2 2, 5 2, 5 5, 2 5, 2 2))", true},
@@ -247,9 +248,22 @@ TEST(Warnings, TheWindowMeasuresAFilesWholeShapeAsTheCommandLineDoes) {
        R"([5000, 3008], [5000, 3000]], [[5002, 3002], [5002, 3005], [5005, 3005], )"
        R"([5005, 3002], [5002, 3002]]]})",
        true},
-      // A hole outside its shell is no valid shape: its ring runs as a contour.
-      {"a hole outside its shell", "outside.wkt",
-       "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (12 2, 15 2, 15 5, 12 5, 12 2))", false},
+      // A shape of one ring runs as its contour would, without "part-of-shape".
+      {"a polygon without holes", "ring.wkt", "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0))", false},
+      // GeoJSON without a crs member is longitude and latitude: areas in square degrees.
+      {"a GeoJSON lake in degrees", "lake.geojson",
+       R"({"type": "Feature", "properties": {}, "geometry": {"type": "Polygon", "coordinates": )"
+       R"([[[10, 50], [14, 50], [14, 53], [10, 53], [10, 50]], [[11, 51], [11, 52], [12, 52], )"
+       R"([12, 51], [11, 51]]]}})",
+       true, true},
+      {"a GeoJSON ring in degrees", "ring.geojson",
+       R"({"type": "Polygon", "coordinates": [[[-74, 40], [-73, 40], [-73, 41], [-74, 40]]]})",
+       false, true},
+      {"the same ring in metres of a projection", "metres.geojson",
+       R"({"type": "FeatureCollection", "crs": {"type": "name", "properties": {"name": )"
+       R"("EPSG:32618"}}, "features": [{"type": "Feature", "properties": {}, "geometry": )"
+       R"({"type": "Polygon", "coordinates": [[[-74, 40], [-73, 40], [-73, 41], [-74, 40]]]}}]})",
+       false, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -259,6 +273,8 @@ TEST(Warnings, TheWindowMeasuresAFilesWholeShapeAsTheCommandLineDoes) {
     const std::vector<std::string> codes = Matches(cli.out, "\"code\": \"([a-z-]+)\"");
     EXPECT_EQ(std::find(codes.begin(), codes.end(), "part-of-shape") != codes.end(),
               row.partOfShape);
+    EXPECT_EQ(std::find(codes.begin(), codes.end(), "geographic-crs") != codes.end(),
+              row.inDegrees);
 
     Window w(English);
     w.Click("RadioButton2");
@@ -369,7 +385,8 @@ TEST(Warnings, TheLinesOffersGiveTheBestRectangleAndTheRunFromTheAxes) {
   w.form.ShowBest = [&](const State& run, bool shiftToAxes) {
     ++pictures;
     fromAxes = shiftToAxes;
-    shown = BestRectanglePicture(run, shiftToAxes, w.form, w.dialogs);
+    shown = BestRectanglePicture(run, StudiedShapeOf(run, w.form.Details()), shiftToAxes, w.form,
+                                 w.dialogs);
   };
   w.Click("RadioButton2");
   ClickOpen(file)(w);

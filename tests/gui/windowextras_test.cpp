@@ -492,7 +492,9 @@ TEST(FurtherActions, TheBestRectangleIsDrawnAsRectfitCliDrawsIt) {
     for (std::size_t i = 0; i + 1 < row.inputs.size(); i += 2)
       w.Type(row.inputs[i].c_str(), QString::fromStdString(row.inputs[i + 1]));
     TForm2 picture(*w.state, w.form, w.dialogs);
-    picture.DrawBest = DrawBestRectangle;
+    picture.DrawBest = [&w](const State& run, const Viewport& view, DrawingSurface& bitmap) {
+      DrawBestRectangle(run, StudiedShapeOf(run, w.form.Details()), view, bitmap);
+    };
     w.dialogs.YesNoAnswers = {false};
     ShowActive(picture);
     QTest::qWait(0);

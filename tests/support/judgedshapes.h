@@ -16,6 +16,7 @@
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit::testing {
 

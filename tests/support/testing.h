@@ -1,13 +1,11 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/fault.h"
-#include "core/state.h"
 
 namespace rectfit::testing {
 
@@ -21,11 +19,6 @@ inline std::string FaultText(const std::function<void()>& action) {
   return "";
 }
 
-/// A fresh zero state, as at program start.
-inline std::unique_ptr<State> FreshState() {
-  return std::make_unique<State>();
-}
-
 using Points = std::vector<std::pair<double, double>>;
 
 /// The 17-point diamond around (1, 1) with corners on [0, 2] × [0, 2], closed.
@@ -33,28 +26,6 @@ inline Points Diamond() {
   return {{0, 1},     {0.25, 1.25}, {0.5, 1.5}, {0.75, 1.75}, {1, 2},     {1.25, 1.75},
           {1.5, 1.5}, {1.75, 1.25}, {2, 1},     {1.75, 0.75}, {1.5, 0.5}, {1.25, 0.25},
           {1, 0},     {0.75, 0.25}, {0.5, 0.5}, {0.25, 0.75}, {0, 1}};
-}
-
-/// Puts a contour already on the axes into the state as a file contour: the points, their
-/// extremes and the starting rectangle equal to them.
-inline void LoadFileContour(State& s, const Points& points, double step, double minError2) {
-  s.PointCount = static_cast<int>(points.size());
-  double xmin = 1e20, xmax = -1e20, ymin = 1e20, ymax = -1e20;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    s.PointX[i + 1] = points[i].first;
-    s.PointY[i + 1] = points[i].second;
-    xmin = std::min(xmin, points[i].first);
-    xmax = std::max(xmax, points[i].first);
-    ymin = std::min(ymin, points[i].second);
-    ymax = std::max(ymax, points[i].second);
-  }
-  s.DataXMin = s.BoxXMin = xmin;
-  s.DataXMax = s.BoxXMax = xmax;
-  s.DataYMin = s.BoxYMin = ymin;
-  s.DataYMax = s.BoxYMax = ymax;
-  s.SourceKind = ContourKind::Points;
-  s.Step = step;
-  s.MinError2 = minError2;
 }
 
 }  // namespace rectfit::testing

@@ -16,6 +16,7 @@
 #include "app/mainwindow.h"
 #include "scripteddialogs.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit::testing {
 

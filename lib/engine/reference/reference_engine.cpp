@@ -9,7 +9,7 @@ namespace rectfit::reference {
 namespace {
 
 /// The area under the contour's segments 1-2 .. (N-1)-N, signed by direction for a file contour.
-ContourAreaSum ContourArea(const State& state, RunContext& run) {
+ContourAreaSum ContourArea(const EngineState& state, RunContext& run) {
   const bool signedTerms = run.SourceKind == ContourKind::Points;
   ContourAreaSum area;
   for (int i = 1; i <= state.PointCount - 1; ++i) {
@@ -24,7 +24,7 @@ ContourAreaSum ContourArea(const State& state, RunContext& run) {
 
 /// Term of a vertical band whose test lo <= x1 <= hi holds: the segment's width times the
 /// contour's height clipped to the rectangle. The last test that holds wins.
-inline double VerticalTerm(const State& s, double w, double y1, double y2, bool signedTop) {
+inline double VerticalTerm(const EngineState& s, double w, double y1, double y2, bool signedTop) {
   double t = 0;
   if (s.BoxYMin <= y1 && y1 <= s.BoxYMax) t = w * (std::fabs(y1) + std::fabs(y2)) / 2;
   if (y1 >= s.BoxYMax) t = signedTop ? w * s.BoxYMax : w * std::fabs(s.BoxYMax);
@@ -33,7 +33,7 @@ inline double VerticalTerm(const State& s, double w, double y1, double y2, bool 
 }
 
 /// Term of a horizontal band whose test lo <= y1 <= hi holds, with x and y exchanged.
-inline double HorizontalTerm(const State& s, double h, double x1, double x2) {
+inline double HorizontalTerm(const EngineState& s, double h, double x1, double x2) {
   double t = 0;
   if (s.BoxXMin <= x1 && x1 <= s.BoxXMax) t = h * (std::fabs(x1) + std::fabs(x2)) / 2;
   if (x1 <= s.BoxXMin) t = h * std::fabs(s.BoxXMin);
@@ -46,8 +46,9 @@ inline bool InBand(double p, double lo, double hi) {
 }
 
 /// The eight band sums in one pass over the segments.
-std::array<double, 9> BandSums(const State& s, RunContext& run) {
+std::array<double, 9> BandSums(const EngineState& s, RunContext& run) {
   const bool signedTerms = run.SourceKind == ContourKind::Points;
+  const Evaluation& e = run.Scratch;
   std::array<double, 9> clip{};
   const int n = s.PointCount;
   for (int i = 1; i <= n - 1; ++i) {
@@ -60,22 +61,22 @@ std::array<double, 9> BandSums(const State& s, RunContext& run) {
     auto add = [](double& sum, double t, bool back) { sum += back ? -t : t; };
 
     // The vertical bands: the right edge moved in and its strip, then the left edge's.
-    if (InBand(x1, s.BoxXMin, s.CandXMax))
+    if (InBand(x1, s.BoxXMin, e.CandXMax))
       add(clip[IndexOf(Band::RightMovedIn)], VerticalTerm(s, w, y1, y2, true), backX);
-    if (InBand(x1, s.CandXMax, s.BoxXMax))
+    if (InBand(x1, e.CandXMax, s.BoxXMax))
       add(clip[IndexOf(Band::RightStrip)], VerticalTerm(s, w, y1, y2, true), backX);
-    if (InBand(x1, s.CandXMin, s.BoxXMax))
+    if (InBand(x1, e.CandXMin, s.BoxXMax))
       add(clip[IndexOf(Band::LeftMovedIn)], VerticalTerm(s, w, y1, y2, false), backX);
-    if (InBand(x1, s.BoxXMin, s.CandXMin))
+    if (InBand(x1, s.BoxXMin, e.CandXMin))
       add(clip[IndexOf(Band::LeftStrip)], VerticalTerm(s, w, y1, y2, false), backX);
     // The horizontal bands: the top edge moved in and its strip, then the bottom edge's.
-    if (InBand(y1, s.BoxYMin, s.CandYMax))
+    if (InBand(y1, s.BoxYMin, e.CandYMax))
       add(clip[IndexOf(Band::TopMovedIn)], HorizontalTerm(s, h, x1, x2), backY);
-    if (InBand(y1, s.CandYMax, s.BoxYMax))
+    if (InBand(y1, e.CandYMax, s.BoxYMax))
       add(clip[IndexOf(Band::TopStrip)], HorizontalTerm(s, h, x1, x2), backY);
-    if (InBand(y1, s.CandYMin, s.BoxYMax))
+    if (InBand(y1, e.CandYMin, s.BoxYMax))
       add(clip[IndexOf(Band::BottomMovedIn)], HorizontalTerm(s, h, x1, x2), backY);
-    if (InBand(y1, s.BoxYMin, s.CandYMin))
+    if (InBand(y1, s.BoxYMin, e.CandYMin))
       add(clip[IndexOf(Band::BottomStrip)], HorizontalTerm(s, h, x1, x2), backY);
   }
   return clip;
@@ -85,16 +86,13 @@ std::array<double, 9> BandSums(const State& s, RunContext& run) {
 
 const RunSums StepByStepSums{ContourArea, BandSums};
 
-RunContext CalculateRun(State& state) {
-  RunContext run = rectfit::CalculateRun(state);
+RunContext StepByStep(RunContext run) {
   run.Sums = &StepByStepSums;
   return run;
 }
 
-RunContext ReplayRun(State& state, int& counter) {
-  RunContext run = rectfit::ReplayRun(state, counter);
-  run.Sums = &StepByStepSums;
-  return run;
+RunContext CalculateRun(RunCounters& counters) {
+  return StepByStep(rectfit::CalculateRun(counters));
 }
 
 }  // namespace rectfit::reference

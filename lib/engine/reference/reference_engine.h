@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/state.h"
 #include "engine/engine.h"
+#include "engine/enginestate.h"
 
 /// The engine's sums written out step by step: every term computed from the points as it comes
 /// and added in segment order, without any caching, rounding to units or reordering. A run with
@@ -11,9 +11,9 @@ namespace rectfit::reference {
 
 extern const RunSums StepByStepSums;
 
-/// Calculate's run and a replay's (as rectfit::CalculateRun and ReplayRun), with the sums step
-/// by step.
-RunContext CalculateRun(State& state);
-RunContext ReplayRun(State& state, int& counter);
+/// `run` with the sums step by step.
+RunContext StepByStep(RunContext run);
+/// Calculate's run (as rectfit::CalculateRun) with the sums step by step.
+RunContext CalculateRun(RunCounters& counters);
 
 }  // namespace rectfit::reference

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calculate/state.h"
 #include "cli/drawing/drawingpart.h"
 #include "locales/locales.h"
 #include "process.h"

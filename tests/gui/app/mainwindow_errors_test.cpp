@@ -3,6 +3,8 @@
 // windows stay open and usable, and the next good action works.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -90,6 +92,9 @@ TEST(ProgramGoesOn, EveryHandlersErrorIsShownAndTheNextActionWorks) {
   ASSERT_TRUE(dir.isValid());
   const std::string missingFolder = dir.filePath("missing/pts").toStdString();
   const std::string folderAsFile = dir.path().toStdString();
+  const std::string outsideHole = dir.filePath("outside.wkt").toStdString();
+  std::ofstream(outsideHole) << "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (12 2, 15 2, 15 5, 12 5, "
+                                "12 2))";
   struct Row {
     const char* name;
     std::vector<ProgramStep> steps;  // ends with the action that fails
@@ -102,6 +107,12 @@ TEST(ProgramGoesOn, EveryHandlersErrorIsShownAndTheNextActionWorks) {
        {OnMain(ChooseFileMode), OnMain(ClickOpen(Data + "/decimal_comma.txt")),
         OnMain(ClickCalculate)},
        {"Open", "Error: Invalid numeric input."},
+       {OnMain(ClickOpen(Data + "/diamond.txt")), OnMain(ClickCalculate),
+        OnMain(ChooseEllipseMode)},
+       {"Open"}},
+      {"Calculate: a shape with a hole outside its shell, as rectfit-cli refuses it",
+       {OnMain(ChooseFileMode), OnMain(ClickOpen(outsideHole)), OnMain(ClickCalculate)},
+       {"Open", "Error: Invalid shape: a hole lies outside its shell at (12, 2)"},
        {OnMain(ClickOpen(Data + "/diamond.txt")), OnMain(ClickCalculate),
         OnMain(ChooseEllipseMode)},
        {"Open"}},

@@ -86,6 +86,18 @@ TEST(WindowAngle, CalculateAtTheTypedAngleGivesRectfitClisFigures) {
   }
 }
 
+TEST(WindowAngle, AnInvalidShapeIsRefusedAtAnAngleAsInItsOwnFrame) {
+  const TempFolder folder;
+  const std::string outside = folder.Write(
+      "outside.wkt", "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (12 2, 15 2, 15 5, 12 5, 12 2))");
+  Window w(Russian);
+  ShowActive(w.form);
+  w.form.StartWithFile(outside);
+  TypeAngle(w, "30");
+  EXPECT_EQ(w.dialogs.Log, std::vector<std::string>{
+                               "Error: Invalid shape: a hole lies outside its shell at (12, 2)"});
+}
+
 QByteArray Bytes(const std::string& path) {
   QFile file(QString::fromStdString(path));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

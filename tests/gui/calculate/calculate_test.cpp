@@ -12,6 +12,7 @@
 #include "core/fault.h"
 #include "testing.h"
 #include "ui/qtlocale.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {

@@ -13,6 +13,7 @@
 #include "graph/graphwindow.h"
 #include "rectfit/rectfit.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {

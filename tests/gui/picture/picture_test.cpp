@@ -15,6 +15,7 @@
 #include "picture/drawpicture.h"
 #include "picture/picturewindow.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {

@@ -20,6 +20,7 @@
 #include "io/atomicfile.h"
 #include "tempfolder.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {

@@ -260,10 +260,11 @@ TEST(ContourFormats, AutoGoesBySuffixAndReadsEveryOtherFileAsBefore) {
   const TempFolder folder;
   const std::string text = "0 0 note\r\n4.00005 0\n4 3\n0";
   const std::string file = folder.Write("pts.txt", text);
-  auto state = std::make_unique<State>();
+  auto state = std::make_unique<LoadedContour>();
   ContourReadOptions asRead;
   asRead.AsRead = true;
-  ReadContourFile(*state, file, state->LoopIndex, asRead);
+  int counter = 0;
+  ReadContourFile(*state, file, counter, asRead);
   const std::vector<Point> points = ReadContourPoints(file, {});
   ASSERT_EQ(points.size(), static_cast<std::size_t>(state->PointCount));
   for (std::size_t i = 0; i < points.size(); ++i) {

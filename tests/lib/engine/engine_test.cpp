@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "runvariants.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {
@@ -53,7 +54,7 @@ TEST(StartRun, DiamondAreaAndRecordOne) {
     EXPECT_EQ(s->ContourArea, c.area) << c.name;
     EXPECT_EQ(s->ContourAreaCopy, c.area) << c.name;
     EXPECT_EQ(s->WorkArea, 4.0) << c.name;
-    EXPECT_EQ(s->CandArea[1], 4.0) << c.name;
+    EXPECT_EQ(run.Scratch.CandArea[1], 4.0) << c.name;
     EXPECT_EQ(s->StepError2[1][1], (4.0 - c.area) / 4.0) << c.name;
     EXPECT_EQ(s->ChosenEdge[1], EdgeRight) << c.name;
     EXPECT_EQ(s->StepCount, 1) << c.name;
@@ -106,6 +107,98 @@ TEST(StartRun, GraphVariantKeepsItsOwnCopy) {
   EXPECT_EQ(s->StepCount, 0);  // Calculate's counter is not the replay's
 }
 
+// ---- What carries from run to run ----
+
+/// Cells an earlier run left in the engine's memory, the same in every state they go to.
+void LeaveMemory(EngineMemory& memory) {
+  for (int r = 1; r <= 12; ++r) {
+    for (int j = 1; j <= 4; ++j)
+      memory.StepError2[r][j] = 0.01 * (r + j);
+  }
+  memory.EdgeScore = {0, 3, 1, 4, 1};
+  memory.ContourAreaCopy = 5;
+}
+
+/// Every cell of the engine's state outside its memory and its inputs, and of the run's own
+/// scratch, made NaN: a run that read one before writing it would carry the NaN into its records
+/// or fault.
+void SpoilScratch(EngineState& s, Evaluation& e) {
+  const double nan = std::nan("");
+  s.ContourArea = s.WorkArea = s.SegmentTerm = nan;
+  e.CandXMax = e.CandXMin = e.CandYMax = e.CandYMin = nan;
+  e.CandArea.fill(nan);
+  e.ClipArea.fill(nan);
+}
+
+/// The records, the memory and the rectangle a run left, as text, or its fault's; with `spoiled`,
+/// on a state and a scratch spoilt first.
+std::string RunOutcome(State& s, QuirkVariant* variant, bool spoiled) {
+  RunContext run = CalculateRun(s);
+  run.Variant = variant;
+  if (spoiled) SpoilScratch(s, run.Scratch);
+  const std::string fault = FaultText([&] {
+    StartRun(s, run);
+    IterateMoves(s, run);
+    if (variant == nullptr) ShowResults(s, run);
+  });
+  std::string text = fault + " records " + std::to_string(s.StepCount);
+  const auto add = [&text](double value) { text += ' ' + std::to_string(value); };
+  for (int r = 1; r <= 12; ++r) {
+    text += " edge " + std::to_string(s.ChosenEdge[r]);
+    for (int j = 1; j <= 4; ++j) {
+      add(s.StepError2[r][j]);
+      add(s.StepCutArea[r][j]);
+    }
+  }
+  for (int j = 1; j <= 4; ++j)
+    add(s.EdgeScore[j]);
+  for (const double edge : {s.ContourAreaCopy, s.BoxXMin, s.BoxXMax, s.BoxYMin, s.BoxYMax})
+    add(edge);
+  return text;
+}
+
+TEST(EngineMemory, HoldsEverythingARunReadsBeforeItWritesIt) {
+  enum class Variant { Calculate, Picture, Graph };
+  struct Case {
+    const char* name;
+    testing::Points points;
+    double step;
+    Variant variant;
+  };
+  const Case cases[] = {
+      {"the diamond's run", Diamond(), 0.25, Variant::Calculate},
+      {"candidates without area keep their errors",
+       {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}},
+       1.0,
+       Variant::Calculate},
+      {"a strip without segments keeps its score",
+       {{0, 0}, {0, 2}, {2, 2}},
+       0.25,
+       Variant::Calculate},
+      {"the picture's run on a line keeps the starting error",
+       {{0, 1}, {2, 1}, {3, 1}},
+       0.25,
+       Variant::Picture},
+      {"the graph's run keeps the contour area copy", Diamond(), 0.25, Variant::Graph},
+  };
+  for (const auto& c : cases) {
+    std::string outcomes[2];
+    for (const bool spoiled : {false, true}) {
+      auto s = FreshState();
+      LoadFileContour(*s, c.points, c.step, 0.12);
+      LeaveMemory(*s);
+      double graphArea = 0;
+      QuirkVariant variant;
+      variant.SkipZeroStartArea = c.variant == Variant::Picture;
+      if (c.variant == Variant::Graph) variant.OwnContourArea = &graphArea;
+      outcomes[spoiled ? 1 : 0] =
+          RunOutcome(*s, c.variant == Variant::Calculate ? nullptr : &variant, spoiled);
+    }
+    EXPECT_EQ(outcomes[1], outcomes[0]) << c.name;
+    EXPECT_EQ(outcomes[0].find("nan"), std::string::npos) << c.name << ": " << outcomes[0];
+  }
+}
+
 // ---- Candidate evaluation ----
 
 TEST(EvaluateCandidates, DiamondRecordTwo) {
@@ -115,17 +208,17 @@ TEST(EvaluateCandidates, DiamondRecordTwo) {
   StartRun(*s, run);
   EvaluateCandidates(*s, run);
 
-  EXPECT_EQ(s->CandXMax, 1.75);
-  EXPECT_EQ(s->CandXMin, 0.25);
-  EXPECT_EQ(s->CandYMax, 1.75);
-  EXPECT_EQ(s->CandYMin, 0.25);
+  EXPECT_EQ(run.Scratch.CandXMax, 1.75);
+  EXPECT_EQ(run.Scratch.CandXMin, 0.25);
+  EXPECT_EQ(run.Scratch.CandYMax, 1.75);
+  EXPECT_EQ(run.Scratch.CandYMin, 0.25);
   const double clip[] = {2.28125, 1.78125, 1.78125, 2.28125, 0.09375, 0.40625, 0.40625, 0.09375};
   for (int k = 1; k <= 8; ++k)
-    EXPECT_EQ(s->ClipArea[k], clip[k - 1]) << "ClipArea " << k;
+    EXPECT_EQ(run.Scratch.ClipArea[k], clip[k - 1]) << "ClipArea " << k;
   const double error2[] = {39.0 / 112, 55.0 / 112, 55.0 / 112, 39.0 / 112};
   const double score[] = {26.0 / 7, 110.0 / 91, 110.0 / 91, 26.0 / 7};
   for (int j = 1; j <= 4; ++j) {
-    EXPECT_EQ(s->CandArea[j], 3.5) << j;
+    EXPECT_EQ(run.Scratch.CandArea[j], 3.5) << j;
     EXPECT_DOUBLE_EQ(s->StepError2[2][j], error2[j - 1]) << j;
     EXPECT_EQ(s->StepCutArea[2][j], clip[4 + j - 1]) << j;
     EXPECT_DOUBLE_EQ(s->EdgeScore[j], score[j - 1]) << j;
@@ -148,7 +241,7 @@ TEST(EvaluateCandidates, UnwrittenEntriesKeepTheirValues) {
   s->EdgeScore = {0, 7, 7, 7, 7};
   EvaluateCandidates(*s, run);
   for (int j = 1; j <= 4; ++j) {
-    EXPECT_EQ(s->CandArea[j], 0) << j;
+    EXPECT_EQ(run.Scratch.CandArea[j], 0) << j;
     EXPECT_EQ(s->StepError2[2][j], 0.5 + j) << j;
   }
 
@@ -159,7 +252,7 @@ TEST(EvaluateCandidates, UnwrittenEntriesKeepTheirValues) {
   RunContext run2 = CalculateRun(*t);
   StartRun(*t, run2);
   EvaluateCandidates(*t, run2);
-  EXPECT_EQ(t->ClipArea[5], 0);
+  EXPECT_EQ(run2.Scratch.ClipArea[5], 0);
   EXPECT_EQ(t->StepCutArea[2][1], 0);
   EXPECT_EQ(t->EdgeScore[1], 11);
 }

@@ -28,6 +28,7 @@
 #include "engine/reference/reference_engine.h"
 #include "runvariants.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {
@@ -83,6 +84,18 @@ struct Outcome {
   std::vector<int> movedEdges;
   std::uint64_t graphArea = 0;
   int counter = 0;
+  Evaluation scratch;  // the run's last evaluation
+};
+
+/// Keeps a run's last evaluation in its outcome when the scope ends, by a fault too.
+struct ScratchKept {
+  ScratchKept(Outcome& kept, const RunContext& of) : out(kept), run(of) {}
+  ScratchKept(const ScratchKept&) = delete;
+  ScratchKept& operator=(const ScratchKept&) = delete;
+  ~ScratchKept() { out.scratch = run.Scratch; }
+
+  Outcome& out;
+  const RunContext& run;
 };
 
 std::uint64_t Bits(double value) {
@@ -136,6 +149,7 @@ Outcome RunOnce(State& s, const RunSetup& setup, const RunSums& sums) {
       BuildContour(s, setup.contour, s.LoopIndex);
       s.SourceKind = kind;
       auto run = Calculation(s, sums);
+      const ScratchKept kept{out, run};
       StartRun(s, run);
       IterateMoves(s, run);
       const auto results = ShowResults(s, run);
@@ -156,6 +170,7 @@ Outcome RunOnce(State& s, const RunSetup& setup, const RunSums& sums) {
         quirks.OwnContourArea = &graphArea;
       }
       run.Variant = &quirks;
+      const ScratchKept kept{out, run};
       StartRun(s, run);
       IterateMoves(s, run);
       out.graphArea = Bits(graphArea);
@@ -180,8 +195,6 @@ void Dirty(State& s) {
   }
   for (int j = 1; j <= 4; ++j)
     s.EdgeScore[j] = value(random);
-  for (int k = 1; k <= 8; ++k)
-    s.ClipArea[k] = value(random);
   s.StepError2[1][1] = 0.75;
 }
 
@@ -226,6 +239,16 @@ void ExpectSameTable(const Rows& fast, const Rows& ref, const std::string& what,
     ExpectSameArray(fast[r], ref[r], what + "[" + std::to_string(r) + "]", diffs);
 }
 
+/// Every value of a run's last evaluation, bit for bit, added to `d`.
+void ExpectSameScratch(const Evaluation& f, const Evaluation& r, std::vector<std::string>& d) {
+  ExpectSameValue(f.CandXMax, r.CandXMax, "CandXMax", d);
+  ExpectSameValue(f.CandXMin, r.CandXMin, "CandXMin", d);
+  ExpectSameValue(f.CandYMax, r.CandYMax, "CandYMax", d);
+  ExpectSameValue(f.CandYMin, r.CandYMin, "CandYMin", d);
+  ExpectSameArray(f.CandArea, r.CandArea, "CandArea", d);
+  ExpectSameArray(f.ClipArea, r.ClipArea, "ClipArea", d);
+}
+
 /// Every field of the state, bit for bit; returns the differences found (at most a few).
 std::vector<std::string> StateDifferences(const State& f, const State& r) {
   std::vector<std::string> d;
@@ -243,12 +266,6 @@ std::vector<std::string> StateDifferences(const State& f, const State& r) {
   ExpectSameValue(f.BoxXMin, r.BoxXMin, "BoxXMin", d);
   ExpectSameValue(f.BoxYMax, r.BoxYMax, "BoxYMax", d);
   ExpectSameValue(f.BoxYMin, r.BoxYMin, "BoxYMin", d);
-  ExpectSameValue(f.CandXMax, r.CandXMax, "CandXMax", d);
-  ExpectSameValue(f.CandXMin, r.CandXMin, "CandXMin", d);
-  ExpectSameValue(f.CandYMax, r.CandYMax, "CandYMax", d);
-  ExpectSameValue(f.CandYMin, r.CandYMin, "CandYMin", d);
-  ExpectSameArray(f.CandArea, r.CandArea, "CandArea", d);
-  ExpectSameArray(f.ClipArea, r.ClipArea, "ClipArea", d);
   ExpectSameArray(f.EdgeScore, r.EdgeScore, "EdgeScore", d);
   ExpectSameTable(f.StepError2, r.StepError2, "StepError2", d);
   ExpectSameTable(f.StepCutArea, r.StepCutArea, "StepCutArea", d);
@@ -262,6 +279,14 @@ std::vector<std::string> StateDifferences(const State& f, const State& r) {
   ExpectSameValue(static_cast<int>(f.ReplaySourceKind), static_cast<int>(r.ReplaySourceKind),
                   "ReplaySourceKind", d);
   ExpectSameValue(f.ReplayStepCount, r.ReplayStepCount, "ReplayStepCount", d);
+  return d;
+}
+
+/// StateDifferences, and those of the runs' last evaluations `fe` and `re`.
+std::vector<std::string> StateDifferences(const State& f, const Evaluation& fe, const State& r,
+                                          const Evaluation& re) {
+  std::vector<std::string> d = StateDifferences(f, r);
+  ExpectSameScratch(fe, re, d);
   return d;
 }
 
@@ -341,7 +366,7 @@ void ExpectIdentical(const Scenario& scenario) {
       EXPECT_EQ(f.movedEdges, r.movedEdges) << where;
       EXPECT_EQ(f.graphArea, r.graphArea) << where;
       EXPECT_EQ(f.counter, r.counter) << where;
-      const auto diffs = StateDifferences(*fast, *states[i]);
+      const auto diffs = StateDifferences(*fast, f.scratch, *states[i], r.scratch);
       EXPECT_TRUE(diffs.empty()) << where << Describe(diffs);
     }
   }
@@ -764,11 +789,13 @@ void ExpectSameEvaluations(const CraftedCase& c) {
   auto ref = testing::FreshState();
   prepare(*ref);
   std::vector<std::unique_ptr<State>> states;
+  std::vector<Evaluation> scratches;
   RunContext refRun = reference::CalculateRun(*ref);
   for (int step = 0; step < 12; ++step) {
     EvaluateCandidates(*ref, refRun);
     ChooseEdge(*ref, refRun);
     states.push_back(std::make_unique<State>(*ref));
+    scratches.push_back(refRun.Scratch);
   }
   for (const FastPath& path : FastPaths()) {
     const KernelsSelected selected(path.kernels);
@@ -778,7 +805,8 @@ void ExpectSameEvaluations(const CraftedCase& c) {
     for (int step = 0; step < 12; ++step) {
       EvaluateCandidates(*fast, run);
       ChooseEdge(*fast, run);
-      const auto diffs = StateDifferences(*fast, *states[static_cast<std::size_t>(step)]);
+      const auto i = static_cast<std::size_t>(step);
+      const auto diffs = StateDifferences(*fast, run.Scratch, *states[i], scratches[i]);
       EXPECT_TRUE(diffs.empty()) << c.name << ", evaluation " << step + 1 << ", " << Name(path)
                                  << Describe(diffs);
     }
@@ -807,6 +835,7 @@ TEST(SpeedIdentity, RectanglesSetByHand) {
 void ExpectSameRunsInOneContext(const std::string& name, const std::vector<Points>& contours) {
   auto ref = testing::FreshState();
   std::vector<std::unique_ptr<State>> states;
+  std::vector<Evaluation> scratches;
   {
     RunContext run = reference::CalculateRun(*ref);
     for (const Points& points : contours) {
@@ -814,6 +843,7 @@ void ExpectSameRunsInOneContext(const std::string& name, const std::vector<Point
       StartRun(*ref, run);
       IterateMoves(*ref, run);
       states.push_back(std::make_unique<State>(*ref));
+      scratches.push_back(run.Scratch);
     }
   }
   for (const FastPath& path : FastPaths()) {
@@ -824,7 +854,7 @@ void ExpectSameRunsInOneContext(const std::string& name, const std::vector<Point
       testing::LoadFileContour(*fast, contours[i], 0.05, -1);
       StartRun(*fast, run);
       IterateMoves(*fast, run);
-      const auto diffs = StateDifferences(*fast, *states[i]);
+      const auto diffs = StateDifferences(*fast, run.Scratch, *states[i], scratches[i]);
       EXPECT_TRUE(diffs.empty()) << name << ", run " << i + 1 << ", " << Name(path)
                                  << Describe(diffs);
     }

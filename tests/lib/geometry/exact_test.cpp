@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "judgedshapes.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {
@@ -135,6 +136,24 @@ TEST(ExactErrors, AgreeWithTheJudge) {
       ASSERT_TRUE(ours.Type1 && ours.Type2) << what;
       ExpectAgrees(*ours.Type1, judged.Type1, what + ", type I");
       ExpectAgrees(*ours.Type2, judged.Type2, what + ", type II");
+    }
+  }
+}
+
+TEST(ExactFigures, AreTheExactErrorsAndTheAreaInsideBitForBit) {
+  for (const ShapeCase& c : ShapeCases()) {
+    const ContourPolygon polygon = *MakeContourPolygon(c.shape);
+    std::vector<std::pair<std::string, Box>> boxes{{"no width", {1, 1, 0, 2}},
+                                                   {"inverted", {1.5, 0.5, 0, 2}}};
+    for (const FractionBox& f : CommonBoxes)
+      boxes.emplace_back(f.name, Within(c.shape, f.fx0, f.fx1, f.fy0, f.fy1));
+    for (const auto& [name, box] : boxes) {
+      const std::string what = std::string(c.name) + ", " + name;
+      const ExactFigures figures = ExactFiguresOf(polygon, box);
+      const ExactErrors errors = ExactErrorsOf(polygon, box);
+      EXPECT_EQ(figures.Inside, ContourAreaIn(polygon, box)) << what;
+      EXPECT_EQ(figures.Errors.Type1, errors.Type1) << what;
+      EXPECT_EQ(figures.Errors.Type2, errors.Type2) << what;
     }
   }
 }
@@ -272,7 +291,8 @@ TEST(ExactErrorsOfRecords, AgreeWithEachRectangleSummedAfresh) {
     Shape shape;
     std::vector<Box> boxes;
   } cases[] = {
-      {"the records of an ellipse's long run", runShape, RecordBoxes(*run, run->StepCount)},
+      {"the records of an ellipse's long run", runShape,
+       RecordBoxes(StartBox(*run), run->ChosenEdge, run->Step, run->StepCount)},
       {"random star, every side", star, ShrinkingBoxes(star, 11, 6000)},
       {"random star clockwise, every side", Reversed(star), ShrinkingBoxes(star, 12, 3000)},
       {"L, every side", lShape, ShrinkingBoxes(lShape, 13, 3000)},
@@ -321,6 +341,19 @@ Shape Heptagram(int skip) {
   return corners;
 }
 
+bool SameDoubles(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+void ExpectSamePolygon(const ContourPolygon& a, const ContourPolygon& b) {
+  EXPECT_TRUE(SameDoubles(a.X, b.X));
+  EXPECT_TRUE(SameDoubles(a.Y, b.Y));
+  EXPECT_TRUE(SameDoubles(a.FullTerm, b.FullTerm));
+  EXPECT_TRUE(SameDoubles(
+      {a.Bounds.XMin, a.Bounds.XMax, a.Bounds.YMin, a.Bounds.YMax, a.Area, a.Orientation},
+      {b.Bounds.XMin, b.Bounds.XMax, b.Bounds.YMin, b.Bounds.YMax, b.Area, b.Orientation}));
+}
+
 TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
   Shape crossedSpiral = Spiral(60);
   std::swap(crossedSpiral[1000], crossedSpiral[1001]);
@@ -366,6 +399,8 @@ TEST(ContourPolygon, OnlySimplePolygonsHaveExactFigures) {
   for (const auto& c : cases) {
     const auto polygon = MakeContourPolygon(c.shape);
     EXPECT_EQ(polygon.has_value(), c.simple) << c.name;
+    // The polygon made from the points is the one of their distinct corners, bit for bit.
+    if (polygon) ExpectSamePolygon(*polygon, *PolygonOfSimpleCorners(DistinctCorners(c.shape)));
     const ExactErrors exact = ExactErrorsOf(polygon, {0, 1, 0, 1});
     EXPECT_EQ(exact.Type1.has_value(), c.simple) << c.name;
     EXPECT_EQ(exact.Type2.has_value(), c.simple) << c.name;
@@ -454,7 +489,7 @@ TEST(RecordBoxes, ReplayTheDiamondRun) {
   const std::vector<Box> expected{{0, 2, 0, 2},         {0, 1.75, 0, 2},
                                   {0, 1.75, 0.25, 2},   {0.25, 1.75, 0.25, 2},
                                   {0.25, 1.5, 0.25, 2}, {0.25, 1.5, 0.25, 1.75}};
-  EXPECT_EQ(RecordBoxes(*s, s->StepCount), expected);
+  EXPECT_EQ(RecordBoxes(StartBox(*s), s->ChosenEdge, s->Step, s->StepCount), expected);
 }
 
 TEST(RecordBoxes, LastIsTheFinalRectangleBitForBit) {
@@ -464,7 +499,7 @@ TEST(RecordBoxes, LastIsTheFinalRectangleBitForBit) {
   form.Edit[ThresholdEdit] = "0.02";
   auto s = testing::FreshState();
   Calculate(*s, form);
-  const std::vector<Box> boxes = RecordBoxes(*s, s->StepCount);
+  const std::vector<Box> boxes = RecordBoxes(StartBox(*s), s->ChosenEdge, s->Step, s->StepCount);
   ASSERT_EQ(boxes.size(), 3329u);
   const Box last = boxes.back();
   const Box final = CurrentBox(*s);

@@ -17,6 +17,7 @@
 #include "geometry/orientation.h"
 #include "judgedshapes.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {
@@ -368,8 +369,10 @@ TEST(BestRectangle, TheGreedyRectangleIsNeverBetter) {
         // The table bound by the greedy's own records, however small the lattice.
         OptimumOptions bounded = Threads(2);
         bounded.WholeTableBytes = 0;
-        const OptimumReport report = FindOptima(polygon, start, state->Step, {state->MinError2},
-                                                RecordBoxes(*state, state->StepCount), bounded);
+        const OptimumReport report = FindOptima(
+            polygon, start, state->Step, {state->MinError2},
+            RecordBoxes(StartBox(*state), state->ChosenEdge, state->Step, state->StepCount),
+            bounded);
         const std::string where = std::string(e.A) + " " + e.B + " " + e.N + ", step " + step +
                                   ", threshold " + threshold;
         if (!greedy.Type2 || *greedy.Type2 > state->MinError2 - 1e-9) continue;
@@ -392,8 +395,9 @@ TEST(BestRectangle, TheSameWhateverTheThreadsAndTheHints) {
   const Box start{state->DataXMin, state->DataXMax, state->DataYMin, state->DataYMax};
   const std::vector<double> thresholds{0.01, 0.03, 0.2};
   const OptimumReport alone = FindOptima(polygon, start, state->Step, thresholds, {}, Threads(1));
-  const OptimumReport hinted = FindOptima(polygon, start, state->Step, thresholds,
-                                          RecordBoxes(*state, state->StepCount), Threads(7));
+  const OptimumReport hinted = FindOptima(
+      polygon, start, state->Step, thresholds,
+      RecordBoxes(StartBox(*state), state->ChosenEdge, state->Step, state->StepCount), Threads(7));
   for (std::size_t t = 0; t < thresholds.size(); ++t) {
     ASSERT_TRUE(alone.Best[t]);
     ASSERT_TRUE(hinted.Best[t]);
@@ -421,7 +425,8 @@ TEST(BestRectangle, TheTableBoundByTheHintsKeepsTheBest) {
     const auto state = RunOf(form);
     const auto polygon = ContourPolygonOf(*state);
     const Box start{state->DataXMin, state->DataXMax, state->DataYMin, state->DataYMax};
-    const std::vector<Box> hints = RecordBoxes(*state, state->StepCount);
+    const std::vector<Box> hints =
+        RecordBoxes(StartBox(*state), state->ChosenEdge, state->Step, state->StepCount);
     const std::vector<double> thresholds{state->MinError2, 0.3};
     OptimumOptions bounded = Threads(4);
     bounded.WholeTableBytes = 0;

@@ -19,6 +19,7 @@
 #include "contour/contourfile.h"
 #include "contour/contourformat.h"
 #include "contour/contourformats.h"
+#include "contour/ellipse.h"
 #include "core/realformat.h"
 #include "io/fileerror.h"
 #include "rectfit/rectfit.h"
@@ -26,6 +27,7 @@
 #include "report/records.h"
 #include "tempfolder.h"
 #include "testing.h"
+#include "windowstate.h"
 
 namespace rectfit {
 namespace {
@@ -101,10 +103,11 @@ void ExpectSameRun(const Run& run, const WindowRun& window) {
   // What --save writes.
   EXPECT_EQ(ContourFileText(run.ContourPoints()), ContourText(s));
   // The records table of the window's state, and the type I series that ends in the result.
-  EXPECT_EQ(RecordsCsv(run), RecordsCsv(s, ContourPolygonOf(s), window.ShiftX, window.ShiftY));
+  EXPECT_EQ(RecordsCsv(run), RecordsCsv(s, s, ContourPolygonOf(s), window.ShiftX, window.ShiftY));
   ASSERT_EQ(run.RecordType1.size(), static_cast<std::size_t>(s.StepCount));
   EXPECT_TRUE(SameBits(run.RecordType1.back(), window.Shown.Type1));
-  const std::vector<RunWarning> warnings = CheckRun(s, window.Shown, window.ShiftX, window.ShiftY);
+  const std::vector<RunWarning> warnings =
+      CheckRun(s, s.MinError2, s.SourceKind, window.Shown, window.ShiftX, window.ShiftY);
   ASSERT_EQ(run.Warnings.size(), warnings.size());
   for (std::size_t i = 0; i < warnings.size(); ++i)
     EXPECT_EQ(run.Warnings[i].Message(), warnings[i].Message());
@@ -127,8 +130,42 @@ TEST(Approximate, EllipseGivesCalculatesFiguresBitForBit) {
     SCOPED_TRACE(c.Name);
     const Contour contour = Contour::Ellipse(c.A, c.B, c.N);
     EXPECT_EQ(contour.Kind(), ContourKind::Ellipse);
-    const rectfit::Run run = Approximate(contour, {c.Step, c.Threshold});
-    ExpectSameRun(run, CalculateEllipse(c.AText, c.BText, c.NText, c.StepText, c.ThresholdText));
+    const WindowRun window =
+        CalculateEllipse(c.AText, c.BText, c.NText, c.StepText, c.ThresholdText);
+    ExpectSameRun(Approximate(contour, {c.Step, c.Threshold}), window);
+    // A contour given up to the run: the run keeps its points as its own contour.
+    ExpectSameRun(Approximate(Contour::Ellipse(c.A, c.B, c.N), {c.Step, c.Threshold}), window);
+  }
+  // The sampling's faults, and the points it leaves, are the window's.
+  const struct {
+    const char* Name;
+    double A, B, N;
+    const char *AText, *BText, *NText;
+  } sampled[] = {
+      {"a of 0", 0, 3, 7, "0", "3", "7"},
+      {"n of 0", 3, 3, 0, "3", "3", "0"},
+      {"overflow", 1e308, 1e308, 10, "1e308", "1e308", "10"},
+      {"negative a: no points", -1, 3, 7, "-1", "3", "7"},
+      {"the ends doubled", 5, 3, 10, "5", "3", "10"},
+  };
+  for (const auto& c : sampled) {
+    SCOPED_TRACE(c.Name);
+    std::string points = "fault";
+    const std::string fault =
+        FaultText([&] { points = ContourFileText(Contour::Ellipse(c.A, c.B, c.N).Points()); });
+    std::string windowPoints = "fault";
+    FieldForm form = FormFor("0.25", "0.1");
+    form.Edit[SemiAxisAEdit] = c.AText;
+    form.Edit[SemiAxisBEdit] = c.BText;
+    form.Edit[PointsEdit] = c.NText;
+    const std::unique_ptr<State> state = FreshState();
+    int k = 0;
+    const std::string windowFault = FaultText([&] {
+      GenerateEllipse(*state, form, k);
+      windowPoints = ContourText(*state);
+    });
+    EXPECT_EQ(fault, windowFault);
+    EXPECT_EQ(points, windowPoints);
   }
   // The defaults of RunParams are the main window's.
   const rectfit::Run byDefault = Approximate(Contour::Ellipse(5, 3, 10000));
@@ -203,14 +240,14 @@ TEST(Approximate, OptimumAndFrontierAreTheWindowsOnes) {
   const WindowRun window = CalculateEllipse("5", "3", "200", "0.25", "0.1");
   const State& s = *window.Computed;
   const Optimum optimum = FindOptimum(run);
-  const LatticeStudy study(s, ContourPolygonOf(s), s.Step);
+  const LatticeStudy study(s, s, ContourPolygonOf(s), s.Step);
   ASSERT_TRUE(optimum.Best && study.Best());
   EXPECT_EQ(optimum.Best->Moves, study.Best()->Moves);
   ExpectSameBox(optimum.Best->Rectangle, study.Best()->Rectangle);
   EXPECT_TRUE(SameBits(optimum.Best->Type1, study.Best()->Type1));
 
   const Frontier frontier = FindFrontier(run);
-  const LatticeStudy windows(s, ContourPolygonOf(s), s.Step, DefaultBounds());
+  const LatticeStudy windows(s, s, ContourPolygonOf(s), s.Step, DefaultBounds());
   EXPECT_EQ(frontier.Csv(), windows.FrontierCsv());
   EXPECT_EQ(frontier.GreedyFault, windows.GreedyFault());
 }
@@ -346,7 +383,7 @@ TEST(FindFrontier, ContinuesFromTheRunsLastScores) {
     const WindowRun window = CalculateFile(file, "0.25", threshold);
     const State& s = *window.Computed;
     const rectfit::Run run = Approximate(needle, {0.25, std::stod(threshold)});
-    const LatticeStudy study(s, ContourPolygonOf(s), s.Step, DefaultBounds());
+    const LatticeStudy study(s, s, ContourPolygonOf(s), s.Step, DefaultBounds());
     EXPECT_EQ(FindFrontier(run).Csv(), study.FrontierCsv());
   }
 }
