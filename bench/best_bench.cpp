@@ -7,18 +7,24 @@
 #include <vector>
 
 #include "geometry/best.h"
+#include "geometry/bestangle.h"
 #include "geometry/optimum.h"
 
 namespace rectfit {
 namespace {
 
-/// The contour of bench/data/`name`.txt (x y pairs).
-ContourPolygon ContourOfFile(const std::string& name) {
+/// The points of bench/data/`name`.txt (x y pairs).
+std::vector<Point> PointsOfFile(const std::string& name) {
   std::ifstream file(RECTFIT_BENCH_DATA "/" + name + ".txt");
   std::vector<Point> points;
   for (Point v; file >> v.X >> v.Y;)
     points.push_back(v);
-  return *MakeContourPolygon(points);
+  return points;
+}
+
+/// The contour of bench/data/`name`.txt.
+ContourPolygon ContourOfFile(const std::string& name) {
+  return *MakeContourPolygon(PointsOfFile(name));
 }
 
 /// The outline of scikit-image's horse picture (2645 points), traced by
@@ -94,6 +100,33 @@ BENCHMARK_CAPTURE(BM_CountryBestAtAll, france, "france")
     ->Arg(1)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond);
+
+/// The best rectangle at all over every angle of bench/data/`name`.txt within 0.1, at the
+/// tolerance in thousandths as the first argument, on the threads of the second (0: every
+/// processor); reports the intervals of angles and the sets of rectangles looked at.
+void BM_BestOverAngles(benchmark::State& bench, const std::string& name) {
+  const std::vector<Point> corners = DistinctCorners(PointsOfFile(name));
+  BestOptions options;
+  options.Tolerance = static_cast<double>(bench.range(0)) / 1000;
+  options.Limits.Threads = static_cast<int>(bench.range(1));
+  std::optional<BestTurnedFit> fit;
+  for (auto _ : bench)
+    fit = FindBestTurnedFit(corners, 0.1, options);
+  if (fit) {
+    bench.counters["intervals"] = static_cast<double>(fit->Intervals);
+    bench.counters["cells"] = static_cast<double>(fit->Fit.Cells);
+    bench.counters["degrees"] = fit->Degrees;
+    bench.counters["type1"] = fit->Fit.Type1;
+  }
+}
+BENCHMARK_CAPTURE(BM_BestOverAngles, horse, "horse")
+    ->ArgsProduct({{10}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_BestOverAngles, italy, "italy")
+    ->ArgsProduct({{10, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace rectfit

@@ -219,6 +219,11 @@ class ContourRun {
   const std::optional<OrientationOutput>& Orientation() const { return orientation_; }
   /// The contour's points in the input's coordinates, before a run at an angle turned them.
   const std::vector<Point>& InputContour() const { return inputPoints_; }
+  /// The contour's points in the input's coordinates, whether or not the run turned them.
+  std::vector<Point> GivenPoints() const {
+    if (inputs_.Angle != 0) return inputPoints_;
+    return InputPoints(input_ ? &*input_ : nullptr, inputs_.Ellipse, locale_);
+  }
   bool Warned() const { return !run_.Warnings.empty(); }
   /// The run the windows replay; only for a run made with `replayed`.
   ReplayedRun& Replayed() { return *replay_; }
@@ -396,7 +401,11 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   const rectfit::Run& result = run.Result();
   const OptimumOutput optimum = [&] {
     try {
-      return OptimumOutput(options.optimum, result, locale);
+      // The best rectangle over every angle takes the points as they were given.
+      const std::vector<Point> given =
+          options.frame.Best() ? run.GivenPoints() : std::vector<Point>();
+      return OptimumOutput(options.optimum, result, locale,
+                           options.frame.Best() ? &given : nullptr);
     } catch (const std::exception& error) {
       throw failed(error);
     }
@@ -597,8 +606,8 @@ int RunEachFeature(const CLI::App& app, const CliOptions& options,
   request.Optimum = options.optimum.Optimum;
   request.OptimumStep = options.optimum.Step;
   request.BestAngle = options.frame.Best();
-  if (request.BestAngle && !request.Optimum)
-    throw UsageError("--orientation best goes with --optimum");
+  if (request.BestAngle && !request.Optimum && !options.optimum.Best)
+    throw UsageError("--orientation best goes with --optimum or --best");
   request.Threads = options.optimum.Threads;
   request.Best = options.optimum.Best;
   request.Tolerance = options.optimum.Tolerance;
@@ -629,6 +638,8 @@ int Execute(const CLI::App& app, const CliOptions& options, std::ostream& out, s
   if (app.count("--files-from") > 0) inputs.push_back(options.filesFrom);
   CheckInputsKept(targets, inputs);
   if (app.count("--files-from") > 0 && files.empty()) return 0;
+  if (options.frame.Best() && !options.optimum.Optimum && !options.optimum.Best)
+    throw UsageError("--orientation best goes with --optimum or --best");
   if (options.eachFeature) {
     CheckNumberOptions(app, options, locale);
     return RunEachFeature(app, options, files, locale, out, err);

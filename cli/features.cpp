@@ -132,6 +132,22 @@ std::string BestAtAllJson(const Best& best) {
          ", \"tolerance\": " + JsonNumber(fit.Tolerance) + "}";
 }
 
+/// The best rectangle at all over every angle as rectfit-cli's best member has it: the frame's
+/// rectangle in both members, as a turned optimum's, with its angle and corners.
+std::string TurnedAtAllJson(const TurnedBest& best) {
+  if (!best.Fit) return ", \"best\": null";
+  const BestFit& fit = best.Fit->Fit;
+  const double degrees = best.Fit->Degrees;
+  return ", \"best\": {\"rectangle\": " + BoxJson(fit.Rectangle) +
+         ", \"input_rectangle\": " + BoxJson(fit.Rectangle) +
+         ", \"angle\": " + JsonNumber(degrees) +
+         ", \"corners\": " + CornersJson(fit.Rectangle, degrees) +
+         ", \"exact_type1\": " + JsonNumber(fit.Type1) +
+         ", \"exact_type2\": " + JsonNumber(fit.Type2) +
+         ", \"lower_bound\": " + JsonNumber(fit.LowerBound) +
+         ", \"tolerance\": " + JsonNumber(fit.Tolerance) + "}";
+}
+
 std::string NumberOrNull(const std::optional<double>& value) {
   return value && std::isfinite(*value) ? JsonNumber(*value) : "null";
 }
@@ -201,13 +217,19 @@ class FeatureRunner {
       for (const RunWarning& warning : run->Warnings)
         codes.emplace_back(warning.Code());
     const std::optional<FeatureBest>& best = optimum.Best;
-    const std::optional<BestFit> fit = atAll.Found ? atAll.Found->Fit : std::nullopt;
+    std::optional<BestFit> fit = atAll.Found ? atAll.Found->Fit : std::nullopt;
+    std::optional<Box> fitBox = fit ? std::optional(atAll.Found->InputRectangle) : std::nullopt;
+    double fitDegrees = 0;
+    if (atAll.Turned && atAll.Turned->Fit) {
+      fit = atAll.Turned->Fit->Fit;
+      fitBox = fit->Rectangle;
+      fitDegrees = atAll.Turned->Fit->Degrees;
+    }
     result.Feature =
-        request_.Best
-            ? FeatureJson(feature, fit ? std::optional(atAll.Found->InputRectangle) : std::nullopt,
-                          0, fit ? std::optional(fit->Type1) : std::nullopt,
-                          fit ? std::optional(fit->Type2) : std::nullopt, run, codes,
-                          fit ? std::optional(fit->LowerBound) : std::nullopt)
+        request_.Best ? FeatureJson(feature, fitBox, fitDegrees,
+                                    fit ? std::optional(fit->Type1) : std::nullopt,
+                                    fit ? std::optional(fit->Type2) : std::nullopt, run, codes,
+                                    fit ? std::optional(fit->LowerBound) : std::nullopt)
         : request_.Optimum
             ? FeatureJson(feature, best ? std::optional(best->Rectangle) : std::nullopt,
                           best ? best->Degrees : 0,
@@ -237,17 +259,23 @@ class FeatureRunner {
   /// being searched.
   struct AtAllPart {
     std::optional<Best> Found;
+    std::optional<TurnedBest> Turned;  // with --orientation best
     std::string Member, Failure;
   };
 
   AtAllPart AtAllPartOf(const Shape& shape, double threshold) const {
     AtAllPart part;
     try {
-      BestOptions options;
+      BestOptions options = request_.BestAngle ? TurnedBestOptions() : BestOptions();
       if (!request_.Tolerance.empty()) options.Tolerance = TypedNumber(request_.Tolerance, locale_);
       options.Limits.Threads = request_.Threads;
-      part.Found = FindBest(shape, threshold, options);
-      part.Member = BestAtAllJson(*part.Found);
+      if (request_.BestAngle) {
+        part.Turned = FindBestTurned(shape, threshold, options);
+        part.Member = TurnedAtAllJson(*part.Turned);
+      } else {
+        part.Found = FindBest(shape, threshold, options);
+        part.Member = BestAtAllJson(*part.Found);
+      }
     } catch (const std::exception& error) {
       part.Member = ", \"best_error\": " + JsonString(ErrorText(error));
       part.Failure = ErrorLineText(error, ShownInputName(request_.File));

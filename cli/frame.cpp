@@ -40,10 +40,10 @@ void AddFrameOptions(CLI::App& app, FrameRequest& request, const std::string& ru
       app.add_option("--orientation", request.Orientation,
                      "best: with --optimum, search the angle whose best lattice rectangle has "
                      "the least exact type I error (180 angles in [0, 90) refined to 0.01 "
-                     "degrees), then run at that angle")
+                     "degrees), then run at that angle; with --best, the best rectangle at all "
+                     "over every angle, proven")
           ->type_name("best")
           ->check(CLI::IsMember({"best"}))
-          ->needs("--optimum")
           ->excludes("--angle")
           ->group(optimumGroup);
   app.add_option("--orientation-table", request.Table,

@@ -1,6 +1,7 @@
 #include "cli/optimumoutput.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <charconv>
 #include <stdexcept>
 
@@ -173,14 +174,18 @@ std::string WithMember(std::string json, const std::string& member) {
 }
 
 OptimumOutput::OptimumOutput(const OptimumRequest& request, const Run& run,
-                             const NumberLocale& locale)
+                             const NumberLocale& locale, const std::vector<Point>* turnedInput)
     : request_(request), locale_(locale) {
   if (request.Best) {
-    BestOptions options;
+    BestOptions options = turnedInput ? TurnedBestOptions() : BestOptions();
     if (!request.Tolerance.empty()) options.Tolerance = TypedNumber(request.Tolerance, locale);
     options.Limits.Threads =
         request.Threads > 0 ? request.Threads : static_cast<int>(UsableProcessors());
-    best_ = FindBest(run, options);
+    if (turnedInput) {
+      turned_ = FindBestTurned(Contour::FromPoints(*turnedInput), run.Threshold, options);
+    } else {
+      best_ = FindBest(run, options);
+    }
   }
   if (!request.Asked()) return;
   const double step = request.Step.empty() ? run.Step : TypedNumber(request.Step, locale);
@@ -191,7 +196,61 @@ OptimumOutput::OptimumOutput(const OptimumRequest& request, const Run& run,
                         options);
 }
 
+namespace {
+
+/// The corners as a JSON array of [x, y] pairs.
+std::string PointsJson(const std::array<Point, 4>& corners) {
+  std::string json = "[";
+  for (const Point& v : corners)
+    json += (json.size() > 1 ? ", [" : "[") + JsonNumber(v.X) + ", " + JsonNumber(v.Y) + "]";
+  return json + "]";
+}
+
+}  // namespace
+
+std::string OptimumOutput::TurnedJson() const {
+  std::string json = ", \"best\": ";
+  if (!turned_->Fit) return json + "null";
+  const BestTurnedFit& found = *turned_->Fit;
+  const BestFit& fit = found.Fit;
+  return json + "{\"rectangle\": " + BoxJson(found.Searched) +
+         ", \"input_rectangle\": " + BoxJson(fit.Rectangle) +
+         ", \"angle\": " + JsonNumber(found.Degrees) +
+         ", \"corners\": " + PointsJson(found.Corners) +
+         ", \"exact_type1\": " + JsonNumber(fit.Type1) +
+         ", \"exact_type2\": " + JsonNumber(fit.Type2) +
+         ", \"lower_bound\": " + JsonNumber(fit.LowerBound) +
+         ", \"tolerance\": " + JsonNumber(fit.Tolerance) + "}";
+}
+
+std::string OptimumOutput::TurnedLines() const {
+  const std::string dash = "—";
+  std::string rectangle = dash, angle = dash, corners = dash, type1 = dash, type2 = dash,
+              bound = dash, tolerance = dash;
+  if (turned_->Fit) {
+    const BestTurnedFit& found = *turned_->Fit;
+    const BestFit& fit = found.Fit;
+    rectangle = IntervalText(fit.Rectangle, locale_);
+    angle = Text(found.Degrees, locale_);
+    corners.clear();
+    for (const Point& v : found.Corners)
+      corners += (corners.empty() ? "(" : " (") + JsonNumber(v.X) + ", " + JsonNumber(v.Y) + ")";
+    type1 = Text(fit.Type1, locale_);
+    type2 = Text(fit.Type2, locale_);
+    bound = Text(fit.LowerBound, locale_);
+    tolerance = Text(fit.Tolerance, locale_);
+  }
+  const bool russian = locale_.IsRussian();
+  const BestLabels& labels = russian ? RussianBestLabels : EnglishBestLabels;
+  return std::string(labels.Rectangle) + ": " + rectangle + '\n' +
+         (russian ? "Лучший, угол" : "Best, angle") + ": " + angle + '\n' +
+         (russian ? "Углы лучшего" : "Best corners") + ": " + corners + '\n' + labels.Type1 + ": " +
+         type1 + '\n' + labels.Type2 + ": " + type2 + '\n' + labels.LowerBound + ": " + bound +
+         '\n' + labels.Tolerance + ": " + tolerance + '\n';
+}
+
 std::string OptimumOutput::BestJson(const Shift& shift, double angle) const {
+  if (turned_) return TurnedJson();
   if (!best_) return {};
   std::string json = ", \"best\": ";
   if (!best_->Fit) return json + "null";
@@ -206,6 +265,7 @@ std::string OptimumOutput::BestJson(const Shift& shift, double angle) const {
 }
 
 std::string OptimumOutput::BestLines(const Shift& shift) const {
+  if (turned_) return TurnedLines();
   if (!best_) return {};
   const std::string dash = "—";
   std::string rectangle = dash, type1 = dash, type2 = dash, bound = dash, tolerance = dash;

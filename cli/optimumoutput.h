@@ -52,7 +52,10 @@ std::string OptimumPlainLines(const std::optional<LatticeRectangle>& best, const
 class OptimumOutput {
  public:
   /// The optimum step is read in `locale` as the other options are.
-  OptimumOutput(const OptimumRequest& request, const Run& run, const NumberLocale& locale);
+  /// With `turnedInput` (the points as given), the best rectangle at all is searched over every
+  /// angle.
+  OptimumOutput(const OptimumRequest& request, const Run& run, const NumberLocale& locale,
+                const std::vector<Point>* turnedInput = nullptr);
 
   /// ", \"optimum\": ..." and ", \"best\": ..." for the JSON object (their rectangles also in
   /// the file's own coordinates), each only when --optimum or --best was given.
@@ -78,11 +81,14 @@ class OptimumOutput {
  private:
   std::string BestJson(const Shift& shift, double angle) const;
   std::string BestLines(const Shift& shift) const;
+  std::string TurnedJson() const;
+  std::string TurnedLines() const;
 
   OptimumRequest request_;
   NumberLocale locale_;
   std::optional<Frontier> study_;
   std::optional<Best> best_;
+  std::optional<TurnedBest> turned_;
 };
 
 }  // namespace rectfit

@@ -49,6 +49,11 @@ py::object MakeRectangle(const Box& box);
 /// None where there is none.
 py::object BestObject(const Best& found);
 
+/// The best rectangle over every angle as a tuple: (rectangle of the frame turned about the
+/// origin, the same in the frame the search worked in, exact type I, exact type II, lower bound,
+/// tolerance, angle in degrees), or None.
+py::object TurnedBestObject(const TurnedBest& found);
+
 /// The optimum's options for `threads` (chosen by the work when none), its search interrupted by
 /// Python's signal handlers.
 OptimumOptions InterruptibleOptions(std::optional<int> threads);

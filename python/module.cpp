@@ -295,6 +295,13 @@ py::object BestObject(const Best& found) {
                         fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
 }
 
+py::object TurnedBestObject(const TurnedBest& found) {
+  if (!found.Fit) return py::none();
+  const BestFit& fit = found.Fit->Fit;
+  return py::make_tuple(MakeRectangle(fit.Rectangle), MakeRectangle(found.Fit->Searched), fit.Type1,
+                        fit.Type2, fit.LowerBound, fit.Tolerance, found.Fit->Degrees);
+}
+
 /// The optimum's options for `threads` (chosen by the work when none), its search interrupted by
 /// Python's signal handlers: every few milliseconds the calling thread takes the GIL to let them
 /// run, so that Ctrl-C ends the search with their exception.
@@ -352,6 +359,32 @@ py::object BestRectangleOf(const py::handle& points, RealArgument threshold, Rea
     throw py::error_already_set();
   }
   return BestObject(found);
+}
+
+/// The best rectangle at all of the points over every angle, as TurnedBestObject gives it.
+py::object BestRectangleOverAngles(const py::handle& points, RealArgument threshold,
+                                   RealArgument tolerance, std::optional<int> threads) {
+  FiniteNumber(threshold, "threshold");
+  if (!(static_cast<double>(tolerance) >= 0))
+    throw py::value_error("tolerance must be a number of at least 0, not " +
+                          std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
+  BestOptions options;
+  options.Tolerance = tolerance;
+  options.Limits = InterruptibleOptions(threads);
+  const PointArray input = ToPoints(points);
+  TurnedBest found;
+  try {
+    const py::gil_scoped_release release;
+    CheckFinite(input.View);
+    std::vector<Point> corners;
+    corners.reserve(static_cast<std::size_t>(input.View.Count));
+    for (int i = 0; i < input.View.Count; ++i)
+      corners.push_back({input.View.X(i), input.View.Y(i)});
+    found = FindBestTurned(Contour::FromPoints(corners), threshold, options);
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();
+  }
+  return TurnedBestObject(found);
 }
 
 /// The best orientation of the points: (index of the answer or None, one tuple per angle tried:
@@ -512,6 +545,11 @@ PYBIND11_MODULE(_rectfit, m) {
         py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
         "The best rectangle at all within threshold, proven to within tolerance: (rectangle, "
         "shifted rectangle, exact type I, exact type II, lower bound, tolerance), or None.");
+  m.def("best_rectangle_over_angles", &BestRectangleOverAngles, py::arg("points"),
+        py::arg("threshold"), py::arg("tolerance"), py::arg("threads") = py::none(),
+        "The best rectangle at all within threshold over every angle in [0, 90), proven to "
+        "within tolerance: (rectangle of the turned frame, searched rectangle, exact type I, "
+        "exact type II, lower bound, tolerance, angle), or None.");
   m.def("_convert_points", &ConvertPoints, py::arg("points"),
         "Converts points as fit does and returns their number (for timing the conversion).");
   m.def(

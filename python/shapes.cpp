@@ -162,6 +162,28 @@ py::object ShapeBestRectangle(const py::handle& parts, RealArgument threshold,
   return BestObject(found);
 }
 
+/// The best rectangle at all of a shape with holes or parts over every angle, as
+/// TurnedBestObject gives it.
+py::object ShapeBestRectangleOverAngles(const py::handle& parts, RealArgument threshold,
+                                        RealArgument tolerance, std::optional<int> threads) {
+  FiniteNumber(threshold, "threshold");
+  if (!(static_cast<double>(tolerance) >= 0))
+    throw py::value_error("tolerance must be a number of at least 0, not " +
+                          std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
+  BestOptions options;
+  options.Tolerance = tolerance;
+  options.Limits = InterruptibleOptions(threads);
+  const Shape shape = ShapeOf(parts);
+  TurnedBest found;
+  try {
+    const py::gil_scoped_release release;
+    found = FindBestTurned(shape, threshold, options);
+  } catch (const OptimumInterrupted&) {
+    throw py::error_already_set();
+  }
+  return TurnedBestObject(found);
+}
+
 /// The best orientation of the shape, as BestOrientationOf gives a contour's.
 py::tuple ShapeOrientation(const py::handle& parts, RealArgument step, RealArgument threshold,
                            int angles, std::optional<int> threads) {
@@ -210,6 +232,8 @@ struct LayerAnswer {
   double Step = 0;
   /// The best rectangle at all, when the layer asks for it in place of a lattice's.
   std::optional<Best> AtAll;
+  /// The same over every angle.
+  std::optional<TurnedBest> Turned;
   std::string Fault;
 };
 
@@ -222,6 +246,21 @@ LayerAnswer BestAtAllOfShape(const Shape& shape, double threshold, double tolera
   best.Limits = options;
   try {
     answer.AtAll = FindBest(shape, threshold, best);
+  } catch (const Fault& fault) {
+    answer.Fault = fault.what();
+  }
+  return answer;
+}
+
+/// A shape's best rectangle at all over every angle, or the fault that refused it.
+LayerAnswer BestTurnedOfShape(const Shape& shape, double threshold, double tolerance,
+                              const OptimumOptions& options) {
+  LayerAnswer answer;
+  BestOptions best;
+  best.Tolerance = tolerance;
+  best.Limits = options;
+  try {
+    answer.Turned = FindBestTurned(shape, threshold, best);
   } catch (const Fault& fault) {
     answer.Fault = fault.what();
   }
@@ -306,6 +345,7 @@ void ShareOut(std::size_t count, int threads, Work work) {
 
 py::object AnswerObject(const LayerAnswer& answer) {
   if (!answer.Fault.empty()) return py::str(answer.Fault);
+  if (answer.Turned) return TurnedBestObject(*answer.Turned);
   if (answer.AtAll) {
     if (!answer.AtAll->Fit) return py::none();
     const BestFit& fit = *answer.AtAll->Fit;
@@ -377,8 +417,13 @@ py::list LayerBest(const py::list& shapes, RealArgument threshold, std::optional
     OptimumOptions own = options;
     own.Interrupted = [&stop] { return stop.load(); };
     try {
-      answers[i] = lines ? BestOfShape(*given[i], threshold, *lines, angles, own)
-                         : BestAtAllOfShape(*given[i], threshold, tolerance, own);
+      if (lines) {
+        answers[i] = BestOfShape(*given[i], threshold, *lines, angles, own);
+      } else if (angles > 0) {
+        answers[i] = BestTurnedOfShape(*given[i], threshold, tolerance, own);
+      } else {
+        answers[i] = BestAtAllOfShape(*given[i], threshold, tolerance, own);
+      }
     } catch (const OptimumInterrupted&) {
     } catch (const std::exception& fault) {
       answers[i].Fault = fault.what();
@@ -406,6 +451,10 @@ void DefineShapes(py::module_& m) {
         py::arg("threads") = py::none(),
         "The best rectangle of the lattice of step on the shape's bounding box within threshold, "
         "with no greedy run: (type I, type II, rectangle, moves, lattice), or None.");
+  m.def("shape_best_rectangle_over_angles", &ShapeBestRectangleOverAngles, py::arg("parts"),
+        py::arg("threshold"), py::arg("tolerance"), py::arg("threads") = py::none(),
+        "The best rectangle at all of a shape over every angle, as best_rectangle_over_angles "
+        "gives a contour's.");
   m.def("shape_orientation", &ShapeOrientation, py::arg("parts"), py::arg("step"),
         py::arg("threshold"), py::arg("angles"), py::arg("threads") = py::none(),
         "The best orientation of the whole shape, as best_orientation gives a contour's.");
@@ -422,7 +471,8 @@ void DefineShapes(py::module_& m) {
         "of its own step, the longer side of its bounding box / lines, at the best of angles "
         "angles when angles > 0: per shape (angle, type I, type II, rectangle, shifted "
         "rectangle, moves, lattice), None, or the text of the fault that refused it. With "
-        "lines None, the best rectangle at all of each as best_rectangle gives it.");
+        "lines None, the best rectangle at all of each as best_rectangle gives it (over every "
+        "angle when angles > 0, as best_rectangle_over_angles gives it).");
   m.def("shape_best_rectangle", &ShapeBestRectangle, py::arg("parts"), py::arg("threshold"),
         py::arg("tolerance"), py::arg("angle"), py::arg("threads") = py::none(),
         "The best rectangle at all of a shape (parts as fit_shape takes them) within threshold, "

@@ -581,6 +581,27 @@ Best FindBest(const Shape& shape, double threshold, const BestOptions& options) 
   return BestOf(ShapePolygonOf(moved), threshold, partBoxes, bounds.XMin, bounds.YMin, options);
 }
 
+BestOptions TurnedBestOptions() {
+  BestOptions options;
+  options.Tolerance = TurnedTolerance;
+  return options;
+}
+
+TurnedBest FindBestTurned(const Contour& contour, double threshold, const BestOptions& options) {
+  std::vector<Point> corners = DistinctCorners(contour.Points());
+  if (!IsSimplePolygon(corners)) return {};
+  for (Point& v : corners) {
+    v.X += contour.ShiftX();
+    v.Y += contour.ShiftY();
+  }
+  return {FindBestTurnedFit(corners, threshold, options)};
+}
+
+TurnedBest FindBestTurned(const Shape& shape, double threshold, const BestOptions& options) {
+  RequireValidShape(shape);
+  return {FindBestTurnedFit(ChainOf(shape), threshold, options)};
+}
+
 Frontier FindFrontier(const Run& run, const std::vector<double>& bounds, std::optional<double> step,
                       const OptimumOptions& options) {
   const std::unique_ptr<RunContinuation> engine = RunMaker::Engine(run);

@@ -21,6 +21,7 @@
 #include "core/limits.h"
 #include "engine/results.h"
 #include "geometry/best.h"
+#include "geometry/bestangle.h"
 #include "geometry/box.h"
 #include "geometry/exact.h"
 #include "geometry/optimum.h"
@@ -235,6 +236,26 @@ Best FindBest(const Run& run, const BestOptions& options = {});
 /// frame of the shape's bounding box's low corner (Rectangle) and given in the shape's own
 /// coordinates too (InputRectangle). Raises "Invalid shape: …" for a shape that is not valid.
 Best FindBest(const Shape& shape, double threshold, const BestOptions& options = {});
+
+/// The best rectangle at all over every angle in [0°, 90°): Fit is absent for points that make no
+/// simple polygon and where no rectangle meets the threshold.
+struct TurnedBest {
+  std::optional<BestTurnedFit> Fit;
+};
+
+/// The options of the search over every angle: its own tolerance, TurnedTolerance.
+BestOptions TurnedBestOptions();
+
+/// The rectangle at any angle with the least exact type I error among those within `threshold`,
+/// proven over every angle to within options.Tolerance (see FindBestTurnedFit), the contour's
+/// points taken in their own coordinates (the contour's shift undone). Raises a Fault past the
+/// options' work limit, OptimumInterrupted when `options.Limits.Interrupted` says so.
+TurnedBest FindBestTurned(const Contour& contour, double threshold,
+                          const BestOptions& options = TurnedBestOptions());
+/// The same over the whole area of a shape with holes and parts. Raises "Invalid shape: …" for a
+/// shape that is not valid.
+TurnedBest FindBestTurned(const Shape& shape, double threshold,
+                          const BestOptions& options = TurnedBestOptions());
 
 /// The type II bounds of the frontier when none are given: 0.01 to 0.50 by 0.01.
 std::vector<double> DefaultBounds();

@@ -493,7 +493,7 @@ def optimum(fit, step=None, threads=None, *, angle=0.0):
 
 
 def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None, angle=0.0,
-                   orientation=None, threads=None, tolerance=1e-9):
+                   orientation=None, threads=None, tolerance=None):
     """The best rectangle within `threshold`: at all, or on the lattice of `step`.
 
     With neither `step` nor `lines`: over every real position of its four edges, the rectangle
@@ -520,10 +520,15 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
         Search in the frame turned by this many degrees, as :func:`fit` with ``angle=``.
     orientation : {"best"}, optional
         With `step` or `lines`: the best orientation first, as :func:`best_orientation`.
+        With neither: the best rectangle at all over every angle in [0, 90) degrees, proven
+        over every angle (``rectfit-cli --best --orientation best``); its ``angle`` is the
+        frame's, found to 1e-6 degrees.
     threads : int, optional
         The threads the search runs on; one per processor this process may run on when None.
-    tolerance : float, default 1e-9
-        How far the answer's type I error may lie above the proven lower bound (absolute).
+    tolerance : float, optional
+        How far the answer's type I error may lie above the proven lower bound (absolute):
+        1e-9 by default, 1e-2 (TURNED_TOLERANCE) with ``orientation="best"``, where each
+        tenfold finer tolerance costs some five to ten times the angles.
 
     Returns
     -------
@@ -537,7 +542,7 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
         For a threshold, step or angle that is not finite, a tolerance below 0, fewer than 1
         thread, an orientation other than "best", and points as :func:`fit` refuses them.
     NotImplementedError
-        For ``orientation="best"`` without `step` or `lines`, and `angle` with `lines`.
+        For `angle` with `lines`.
 
     Examples
     --------
@@ -561,10 +566,11 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
         if orientation is not None:
             if orientation != "best":
                 raise ValueError(f"orientation must be \"best\" or None, not {orientation!r}")
-            raise NotImplementedError("best_rectangle: orientation=\"best\" needs step= for now")
+            return _turned_best(_rectfit.shape_best_rectangle_over_angles(
+                parts, threshold, _turned_tolerance(tolerance), _thread_count(threads)))
         angle = _angle_of(angle)
         return BestRectangle._of(
-            _rectfit.shape_best_rectangle(parts, threshold, tolerance, angle,
+            _rectfit.shape_best_rectangle(parts, threshold, _at_all_tolerance(tolerance), angle,
                                           _thread_count(threads)), angle)
     if parts is not None:
         shape = parts[0][0]
@@ -573,7 +579,8 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
         if orientation != "best":
             raise ValueError(f"orientation must be \"best\" or None, not {orientation!r}")
         if step is None:
-            raise NotImplementedError("best_rectangle: orientation=\"best\" needs step= for now")
+            return _turned_best(_rectfit.best_rectangle_over_angles(
+                _points_of(shape, False), threshold, _turned_tolerance(tolerance), threads))
         return best_orientation(shape, step, threshold, threads=threads).optimum
     converted = _points_of(shape, False)
     angle = _angle_of(angle)
@@ -581,7 +588,31 @@ def best_rectangle(shape, threshold=DEFAULT_THRESHOLD, *, step=None, lines=None,
         return Optimum._of(
             _rectfit.optimum_of_points(converted, step, threshold, threads, angle), angle)
     return BestRectangle._of(
-        _rectfit.best_rectangle(converted, threshold, tolerance, angle, threads), angle)
+        _rectfit.best_rectangle(converted, threshold, _at_all_tolerance(tolerance), angle,
+                                threads), angle)
+
+
+#: The tolerance of the best rectangle over every angle unless one is given: finer ones cost
+#: many more angles.
+TURNED_TOLERANCE = 1e-2
+
+
+def _at_all_tolerance(tolerance):
+    """The tolerance asked for, or the search at one angle's own."""
+    return 1e-9 if tolerance is None else tolerance
+
+
+def _turned_tolerance(tolerance):
+    """The tolerance asked for, or the search over every angle's own."""
+    return TURNED_TOLERANCE if tolerance is None else tolerance
+
+
+def _turned_best(found):
+    """The BestRectangle of the compiled module's tuple over every angle, or None."""
+    if found is None:
+        return None
+    *figures, angle = found
+    return BestRectangle(*figures, angle)
 
 
 def best_orientation(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, angles=180, *,

@@ -20,6 +20,7 @@ DEFAULT_B: int
 DEFAULT_N: int
 DEFAULT_STEP: float
 DEFAULT_THRESHOLD: float
+TURNED_TOLERANCE: float
 
 class _GeoInterface(Protocol):
     """A Shapely geometry, or anything with a GeoJSON-like __geo_interface__."""
@@ -257,15 +258,16 @@ class Orientation(NamedTuple):
 
 @overload
 def best_rectangle(shape: _Points, threshold: _Float = 0.1, *, step: None = None,
-                   lines: None = None, angle: _Float = 0.0, orientation: None = None,
+                   lines: None = None, angle: _Float = 0.0,
+                   orientation: Literal["best"] | None = None,
                    threads: SupportsIndex | None = None,
-                   tolerance: _Float = 1e-9) -> BestRectangle | None: ...
+                   tolerance: _Float | None = None) -> BestRectangle | None: ...
 @overload
 def best_rectangle(shape: _Points, threshold: _Float = 0.1, *, step: _Float,
                    lines: None = None, angle: _Float = 0.0,
                    orientation: Literal["best"] | None = None,
                    threads: SupportsIndex | None = None,
-                   tolerance: _Float = 1e-9) -> Optimum | None: ...
+                   tolerance: _Float | None = None) -> Optimum | None: ...
 
 def best_orientation(points: _Points, step: _Float = 0.25, threshold: _Float = 0.1,
                      angles: SupportsIndex = 180, *, close: bool = False,

@@ -56,8 +56,6 @@ def _best_rows(geometries, threshold, lines, orientation, threads):
 
     if orientation not in (None, "best"):
         raise ValueError(f"orientation must be None or 'best', not {orientation!r}")
-    if lines is None and orientation is not None:
-        raise NotImplementedError("fit_layer: orientation=\"best\" needs lines= for now")
     shapes = []
     for geometry in geometries:
         try:
@@ -65,8 +63,13 @@ def _best_rows(geometries, threshold, lines, orientation, threads):
         except (TypeError, ValueError):
             shapes.append(None if geometry.is_empty else "refused")
     given = [shape if isinstance(shape, list) else None for shape in shapes]
+    # Without lines, the best rectangle at all: over every angle, to that search's own tolerance.
+    from . import TURNED_TOLERANCE
+
+    turned = lines is None and orientation == "best"
     answers = _rectfit.layer_best(given, threshold, None if lines is None else float(lines),
-                                  _ANGLES if orientation == "best" else 0, threads)
+                                  _ANGLES if orientation == "best" else 0, threads,
+                                  TURNED_TOLERANCE if turned else 1e-9)
     rows = []
     for shape, answer in zip(shapes, answers):
         row = {"geometry": None, "type1": math.nan, "type2": math.nan, "angle": math.nan,
@@ -78,7 +81,7 @@ def _best_rows(geometries, threshold, lines, orientation, threads):
         elif answer is not None and lines is None:
             best = BestRectangle(*answer)
             row.update(geometry=best.rectangle.to_shapely(), type1=best.exact_type1,
-                       type2=best.exact_type2, angle=0.0, lower_bound=best.lower_bound)
+                       type2=best.exact_type2, angle=best.angle, lower_bound=best.lower_bound)
         elif answer is not None:
             angle, type1, type2, rectangle, shifted, moves, lattice = answer
             best = Optimum(rectangle, shifted, type1, type2, moves, lattice, angle)
@@ -145,7 +148,9 @@ def fit_layer(gdf, threshold=0.1, *, lines=50, orientation=None, greedy=False, t
         (over every real position of its edges, proven to within 1e-9 of the least type I
         error), with its ``lower_bound`` column.
     orientation : {None, "best"}, default None
-        With "best", each feature's rectangle at its best angle (a turned rectangle).
+        With "best", each feature's rectangle at its best angle (a turned rectangle); with
+        ``lines=None``, the best rectangle at all over every angle, proven to within 1e-2
+        (``rectfit.TURNED_TOLERANCE``).
     greedy : bool, default False
         With `lines`: also run the greedy approximation on each feature (its largest part's exterior) and
         give its rectangle as WKT text (``greedy_wkt``, None where the run gives none; read it
@@ -173,8 +178,6 @@ def fit_layer(gdf, threshold=0.1, *, lines=50, orientation=None, greedy=False, t
         When GeoPandas is not installed (Debian: python3-geopandas).
     ValueError
         For `greedy` without `lines`.
-    NotImplementedError
-        For ``orientation="best"`` without `lines`.
 
     Examples
     --------

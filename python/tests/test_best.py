@@ -87,7 +87,7 @@ def test_the_value_is_immutable_and_pickles():
 
 @pytest.mark.parametrize("arguments, error", [
     ({"lines": 60, "angle": 10}, NotImplementedError),
-    ({"orientation": "best"}, NotImplementedError),
+    ({"orientation": "best", "tolerance": -1e-9}, ValueError),
     ({"orientation": "worst", "step": 0.1}, ValueError),
     ({"tolerance": -1e-9}, ValueError),
     ({"tolerance": math.nan}, ValueError),
@@ -126,10 +126,93 @@ except KeyboardInterrupt:
 """
 
 
-def test_ctrl_c_ends_a_long_search():
-    done = subprocess.run([sys.executable, "-c", INTERRUPTED_SEARCH], capture_output=True,
+@pytest.mark.parametrize("search", [
+    "rectfit.best_rectangle(points, 0.1, threads=1)",
+    # Over every angle, on every processor: the angles' searches end as one.
+    "rectfit.best_rectangle(rectfit.ellipse(5, 3, 400), 0.1, orientation='best', "
+    "tolerance=1e-6)",
+])
+def test_ctrl_c_ends_a_long_search(search):
+    script = INTERRUPTED_SEARCH.replace("rectfit.best_rectangle(points, 0.1, threads=1)", search)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True,
                           text=True, timeout=120, check=False)
     assert done.returncode == 0, done.stderr
     word, *latency = done.stdout.split()
     assert word == "interrupted"
     assert float(latency[0]) < 2
+
+
+TURNED_RECTANGLE = """
+import numpy as np
+import rectfit
+turn = np.radians(30)
+corners = np.array([[0, 0], [3, 0], [3, 1], [0, 1]]) @ np.array(
+    [[np.cos(turn), np.sin(turn)], [-np.sin(turn), np.cos(turn)]]) + [2, -5]
+best = rectfit.best_rectangle(corners, 0.1, orientation="best", tolerance=1e-6)
+print(best.angle, best.exact_type1, best.lower_bound, best.tolerance)
+found = np.array(best.rectangle.corners)
+print(max(np.min(np.hypot(*(found - corner).T)) for corner in corners))
+"""
+
+
+def test_over_every_angle_a_turned_rectangle_gives_itself_in_a_fresh_interpreter():
+    done = subprocess.run([sys.executable, "-c", TURNED_RECTANGLE], capture_output=True,
+                          text=True, check=True)
+    angle, type1, bound, tolerance = map(float, done.stdout.split()[:4])
+    assert abs(angle - 30) <= 1e-6
+    assert abs(type1) <= 1e-12 and bound == 0 and tolerance == 1e-6
+    assert float(done.stdout.split()[4]) < 1e-9
+
+
+TURNED_SHAPE = """
+import shapely.affinity, shapely.geometry
+import rectfit
+lake = shapely.geometry.MultiPolygon([
+    shapely.geometry.Polygon([(0, 0), (8, 0), (8, 5), (0, 5)],
+                             [[(1, 1), (1, 3), (3, 3), (3, 1)]]),
+    shapely.geometry.Polygon([(10, 0), (12, 0), (12, 2), (10, 2)])])
+turned = shapely.affinity.rotate(lake, 20, origin=(0, 0))
+own = rectfit.best_rectangle(lake, 0.3)
+best = rectfit.best_rectangle(turned, 0.3, orientation="best")
+box = best.rectangle.to_shapely()
+held = box.intersection(turned).area
+print(own.exact_type1, best.exact_type1, best.lower_bound, best.tolerance, best.angle,
+      1 - held / turned.area, 1 - held / box.area, best.exact_type2)
+"""
+
+
+def test_over_every_angle_a_shapely_shape_is_taken_whole_and_judged_by_geos():
+    pytest.importorskip("shapely")
+    done = subprocess.run([sys.executable, "-c", TURNED_SHAPE], capture_output=True, text=True,
+                          check=True)
+    own, type1, bound, tolerance, angle, judged1, judged2, type2 = map(float,
+                                                                       done.stdout.split())
+    assert tolerance == rectfit.TURNED_TOLERANCE
+    assert type1 <= own + 1e-9 and bound <= own + 1e-9 and type1 - bound <= tolerance
+    assert abs(angle - 20) <= 1e-3
+    assert abs(judged1 - type1) <= 1e-9 and abs(judged2 - type2) <= 1e-9 and type2 <= 0.3
+
+
+TURNED_LAYER = """
+import geopandas, shapely.affinity, shapely.geometry
+import rectfit
+square = shapely.geometry.box(0, 0, 4, 3)
+layer = geopandas.GeoDataFrame({"name": ["turned", "l"]}, geometry=[
+    shapely.affinity.rotate(square, 35, origin=(0, 0)),
+    shapely.geometry.Polygon([(0, 0), (4, 0), (4, 1), (1, 1), (1, 3), (0, 3)])])
+boxes = rectfit.fit_layer(layer, 0.1, lines=None, orientation="best")
+for row in boxes.itertuples():
+    print(row.angle, row.type1, row.lower_bound)
+"""
+
+
+def test_a_layer_over_every_angle_without_lines():
+    pytest.importorskip("geopandas")
+    done = subprocess.run([sys.executable, "-c", TURNED_LAYER], capture_output=True, text=True,
+                          check=True)
+    (turned, square1, square_bound), (l_angle, l1, l_bound) = (
+        map(float, line.split()) for line in done.stdout.splitlines())
+    assert abs(turned - 35) <= 1e-6 and abs(square1) <= 1e-12 and square_bound == 0
+    assert l_bound <= l1 <= l_bound + rectfit.TURNED_TOLERANCE
+    # The bar of the L-shape at 0°, worked by hand: type I (2 - b) / 6, b = 0.4 / 2.6.
+    assert l1 <= (2 - 0.4 / 2.6) / 6 + 1e-9 and l_bound <= (2 - 0.4 / 2.6) / 6

@@ -80,6 +80,63 @@ TEST(BestCli, PlainLinesTheToleranceAndTheFrames) {
   }
 }
 
+TEST(BestCli, OverEveryAngleTheJsonCarriesTheAngleAndTheCorners) {
+  // The rectangle [0, 3] × [0, 1] turned by 30° about the origin: its own best at its angle.
+  const testing::TempFolder folder;
+  const std::string turned =
+      folder.Write("turned.txt",
+                   "0 0\n2.598076211353316 1.4999999999999998\n"
+                   "2.098076211353316 2.3660254037844384\n-0.49999999999999994 0.8660254037844387\n"
+                   "0 0\n");
+  const auto run = RunWith({"--locale", "C", "--json", "--best", "--orientation", "best",
+                            "--threshold", "0.1", "--tolerance", "1e-6", turned});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::size_t at = run.out.find(", \"best\": {");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_NEAR(NumberAfter(run.out, "angle", at), 30, 1e-6);
+  EXPECT_NEAR(NumberAfter(run.out, "exact_type1", at), 0, 1e-12);
+  EXPECT_EQ(NumberAfter(run.out, "lower_bound", at), 0);
+  EXPECT_EQ(NumberAfter(run.out, "tolerance", at), 1e-6);
+  EXPECT_NE(run.out.find("\"corners\": [[", at), std::string::npos) << run.out;
+  // The L-shape's best is its bar at 0°, proven over every angle to the default tolerance.
+  const std::string lshape = folder.Write("l.txt", "0 0\n4 0\n4 1\n1 1\n1 3\n0 3\n0 0\n");
+  const auto plain = RunWith({"--locale", "C", "--best", "--orientation", "best", lshape});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_NE(plain.out.find("Best, angle: 0\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("Best, tolerance: 0.01\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("Best corners: (0, 0) (4, 0) (4, "), std::string::npos) << plain.out;
+  // The search over every angle needs a best rectangle to search for.
+  const auto alone = RunWith({"--locale", "C", "--orientation", "best", lshape});
+  EXPECT_EQ(alone.code, 2);
+  EXPECT_NE(alone.err.find("--orientation best goes with --optimum or --best"), std::string::npos)
+      << alone.err;
+}
+
+TEST(BestCli, EachFeatureOverEveryAngleGivesATurnedSquareItselfAndWritesItsCorners) {
+  // The square [0, 4] × [0, 3] turned by 35° about the origin.
+  const testing::TempFolder folder;
+  const std::string layer = folder.Write(
+      "turned.geojson",
+      R"({"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {}, )"
+      R"("geometry": {"type": "Polygon", "coordinates": [[[0, 0], )"
+      R"([3.276608177155967, 2.294305745404184], [1.555878868102829, 4.751761878271159], )"
+      R"([-1.7207293090531381, 2.4574561328669753], [0, 0]]]}}]})");
+  const std::string written = folder.File("boxes.geojson");
+  const auto run = RunWith({"--locale", "C", "--jsonl", "--each-feature", "--best", "--orientation",
+                            "best", "--threshold", "0.1", "--geojson-out", written, layer});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::size_t at = run.out.find(", \"best\": {");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_NEAR(NumberAfter(run.out, "angle", at), 35, 1e-6);
+  EXPECT_NEAR(NumberAfter(run.out, "exact_type1", at), 0, 1e-12);
+  EXPECT_EQ(NumberAfter(run.out, "tolerance", at), 1e-2);
+  std::ifstream file(written);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // The layer written is the turned square: its corner at (1.556, 4.752) among them.
+  EXPECT_NE(text.find("1.5558788"), std::string::npos) << text;
+  EXPECT_NE(text.find("4.7517618"), std::string::npos) << text;
+}
+
 TEST(BestCli, BadTolerancesAreRefused) {
   const std::vector<std::vector<std::string>> cases{
       {"--tolerance", "0.1"},

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calculate/calculate.h"
@@ -315,6 +316,58 @@ TEST(FindBest, TakesAShapeWholeWithItsHolesAndParts) {
   const Shape crossing{
       {Part{{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{{3, 1}, {6, 1}, {6, 2}, {3, 2}}}}}};
   EXPECT_THROW(FindBest(crossing, 0.1), Fault);
+}
+
+TEST(FindBestTurned, GivesARectangleAtAnyAngleItselfInTheInputsCoordinates) {
+  // Turned by 30° about the origin and moved below the x axis, where a contour's shift applies.
+  const double turn = 30 * std::acos(-1.0) / 180;
+  std::vector<Point> corners;
+  for (const auto& [x, y] : {std::pair{0.0, 0.0}, {3.0, 0.0}, {3.0, 1.0}, {0.0, 1.0}})
+    corners.push_back(
+        {x * std::cos(turn) - y * std::sin(turn) + 2, x * std::sin(turn) + y * std::cos(turn) - 5});
+  for (const double threshold : {0.0, 0.1}) {
+    SCOPED_TRACE(threshold);
+    const TurnedBest best = FindBestTurned(Contour::FromPoints(corners), threshold);
+    ASSERT_TRUE(best.Fit);
+    EXPECT_NEAR(best.Fit->Degrees, 30, 1e-6);
+    EXPECT_NEAR(best.Fit->Fit.Type1, 0, 1e-12);
+    for (const Point& corner : corners) {
+      double nearest = INFINITY;
+      for (const Point& found : best.Fit->Corners)
+        nearest = std::min(nearest, std::hypot(found.X - corner.X, found.Y - corner.Y));
+      EXPECT_LT(nearest, 1e-9);
+    }
+  }
+  const std::vector<Point> bowtie = {{0, 0}, {2, 2}, {2, 0}, {0, 2}};
+  EXPECT_FALSE(FindBestTurned(Contour::FromPoints(bowtie), 0.1).Fit);
+}
+
+TEST(FindBestTurned, TakesAShapeWholeNeverWorseThanItsOwnFrame) {
+  // The square with a hole beside an island, turned by 20°: over every angle the best is found
+  // at the angle that undoes the turn, as good as the unturned shape's best in its own frame.
+  const Shape shape{{Part{{{0, 0}, {8, 0}, {8, 5}, {0, 5}}, {{{1, 1}, {1, 3}, {3, 3}, {3, 1}}}},
+                     Part{{{10, 0}, {12, 0}, {12, 2}, {10, 2}}, {}}}};
+  const double turn = 20 * std::acos(-1.0) / 180;
+  Shape turned = shape;
+  auto turnPoint = [&](Point& p) {
+    p = Point{p.X * std::cos(turn) - p.Y * std::sin(turn),
+              p.X * std::sin(turn) + p.Y * std::cos(turn)};
+  };
+  for (Part& part : turned.Parts) {
+    for (Point& p : part.Exterior)
+      turnPoint(p);
+    for (Ring& hole : part.Holes)
+      for (Point& p : hole)
+        turnPoint(p);
+  }
+  const Best unturned = FindBest(shape, 0.3);
+  ASSERT_TRUE(unturned.Fit);
+  const TurnedBest best = FindBestTurned(turned, 0.3);
+  ASSERT_TRUE(best.Fit);
+  EXPECT_LE(best.Fit->Fit.Type1, unturned.Fit->Type1 + 1e-9);
+  EXPECT_LE(best.Fit->Fit.LowerBound, unturned.Fit->Type1 + 1e-9);
+  EXPECT_LE(best.Fit->Fit.Type1 - best.Fit->Fit.LowerBound, TurnedTolerance);
+  EXPECT_NEAR(best.Fit->Degrees, 20, 1e-3);
 }
 
 TEST(FindFrontier, ContinuesFromTheRunsLastScores) {
