@@ -1,8 +1,6 @@
 #include "checks/runwarnings.h"
 
-#include <charconv>
 #include <cmath>
-#include <system_error>
 #include <utility>
 
 #include "checks/runboxes.h"
@@ -121,13 +119,7 @@ std::string_view WarningCode(WarningKind kind) {
 }
 
 double RoundedFigure(double value, int digits) {
-  if (!std::isfinite(value) || value == 0) return value;
-  char text[64];
-  const auto end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1).ptr;
-  double rounded = value;
-  std::from_chars(text, end, rounded);
-  return rounded;
+  return RoundedReal(value, digits);
 }
 
 std::string RunWarning::Message(std::string_view separator) const {
@@ -150,7 +142,7 @@ std::string RunWarning::Message(std::string_view separator) const {
 }
 
 std::string RunWarning::FigureText(std::size_t index, std::string_view separator) const {
-  return FormatGeneral(RoundedFigure(Figures.at(index), DigitsOf(Kind)), separator);
+  return FormatSignificant(Figures.at(index), DigitsOf(Kind), separator);
 }
 
 std::vector<RunWarning> CheckRun(const RunCheckInputs& in) {
