@@ -465,13 +465,13 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
   } else if (picture != nullptr) {
     Write(
         *picture,
-        session->PicturePng(run.Replayed().Computed(), run.Replayed().Form(), run.Contour(),
+        session->PicturePng(run.Replayed().Left(), run.Replayed().Form(), run.Contour(),
                             inputs.ShiftToAxes, options.moves, optimum.BestOverPicture(), messages),
         out);
   }
   if (graph != nullptr)
     Write(*graph,
-          session->GraphPng(run.Replayed().Computed(), run.Replayed().Form(), run.Contour(),
+          session->GraphPng(run.Replayed().Left(), run.Replayed().Form(), run.Contour(),
                             inputs.ShiftToAxes, messages),
           out);
   FinishOutput(out);

@@ -23,6 +23,10 @@ ReplayedRun::ReplayedRun(const NumberLocale& locale, const RunInputs& inputs)
   }
 }
 
+EngineMemory& ReplayedRun::Left() {
+  return state_.LeftMemory();
+}
+
 namespace {
 
 /// The shape's chain moved as the reader moved its ring.

@@ -31,8 +31,9 @@ class ReplayedRun {
   Run Calculate(const std::vector<Point>* points, const Shape* whole = nullptr,
                 std::size_t part = 0);
 
-  /// The state and the form the windows replay.
-  State& Computed() { return state_.Memory(); }
+  /// The engine's memory that the run left, which the windows' replays continue, and the form
+  /// they replay.
+  EngineMemory& Left();
   const OptionForm& Form() const { return form_; }
 
  private:

@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <cstdio>
+#include <utility>
 
+#include "calculate/heldstate.h"
 #include "core/dialogs.h"
 #include "draw/frontierplot.h"
 #include "draw/orientationplot.h"
@@ -30,6 +32,24 @@ class ReplayDialogs : public Dialogs {
  private:
   bool answer_;
   const MessageSink& messages_;
+};
+
+/// The windows' memory of one replay: the engine's memory that the caller holds, lent to a
+/// windows' memory of the part's own for the replay (the vectors change hands, not their
+/// contents) and given back however the replay ends. What else a replay reads of the windows'
+/// memory, it writes first.
+class ReplayMemory {
+ public:
+  explicit ReplayMemory(EngineMemory& memory) : memory_(memory) { Swap(); }
+  ~ReplayMemory() { Swap(); }
+  ReplayMemory(const ReplayMemory&) = delete;
+  ReplayMemory& operator=(const ReplayMemory&) = delete;
+  State& Memory() { return held_.Memory(); }
+
+ private:
+  void Swap() { std::swap(held_.LeftMemory(), memory_); }
+  EngineMemory& memory_;
+  HeldState held_;
 };
 
 /// Qt's own notices (such as a missing runtime folder) are not the tool's output; only its
@@ -61,23 +81,26 @@ class Session : public DrawingSession {
     return PngBytes(surface.Image());
   }
 
-  std::string PicturePng(State& run, const FormInputs& form, const std::vector<Point>* contour,
-                         bool shiftToAxes, bool moves, const std::optional<Box>& best,
-                         const MessageSink& messages) override {
+  std::string PicturePng(EngineMemory& memory, const FormInputs& form,
+                         const std::vector<Point>* contour, bool shiftToAxes, bool moves,
+                         const std::optional<Box>& best, const MessageSink& messages) override {
     ReplayDialogs dialogs(moves, messages);
     DrawingSurface surface(PictureSize, PictureSize);
     Viewport view;
-    DrawPicture(run, view, form, dialogs, surface, shiftToAxes, contour);
+    ReplayMemory replay(memory);
+    DrawPicture(replay.Memory(), view, form, dialogs, surface, shiftToAxes, contour);
     if (best) DrawBox(view, surface, clGreen, *best);
     return PngBytes(surface.Image());
   }
 
-  std::string GraphPng(State& run, const FormInputs& form, const std::vector<Point>* contour,
-                       bool shiftToAxes, const MessageSink& messages) override {
+  std::string GraphPng(EngineMemory& memory, const FormInputs& form,
+                       const std::vector<Point>* contour, bool shiftToAxes,
+                       const MessageSink& messages) override {
     ReplayDialogs dialogs(false, messages);
     DrawingSurface surface(GraphWidth, GraphHeight);
     GraphState graph;
-    DrawGraph(run, graph, form, dialogs, surface, shiftToAxes, contour);
+    ReplayMemory replay(memory);
+    DrawGraph(replay.Memory(), graph, form, dialogs, surface, shiftToAxes, contour);
     return PngBytes(surface.Image());
   }
 

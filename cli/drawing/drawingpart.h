@@ -11,12 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "calculate/heldstate.h"
+#include "core/box.h"
 #include "core/forminputs.h"
 #include "core/frontierdata.h"
 #include "core/numberlocale.h"
 #include "core/orientationdata.h"
 #include "core/plotlanguage.h"
+#include "core/point.h"
+#include "engine/enginestate.h"
 #include "geometry/exact.h"
 #include "geometry/turnedrectangle.h"
 
@@ -24,9 +26,9 @@ namespace rectfit {
 
 // rectfit-cli's drawing part: the windows' drawings as PNG, in a shared object that rectfit-cli
 // opens only when it is asked for a drawing, so that its other runs load no Qt. What crosses is
-// plain data (the windows' replays take the run's state as Calculate left it, as the windows do,
-// and the points the run took, so that the input is read once) and the part's errors are the
-// system's exceptions.
+// plain data (the windows' replays take the engine's memory as Calculate left it, which they
+// continue as the windows do, and the points the run took, so that the input is read once) and
+// the part's errors are the system's exceptions.
 
 /// Where the replays' message boxes go.
 using MessageSink = std::function<void(const std::string&)>;
@@ -38,15 +40,16 @@ class DrawingSession {
   virtual ~DrawingSession() = default;
   /// The frontier plot, its texts in `language`.
   virtual std::string FrontierPlotPng(const FrontierPlotData& data, PlotLanguage language) = 0;
-  /// The picture window's activation on `run`, the windows' memory that Calculate left on `form`'s
-  /// inputs, as its 850 × 850 bitmap: `moves` answers its question, `best` is drawn over it in
-  /// green. In file mode the replay takes `contour`, the points the run took as they stand in
-  /// the input (null in ellipse mode); `shiftToAxes`: the run took them from the axes.
-  virtual std::string PicturePng(State& run, const FormInputs& form,
+  /// The picture window's activation after the run on `form`'s inputs that left `memory` (which
+  /// the replay continues and leaves as the window would), as its 850 × 850 bitmap: `moves`
+  /// answers its question, `best` is drawn over it in green. In file mode the replay takes
+  /// `contour`, the points the run took as they stand in the input (null in ellipse mode);
+  /// `shiftToAxes`: the run took them from the axes.
+  virtual std::string PicturePng(EngineMemory& memory, const FormInputs& form,
                                  const std::vector<Point>* contour, bool shiftToAxes, bool moves,
                                  const std::optional<Box>& best, const MessageSink& messages) = 0;
-  /// The graph window's activation on `run` as its 851 × 857 bitmap, its contour as above.
-  virtual std::string GraphPng(State& run, const FormInputs& form,
+  /// The graph window's activation on `memory` as its 851 × 857 bitmap, its contour as above.
+  virtual std::string GraphPng(EngineMemory& memory, const FormInputs& form,
                                const std::vector<Point>* contour, bool shiftToAxes,
                                const MessageSink& messages) = 0;
   /// The picture of a run in a turned frame, in the input's coordinates: `contour` as given,
@@ -75,20 +78,16 @@ inline constexpr const char* DrawingPartFileName = "rectfit-cli-drawing.so";
 
 /// The interface's number: raised on any change to the classes above or to what the entry
 /// returns, which the layout below cannot see (the order of the virtual functions).
-inline constexpr std::uint32_t DrawingPartInterface = 5;
+inline constexpr std::uint32_t DrawingPartInterface = 6;
 
 /// The figures of the layout of what crosses between rectfit-cli and its part, by name.
-inline constexpr std::array<std::string_view, 22> DrawingPartLayoutNames = {
-    "sizeof(State)",
-    "offsetof(State, PointX)",
-    "offsetof(State, Step)",
-    "offsetof(State, SourceKind)",
-    "offsetof(State, EdgeScore)",
-    "offsetof(State, StepError2)",
-    "offsetof(State, StepCount)",
-    "offsetof(State, ContourArea)",
-    "offsetof(State, DrawSteps)",
-    "offsetof(State, ContourShiftY)",
+inline constexpr std::array<std::string_view, 18> DrawingPartLayoutNames = {
+    "sizeof(EngineMemory)",
+    "offsetof(EngineMemory, StepError2)",
+    "offsetof(EngineMemory, StepCutArea)",
+    "offsetof(EngineMemory, ChosenEdge)",
+    "offsetof(EngineMemory, ContourAreaCopy)",
+    "sizeof(std::array<double, 5>)",
     "sizeof(Point)",
     "sizeof(std::vector<Point>)",
     "sizeof(Box)",
@@ -103,7 +102,7 @@ inline constexpr std::array<std::string_view, 22> DrawingPartLayoutNames = {
     "sizeof(std::unique_ptr<DrawingSession>)",
 };
 
-/// The layout as this build's compiler laid it out: the shared state, which the replays read
+/// The layout as this build's compiler laid it out: the engine's memory, which the replays read
 /// and write on both sides, and the values handed across. A part built from other headers, by
 /// another compiler or against another C++ library differs in one of them and is refused.
 struct DrawingPartLayout {
@@ -111,13 +110,17 @@ struct DrawingPartLayout {
   bool operator==(const DrawingPartLayout&) const = default;
 };
 
-/// This build's layout, in the order of DrawingPartLayoutNames: the memory's figures as the
-/// windows' group lays it out, then the values' sizes.
+/// This build's layout, in the order of DrawingPartLayoutNames: the memory's figures, then the
+/// values' sizes.
 inline DrawingPartLayout ThisBuildsLayout() {
-  DrawingPartLayout layout{};
-  const auto memory = StateLayoutFigures();
-  std::copy(memory.begin(), memory.end(), layout.Figures.begin());
-  const std::array<std::uint64_t, DrawingPartLayoutNames.size() - StateLayoutFigureCount> values = {
+  // The memory's members are all public, in no base, so the compiler fixes each member's offset.
+  return DrawingPartLayout{{
+      sizeof(EngineMemory),
+      offsetof(EngineMemory, StepError2),
+      offsetof(EngineMemory, StepCutArea),
+      offsetof(EngineMemory, ChosenEdge),
+      offsetof(EngineMemory, ContourAreaCopy),
+      sizeof(std::array<double, 5>),
       sizeof(Point),
       sizeof(std::vector<Point>),
       sizeof(Box),
@@ -130,9 +133,7 @@ inline DrawingPartLayout ThisBuildsLayout() {
       sizeof(std::optional<Box>),
       sizeof(MessageSink),
       sizeof(std::unique_ptr<DrawingSession>),
-  };
-  std::copy(values.begin(), values.end(), layout.Figures.begin() + StateLayoutFigureCount);
-  return layout;
+  }};
 }
 
 /// What the part's one exported function returns: the interface's number first, so that a part

@@ -1,5 +1,7 @@
 #include "calculate/calculate.h"
 
+#include <span>
+
 #include "calculate/fieldconversion.h"
 #include "calculate/state.h"
 #include "checks/runhints.h"
@@ -16,16 +18,31 @@ namespace rectfit {
 
 namespace {
 
+/// The inputs of a run on the contour and the current rectangle of `state`, its step and
+/// threshold, for a contour from `kind`.
+EngineInputs InputsOf(State& state, ContourKind kind) {
+  const auto count = static_cast<std::size_t>(state.PointCount);
+  EngineInputs in;
+  in.X = std::span<const double>(state.PointX).subspan(1, count);
+  in.Y = std::span<const double>(state.PointY).subspan(1, count);
+  in.Holder = &state;
+  in.Start = Box{state.BoxXMin, state.BoxXMax, state.BoxYMin, state.BoxYMax};
+  in.Step = state.Step;
+  in.Threshold = state.MinError2;
+  in.SourceKind = kind;
+  return in;
+}
+
 /// The run of the approximation; its faults carry what a person needs to act where the cause is
 /// certain.
 Results RunApproximation(State& state) {
-  RunContext run = CalculateRun(state);
   try {
-    StartRun(state, run);
-    IterateMoves(state, run);
-    return ShowResults(state, run);
+    return *RunOnWindowsMemory(state, state.SourceKind, state.StepCount, state.LoopIndex).Shown;
   } catch (const Fault& fault) {
-    RaiseFault(RunFaultMessage(fault.what(), state, state.SourceKind));
+    // The hint's own run starts from the contour's extremes.
+    EngineInputs in = InputsOf(state, state.SourceKind);
+    in.Start = Box{state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
+    RaiseFault(RunFaultMessage(fault.what(), in, state));
   }
 }
 
@@ -49,7 +66,33 @@ void PlaceHeldContour(State& state, const Ring& held, int& counter,
   if (!options.AsRead) PlaceFileContour(state, options);
 }
 
+/// What a run leaves in the windows' memory beside its records: its rectangle, its figures and
+/// the counters it set.
+void TakeRunFigures(State& state, const RunRecords& out, int& stepCount, int& loopIndex) {
+  state.BoxXMin = out.Final.XMin;
+  state.BoxXMax = out.Final.XMax;
+  state.BoxYMin = out.Final.YMin;
+  state.BoxYMax = out.Final.YMax;
+  state.ContourArea = out.ContourArea;
+  state.WorkArea = out.WorkArea;
+  state.SegmentTerm = out.SegmentTerm;
+  if (!out.Records.empty()) stepCount = static_cast<int>(out.Records.size());
+  if (out.LoopIndex) loopIndex = *out.LoopIndex;
+}
+
 }  // namespace
+
+RunRecords RunOnWindowsMemory(State& state, ContourKind kind, int& stepCount, int& loopIndex,
+                              RunVariant* variant) {
+  try {
+    RunRecords out = RunEngine(InputsOf(state, kind), state, variant);
+    TakeRunFigures(state, out, stepCount, loopIndex);
+    return out;
+  } catch (const EngineFault& fault) {
+    TakeRunFigures(state, fault.Partial(), stepCount, loopIndex);
+    throw;
+  }
+}
 
 Results Calculate(State& state, CalculateForm& form, const ContourReadOptions& readOptions,
                   const Ring* held) {

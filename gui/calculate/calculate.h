@@ -9,6 +9,7 @@
 #include "core/numberlocale.h"
 #include "core/point.h"
 #include "engine/engine.h"
+#include "engine/runengine.h"
 
 namespace rectfit {
 
@@ -37,6 +38,13 @@ ContourKind ContourSource(const FormInputs& form);
 /// reader places a file's.
 void RebuildContour(State& state, const FormInputs& form, int& counter,
                     const ContourReadOptions& options = {}, const Ring* held = nullptr);
+
+/// Runs the engine on the contour and rectangle of `state`, with its step and threshold, on the
+/// windows' memory, counting in `stepCount` and `loopIndex` (the source `kind`), and leaves in
+/// `state` the rectangle and figures the run ends with: what the run returned. A fault (an
+/// EngineFault) leaves there what the run wrote until then.
+RunRecords RunOnWindowsMemory(State& state, ContourKind kind, int& stepCount, int& loopIndex,
+                              RunVariant* variant = nullptr);
 
 /// Calculate (Button1Click's body): converts the inputs, builds the contour, runs the
 /// approximation and writes the three results. Raises the system's errors where they arise;

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 
 #include "engine/enginestate.h"
@@ -28,17 +25,11 @@ class HeldState {
   const EngineState& Engine() const;
   /// Calculate's counters in it.
   const RunCounters& Counters() const;
+  /// The engine's memory in it, for a replay that continues it elsewhere.
+  EngineMemory& LeftMemory();
 
  private:
   std::unique_ptr<State> state_;
 };
-
-/// How many figures StateLayoutFigures gives.
-inline constexpr std::size_t StateLayoutFigureCount = 10;
-
-/// The memory's size and the offsets of some of its members, in the order of the names that
-/// rectfit-cli's drawing part gives them: a program and a part it loads see the memory the same
-/// only if these agree.
-std::array<std::uint64_t, StateLayoutFigureCount> StateLayoutFigures();
 
 }  // namespace rectfit

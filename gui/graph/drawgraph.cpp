@@ -22,22 +22,22 @@ std::span<const double> Points(const std::vector<double>& series, int count) {
 
 /// Type I error after each move: the contour area that moves 1 to i cut off, as a share of the
 /// contour's area. Each running sum is the same double as the sum of r = 2 .. i + 1 afresh.
-void FillType1Series(State& state, GraphState& graph) {
+void FillType1Series(const std::vector<RunRecord>& records, GraphState& graph) {
   const int n = graph.PlotCount;
-  state.WorkArea = 0;
+  double cutSoFar = 0;
   for (int i = 1; i <= n; ++i) {
-    const int r = i + 1;
-    state.WorkArea = FiniteOrFault(state.WorkArea + state.StepCutArea[r][state.ChosenEdge[r]]);
-    graph.PlotType1[i] = Divide(state.WorkArea, graph.GraphContourArea);
+    const RunRecord& record = records[static_cast<std::size_t>(i)];  // record i + 1
+    cutSoFar = FiniteOrFault(cutSoFar + record.CutArea[record.Edge]);
+    graph.PlotType1[i] = Divide(cutSoFar, graph.GraphContourArea);
     graph.PlotX[i] = static_cast<double>(i) / static_cast<double>(n);
   }
 }
 
 /// Type II error after each move: that of the candidate chosen for it.
-void FillType2Series(const State& state, GraphState& graph) {
+void FillType2Series(const std::vector<RunRecord>& records, GraphState& graph) {
   for (int i = 1; i <= graph.PlotCount; ++i) {
-    const int r = i + 1;
-    graph.PlotType2[i] = state.StepError2[r][state.ChosenEdge[r]];
+    const RunRecord& record = records[static_cast<std::size_t>(i)];  // record i + 1
+    graph.PlotType2[i] = record.Error2[record.Edge];
   }
 }
 
@@ -77,6 +77,7 @@ class GraphVariant final : public RunVariant {
     graph_.GraphContourArea = area;
     return false;
   }
+  [[nodiscard]] bool ShowsResults() const override { return false; }
 
  private:
   GraphState& graph_;
@@ -114,15 +115,16 @@ void DrawGraphAxes(const GraphState& graph, DrawingSurface& surface, Color color
   surface.TextOut(frame.X0 + 20, ye - 10, "0.1");
 }
 
-void PlotRecords(State& state, GraphState& graph, Dialogs& dialogs, DrawingSurface& surface) {
-  const int moves = state.ReplayStepCount - 1;
+void PlotRecords(const std::vector<RunRecord>& records, GraphState& graph, Dialogs& dialogs,
+                 DrawingSurface& surface) {
+  const int moves = static_cast<int>(records.size()) - 1;
   if (moves > MaxMoves) RaiseFault(TooManyMovesText);
   // A run without moves has nothing to plot: the image stays white.
   graph.PlotCount = moves > 0 ? moves : 0;
   if (graph.PlotCount == 0) return;
   const int n = graph.PlotCount;
-  FillType1Series(state, graph);
-  FillType2Series(state, graph);
+  FillType1Series(records, graph);
+  FillType2Series(records, graph);
   FitSeries(graph, surface, dialogs);
   DrawGraphAxes(graph, surface, clBlack);
   DrawPolyline(graph.View, surface, clRed, graph.PlotX, graph.PlotType1, n);
@@ -141,11 +143,9 @@ void DrawGraph(State& state, GraphState& graph, const FormInputs& form, Dialogs&
   read.ShiftToAxes = shiftToAxes;
   RebuildContour(state, form, graph.Counter, read, held);
   GraphVariant variant(graph);
-  RunContext run = ReplayRun(state, graph.Counter);
-  run.Variant = &variant;
-  StartRun(state, run);
-  IterateMoves(state, run);
-  PlotRecords(state, graph, dialogs, surface);
+  const RunRecords out = RunOnWindowsMemory(state, state.ReplaySourceKind, state.ReplayStepCount,
+                                            graph.Counter, &variant);
+  PlotRecords(out.Records, graph, dialogs, surface);
 }
 
 }  // namespace rectfit

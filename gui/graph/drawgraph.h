@@ -8,6 +8,7 @@
 #include "core/point.h"
 #include "draw/surface.h"
 #include "draw/viewport.h"
+#include "engine/runengine.h"
 
 namespace rectfit {
 
@@ -35,10 +36,11 @@ struct GraphState {
 /// x = 0, their arrowheads, and the ticks labelled "1", N and "0.1".
 void DrawGraphAxes(const GraphState& graph, DrawingSurface& surface, Color color);
 
-/// Both error series of the run that the records hold (ReplayStepCount records): fills the plot
+/// Both error series of the run that returned `records` (element 0 is record 1): fills the plot
 /// buffer, fits the graph's viewport to the type I series and draws the axes, the red type I
 /// polyline and the blue type II polyline. A run without moves draws nothing.
-void PlotRecords(State& state, GraphState& graph, Dialogs& dialogs, DrawingSurface& surface);
+void PlotRecords(const std::vector<RunRecord>& records, GraphState& graph, Dialogs& dialogs,
+                 DrawingSurface& surface);
 
 /// The graph window's activation: a fresh `surface`, the contour rebuilt from the main window's
 /// inputs, the approximation replayed without drawing, then the two series plotted. Raises the

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "calculate/calculate.h"
+#include "checks/runboxes.h"
 #include "contour/contourfile.h"
 #include "draw/axes.h"
 #include "draw/viewport.h"
@@ -48,32 +50,42 @@ void DrawContour(const State& state, const Viewport& view, DrawingSurface& surfa
 }
 
 /// The picture's run: record 1's type II error is left as it was when the starting rectangle's
-/// area is 0, instead of dividing by it, and each move is drawn in blue when the user asked for
-/// the moves.
+/// area is 0, instead of dividing by it, and no results are computed.
 class PictureVariant final : public RunVariant {
  public:
-  PictureVariant(const State& state, const Viewport& view, DrawingSurface& surface)
-      : state_(state), view_(view), surface_(surface), drawMoves_(state.DrawSteps == 1) {}
   [[nodiscard]] bool ComputesStartError(double startArea) const override { return startArea != 0; }
-  void EdgeMoved(Edge edge) override {
-    if (drawMoves_) DrawEdge(state_, view_, surface_, clBlue, edge);
-  }
-
- private:
-  const State& state_;
-  const Viewport& view_;
-  DrawingSurface& surface_;
-  bool drawMoves_;
+  [[nodiscard]] bool ShowsResults() const override { return false; }
 };
 
-/// The approximation once more, on the replay's own counters, with the picture's variant.
-void ReplayApproximation(State& state, const Viewport& view, DrawingSurface& surface,
-                         int& counter) {
-  PictureVariant variant(state, view, surface);
-  RunContext run = ReplayRun(state, counter);
-  run.Variant = &variant;
-  StartRun(state, run);
-  IterateMoves(state, run);
+/// Each move that `out` made, in blue: the edge it moved, at the rectangle the move left.
+void DrawMoves(const RunRecords& out, const Box& start, double step, const Viewport& view,
+               DrawingSurface& surface) {
+  std::vector<int> chosenEdge(out.Records.size() + 1, EdgeRight);
+  for (std::size_t r = 1; r <= out.Records.size(); ++r)
+    chosenEdge[r] = out.Records[r - 1].Edge;
+  const std::vector<Box> boxes = RecordBoxes(start, chosenEdge, step, out.MovedRecords);
+  for (int r = 2; r <= out.MovedRecords; ++r) {
+    const auto i = static_cast<std::size_t>(r);
+    DrawEdge(boxes[i - 1], view, surface, clBlue, static_cast<Edge>(chosenEdge[i]));
+  }
+}
+
+/// The approximation once more, on the replay's own counters, with the picture's variant, then
+/// its moves when the user asked for them (also those of a run that a fault ended). Returns the
+/// rectangle it ends with.
+Box ReplayApproximation(State& state, const Viewport& view, DrawingSurface& surface, int& counter) {
+  PictureVariant variant;
+  const Box start = CurrentBox(state);
+  const bool drawMoves = state.DrawSteps == 1;
+  try {
+    const RunRecords out =
+        RunOnWindowsMemory(state, state.ReplaySourceKind, state.ReplayStepCount, counter, &variant);
+    if (drawMoves) DrawMoves(out, start, state.Step, view, surface);
+    return out.Final;
+  } catch (const EngineFault& fault) {
+    if (drawMoves) DrawMoves(fault.Partial(), start, state.Step, view, surface);
+    throw;
+  }
 }
 
 }  // namespace
@@ -82,9 +94,11 @@ void FitContour(Viewport& view, const State& state, Dialogs& dialogs) {
   FitPoints(view, ContourXs(state), ContourYs(state), dialogs);
 }
 
-void DrawEdge(const State& state, const Viewport& view, DrawingSurface& surface, Color color,
+void DrawEdge(const Box& box, const Viewport& view, DrawingSurface& surface, Color color,
               Edge edge) {
-  const State& s = state;
+  const struct {
+    double BoxXMin, BoxXMax, BoxYMin, BoxYMax;
+  } s{box.XMin, box.XMax, box.YMin, box.YMax};
   switch (edge) {
     case EdgeRight:
       DrawWorldSegment(view, surface, color, s.BoxXMax, s.BoxYMax, s.BoxXMax, s.BoxYMin);
@@ -108,9 +122,9 @@ void DrawBox(const Viewport& view, DrawingSurface& surface, Color color, const B
   DrawWorldSegment(view, surface, color, box.XMax, box.YMin, box.XMin, box.YMin);
 }
 
-void DrawRectangle(const State& state, const Viewport& view, DrawingSurface& surface, Color color) {
+void DrawRectangle(const Box& box, const Viewport& view, DrawingSurface& surface, Color color) {
   for (const Edge edge : {EdgeLeft, EdgeRight, EdgeTop, EdgeBottom})
-    DrawEdge(state, view, surface, color, edge);
+    DrawEdge(box, view, surface, color, edge);
 }
 
 void DrawAxes(const State& state, const Viewport& view, DrawingSurface& surface, Color color) {
@@ -150,9 +164,9 @@ void DrawPicture(State& state, Viewport& view, const FormInputs& form, Dialogs& 
   RebuildContour(state, form, counter, ReplayReadOptions(state, shiftToAxes), held);
   FitContour(view, state, dialogs);
   DrawContour(state, view, surface);
-  DrawRectangle(state, view, surface, clBlack);
-  ReplayApproximation(state, view, surface, counter);
-  DrawRectangle(state, view, surface, clRed);
+  DrawRectangle(CurrentBox(state), view, surface, clBlack);
+  const Box final = ReplayApproximation(state, view, surface, counter);
+  DrawRectangle(final, view, surface, clRed);
   DrawAxes(state, view, surface, clBlack);
 }
 

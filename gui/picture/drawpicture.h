@@ -21,12 +21,12 @@ inline constexpr std::string_view StepQuestion = "Выводить промеж�
 /// Fits the viewport to the bounding rectangle of the contour's points 1 to PointCount.
 void FitContour(Viewport& view, const State& state, Dialogs& dialogs);
 
-/// One edge of the current rectangle, between the current values of the two edges that it spans.
-void DrawEdge(const State& state, const Viewport& view, DrawingSurface& surface, Color color,
+/// One edge of the rectangle `box`, between the values of the two edges that it spans.
+void DrawEdge(const Box& box, const Viewport& view, DrawingSurface& surface, Color color,
               Edge edge);
 
-/// The current rectangle: left, right, top and bottom edge, in this order.
-void DrawRectangle(const State& state, const Viewport& view, DrawingSurface& surface, Color color);
+/// The rectangle `box`: left, right, top and bottom edge, in this order.
+void DrawRectangle(const Box& box, const Viewport& view, DrawingSurface& surface, Color color);
 
 /// A rectangle in the contour's coordinates, such as the best one of the lattice, drawn over the
 /// picture through the viewport of its activation: left, right, top and bottom edge.

@@ -1,11 +1,12 @@
 #include "checks/runhints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
+#include <vector>
 
 #include "core/fault.h"
-#include "engine/engine.h"
+#include "engine/runengine.h"
 
 namespace rectfit {
 
@@ -22,26 +23,24 @@ constexpr double SubnormalAreas =
 
 /// Whether the same run succeeds on the contour scaled by a power of two to a size near 1 (with
 /// its step), which changes no digit of the coordinates: then only the size made it fail.
-bool RunsWhenScaledUp(const EngineState& state, ContourKind kind, double width, double height) {
+bool RunsWhenScaledUp(const EngineInputs& given, const EngineMemory& memory, double width,
+                      double height) {
   const int exponent = -std::ilogb(std::fmax(width, height));
   const auto up = [exponent](double value) { return std::ldexp(value, exponent); };
-  const auto scaled = std::make_unique<EngineState>(state);
-  EngineState& s = *scaled;
-  for (int i = 1; i <= s.PointCount; ++i) {
-    s.PointX[i] = up(s.PointX[i]);
-    s.PointY[i] = up(s.PointY[i]);
-  }
-  s.Step = up(s.Step);
-  s.BoxXMin = s.DataXMin = up(s.DataXMin);
-  s.BoxXMax = s.DataXMax = up(s.DataXMax);
-  s.BoxYMin = s.DataYMin = up(s.DataYMin);
-  s.BoxYMax = s.DataYMax = up(s.DataYMax);
+  std::vector<double> xs(given.X.size()), ys(given.Y.size());
+  std::transform(given.X.begin(), given.X.end(), xs.begin(), up);
+  std::transform(given.Y.begin(), given.Y.end(), ys.begin(), up);
+  EngineInputs in = given;
+  in.X = xs;
+  in.Y = ys;
+  in.Start =
+      Box{up(given.Start.XMin), up(given.Start.XMax), up(given.Start.YMin), up(given.Start.YMax)};
+  in.Step = up(given.Step);
+  in.Holder = nullptr;
+  // The same run on what the failed one left, as the engine's memory was then.
+  EngineMemory scaled = memory;
   try {
-    RunCounters counters{kind};
-    RunContext run = CalculateRun(counters);
-    StartRun(s, run);
-    IterateMoves(s, run);
-    ShowResults(s, run);
+    RunEngine(in, scaled);
   } catch (const Fault&) {
     return false;
   }
@@ -50,22 +49,22 @@ bool RunsWhenScaledUp(const EngineState& state, ContourKind kind, double width, 
 
 /// The bounding rectangle stands, its area is down where the doubles lose digits, and the same
 /// contour a power of two larger runs.
-bool TooSmallToMeasure(const EngineState& state, ContourKind kind) {
-  const double width = state.DataXMax - state.DataXMin;
-  const double height = state.DataYMax - state.DataYMin;
+bool TooSmallToMeasure(const EngineInputs& in, const EngineMemory& memory) {
+  const double width = in.Start.XMax - in.Start.XMin;
+  const double height = in.Start.YMax - in.Start.YMin;
   return width > 0 && height > 0 && width * height < SubnormalAreas &&
-         RunsWhenScaledUp(state, kind, width, height);
+         RunsWhenScaledUp(in, memory, width, height);
 }
 
 }  // namespace
 
-std::string RunFaultMessage(std::string_view message, const EngineState& state, ContourKind kind) {
-  if (message == TooManyMovesText && !(state.Step > 0))
-    return WithHint(message, StepNotAboveZeroHint);
+std::string RunFaultMessage(std::string_view message, const EngineInputs& in,
+                            const EngineMemory& memory) {
+  if (message == TooManyMovesText && !(in.Step > 0)) return WithHint(message, StepNotAboveZeroHint);
   if (!IsArithmeticFault(message)) return std::string(message);
-  if (kind == ContourKind::Points && state.PointCount == 0)
+  if (in.SourceKind == ContourKind::Points && in.X.empty())
     return WithHint(message, FileWithoutPointsHint);
-  if (TooSmallToMeasure(state, kind)) return WithHint(message, ContourTooSmallHint);
+  if (TooSmallToMeasure(in, memory)) return WithHint(message, ContourTooSmallHint);
   return std::string(message);
 }
 

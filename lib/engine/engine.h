@@ -55,6 +55,8 @@ class RunVariant {
   virtual bool TakeContourArea(double area);
   /// Called right after ChooseEdge has moved an edge, before the choice is recorded.
   virtual void EdgeMoved(Edge edge);
+  /// Whether the run computes its results at its end (ShowResults writes its loop index).
+  [[nodiscard]] virtual bool ShowsResults() const;
 };
 
 /// Which counters and variant a run of the engine uses, and the run's own scratch. Calculate

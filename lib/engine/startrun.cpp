@@ -56,4 +56,8 @@ bool RunVariant::TakeContourArea(double /*area*/) {
 
 void RunVariant::EdgeMoved(Edge /*edge*/) {}
 
+bool RunVariant::ShowsResults() const {
+  return true;
+}
+
 }  // namespace rectfit

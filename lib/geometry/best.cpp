@@ -15,164 +15,15 @@
 #include <vector>
 
 #include "core/fault.h"
+#include "geometry/bestcells.h"
+#include "geometry/greenterm.h"
 #include "geometry/optimumthreads.h"
 
 namespace rectfit {
 
 namespace {
 
-constexpr double Epsilon = 0x1p-53;
-constexpr double Infinity = std::numeric_limits<double>::infinity();
-
-// ---- What the bounds rest on ----
-//
-// A set of rectangles (a cell) gives each edge an interval. Every rectangle of the cell lies
-// within its outer rectangle (each edge at the outer end of its interval) and holds its inner
-// one. Write A(R) for the contour's area inside R, |R| for R's own area, t for the threshold.
-//
-// First order. No rectangle of the cell holds more of the contour than the outer one, so its
-// type I error is at least the outer one's. Each leaves at least the inner one's area outside
-// the contour, o, and holds at most the outer one's, a; its type II error o'/(o' + a') is at
-// least o/(o + a), so the cell goes when (1 − t)·o > t·a.
-//
-// Second order. Let C be the cell's centre rectangle and u_s how far edge s of a rectangle R of
-// the cell lies outside C's (negative inside). Moving the edges of C one at a time to R's, the
-// left and right edge each add the contour's area in the strip between the old and the new
-// edge across C's height, exactly; the bottom and top edges add their strips across R's width
-// rather than C's, which differ by the corners, at most |u_b|·(|u_l| + |u_r|) and |u_t|·(|u_l|
-// + |u_r|). So A(R) = A(C) + Σ S_s(u_s) + E with |E| ≤ P = (w_l + w_r)(w_b + w_t), w_s the
-// half-width of edge s's interval, and S_s the strip area of edge s alone: a function of one
-// variable. Likewise |R| = |C| + Σ m_s·u_s + E', |E'| ≤ P, m_s the length of C's edge s. The
-// best rectangle of the cell within the threshold is then bounded by a problem in separate
-// variables, max Σ S_s(u_s) subject to Σ (S_s(u_s) − (1 − t)·m_s·u_s) ≥ K, whose Lagrangian
-// bound, for any weight θ in [0, 1), is (Σ_s max_u (S_s(u) − θ·(1 − t)·m_s·u) − θ·K)/(1 − θ),
-// and which has no solution when Σ_s max_u (S_s(u) − (1 − t)·m_s·u) < K. Each one-variable
-// maximum is taken exactly: S_s is the integral of the contour's chord along the moving edge,
-// and the chord is linear between the places where the edge passes a corner of the contour that
-// lies within C's extent, or where an edge of the contour crosses C's other two edges; so S_s is
-// quadratic between those places, and three values of it give it. Near a computed place, within
-// its rounding, only S_s's growth is used. The bound is exact up to P, which falls with the
-// square of the cell's size: the search closes in on the optimum without a number of cells that
-// grows with the inverse of the tolerance.
-//
-// Roundings. Every area is clipped from the polygon as the exact errors are (ContourAreaIn),
-// within AreaError of the exact one: each edge's term is a few roundings of at most its width
-// times the height clipped, its interpolated heights rounded at the contour's distance from the x
-// axis (and the strips across y likewise), and the sum is compensated (the lattice's table
-// entries have the same form, 16 roundings of H·V_X + W·V_Y + A, with heights taken nearer).
-// AreaErrorRoundings doubles that count with distances from the axes in place of the contour's
-// height and width. Each bound below widens its figures by whole multiples of AreaError and by a
-// few roundings of the largest products it forms.
-constexpr double AreaErrorRoundings = 32;
-constexpr double LatticeEntryRoundings = 16;
-static_assert(AreaErrorRoundings >= 2 * LatticeEntryRoundings);
-
-/// The errors of a rectangle's own figures: its box area (two differences and a product), the
-/// difference from the area inside and the division, with room.
-constexpr double FigureRoundings = 8;
-/// A cell's first-order test compares (1 − t)·o with t·a: both areas read within AreaError
-/// (the outer area's error counts against either side), the inner box area and the products.
-constexpr double FirstOrderAreaErrors = 4;
-constexpr double FirstOrderBoxRoundings = 16;
-static_assert(FirstOrderAreaErrors >= 2 && FirstOrderBoxRoundings >= 2 * FigureRoundings);
-/// A quadratic piece of a strip area read from three values, each within AreaError: between
-/// its ends the interpolant is within the Lebesgue constant of three equally spaced nodes,
-/// 5/4, of the exact quadratic.
-constexpr double QuadraticLebesgue = 1.25;
-constexpr double PieceAreaErrors = 2;
-static_assert(PieceAreaErrors >= QuadraticLebesgue && PieceAreaErrors >= 1);
-/// Roundings of a piece's maximum: its coefficients and the value at the stationary point.
-constexpr double PieceRoundings = 16;
-/// A place computed from an edge crossing a line (one difference, a product, a quotient and a
-/// sum) lies within this many roundings of its coordinates' magnitude of the exact one.
-constexpr double PlaceRoundings = 16;
-
-/// More places than this along one edge's interval, and the strip is bounded by its growth
-/// alone on UniformPieces equal pieces.
-constexpr std::size_t MostPlaces = 32;
-constexpr int UniformPieces = 8;
-
-/// The Lagrangian weight is searched on [0, 1 − LeastWeightGap] in this many golden steps.
-constexpr int WeightSteps = 90;
-constexpr double LeastWeightGap = 0x1p-30;
-
-/// A cell whose corners' term is within this many area errors is not halved further: its bound
-/// is then set by the areas' accuracy, which halving does not improve. (Only where the threshold
-/// leaves no room, at 0, does that accuracy stand between the bound and the tolerance.)
-constexpr double ResolutionAreaErrors = 4;
-
-/// Steps of the search that brings a rectangle just beyond the threshold back within it, the
-/// least share of the way it tells apart, and how near the threshold its type II error may stop.
-constexpr int PolishSteps = 16;
-constexpr double LeastPolishStep = 0x1p-40;
-constexpr double CloseEnoughToThreshold = 1e-13;
-
-/// How long a thread without a cell waits for one before it polls again.
-constexpr std::chrono::milliseconds WaitBetweenPolls{10};
-
-/// Cells looked at between two polls of the caller's wish to stop.
-constexpr std::uint64_t CellsPerPoll = 64;
-
-/// Type I figures closer than this tie (their own accuracy): the least type II error decides.
-constexpr double TieFloor = 1e-13;
-
-/// The coarse lattice whose optimum starts the search: this many lines across the contour's
-/// longer side.
-constexpr double StartLatticeLines = 64;
-
-enum Side { Left = 0, Right = 1, Bottom = 2, Top = 3 };
-constexpr int Sides = 4;
-
-/// +1 where a larger coordinate moves the edge outwards.
-constexpr double Outwards(int side) {
-  return side == Right || side == Top ? 1 : -1;
-}
-
-struct Span {
-  double Lo = 0, Hi = 0;
-};
-
-/// A set of rectangles: an interval for each edge.
-struct Cell {
-  std::array<Span, Sides> Edge;
-};
-
-Box OuterOf(const Cell& c) {
-  return {c.Edge[Left].Lo, c.Edge[Right].Hi, c.Edge[Bottom].Lo, c.Edge[Top].Hi};
-}
-Box InnerOf(const Cell& c) {
-  return {c.Edge[Left].Hi, c.Edge[Right].Lo, c.Edge[Bottom].Hi, c.Edge[Top].Lo};
-}
-double Middle(const Span& s) {
-  return s.Lo + (s.Hi - s.Lo) / 2;
-}
-Box CentreOf(const Cell& c) {
-  return {Middle(c.Edge[Left]), Middle(c.Edge[Right]), Middle(c.Edge[Bottom]), Middle(c.Edge[Top])};
-}
-bool HasArea(const Box& b) {
-  return b.XMin < b.XMax && b.YMin < b.YMax;
-}
-double AreaOf(const Box& b) {
-  return (b.XMax - b.XMin) * (b.YMax - b.YMin);
-}
-
-/// Edge `side` of `box`.
-double& EdgeOf(Box& box, int side) {
-  switch (side) {
-    case Left:
-      return box.XMin;
-    case Right:
-      return box.XMax;
-    case Bottom:
-      return box.YMin;
-    default:
-      return box.YMax;
-  }
-}
-double EdgeOf(const Box& box, int side) {
-  Box copy = box;
-  return EdgeOf(copy, side);
-}
+using namespace bestcells;
 
 /// One piece of a strip's area along its edge's interval, positions Lo < Hi: either quadratic
 /// (three values) or known only to grow outwards.
@@ -197,6 +48,8 @@ struct Assessment {
   /// The contour's area in the outer and the inner rectangle, where they were clipped (a half
   /// that keeps one of them takes it from here).
   std::optional<double> OuterArea, InnerArea;
+  /// The cell's frame, for its halves; only while the cell may hold the answer.
+  std::optional<FrameAreas> Frame;
 };
 
 /// What the threads of one search share: the least type I error found within the threshold
@@ -217,10 +70,10 @@ class CellStack {
  public:
   explicit CellStack(OptimumBudget& budget) : budget_(budget) {}
 
-  void Give(const AssessedCell& cell) {
+  void Give(AssessedCell cell) {
     {
       const std::lock_guard lock(mutex_);
-      cells_.push_back(cell);
+      cells_.push_back(std::move(cell));
     }
     ready_.notify_one();
   }
@@ -241,7 +94,7 @@ class CellStack {
       return std::nullopt;
     }
     ++active_;
-    const AssessedCell cell = cells_.back();
+    AssessedCell cell = std::move(cells_.back());
     cells_.pop_back();
     return cell;
   }
@@ -343,22 +196,28 @@ class BestSearch {
         std::swap(low, high);
         std::swap(lowBound, highBound);
       }
-      stack.Give({high, highBound});
-      stack.Give({low, lowBound});
+      stack.Give({high, std::move(highBound)});
+      stack.Give({low, std::move(lowBound)});
     }
   }
 
-  AssessedCell Assessed(const Cell& cell) { return {cell, Assess(cell)}; }
+  AssessedCell Assessed(const Cell& cell) {
+    return {cell, Assess(cell, FrameAreas(polygon_, cell))};
+  }
 
  private:
-  double AreaIn(const Box& box) const { return ContourAreaIn(polygon_, box); }
-
   /// A lower bound on the type I error of a rectangle holding at most `area` (exactly).
   double Type1Below(double area) const {
     return std::max(0.0, 1 - (area + error_) / polygon_.Area - 4 * Epsilon);
   }
 
   double Least() const { return shared_.LeastType1.load(std::memory_order_relaxed); }
+
+  /// A cell whose bound is at least this holds nothing better by more than the tolerance: the
+  /// least found less the tolerance, and a tie more, since the answer may lie a tie above the
+  /// least (ties go to the least type II error) and must stay within the tolerance of every
+  /// bound set aside. (Never above the least itself: at tolerance 0 the bound must reach it.)
+  double Settling() const { return Least() - tolerance_ + std::min(tie_, tolerance_); }
 
   void Lower(double type1) {
     double current = Least();
@@ -380,7 +239,7 @@ class BestSearch {
 
   /// Whether a cell's bound leaves room below the answer so far; records it as set aside if not.
   bool Worth(const Assessment& assessment) {
-    if (assessment.LowerBound < Least() - tolerance_ && !assessment.AtResolution) return true;
+    if (assessment.LowerBound < Settling() && !assessment.AtResolution) return true;
     setAside_ = std::min(setAside_, assessment.LowerBound);
     return false;
   }
@@ -416,47 +275,57 @@ class BestSearch {
   std::pair<Assessment, Assessment> AssessHalves(const Cell& low, const Cell& high, int side,
                                                  const Assessment& whole) {
     const bool lowKeepsOuter = Outwards(side) < 0;
-    return {Assess(low, lowKeepsOuter ? whole.OuterArea : std::nullopt,
+    const FrameAreas& frame = *whole.Frame;
+    return {Assess(low, frame, lowKeepsOuter ? whole.OuterArea : std::nullopt,
                    lowKeepsOuter ? std::nullopt : whole.InnerArea),
-            Assess(high, lowKeepsOuter ? std::nullopt : whole.OuterArea,
+            Assess(high, frame, lowKeepsOuter ? std::nullopt : whole.OuterArea,
                    lowKeepsOuter ? whole.InnerArea : std::nullopt)};
   }
 
-  Assessment Assess(const Cell& cell, std::optional<double> outerKnown = std::nullopt,
+  /// The bounds of `cell`, which lies within the cell of `parent`.
+  Assessment Assess(const Cell& cell, const FrameAreas& parent,
+                    std::optional<double> outerKnown = std::nullopt,
                     std::optional<double> innerKnown = std::nullopt) {
     Count();
     Assessment result;
     const Box outer = OuterOf(cell);
     if (!HasArea(outer)) return result;
-    const double outerArea = outerKnown ? *outerKnown : AreaIn(outer);
+    const FrameAreas& frame = result.Frame.emplace(parent, cell);
+    const double outerArea = outerKnown ? *outerKnown : frame.Inside(outer);
     result.OuterArea = outerArea;
     result.MayHold = true;
     result.LowerBound = Type1Below(outerArea + error_);
     const Box inner = InnerOf(cell);
     if (!HasArea(inner)) return result;
-    const double innerArea = innerKnown ? *innerKnown : AreaIn(inner);
+    const double innerArea = innerKnown ? *innerKnown : frame.Inside(inner);
     result.InnerArea = innerArea;
     const double innerOutside = AreaOf(inner) - innerArea;
     const double t = threshold_;
     if ((1 - t) * innerOutside - t * outerArea >
         FirstOrderAreaErrors * error_ + FirstOrderBoxRoundings * Epsilon * AreaOf(outer)) {
       result.MayHold = false;
+      result.Frame.reset();
       return result;
     }
-    if (result.LowerBound >= Least() - tolerance_) return result;
-    SecondOrder(cell, outer, result);
+    if (result.LowerBound >= Settling()) return result;
+    SecondOrder(cell, outer, frame, result);
+    if (!result.MayHold) result.Frame.reset();
     return result;
   }
 
   /// The edges that reach into the span across x (for the left and right edges) or across y,
   /// or touch it.
-  std::vector<int> EdgesMeeting(int side, const Span& span) const {
+  /// `reaching`: the frame's edges, which hold every such edge of a cell within the contour's
+  /// bounds.
+  std::vector<int> EdgesMeeting(int side, const Span& span,
+                                const std::vector<int>& reaching) const {
     const bool across = side == Left || side == Right;
     const std::vector<double>& along = across ? polygon_.X : polygon_.Y;
     std::vector<int> edges;
-    for (std::size_t e = 0; e + 1 < along.size(); ++e) {
+    for (const int edge : reaching) {
+      const std::size_t e = static_cast<std::size_t>(edge);
       const double lo = std::min(along[e], along[e + 1]), hi = std::max(along[e], along[e + 1]);
-      if (lo <= span.Hi && span.Lo <= hi) edges.push_back(static_cast<int>(e));
+      if (lo <= span.Hi && span.Lo <= hi) edges.push_back(edge);
     }
     return edges;
   }
@@ -516,10 +385,20 @@ class BestSearch {
   }
 
   /// The pieces of edge `side`'s strip area over its interval.
-  std::vector<Piece> Pieces(const Box& centre, int side, const Span& span) const {
+  std::vector<Piece> Pieces(const Box& centre, int side, const Span& span,
+                            const FrameAreas& frame) const {
     std::vector<Piece> pieces;
-    const std::vector<int> edges = EdgesMeeting(side, span);
-    auto area = [&](double position) { return StripArea(centre, side, position, edges); };
+    const std::vector<int> edges = EdgesMeeting(side, span, frame.Reaching());
+    // Neighbouring pieces share their ends: each end's area is clipped once.
+    std::array<std::pair<double, double>, 2> known{{{Infinity, 0}, {Infinity, 0}}};
+    auto area = [&](double position) {
+      for (const auto& [at, value] : known) {
+        if (at == position) return value;
+      }
+      const double value = StripArea(centre, side, position, edges);
+      known = {known[1], {position, value}};
+      return value;
+    };
     auto grows = [&](double lo, double hi) {
       pieces.push_back({lo, hi, area(lo), 0, area(hi), false});
     };
@@ -554,49 +433,69 @@ class BestSearch {
     return pieces;
   }
 
-  /// max over the piece of S(u) − slope·u, u = how far the edge lies outside the centre's.
-  PieceBest BestOfPiece(const Piece& p, double base, double outwards, double slope) const {
-    const double uLo = (p.Lo - base) * outwards, uHi = (p.Hi - base) * outwards;
+  /// A piece with what its maximum against any slope needs, worked out once: u = how far the
+  /// edge lies outside the centre's at its ends, the quadratic's coefficients in the share s of
+  /// the way from Lo to Hi, and the sizes its roundings are counted against.
+  struct PreparedPiece {
+    Piece Of;
+    double ULo = 0, UHi = 0, Du = 0, B = 0, C = 0;
+    double Values = 0, Reaches = 0, AreaErrors = 0;
+  };
+
+  PreparedPiece Prepared(const Piece& p, double base, double outwards) const {
+    PreparedPiece q{p};
+    q.ULo = (p.Lo - base) * outwards;
+    q.UHi = (p.Hi - base) * outwards;
+    q.Du = q.UHi - q.ULo;
+    q.B = -3 * p.AtLo + 4 * p.AtMiddle - p.AtHi;
+    q.C = 2 * p.AtLo - 4 * p.AtMiddle + 2 * p.AtHi;
+    q.Values = std::fabs(p.AtLo) + std::fabs(p.AtMiddle) + std::fabs(p.AtHi);
+    q.Reaches = std::fabs(q.ULo) + std::fabs(q.UHi);
+    q.AreaErrors = (p.Quadratic ? PieceAreaErrors : 1) * error_;
+    return q;
+  }
+
+  /// max over the piece of S(u) − slope·u.
+  static PieceBest BestOfPiece(const PreparedPiece& q, double slope) {
+    const Piece& p = q.Of;
     PieceBest best;
     if (!p.Quadratic) {
       // S grows outwards: at most its outer end's value, less the slope at its inner end.
-      const bool hiOutside = uHi > uLo;
-      best.Value = (hiOutside ? p.AtHi : p.AtLo) - slope * std::min(uLo, uHi);
+      const bool hiOutside = q.UHi > q.ULo;
+      best.Value = (hiOutside ? p.AtHi : p.AtLo) - slope * std::min(q.ULo, q.UHi);
       best.At = hiOutside ? p.Hi : p.Lo;
     } else {
-      const double b = -3 * p.AtLo + 4 * p.AtMiddle - p.AtHi;
-      const double c = 2 * p.AtLo - 4 * p.AtMiddle + 2 * p.AtHi;
-      const double du = uHi - uLo;
-      auto value = [&](double s) { return p.AtLo + s * (b + s * c) - slope * (uLo + s * du); };
+      auto value = [&](double s) {
+        return p.AtLo + s * (q.B + s * q.C) - slope * (q.ULo + s * q.Du);
+      };
       double s = value(1) > value(0) ? 1 : 0;
-      if (c < 0) {
-        const double stationary = (slope * du - b) / (2 * c);
+      if (q.C < 0) {
+        const double stationary = (slope * q.Du - q.B) / (2 * q.C);
         if (stationary > 0 && stationary < 1 && value(stationary) > value(s)) s = stationary;
       }
-      best.Value = value(s) + PieceRoundings * Epsilon *
-                                  (std::fabs(p.AtLo) + std::fabs(p.AtMiddle) + std::fabs(p.AtHi) +
-                                   std::fabs(slope) * (std::fabs(uLo) + std::fabs(uHi)));
+      best.Value = value(s) + PieceRoundings * Epsilon * (q.Values + std::fabs(slope) * q.Reaches);
       best.At = p.Lo + s * (p.Hi - p.Lo);
     }
-    best.Value += (p.Quadratic ? PieceAreaErrors : 1) * error_;
+    best.Value += q.AreaErrors;
     return best;
   }
 
   struct Strip {
-    std::vector<Piece> Parts;
-    double Base = 0, Outwards = 1, Slope = 0;  // slope: (1 − t)·m_s
+    std::vector<PreparedPiece> Parts;
+    double Slope = 0;  // (1 − t)·m_s
   };
 
-  PieceBest BestOfStrip(const Strip& strip, double weight) const {
+  static PieceBest BestOfStrip(const Strip& strip, double weight) {
     PieceBest best;
-    for (const Piece& p : strip.Parts) {
-      const PieceBest b = BestOfPiece(p, strip.Base, strip.Outwards, weight * strip.Slope);
+    for (const PreparedPiece& p : strip.Parts) {
+      const PieceBest b = BestOfPiece(p, weight * strip.Slope);
       if (b.Value > best.Value) best = b;
     }
     return best;
   }
 
-  void SecondOrder(const Cell& cell, const Box& outer, Assessment& result) {
+  void SecondOrder(const Cell& cell, const Box& outer, const FrameAreas& frame,
+                   Assessment& result) {
     const Box centre = CentreOf(cell);
     const double t = std::min(threshold_, 1.0);
     const double width = centre.XMax - centre.XMin, height = centre.YMax - centre.YMin;
@@ -608,16 +507,17 @@ class BestSearch {
     }
     const double corners = (half[Left] + half[Right]) * (half[Bottom] + half[Top]);
     result.AtResolution = corners <= ResolutionAreaErrors * error_;
-    const double centreArea = AreaIn(centre);
+    if (corners > CoarseCornerShare * polygon_.Area) return;
+    const double centreArea = frame.Inside(centre);
     const double outerBox = AreaOf(outer);
     const double bound = (1 - t) * (width * height - corners) - centreArea - corners - 2 * error_ -
                          2 * FirstOrderBoxRoundings * Epsilon * (outerBox + centreArea);
     std::array<Strip, Sides> strips;
     for (int s = 0; s < Sides; ++s) {
       Strip& strip = strips[static_cast<std::size_t>(s)];
-      strip.Parts = Pieces(centre, s, cell.Edge[static_cast<std::size_t>(s)]);
-      strip.Base = EdgeOf(centre, s);
-      strip.Outwards = Outwards(s);
+      const double base = EdgeOf(centre, s);
+      for (const Piece& p : Pieces(centre, s, cell.Edge[static_cast<std::size_t>(s)], frame))
+        strip.Parts.push_back(Prepared(p, base, Outwards(s)));
       strip.Slope = (1 - t) * (s == Left || s == Right ? height : width);
     }
     const double stripRoundings = FirstOrderBoxRoundings * Epsilon * outerBox;
@@ -632,6 +532,13 @@ class BestSearch {
       return;
     }
     auto objective = [&](double weight) { return (sum(weight) - weight * bound) / (1 - weight); };
+    // The type I bound that a weight's value gives. Every weight's is a bound, so the search
+    // stops as soon as one settles the cell.
+    auto boundFrom = [&](double value) {
+      const double most = centreArea + error_ + corners + value;
+      return Type1Below(most + 8 * Epsilon * (std::fabs(centreArea) + corners + std::fabs(value)));
+    };
+    auto settles = [&](double value) { return boundFrom(value) >= Settling(); };
     // The bound is convex in weight / (1 − weight), so unimodal in the weight: a golden search.
     constexpr double Golden = 0.6180339887498949;
     double lo = 0, hi = 1 - LeastWeightGap;
@@ -651,6 +558,7 @@ class BestSearch {
         x2 = lo + Golden * (hi - lo);
         f2 = objective(x2);
       }
+      if (settles(std::min(f1, f2))) break;
     }
     double weight = f1 <= f2 ? x1 : x2;
     double least = std::min(f1, f2);
@@ -658,20 +566,20 @@ class BestSearch {
       least = atZero;
       weight = 0;
     }
-    const double most = centreArea + error_ + corners + least;
-    const double upper = most + 8 * Epsilon * (std::fabs(centreArea) + corners + std::fabs(least));
-    result.LowerBound = std::max(result.LowerBound, Type1Below(upper));
-    if (result.LowerBound >= Least() - tolerance_) return;
+    result.LowerBound = std::max(result.LowerBound, boundFrom(least));
+    if (result.LowerBound >= Settling()) return;
 
     // The relaxation's own best rectangle, and the centre: candidates near the optimum.
     Box relaxed = centre;
     for (int s = 0; s < Sides; ++s)
       EdgeOf(relaxed, s) = BestOfStrip(strips[static_cast<std::size_t>(s)], weight).At;
-    const ExactErrors centreErrors = ExactErrorsOf(polygon_, centre);
-    const bool centreWithin = Offer(centre, centreErrors);
+    // The candidates lie within the cell: their areas come from the frame, and only a promising
+    // one's exact figures are taken.
+    const ExactErrors centreErrors = RoughErrorsOf(frame, centre);
+    const bool centreWithin = OfferRough(centre, centreErrors);
     if (!HasArea(relaxed)) return;
-    const ExactErrors relaxedErrors = ExactErrorsOf(polygon_, relaxed);
-    if (Offer(relaxed, relaxedErrors)) return;
+    const ExactErrors relaxedErrors = RoughErrorsOf(frame, relaxed);
+    if (OfferRough(relaxed, relaxedErrors)) return;
     // Beyond the threshold: worth bringing back within it only while that may lower the answer
     // by more than the tolerance.
     auto worth = [&] {
@@ -679,26 +587,64 @@ class BestSearch {
     };
     if (!worth()) return;
     if (centreWithin) {
-      Polish(centre, centreErrors, relaxed, relaxedErrors);
-    } else if (best_) {
+      Polish(frame, centre, centreErrors, relaxed, relaxedErrors);
+    } else if (best_ && polygon_.FullTerm.size() <= AnchorFrameShare * frame.Reaching().size()) {
+      // From the best so far, outside the cell, the steps' frame is built from every edge.
       const Box anchor = best_->Rectangle;
-      Polish(anchor, ExactErrorsOf(polygon_, anchor), relaxed, relaxedErrors);
+      const ExactErrors anchorErrors{best_->Type1, best_->Type2};
+      Polish(FrameAreas(polygon_, CellJoining(anchor, relaxed)), anchor, anchorErrors, relaxed,
+             relaxedErrors);
     }
     for (int s = 0; s < Sides && worth(); ++s) {
       const Span& e = cell.Edge[static_cast<std::size_t>(s)];
       Box inwards = relaxed;
       EdgeOf(inwards, s) = Outwards(s) > 0 ? e.Lo : e.Hi;
       if (!HasArea(inwards)) continue;
-      const ExactErrors inwardsErrors = ExactErrorsOf(polygon_, inwards);
-      if (Offer(inwards, inwardsErrors)) Polish(inwards, inwardsErrors, relaxed, relaxedErrors);
+      const ExactErrors inwardsErrors = RoughErrorsOf(frame, inwards);
+      if (OfferRough(inwards, inwardsErrors))
+        Polish(frame, inwards, inwardsErrors, relaxed, relaxedErrors);
     }
+  }
+
+  /// The smallest cell that holds both rectangles.
+  static Cell CellJoining(const Box& a, const Box& b) {
+    Cell cell;
+    for (int s = 0; s < Sides; ++s) {
+      const double p = EdgeOf(a, s), q = EdgeOf(b, s);
+      cell.Edge[static_cast<std::size_t>(s)] = {std::min(p, q), std::max(p, q)};
+    }
+    return cell;
+  }
+
+  /// A candidate's figures from the frame's areas: close to its exact ones, enough to steer by.
+  ExactErrors RoughErrorsOf(const FrameAreas& frame, const Box& box) const {
+    if (!HasArea(box)) return {1.0, std::nullopt};
+    const double inside = frame.Inside(box);
+    const double area = AreaOf(box);
+    return {std::clamp(1 - inside / polygon_.Area, 0.0, 1.0),
+            std::clamp((area - inside) / area, 0.0, 1.0)};
+  }
+
+  /// Offers `box` by its exact figures where its rough ones say it may be within the threshold
+  /// and may be an answer; whether it is within the threshold (by the exact figures where taken).
+  bool OfferRough(const Box& box, const ExactErrors& rough) {
+    if (!rough.Type1 || !rough.Type2) return false;
+    const double slack = RoughAreaErrors * error_;
+    if (*rough.Type2 > threshold_ + slack / AreaOf(box)) return false;
+    // Worse than the least found by more than two ties it is no thread's answer (each thread's
+    // best lies within a tie of every figure it lowered the least to) and lowers nothing.
+    if (*rough.Type1 > Least() + 2 * tie_ + slack / polygon_.Area)
+      return *rough.Type2 <= threshold_;
+    return Offer(box, ExactErrorsOf(polygon_, box));
   }
 
   /// From `within` (within the threshold) towards `beyond` (not), as far as the threshold allows:
   /// regula falsi on the type II error's excess over the threshold along the segment, its
   /// Illinois form, which keeps a bracket and closes in faster than halving.
-  void Polish(const Box& within, const ExactErrors& withinErrors, const Box& beyond,
-              const ExactErrors& beyondErrors) {
+  /// The steps' figures are the frame's (which must hold the segment); the end is offered by
+  /// its exact ones.
+  void Polish(const FrameAreas& frame, const Box& within, const ExactErrors& withinErrors,
+              const Box& beyond, const ExactErrors& beyondErrors) {
     auto at = [&](double s) {
       return Box{within.XMin + s * (beyond.XMin - within.XMin),
                  within.XMax + s * (beyond.XMax - within.XMax),
@@ -715,7 +661,7 @@ class BestSearch {
     for (int k = 0; k < PolishSteps && hi - lo > LeastPolishStep; ++k) {
       double s = (lo * atHi - hi * atLo) / (atHi - atLo);
       if (!(s > lo && s < hi)) s = lo + (hi - lo) / 2;
-      const ExactErrors e = ExactErrorsOf(polygon_, at(s));
+      const ExactErrors e = RoughErrorsOf(frame, at(s));
       const double value = excess(e);
       if (value <= 0) {
         lo = s;
@@ -731,7 +677,7 @@ class BestSearch {
         kept = 1;
       }
     }
-    if (found) Offer(at(lo), *found);
+    if (found) OfferRough(at(lo), *found);
   }
 
   const ContourPolygon& polygon_;

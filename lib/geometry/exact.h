@@ -77,6 +77,16 @@ ExactErrors ExactErrorsOf(const std::optional<ContourPolygon>& polygon, const Bo
 /// The same for a polygon at hand.
 ExactErrors ExactErrorsOf(const ContourPolygon& polygon, const Box& box);
 
+/// A rectangle's exact errors together with the contour's area inside it, from one pass.
+struct ExactFigures {
+  ExactErrors Errors;
+  /// ContourAreaIn's figure for the rectangle.
+  double Inside = 0;
+};
+
+/// ExactErrorsOf and ContourAreaIn of `box` at once, each the same figure bit for bit.
+ExactFigures ExactFiguresOf(const ContourPolygon& polygon, const Box& box);
+
 /// ExactErrorsOf for each of `boxes` in turn, much faster when each rectangle is the one before
 /// with one side moved inwards (as along a run's records): then only the edges that meet the strip
 /// given up are clipped. The figures agree with ExactErrorsOf's to within a few roundings.

@@ -1,11 +1,12 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "checks/runboxes.h"
 #include "core/realformat.h"
-#include "engine/engine.h"
+#include "engine/runengine.h"
 #include "rectfit/rectfit.h"
 #include "rectfit/staterun.h"
 
@@ -19,39 +20,30 @@ constexpr double DefaultBoundUnit = 100;
 inline constexpr std::string_view FrontierHeader =
     "series,bound,record,exact_type1,exact_type2,xmin,xmax,ymin,ymax,left,right,bottom,top";
 
-Box StartOf(const LoadedContour& state) {
-  return {state.DataXMin, state.DataXMax, state.DataYMin, state.DataYMax};
-}
-
 /// A fresh run of the same contour and step from the starting rectangle, with no threshold,
 /// until the rectangle collapses, the records are full or a fault ends it.
 struct GreedySeries {
-  std::unique_ptr<EngineRun> Run;
-  int Records = 0;  // the records whose moves were made
+  std::vector<Box> Boxes;  // after each record whose move was made
   std::optional<std::string> FaultText;
 };
 
-GreedySeries RunToCollapse(const EngineState& state, const RunCounters& counters) {
-  GreedySeries series{std::make_unique<EngineRun>(state, counters), 0, std::nullopt};
-  EngineRun& run = *series.Run;
-  run.MinError2 = -std::numeric_limits<double>::infinity();
-  run.BoxXMin = run.DataXMin;
-  run.BoxXMax = run.DataXMax;
-  run.BoxYMin = run.DataYMin;
-  run.BoxYMax = run.DataYMax;
-  RunContext context = CalculateRun(run);
+GreedySeries RunToCollapse(const EngineInputs& given, const EngineMemory& memory) {
+  EngineInputs in = given;
+  in.ToCollapse = true;
+  // The series continues what the run left.
+  EngineMemory continued = memory;
+  GreedySeries series;
+  RunRecords out;
   try {
-    StartRun(run, context);
-    series.Records = run.StepCount;
-    while (run.StepCount < MaxRecords) {
-      EvaluateCandidates(run, context);
-      ChooseEdge(run, context);
-      series.Records = run.StepCount;
-      if (run.BoxYMin > run.BoxYMax || run.BoxXMin > run.BoxXMax) break;
-    }
-  } catch (const Fault& fault) {
+    out = RunEngine(in, continued);
+  } catch (const EngineFault& fault) {
     series.FaultText = fault.what();
+    out = fault.Partial();
   }
+  std::vector<int> chosenEdge(out.Records.size() + 1, EdgeRight);
+  for (std::size_t r = 1; r <= out.Records.size(); ++r)
+    chosenEdge[r] = out.Records[r - 1].Edge;
+  series.Boxes = RecordBoxes(in.Start, chosenEdge, in.Step, out.MovedRecords);
   return series;
 }
 
@@ -86,24 +78,38 @@ Frontier StudyLattice(const EngineState& state, const RunCounters& counters,
                       const std::optional<ContourPolygon>& polygon, double step,
                       const std::vector<double>& bounds, const OptimumOptions& options,
                       const std::optional<Box>& latticeStart) {
+  const auto count = static_cast<std::size_t>(state.PointCount);
+  EngineInputs in;
+  in.X = std::span<const double>(state.PointX).subspan(1, count);
+  in.Y = std::span<const double>(state.PointY).subspan(1, count);
+  in.Start = StartBox(state);
+  in.Step = state.Step;
+  in.Threshold = state.MinError2;
+  in.SourceKind = counters.SourceKind;
+  return StudyLattice(in, state, counters.StepCount, polygon, step, bounds, options, latticeStart);
+}
+
+Frontier StudyLattice(const EngineInputs& in, const EngineMemory& memory, int stepCount,
+                      const std::optional<ContourPolygon>& polygon, double step,
+                      const std::vector<double>& bounds, const OptimumOptions& options,
+                      const std::optional<Box>& latticeStart) {
   Frontier frontier;
   frontier.Bounds = bounds;
-  std::vector<double> thresholds{state.MinError2};
+  std::vector<double> thresholds{in.Threshold};
   std::vector<Box> hints;
   if (!bounds.empty()) {
     thresholds.insert(thresholds.end(), bounds.begin(), bounds.end());
-    const GreedySeries collapse = RunToCollapse(state, counters);
+    GreedySeries collapse = RunToCollapse(in, memory);
     frontier.GreedyFault = collapse.FaultText;
-    hints = RecordBoxes(StartBox(*collapse.Run), collapse.Run->ChosenEdge, collapse.Run->Step,
-                        collapse.Records);
+    hints = std::move(collapse.Boxes);
     const std::vector<ExactErrors> errors = ExactErrorsOfRecords(polygon, hints);
     for (std::size_t r = 0; r < hints.size(); ++r)
       frontier.Greedy.push_back({hints[r], errors[r]});
   } else {
-    hints = RecordBoxes(StartBox(state), state.ChosenEdge, state.Step, counters.StepCount);
+    hints = RecordBoxes(in.Start, memory.ChosenEdge, in.Step, stepCount);
   }
   OptimumReport report =
-      FindOptima(polygon, latticeStart.value_or(StartOf(state)), step, thresholds, hints, options);
+      FindOptima(polygon, latticeStart.value_or(in.Start), step, thresholds, hints, options);
   frontier.Grid = report.Grid;
   frontier.Best = report.Best[0];
   frontier.Optima.assign(report.Best.begin() + 1, report.Best.end());

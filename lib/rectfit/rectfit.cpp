@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 
 #include "checks/runboxes.h"
@@ -18,6 +19,7 @@
 #include "core/realformat.h"
 #include "engine/engine.h"
 #include "engine/enginestate.h"
+#include "engine/runengine.h"
 #include "rectfit/exactcache.h"
 #include "rectfit/staterun.h"
 
@@ -77,12 +79,11 @@ void RequireShares(const std::vector<double>& bounds) {
   }
 }
 
-/// Points 1 to N of a state made for them (with room for `records` records to start with), and
-/// the reader's counter where a reader leaves it.
-std::unique_ptr<EngineRun> StateHolding(const std::vector<Point>& points, int records) {
+/// Points 1 to N of a contour made for them.
+std::unique_ptr<LoadedContour> ContourHolding(const std::vector<Point>& points) {
   if (points.size() > static_cast<std::size_t>(MaxPoints)) RaiseFault(TooManyPointsText);
   const int count = static_cast<int>(points.size());
-  auto state = std::make_unique<EngineRun>(CapacityFor(count, records));
+  auto state = std::make_unique<LoadedContour>(count);
   for (int i = 0; i < count; ++i) {
     const Point& point = points[static_cast<std::size_t>(i)];
     if (!std::isfinite(point.X) || !std::isfinite(point.Y))
@@ -91,13 +92,12 @@ std::unique_ptr<EngineRun> StateHolding(const std::vector<Point>& points, int re
     state->PointY[static_cast<std::size_t>(i) + 1] = point.Y;
   }
   state->PointCount = count;
-  state->LoopIndex = count + 1;
   return state;
 }
 
 /// Shifts the contour's points as the contour reader does (always, with `toAxes`) and adds what
 /// it subtracted to `shiftX` and `shiftY`.
-void PlaceAsFile(EngineRun& state, bool toAxes, double& shiftX, double& shiftY) {
+void PlaceAsFile(LoadedContour& state, bool toAxes, double& shiftX, double& shiftY) {
   double movedX = 0, movedY = 0;
   ContourReadOptions options;
   options.ShiftX = &movedX;
@@ -179,32 +179,33 @@ class ContourMaker {
 /// Fills runs from the engine state and counters their run left.
 class RunMaker {
  public:
-  /// `contour`, when given, is the state's points already as the run's contour: moved in, not
-  /// copied.
-  static void Take(Run& run, const EngineState& state, const RunCounters& counters,
-                   const Results& shown, double shiftX, double shiftY,
-                   std::vector<Point>* contour = nullptr) {
-    run.Points = state.PointCount;
-    run.ContourArea = state.ContourArea;
-    run.StartError2 = state.StepError2[1][1];
-    run.Step = state.Step;
-    run.Threshold = state.MinError2;
-    run.Start = StartOf(state);
-    run.Shown = shown;
-    run.Final = CurrentBox(state);
+  /// The run that `out` returned on `contour` (its rectangle the run's final one), which left
+  /// `memory`; `contour`, when given, is the contour's points already as the run's contour: moved
+  /// in, not copied.
+  static void Take(Run& run, const LoadedContour& contour, const EngineInputs& in,
+                   const EngineMemory& memory, const RunRecords& out, double shiftX, double shiftY,
+                   std::vector<Point>* points = nullptr) {
+    run.Points = contour.PointCount;
+    run.ContourArea = out.ContourArea;
+    run.StartError2 = memory.StepError2[1][1];
+    run.Step = in.Step;
+    run.Threshold = in.Threshold;
+    run.Start = StartOf(contour);
+    run.Shown = out.Shown.value_or(Results{});
+    run.Final = out.Final;
     run.ShiftX = shiftX;
     run.ShiftY = shiftY;
-    run.contour_ = contour != nullptr ? std::move(*contour) : PointsOf(state);
+    run.contour_ = points != nullptr ? std::move(*points) : PointsOf(contour);
     run.engineKnown_ = true;
-    run.sourceKind_ = counters.SourceKind;
+    run.sourceKind_ = in.SourceKind;
     for (int j = 1; j <= 4; ++j)
-      run.edgeScores_[j - 1] = state.EdgeScore[j];
-    TakeRecords(run, state, counters.StepCount);
+      run.edgeScores_[j - 1] = memory.EdgeScore[j];
+    TakeRecords(run, out.Records, in.Step, memory.ContourAreaCopy);
   }
 
-  /// The state the run left, as far as the frontier's greedy series reads it, made again from
-  /// the run's values; absent for a loaded run.
-  static std::unique_ptr<EngineRun> Engine(const Run& run) {
+  /// What the run left, as far as the frontier's greedy series reads it, made again from the
+  /// run's values: its points, its inputs and its memory; absent for a loaded run.
+  static std::unique_ptr<RunContinuation> Engine(const Run& run) {
     if (!run.engineKnown_) return nullptr;
     const std::size_t records = run.RecordBoxes.size();
     // A run's fields may have been changed since; only a consistent one is continued.
@@ -212,64 +213,69 @@ class RunMaker {
         run.RecordCutArea.size() != records || run.contour_.size() > MaxPoints ||
         records > MaxRecords)
       throw std::invalid_argument("the run's records do not go together");
-    auto state = std::make_unique<EngineRun>(
-        CapacityFor(static_cast<int>(run.contour_.size()), static_cast<int>(records)));
-    EngineRun& s = *state;
-    for (std::size_t i = 0; i < run.contour_.size(); ++i) {
-      s.PointX[i + 1] = run.contour_[i].X;
-      s.PointY[i + 1] = run.contour_[i].Y;
+    auto engine = std::make_unique<RunContinuation>(static_cast<int>(records));
+    RunContinuation& e = *engine;
+    e.X.reserve(run.contour_.size());
+    e.Y.reserve(run.contour_.size());
+    for (const Point& point : run.contour_) {
+      e.X.push_back(point.X);
+      e.Y.push_back(point.Y);
     }
-    s.PointCount = static_cast<int>(run.contour_.size());
-    s.SourceKind = run.sourceKind_;
-    s.Step = run.Step;
-    s.MinError2 = run.Threshold;
-    s.DataXMin = run.Start.XMin;
-    s.DataXMax = run.Start.XMax;
-    s.DataYMin = run.Start.YMin;
-    s.DataYMax = run.Start.YMax;
+    e.In.X = e.X;
+    e.In.Y = e.Y;
+    e.In.SourceKind = run.sourceKind_;
+    e.In.Step = run.Step;
+    e.In.Threshold = run.Threshold;
+    e.In.Start = run.Start;
+    EngineMemory& m = e.Memory;
     for (int j = 1; j <= 4; ++j)
-      s.EdgeScore[j] = run.edgeScores_[j - 1];
-    s.StepCount = static_cast<int>(records);
-    for (int r = 1; r <= s.StepCount; ++r) {
+      m.EdgeScore[j] = run.edgeScores_[j - 1];
+    e.StepCount = static_cast<int>(records);
+    for (int r = 1; r <= e.StepCount; ++r) {
       const auto i = static_cast<std::size_t>(r - 1);
-      s.ChosenEdge[r] = r == 1 ? EdgeRight : static_cast<int>(run.Edges[i - 1]);
+      m.MakeRoomForRecord(r);
+      m.ChosenEdge[r] = r == 1 ? EdgeRight : static_cast<int>(run.Edges[i - 1]);
       for (int j = 1; j <= 4; ++j) {
-        s.StepError2[r][j] = run.RecordError2[i][j - 1];
-        s.StepCutArea[r][j] = run.RecordCutArea[i][j - 1];
+        m.StepError2[r][j] = run.RecordError2[i][j - 1];
+        m.StepCutArea[r][j] = run.RecordCutArea[i][j - 1];
       }
     }
-    return state;
+    return engine;
   }
   static ExactCache& Cache(const Run& run) { return *run.exact_; }
   static void TakeShape(Run& run, std::vector<Point> chain) { run.shapeChain_ = std::move(chain); }
 
  private:
-  static void TakeRecords(Run& run, const EngineState& state, int stepCount) {
-    const auto records = static_cast<std::size_t>(std::max(stepCount, 0));
+  static void TakeRecords(Run& run, const std::vector<RunRecord>& records, double step,
+                          double contourAreaCopy) {
+    const std::size_t count = records.size();
     run.Edges.clear();
-    run.Edges.reserve(records);
-    for (int r = 2; r <= stepCount; ++r)
-      run.Edges.push_back(state.ChosenEdge[r]);
-    run.RecordBoxes = RecordBoxes(StartBox(state), state.ChosenEdge, state.Step, stepCount);
+    run.Edges.reserve(count);
+    std::vector<int> chosenEdge(count + 1, EdgeRight);
+    for (std::size_t r = 1; r <= count; ++r) {
+      chosenEdge[r] = records[r - 1].Edge;
+      if (r >= 2) run.Edges.push_back(chosenEdge[r]);
+    }
+    run.RecordBoxes = RecordBoxes(run.Start, chosenEdge, step, static_cast<int>(count));
     run.RecordInputBoxes.clear();
-    run.RecordInputBoxes.reserve(records);
+    run.RecordInputBoxes.reserve(count);
     for (const Box& box : run.RecordBoxes)
       run.RecordInputBoxes.push_back(Unshifted(box, run.ShiftX, run.ShiftY));
-    run.RecordType1.resize(records);
-    run.RecordType2.resize(records);
-    run.RecordError2.resize(records);
-    run.RecordCutArea.resize(records);
+    run.RecordType1.resize(count);
+    run.RecordType2.resize(count);
+    run.RecordError2.resize(count);
+    run.RecordCutArea.resize(count);
     // The running sum of the cut areas, added in the order and with the stores of the results.
     double cutSoFar = 0;
-    for (int r = 1; r <= stepCount; ++r) {
-      const auto i = static_cast<std::size_t>(r - 1);
-      const int edge = state.ChosenEdge[r];
-      if (r >= 2) cutSoFar = FiniteOrFault(cutSoFar + state.StepCutArea[r][edge]);
-      run.RecordType1[i] = Divide(cutSoFar, state.ContourAreaCopy);
-      run.RecordType2[i] = state.StepError2[r][edge];
+    for (std::size_t i = 0; i < count; ++i) {
+      const RunRecord& record = records[i];
+      const int edge = record.Edge;
+      if (i >= 1) cutSoFar = FiniteOrFault(cutSoFar + record.CutArea[edge]);
+      run.RecordType1[i] = Divide(cutSoFar, contourAreaCopy);
+      run.RecordType2[i] = record.Error2[edge];
       for (int j = 1; j <= 4; ++j) {
-        run.RecordError2[i][j - 1] = state.StepError2[r][j];
-        run.RecordCutArea[i][j - 1] = state.StepCutArea[r][j];
+        run.RecordError2[i][j - 1] = record.Error2[j];
+        run.RecordCutArea[i][j - 1] = record.CutArea[j];
       }
     }
   }
@@ -288,8 +294,7 @@ Contour Contour::FromFile(const std::string& fileName, const ContourLayout& layo
 }
 
 Contour Contour::FromPoints(std::vector<Point> points, bool shiftToAxes) {
-  // Only placed, never run: no records.
-  const std::unique_ptr<EngineRun> state = StateHolding(points, 1);
+  const std::unique_ptr<LoadedContour> state = ContourHolding(points);
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, shiftToAxes, shiftX, shiftY);
   return ContourMaker::From(*state, ContourKind::Points, shiftX, shiftY);
@@ -355,11 +360,12 @@ namespace {
 /// A densified contour's longest segment, as a share of the step.
 constexpr double DensifyShare = 0.25;
 
-/// The state of a run on `points`, densified first when the run asks for it. (A conditional
+/// The contour of a run on `points`, densified first when the run asks for it. (A conditional
 /// between the densified points and `points` would copy `points` when they are taken as they are.)
-std::unique_ptr<EngineRun> RunStateOf(const std::vector<Point>& points, const RunParams& params) {
-  if (!params.Densify) return StateHolding(points, CapacityFor(0).Records);
-  return StateHolding(Densified(points, params.Step * DensifyShare), CapacityFor(0).Records);
+std::unique_ptr<LoadedContour> RunContourOf(const std::vector<Point>& points,
+                                            const RunParams& params) {
+  if (!params.Densify) return ContourHolding(points);
+  return ContourHolding(Densified(points, params.Step * DensifyShare));
 }
 
 /// What a run on one ring of a shape adds: the shape's chain in the run's frame, and the
@@ -369,27 +375,39 @@ struct ShapeOfRun {
   std::vector<double> Figures;
 };
 
-/// The run of a state holding its contour, placed and ready, and what the shifts subtracted;
-/// `contour`, when given, holds the state's points as they are, for the run to keep.
-Run RunOn(EngineRun& s, const RunParams& params, double shiftX, double shiftY,
+/// The run on a contour placed and ready, from its current rectangle, of a contour from `kind`,
+/// and what the shifts subtracted; `contour`, when given, holds the contour's points as they
+/// are, for the run to keep.
+Run RunOn(LoadedContour& s, ContourKind kind, const RunParams& params, double shiftX, double shiftY,
           ShapeOfRun* shape = nullptr, std::vector<Point>* contour = nullptr) {
-  s.MinError2 = params.Threshold;
-  s.Step = params.Step;
-  RunContext context = CalculateRun(s);
-  Results shown;
+  const auto count = static_cast<std::size_t>(s.PointCount);
+  EngineInputs in;
+  in.X = std::span<const double>(s.PointX).subspan(1, count);
+  in.Y = std::span<const double>(s.PointY).subspan(1, count);
+  in.Holder = &s;
+  in.Start = CurrentBox(s);
+  in.Step = params.Step;
+  in.Threshold = params.Threshold;
+  in.SourceKind = kind;
+  EngineMemory memory(CapacityFor(0).Records);
+  RunRecords out;
   try {
-    StartRun(s, context);
-    IterateMoves(s, context);
-    shown = ShowResults(s, context);
+    out = RunEngine(in, memory);
   } catch (const Fault& fault) {
-    RaiseFault(RunFaultMessage(fault.what(), s, s.SourceKind));
+    // The hint's own run starts from the contour's extremes.
+    in.Start = StartOf(s);
+    RaiseFault(RunFaultMessage(fault.what(), in, memory));
   }
+  s.BoxXMin = out.Final.XMin;
+  s.BoxXMax = out.Final.XMax;
+  s.BoxYMin = out.Final.YMin;
+  s.BoxYMax = out.Final.YMax;
   Run run;
-  RunMaker::Take(run, s, s, shown, shiftX, shiftY, contour);
+  RunMaker::Take(run, s, in, memory, out, shiftX, shiftY, contour);
   if (shape != nullptr) RunMaker::TakeShape(run, std::move(shape->Chain));
   // Simple means a polygon was made, as the windows' check has it: a simple polygon whose area
   // overflows has no exact type I error, yet is simple all the same.
-  run.Warnings = CheckRun({s, s.MinError2, s.SourceKind, shown, run.FinalExact(),
+  run.Warnings = CheckRun({s, params.Threshold, kind, run.Shown, run.FinalExact(),
                            run.Polygon().has_value(), shiftX, shiftY});
   if (shape != nullptr && !shape->Figures.empty())
     run.Warnings.push_back({WarningKind::PartOfShape, Estimate::None, shape->Figures});
@@ -418,10 +436,9 @@ bool RunsPointsAsGiven(const Contour& contour, const RunParams& params) {
 /// The run on `contour`; `given`, when the run takes its points as they are, holds them for the
 /// run to keep as its contour.
 Run ApproximateContour(const Contour& contour, const RunParams& params, std::vector<Point>* given) {
-  std::unique_ptr<EngineRun> state = RunStateOf(contour.Points(), params);
-  EngineRun& s = *state;
+  std::unique_ptr<LoadedContour> state = RunContourOf(contour.Points(), params);
+  LoadedContour& s = *state;
   const bool handedIn = contour.Kind() == ContourKind::Points;
-  s.SourceKind = contour.Kind();
   const Box& start = contour.Start();
   s.BoxXMin = s.DataXMin = start.XMin;
   s.BoxXMax = s.DataXMax = start.XMax;
@@ -429,7 +446,7 @@ Run ApproximateContour(const Contour& contour, const RunParams& params, std::vec
   s.BoxYMax = s.DataYMax = start.YMax;
   double shiftX = contour.ShiftX(), shiftY = contour.ShiftY();
   if (handedIn && params.ShiftToAxes) PlaceAsFile(s, true, shiftX, shiftY);
-  return RunOn(*state, params, shiftX, shiftY, nullptr, given);
+  return RunOn(s, contour.Kind(), params, shiftX, shiftY, nullptr, given);
 }
 
 }  // namespace
@@ -465,12 +482,11 @@ bool HoldsBitForBit(const ContourPoints& state, const std::vector<Point>& points
 /// its contour where its state holds them as they are.
 Run ApproximatePoints(const std::vector<Point>& points, const RunParams& params,
                       std::vector<Point>* given) {
-  std::unique_ptr<EngineRun> state = RunStateOf(points, params);
-  state->SourceKind = ContourKind::Points;
+  std::unique_ptr<LoadedContour> state = RunContourOf(points, params);
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
   if (given != nullptr && !HoldsBitForBit(*state, points)) given = nullptr;
-  return RunOn(*state, params, shiftX, shiftY, nullptr, given);
+  return RunOn(*state, ContourKind::Points, params, shiftX, shiftY, nullptr, given);
 }
 
 }  // namespace
@@ -490,8 +506,7 @@ Run Approximate(const Shape& shape, const RunParams& params, std::optional<std::
     RaiseFault("The shape has no part " + std::to_string(chosen) + " (it has " +
                std::to_string(shape.Parts.size()) + ")");
   const Ring& given = shape.Parts[chosen].Exterior;
-  std::unique_ptr<EngineRun> state = RunStateOf(given, params);
-  state->SourceKind = ContourKind::Points;
+  std::unique_ptr<LoadedContour> state = RunContourOf(given, params);
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
   const std::size_t rings = RingCountOf(shape);
@@ -499,13 +514,28 @@ Run Approximate(const Shape& shape, const RunParams& params, std::optional<std::
   if (rings > 1)
     whole.Figures = {static_cast<double>(chosen), static_cast<double>(shape.Parts.size()),
                      static_cast<double>(rings)};
-  return RunOn(*state, params, shiftX, shiftY, &whole);
+  return RunOn(*state, ContourKind::Points, params, shiftX, shiftY, &whole);
 }
 
 Run RunOfState(const EngineState& state, const RunCounters& counters, const Results& shown,
                double shiftX, double shiftY) {
+  EngineInputs in;
+  in.Step = state.Step;
+  in.Threshold = state.MinError2;
+  in.SourceKind = counters.SourceKind;
+  RunRecords out;
+  out.Records.resize(static_cast<std::size_t>(std::max(counters.StepCount, 0)));
+  for (int r = 1; r <= counters.StepCount; ++r) {
+    RunRecord& record = out.Records[static_cast<std::size_t>(r - 1)];
+    record.Error2 = state.StepError2[r];
+    record.CutArea = state.StepCutArea[r];
+    record.Edge = state.ChosenEdge[r];
+  }
+  out.Final = CurrentBox(state);
+  out.ContourArea = state.ContourArea;
+  out.Shown = shown;
   Run run;
-  RunMaker::Take(run, state, counters, shown, shiftX, shiftY);
+  RunMaker::Take(run, state, in, state, out, shiftX, shiftY);
   return run;
 }
 
@@ -585,12 +615,12 @@ Best FindBest(const Shape& shape, double threshold, const BestOptions& options) 
 
 Frontier FindFrontier(const Run& run, const std::vector<double>& bounds, std::optional<double> step,
                       const OptimumOptions& options) {
-  const std::unique_ptr<EngineRun> engine = RunMaker::Engine(run);
+  const std::unique_ptr<RunContinuation> engine = RunMaker::Engine(run);
   if (!engine)
     throw std::invalid_argument("the frontier needs the run itself, not one loaded from bytes");
   RequireShares(bounds);
-  return StudyLattice(*engine, *engine, run.Polygon(), step.value_or(run.Step), bounds, options,
-                      run.LatticeStart());
+  return StudyLattice(engine->In, engine->Memory, engine->StepCount, run.Polygon(),
+                      step.value_or(run.Step), bounds, options, run.LatticeStart());
 }
 
 std::string RecordsCsv(const Run& run) {

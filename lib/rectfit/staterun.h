@@ -7,16 +7,22 @@
 #include <vector>
 
 #include "engine/enginestate.h"
+#include "engine/runengine.h"
 #include "rectfit/rectfit.h"
 
 namespace rectfit {
 
-/// An engine state with the counters of its run: a run of the value API's own, or a copy of one
-/// that a frontier continues.
-struct EngineRun : EngineState, RunCounters {
-  using EngineState::EngineState;
-  EngineRun(const EngineState& state, const RunCounters& counters)
-      : EngineState(state), RunCounters(counters) {}
+/// What continues a finished run: its inputs (viewing the points held here), the memory it left
+/// and its record count.
+struct RunContinuation {
+  explicit RunContinuation(int records) : Memory(records) {}
+  RunContinuation(const RunContinuation&) = delete;
+  RunContinuation& operator=(const RunContinuation&) = delete;
+
+  std::vector<double> X, Y;
+  EngineInputs In;
+  EngineMemory Memory;
+  int StepCount = 0;
 };
 
 /// The Run that a finished Calculate run left in `state` and `counters`, its rectangles moved back
@@ -43,5 +49,11 @@ Frontier StudyLattice(const EngineState& state, const RunCounters& counters,
                       const std::optional<ContourPolygon>& polygon, double step,
                       const std::vector<double>& bounds = {}, const OptimumOptions& options = {},
                       const std::optional<Box>& latticeStart = std::nullopt);
+
+/// StudyLattice on the run of `in` that left `memory` with `stepCount` records.
+Frontier StudyLattice(const EngineInputs& in, const EngineMemory& memory, int stepCount,
+                      const std::optional<ContourPolygon>& polygon, double step,
+                      const std::vector<double>& bounds, const OptimumOptions& options,
+                      const std::optional<Box>& latticeStart);
 
 }  // namespace rectfit

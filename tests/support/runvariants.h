@@ -15,6 +15,8 @@ struct QuirkVariant final : RunVariant {
   double* OwnContourArea = nullptr;
   /// Called after each move.
   std::function<void(Edge edge)> AfterMove;
+  /// The run computes no results at its end, as a window's replay.
+  bool SkipsResults = false;
 
   [[nodiscard]] bool ComputesStartError(double startArea) const override {
     return !(SkipZeroStartArea && startArea == 0);
@@ -27,6 +29,7 @@ struct QuirkVariant final : RunVariant {
   void EdgeMoved(Edge edge) override {
     if (AfterMove) AfterMove(edge);
   }
+  [[nodiscard]] bool ShowsResults() const override { return !SkipsResults; }
 };
 
 }  // namespace rectfit

@@ -115,9 +115,10 @@ TEST(DrawingPart, APartOfAnotherBuildIsRefusedWithASentence) {
        " is of interface " + std::to_string(DrawingPartInterface - 1) + ", rectfit-cli of " +
            std::to_string(DrawingPartInterface)},
       {"another layout", RECTFIT_OFFERED_PART_layout,
-       " was built with another layout of what it shares with rectfit-cli: sizeof(State) is " +
-           std::to_string(sizeof(State) + sizeof(double)) + " there, " +
-           std::to_string(sizeof(State)) + " here"},
+       " was built with another layout of what it shares with rectfit-cli: sizeof(EngineMemory) "
+       "is " +
+           std::to_string(sizeof(EngineMemory) + sizeof(double)) + " there, " +
+           std::to_string(sizeof(EngineMemory)) + " here"},
       {"no part", RECTFIT_OFFERED_PART_part, " offers no part"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 // Drawing parts that rectfit-cli must refuse, one a build by RECTFIT_OFFER: an entry that offers
 // nothing (null), one of another interface (interface), one built with another layout of the
-// state (layout), and one that offers no part (part).
+// engine's memory (layout), and one that offers no part (part).
 
 #include <cstring>
 
@@ -13,7 +13,7 @@ rectfit::DrawingPartOffer Offered() {
                                   nullptr};
   // Each refused part but the last would be whole but for its fault.
   if (std::strcmp(RECTFIT_OFFER, "interface") == 0) offer.Interface -= 1;
-  // As if its State held one double more at its end.
+  // As if its engine memory held one double more at its end.
   if (std::strcmp(RECTFIT_OFFER, "layout") == 0) offer.Layout.Figures[0] += sizeof(double);
   return offer;
 }

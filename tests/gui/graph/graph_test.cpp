@@ -41,21 +41,19 @@ struct Plotted {
 /// turns; the other edges' cells hold values that must not be plotted.
 std::unique_ptr<Plotted> PlotMoves(int n) {
   auto p = std::make_unique<Plotted>();
-  State& s = *p->state;
+  std::vector<RunRecord> records(static_cast<std::size_t>(n + 1));
   for (int r = 2; r <= n + 1; ++r) {
+    RunRecord& record = records[static_cast<std::size_t>(r - 1)];
     const int edge = 1 + r % 4;
-    for (int j = 1; j <= 4; ++j) {
-      s.StepCutArea[r][j] = 7;
-      s.StepError2[r][j] = 7;
-    }
-    s.ChosenEdge[r] = edge;
-    s.StepCutArea[r][edge] = 0.1 / n;
-    s.StepError2[r][edge] = 0.2 - 0.1 * (r - 1) / n;
+    record.CutArea.fill(7);
+    record.Error2.fill(7);
+    record.Edge = edge;
+    record.CutArea[edge] = 0.1 / n;
+    record.Error2[edge] = 0.2 - 0.1 * (r - 1) / n;
   }
-  s.ReplayStepCount = n + 1;
   p->graph.GraphContourArea = 1;
   p->graph.View = ViewportPresets(GraphWidth, GraphHeight);
-  PlotRecords(s, p->graph, p->dialogs, p->surface);
+  PlotRecords(records, p->graph, p->dialogs, p->surface);
   return p;
 }
 
@@ -71,7 +69,8 @@ TEST(PlotRecords, SeriesComeFromTheChosenEdges) {
     EXPECT_EQ(p->graph.PlotType1[i], sum) << i;
     EXPECT_EQ(p->graph.PlotType2[i], 0.2 - 0.1 * i / 5) << i;
   }
-  EXPECT_EQ(p->state->WorkArea, sum);
+  // The running sum is the series' own: the windows' memory keeps the run's figures.
+  EXPECT_EQ(p->state->WorkArea, 0.0);
 }
 
 TEST(PlotRecords, FewMovesLeaveTheImageWhite) {
@@ -274,17 +273,17 @@ TEST(PlotRecords, BothSeriesFitABitmapOfAnyOtherShape) {
   for (const QSize size : {QSize(1198, 300), QSize(1198, 998), QSize(400, 900), QSize(630, 478)}) {
     SCOPED_TRACE(std::to_string(size.width()) + " × " + std::to_string(size.height()));
     auto p = std::make_unique<Plotted>();
-    State& s = *p->state;
+    std::vector<RunRecord> records(Moves + 1);
     for (int r = 2; r <= Moves + 1; ++r) {
-      s.ChosenEdge[r] = 1;
-      s.StepCutArea[r][1] = 0.1 / Moves;
-      s.StepError2[r][1] = 0.9 - 0.8 * (r - 1) / Moves;
+      RunRecord& record = records[static_cast<std::size_t>(r - 1)];
+      record.Edge = 1;
+      record.CutArea[1] = 0.1 / Moves;
+      record.Error2[1] = 0.9 - 0.8 * (r - 1) / Moves;
     }
-    s.ReplayStepCount = Moves + 1;
     p->graph.GraphContourArea = 1;
     p->surface = DrawingSurface(size.width(), size.height());
     p->graph.View = ViewportPresets(size.width(), size.height());
-    PlotRecords(s, p->graph, p->dialogs, p->surface);
+    PlotRecords(records, p->graph, p->dialogs, p->surface);
     for (int i = 1; i <= Moves; ++i) {
       for (const double y : {p->graph.PlotType1[i], p->graph.PlotType2[i]}) {
         const int row = WorldToPixelY(p->graph.View, y);
@@ -301,15 +300,14 @@ TEST(PlotRecords, BothSeriesFitABitmapOfAnyOtherShape) {
 TEST(PlotRecords, ASingleMoveSaysErrorAtEverySize) {
   for (const QSize size : {QSize(GraphWidth, GraphHeight), QSize(1198, 300)}) {
     auto p = std::make_unique<Plotted>();
-    State& s = *p->state;
-    s.ChosenEdge[2] = 1;
-    s.StepCutArea[2][1] = 0.1;
-    s.StepError2[2][1] = 0.5;
-    s.ReplayStepCount = 2;
+    std::vector<RunRecord> records(2);
+    records[1].Edge = 1;
+    records[1].CutArea[1] = 0.1;
+    records[1].Error2[1] = 0.5;
     p->graph.GraphContourArea = 1;
     p->surface = DrawingSurface(size.width(), size.height());
     p->graph.View = ViewportPresets(size.width(), size.height());
-    PlotRecords(s, p->graph, p->dialogs, p->surface);
+    PlotRecords(records, p->graph, p->dialogs, p->surface);
     EXPECT_EQ(p->dialogs.Messages(), std::vector<std::string>{"Error"}) << size.width();
   }
 }

@@ -387,6 +387,27 @@ TEST(DrawPicture, YesDrawsOneBlueLinePerMove) {
   }
 }
 
+TEST(DrawPicture, AReplayAFaultEndsKeepsTheMovesItMadeInBlue) {
+  // A step this fine runs out of records before the rectangle collapses.
+  FieldForm form = DefaultForm();
+  form.Edit[PointsEdit] = "50";
+  form.Edit[StepEdit] = "0.0001";
+  form.Edit[ThresholdEdit] = "0";
+  auto d = std::make_unique<Drawn>();
+  d->dialogs.YesNoAnswers = {true};
+  d->surface.SetSegmentObserver([&d = *d](const Segment& s) {
+    if (s.Colour == clBlue) d.blue.push_back(s);
+  });
+  try {
+    DrawPicture(*d->state, d->view, form, d->dialogs, d->surface);
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& fault) {
+    EXPECT_EQ(std::string(fault.what()), TooManyMovesText);
+  }
+  EXPECT_EQ(static_cast<int>(d->blue.size()), MaxMoves);
+  EXPECT_GT(CountColour(d->surface.Image(), Blue), 0);
+}
+
 TEST(DrawPicture, NoMoveLeavesTheRedOverTheBlack) {
   FieldForm form = DefaultForm();
   form.Edit[ThresholdEdit] = "0.25";  // the starting rectangle's type II error is about 0.21

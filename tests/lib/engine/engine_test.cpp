@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 #include "calculate/calculate.h"
 #include "contour/ellipse.h"
 #include "core/fault.h"
 #include "engine/engine.h"
+#include "engine/runengine.h"
 #include "runvariants.h"
 #include "testing.h"
 #include "windowstate.h"
@@ -550,6 +552,182 @@ TEST(Calculate, DefaultEllipseEightMoves) {
   EXPECT_EQ(form.Edit[Type1Edit], "0.0966033375332495");
   EXPECT_NEAR(results.Type2, 0.0949, 1e-4);
   EXPECT_EQ(form.Edit[MovesEdit], "8");
+}
+
+// ---- The engine's entry: values in, records out ----
+
+/// The records 1 to 12 and scores of a memory, and a run's rectangle, as text.
+std::string MemoryText(const EngineMemory& m, const Box& box) {
+  std::string text;
+  const auto add = [&text](double value) { text += ' ' + std::to_string(value); };
+  for (int r = 1; r <= 12; ++r) {
+    text += " edge " + std::to_string(m.ChosenEdge[r]);
+    for (int j = 1; j <= 4; ++j) {
+      add(m.StepError2[r][j]);
+      add(m.StepCutArea[r][j]);
+    }
+  }
+  for (int j = 1; j <= 4; ++j)
+    add(m.EdgeScore[j]);
+  for (const double value : {m.ContourAreaCopy, box.XMin, box.XMax, box.YMin, box.YMax})
+    add(value);
+  return text;
+}
+
+/// The records a run returned, as the memory's rows would read.
+std::string RecordsText(const std::vector<RunRecord>& records) {
+  std::string text = std::to_string(records.size()) + " records";
+  for (const RunRecord& record : records) {
+    text += " edge " + std::to_string(record.Edge);
+    for (int j = 1; j <= 4; ++j)
+      text += ' ' + std::to_string(record.Error2[j]) + ' ' + std::to_string(record.CutArea[j]);
+  }
+  return text;
+}
+
+TEST(RunEngine, ReturnsAndLeavesWhatTheStepsDoOnTheSameMemory) {
+  struct Case {
+    const char* name;
+    testing::Points points;
+    double step;
+    bool picture;
+  };
+  const Case cases[] = {
+      {"the diamond's run", Diamond(), 0.25, false},
+      {"candidates without area keep an earlier run's errors",
+       {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}},
+       1.0,
+       false},
+      {"the picture's run on a line keeps the starting error",
+       {{0, 1}, {2, 1}, {3, 1}},
+       0.25,
+       true},
+      {"a step of 0 runs until the records are full", Diamond(), 0.0, false},
+      {"an area that overflows ends the run at its start",
+       {{-1e300, -1e300}, {1e300, -1e300}, {1e300, 1e300}},
+       0.25,
+       false},
+  };
+  for (const auto& c : cases) {
+    // The judge: the engine's steps on a whole state, as the windows ran them.
+    auto s = FreshState();
+    LoadFileContour(*s, c.points, c.step, 0.12);
+    LeaveMemory(*s);
+    QuirkVariant judgeVariant, variant;
+    judgeVariant.SkipZeroStartArea = variant.SkipZeroStartArea = c.picture;
+    judgeVariant.SkipsResults = variant.SkipsResults = c.picture;
+    RunContext run = CalculateRun(*s);
+    run.Variant = &judgeVariant;
+    Results judged;
+    const std::string judgedFault = FaultText([&] {
+      StartRun(*s, run);
+      IterateMoves(*s, run);
+      if (!c.picture) judged = ShowResults(*s, run);
+    });
+    std::vector<RunRecord> judgedRecords(static_cast<std::size_t>(s->StepCount));
+    for (int r = 1; r <= s->StepCount; ++r)
+      judgedRecords[static_cast<std::size_t>(r - 1)] = {s->StepError2[r], s->StepCutArea[r],
+                                                        s->ChosenEdge[r]};
+
+    EngineMemory memory;
+    LeaveMemory(memory);
+    EngineInputs in;
+    std::vector<double> xs, ys;
+    for (const auto& [x, y] : c.points) {
+      xs.push_back(x);
+      ys.push_back(y);
+    }
+    in.X = xs;
+    in.Y = ys;
+    auto fresh = FreshState();
+    LoadFileContour(*fresh, c.points, c.step, 0.12);
+    in.Start = Box{fresh->BoxXMin, fresh->BoxXMax, fresh->BoxYMin, fresh->BoxYMax};
+    in.Step = c.step;
+    in.Threshold = 0.12;
+    in.SourceKind = ContourKind::Points;
+    RunRecords out;
+    std::string fault = "no fault";
+    try {
+      out = RunEngine(in, memory, &variant);
+    } catch (const EngineFault& engineFault) {
+      fault = engineFault.what();
+      out = engineFault.Partial();
+    }
+    EXPECT_EQ(fault, judgedFault) << c.name;
+    EXPECT_EQ(MemoryText(memory, out.Final),
+              MemoryText(*s, Box{s->BoxXMin, s->BoxXMax, s->BoxYMin, s->BoxYMax}))
+        << c.name;
+    EXPECT_EQ(RecordsText(out.Records), RecordsText(judgedRecords)) << c.name;
+    EXPECT_EQ(out.MovedRecords, s->StepCount) << c.name;
+    EXPECT_EQ(out.Shown.has_value(), !c.picture && judgedFault == "no fault") << c.name;
+    if (out.Shown) {
+      EXPECT_EQ(out.Shown->Type1, judged.Type1) << c.name;
+      EXPECT_EQ(out.Shown->Type2, judged.Type2) << c.name;
+      EXPECT_EQ(out.Shown->Moves, judged.Moves) << c.name;
+      EXPECT_EQ(out.LoopIndex, s->LoopIndex) << c.name;
+    }
+  }
+}
+
+TEST(RunEngine, AFreshMemoryIsAllZero) {
+  // A run whose candidates have no area reads the errors a memory holds: fresh, they are 0, and
+  // the run stops after its first move.
+  const testing::Points square{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+  std::vector<double> xs, ys;
+  for (const auto& [x, y] : square) {
+    xs.push_back(x);
+    ys.push_back(y);
+  }
+  EngineInputs in;
+  in.X = xs;
+  in.Y = ys;
+  in.Start = Box{0, 1, 0, 1};
+  in.Step = 1.0;
+  in.Threshold = 0.12;
+  in.SourceKind = ContourKind::Points;
+  EngineMemory zero;
+  const RunRecords withZero = RunEngine(in, zero);
+  EngineMemory left;
+  LeaveMemory(left);
+  const RunRecords withLeft = RunEngine(in, left);
+  const RunRecords fresh = RunEngine(in);
+  EXPECT_EQ(RecordsText(fresh.Records), RecordsText(withZero.Records));
+  EXPECT_NE(RecordsText(fresh.Records), RecordsText(withLeft.Records));
+}
+
+TEST(RunEngine, LentPointsRunAsCopiedOnesAndComeBackUnchanged) {
+  const struct {
+    const char* name;
+    testing::Points points;
+  } cases[] = {
+      {"the diamond's run", Diamond()},
+      {"a run that a fault ends at its start", {{-1e300, -1e300}, {1e300, -1e300}, {1e300, 1e300}}},
+  };
+  for (const auto& c : cases) {
+    auto s = FreshState();
+    LoadFileContour(*s, c.points, 0.25, 0.12);
+    const std::vector<double> xsBefore = s->PointX, ysBefore = s->PointY;
+    const auto n = static_cast<std::size_t>(s->PointCount);
+    EngineInputs in;
+    in.X = std::span<const double>(s->PointX).subspan(1, n);
+    in.Y = std::span<const double>(s->PointY).subspan(1, n);
+    in.Start = Box{s->BoxXMin, s->BoxXMax, s->BoxYMin, s->BoxYMax};
+    in.Step = 0.25;
+    in.Threshold = 0.12;
+    in.SourceKind = ContourKind::Points;
+    const auto outcome = [&in] {
+      try {
+        return RecordsText(RunEngine(in).Records);
+      } catch (const EngineFault& fault) {
+        return std::string(fault.what()) + RecordsText(fault.Partial().Records);
+      }
+    };
+    const std::string copied = outcome();
+    in.Holder = s.get();
+    EXPECT_EQ(outcome(), copied) << c.name;
+    EXPECT_EQ(s->PointX, xsBefore) << c.name;
+    EXPECT_EQ(s->PointY, ysBefore) << c.name;
+  }
 }
 
 }  // namespace

@@ -211,7 +211,9 @@ TEST(BestFit, EndsAtItsWorkLimitOrWhenAsked) {
   BestOptions asked = OnThreads(3);
   int asks = 0;
   asked.Limits.Interrupted = [&asks] { return ++asks > 2; };
-  EXPECT_THROW(Best(disk, 0.1, asked), OptimumInterrupted);
+  // The caller is asked every few milliseconds: a search at threshold 0 lasts long enough to be
+  // asked three times (at 0.1 it may end first).
+  EXPECT_THROW(Best(disk, 0, asked), OptimumInterrupted);
   // A larger tolerance proves less with less work.
   BestOptions loose = OnThreads(1);
   loose.Tolerance = 1e-4;

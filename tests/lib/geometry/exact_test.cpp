@@ -140,6 +140,24 @@ TEST(ExactErrors, AgreeWithTheJudge) {
   }
 }
 
+TEST(ExactFigures, AreTheExactErrorsAndTheAreaInsideBitForBit) {
+  for (const ShapeCase& c : ShapeCases()) {
+    const ContourPolygon polygon = *MakeContourPolygon(c.shape);
+    std::vector<std::pair<std::string, Box>> boxes{{"no width", {1, 1, 0, 2}},
+                                                   {"inverted", {1.5, 0.5, 0, 2}}};
+    for (const FractionBox& f : CommonBoxes)
+      boxes.emplace_back(f.name, Within(c.shape, f.fx0, f.fx1, f.fy0, f.fy1));
+    for (const auto& [name, box] : boxes) {
+      const std::string what = std::string(c.name) + ", " + name;
+      const ExactFigures figures = ExactFiguresOf(polygon, box);
+      const ExactErrors errors = ExactErrorsOf(polygon, box);
+      EXPECT_EQ(figures.Inside, ContourAreaIn(polygon, box)) << what;
+      EXPECT_EQ(figures.Errors.Type1, errors.Type1) << what;
+      EXPECT_EQ(figures.Errors.Type2, errors.Type2) << what;
+    }
+  }
+}
+
 TEST(ExactErrors, RandomStarShapedPolygonsAgreeWithTheJudge) {
   std::mt19937 random(20240611);
   std::uniform_real_distribution<double> unit(0, 1);
