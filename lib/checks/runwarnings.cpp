@@ -1,8 +1,7 @@
 #include "checks/runwarnings.h"
 
-#include <charconv>
 #include <cmath>
-#include <system_error>
+#include <utility>
 
 #include "checks/runboxes.h"
 #include "core/realformat.h"
@@ -15,6 +14,8 @@ namespace {
 constexpr int ErrorDigits = 4;
 constexpr int CoordinateDigits = 6;
 constexpr int FullDigits = 15;
+/// About what a figure takes in a sentence, for its room to be made at once.
+constexpr std::size_t FigureRoom = 12;
 
 /// The English sentence of a warning, "%1", "%2" … standing for its figures in order.
 std::string_view Template(WarningKind kind, Estimate of) {
@@ -60,6 +61,15 @@ int DigitsOf(WarningKind kind) {
   return coordinates ? CoordinateDigits : ErrorDigits;
 }
 
+/// The most warnings a run can have: one of each kind, two of those about the two estimates.
+constexpr std::size_t MostWarnings = 11;
+
+/// Adds `warning`, making room for all a run can have at the first, so that the list grows once.
+void Warn(std::vector<RunWarning>& warnings, RunWarning&& warning) {
+  if (warnings.empty()) warnings.reserve(MostWarnings);
+  warnings.push_back(std::move(warning));
+}
+
 bool InUnitRange(double value) {
   return value >= 0 && value <= 1;
 }
@@ -71,10 +81,10 @@ void CheckEstimates(const RunCheckInputs& in, std::vector<RunWarning>& warnings)
   for (int i = 0; i < 2; ++i) {
     const auto [of, value] = estimates[i];
     if (exact[i] && std::fabs(value - *exact[i]) > EstimateTolerance)
-      warnings.push_back({WarningKind::EstimateDiffers, of, {value, *exact[i]}});
+      Warn(warnings, {WarningKind::EstimateDiffers, of, {value, *exact[i]}});
   }
   for (const auto& [of, value] : estimates)
-    if (!InUnitRange(value)) warnings.push_back({WarningKind::EstimateOutOfRange, of, {value}});
+    if (!InUnitRange(value)) Warn(warnings, {WarningKind::EstimateOutOfRange, of, {value}});
 }
 
 /// The contour's least coordinate lies above 0 by more than the share of its extent.
@@ -109,59 +119,54 @@ std::string_view WarningCode(WarningKind kind) {
 }
 
 double RoundedFigure(double value, int digits) {
-  if (!std::isfinite(value) || value == 0) return value;
-  char text[64];
-  const auto end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1).ptr;
-  double rounded = value;
-  std::from_chars(text, end, rounded);
-  return rounded;
+  return RoundedReal(value, digits);
 }
 
 std::string RunWarning::Message(std::string_view separator) const {
   const std::string_view pattern = Template(Kind, Of);
   std::string text;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const std::size_t figure = i + 1 < pattern.size() && pattern[i] == '%'
-                                   ? static_cast<std::size_t>(pattern[i + 1] - '1')
-                                   : Figures.size();
-    if (figure < Figures.size()) {
-      text += FigureText(figure, separator);
-      ++i;
-    } else {
-      text += pattern[i];
-    }
+  text.reserve(pattern.size() + Figures.size() * FigureRoom);
+  // The sentence's words go in whole, between the figures' marks.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+    if (pattern[i] != '%') continue;
+    const auto figure = static_cast<std::size_t>(pattern[i + 1] - '1');
+    if (figure >= Figures.size()) continue;
+    text.append(pattern, from, i - from);
+    text += FigureText(figure, separator);
+    from = i + 2;
+    ++i;
   }
+  text.append(pattern, from);
   return text;
 }
 
 std::string RunWarning::FigureText(std::size_t index, std::string_view separator) const {
-  return FormatGeneral(RoundedFigure(Figures.at(index), DigitsOf(Kind)), separator);
+  return FormatSignificant(Figures.at(index), DigitsOf(Kind), separator);
 }
 
 std::vector<RunWarning> CheckRun(const RunCheckInputs& in) {
   const LoadedContour& s = in.Run;
   std::vector<RunWarning> warnings;
   if (in.Exact.Type2 && *in.Exact.Type2 > in.Threshold)
-    warnings.push_back(
-        {WarningKind::ThresholdNotMet, Estimate::None, {*in.Exact.Type2, in.Threshold}});
+    Warn(warnings, {WarningKind::ThresholdNotMet, Estimate::None, {*in.Exact.Type2, in.Threshold}});
   CheckEstimates(in, warnings);
   const double width = s.BoxXMax - s.BoxXMin;
   const double height = s.BoxYMax - s.BoxYMin;
   if (!(width > 0) || !(height > 0))
-    warnings.push_back({WarningKind::Collapsed, Estimate::None, {width, height}});
+    Warn(warnings, {WarningKind::Collapsed, Estimate::None, {width, height}});
   if (OffAxis(s.DataXMin, s.DataXMax) || OffAxis(s.DataYMin, s.DataYMax))
-    warnings.push_back({WarningKind::AwayFromAxes, Estimate::None, {s.DataXMin, s.DataYMin}});
+    Warn(warnings, {WarningKind::AwayFromAxes, Estimate::None, {s.DataXMin, s.DataYMin}});
   // The ellipse's sampling is the system's own and ends short of its first point by design; a
   // contour handed in is expected to repeat it.
   const int last = s.PointCount;
   const bool handedIn = in.Kind == ContourKind::Points;
   if (handedIn && last >= 1 && (s.PointX[last] != s.PointX[1] || s.PointY[last] != s.PointY[1]))
-    warnings.push_back({WarningKind::NotClosed,
-                        Estimate::None,
-                        {s.PointX[last] + in.ShiftX, s.PointY[last] + in.ShiftY,
-                         s.PointX[1] + in.ShiftX, s.PointY[1] + in.ShiftY}});
-  if (!in.Simple) warnings.push_back({WarningKind::NotSimple, Estimate::None, {}});
+    Warn(warnings, {WarningKind::NotClosed,
+                    Estimate::None,
+                    {s.PointX[last] + in.ShiftX, s.PointY[last] + in.ShiftY,
+                     s.PointX[1] + in.ShiftX, s.PointY[1] + in.ShiftY}});
+  if (!in.Simple) Warn(warnings, {WarningKind::NotSimple, Estimate::None, {}});
   return warnings;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <span>
@@ -460,11 +462,41 @@ Run Approximate(Contour&& contour, const RunParams& params) {
       RunsPointsAsGiven(contour, params) ? &ContourMaker::Points(contour) : nullptr);
 }
 
-Run Approximate(const std::vector<Point>& points, const RunParams& params) {
+namespace {
+
+/// Whether the state's points 1 to N are `points` bit for bit: no shift moved any, no densifying
+/// added any.
+bool HoldsBitForBit(const ContourPoints& state, const std::vector<Point>& points) {
+  if (static_cast<std::size_t>(std::max(state.PointCount, 0)) != points.size()) return false;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (std::bit_cast<std::uint64_t>(state.PointX[i + 1]) !=
+            std::bit_cast<std::uint64_t>(points[i].X) ||
+        std::bit_cast<std::uint64_t>(state.PointY[i + 1]) !=
+            std::bit_cast<std::uint64_t>(points[i].Y))
+      return false;
+  }
+  return true;
+}
+
+/// The run on points handed in; `given`, when not null, holds `points` for the run to keep as
+/// its contour where its state holds them as they are.
+Run ApproximatePoints(const std::vector<Point>& points, const RunParams& params,
+                      std::vector<Point>* given) {
   std::unique_ptr<LoadedContour> state = RunContourOf(points, params);
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
-  return RunOn(*state, ContourKind::Points, params, shiftX, shiftY);
+  if (given != nullptr && !HoldsBitForBit(*state, points)) given = nullptr;
+  return RunOn(*state, ContourKind::Points, params, shiftX, shiftY, nullptr, given);
+}
+
+}  // namespace
+
+Run Approximate(const std::vector<Point>& points, const RunParams& params) {
+  return ApproximatePoints(points, params, nullptr);
+}
+
+Run Approximate(std::vector<Point>&& points, const RunParams& params) {
+  return ApproximatePoints(points, params, &points);
 }
 
 Run Approximate(const Shape& shape, const RunParams& params, std::optional<std::size_t> part) {

@@ -177,6 +177,10 @@ Run Approximate(Contour&& contour, const RunParams& params = {});
 /// between: the same run bit for bit, for callers that fit many small contours.
 Run Approximate(const std::vector<Point>& points, const RunParams& params = {});
 
+/// The same run on points given up to it: where the run's state holds them bit for bit (no shift
+/// moved them, no densifying added any), the run keeps them as its contour instead of a copy.
+Run Approximate(std::vector<Point>&& points, const RunParams& params = {});
+
 /// Runs the approximation on one ring of a valid shape: the exterior of `part`, by default of the
 /// largest part by area, taken as a contour handed in is. The exact figures of its rectangles
 /// and its optima are against the whole shape, the lattice from the shape's bounding box; a shape

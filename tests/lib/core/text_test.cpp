@@ -62,6 +62,36 @@ TEST(FormatGeneral, MatchesTheGeneralRealFormat) {
   EXPECT_EQ(FormatGeneral(0.25, "."), "0.25");
 }
 
+struct SignificantCase {
+  const char* name;
+  double value;
+  int digits;
+  const char* comma;
+};
+
+TEST(FormatSignificant, WritesTheRoundedFigureInTheGeneralFormat) {
+  const SignificantCase cases[] = {
+      {"four digits of an error", 0.0966033375332495, 4, "0,0966"},
+      {"rounding carries into a new digit", 9.99951, 4, "10"},
+      {"a negative coordinate", -310.123456789, 6, "-310,123"},
+      {"rounding up to the smallest fixed", 0.0000099996, 4, "0,00001"},
+      {"rounding up past fifteen integer digits", 999960000000000.0, 4, "1E15"},
+      {"a tie goes to the even digit", 123456.5, 6, "123456"},
+      {"rounding beyond the largest double keeps the value", 1.7976931348623157e308, 4,
+       "1,79769313486232E308"},
+      {"a subnormal rounds to the double nearest", 2.5000000000000171e-310, 4,
+       "2,50000000000002E-310"},
+      {"fifteen digits", 1.0000000000000002, 15, "1"},
+      {"zero", -0.0, 4, "0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatSignificant(c.value, c.digits, ","), c.comma) << c.name;
+    EXPECT_EQ(FormatSignificant(c.value, c.digits, ","),
+              FormatGeneral(RoundedReal(c.value, c.digits), ","))
+        << c.name;
+  }
+}
+
 TEST(FormatGeneral, OwesNothingToTheLocaleOfTheCLibrary) {
   // The windows run under Qt's application, which hands the user's locale to the C library;
   // Pashto's decimal separator takes two bytes.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -233,6 +234,42 @@ TEST(Approximate, PointsFarFromTheOriginRunAsAFileOfThemWould) {
   EXPECT_GE(byRun.FinalInInput().XMin, 1e6);
   EXPECT_EQ(ExactErrorsOf(points, byRun.FinalInInput()).Type1,
             ExactErrorsOf(byRun.ContourPoints(), byRun.Final).Type1);
+}
+
+struct GivenUpCase {
+  const char* Name;
+  std::vector<Point> Points;
+  RunParams Params;
+};
+
+TEST(Approximate, PointsGivenUpRunAsPointsLent) {
+  const GivenUpCase cases[] = {
+      {"kept as they are", {{0, 0}, {4, 0}, {4, 3}, {1, 2.5}, {0, 0}}, {0.1, 0.05}},
+      {"moved onto the axes by the file's rule",
+       {{-2, -1}, {2, -1}, {2, 2}, {-1, 1.5}, {-2, -1}},
+       {0.1, 0.05}},
+      {"moved onto the axes when asked",
+       {{1e6, 2e6}, {1e6 + 4, 2e6}, {1e6 + 4, 2e6 + 3}, {1e6 + 1, 2e6 + 2.5}, {1e6, 2e6}},
+       {0.1, 0.05, true}},
+      {"densified", {{0, 0}, {4, 0}, {4, 3}, {1, 2.5}, {0, 0}}, {0.4, 0.05, false, true}},
+      {"a shift that moves one point alone",
+       {{-1e-300, 0}, {4, 0}, {4, 3}, {1, 2.5}, {-1e-300, 0}},
+       {0.1, 0.05}},
+  };
+  for (const auto& c : cases) {
+    const rectfit::Run lent = Approximate(c.Points, c.Params);
+    std::vector<Point> copy = c.Points;
+    const rectfit::Run givenUp = Approximate(std::move(copy), c.Params);
+    // Every figure, record and point, and the exact figures.
+    EXPECT_TRUE(givenUp.Saved(true) == lent.Saved(true)) << c.Name;
+    const std::vector<Point>& kept = givenUp.ContourPoints();
+    const std::vector<Point>& run = lent.ContourPoints();
+    EXPECT_EQ(kept.size(), run.size()) << c.Name;
+    for (std::size_t i = 0; i < std::min(kept.size(), run.size()); ++i) {
+      EXPECT_TRUE(SameBits(kept[i].X, run[i].X)) << c.Name << ", point " << i;
+      EXPECT_TRUE(SameBits(kept[i].Y, run[i].Y)) << c.Name << ", point " << i;
+    }
+  }
 }
 
 TEST(Approximate, OptimumAndFrontierAreTheWindowsOnes) {
