@@ -54,6 +54,17 @@ struct EngineMemory {
         StepCutArea(ContourPoints::RoomFor(records, MaxRecords)),
         ChosenEdge(ContourPoints::RoomFor(records, MaxRecords)) {}
 
+  /// Makes it what `EngineMemory(records)` makes, all zero, keeping the room its vectors took, so
+  /// that a memory kept from run to run costs no allocation.
+  void MakeFresh(int records) {
+    const std::size_t room = ContourPoints::RoomFor(records, MaxRecords);
+    EdgeScore = {};
+    StepError2.assign(room, {});
+    StepCutArea.assign(room, {});
+    ChosenEdge.assign(room, 0);
+    ContourAreaCopy = 0;
+  }
+
   /// Makes record r (1 to MaxRecords) a place to write, zero if it is new.
   void MakeRoomForRecord(int r) {
     if (static_cast<std::size_t>(r) >= ChosenEdge.size()) GrowRecords(r);

@@ -121,9 +121,9 @@ void MoveToCollapse(EngineState& s, RunContext& run) {
   }
 }
 
-RunRecords RecordsOf(const EngineState& s, const RunCounters& counters, bool started,
-                     const CountingVariant& variant) {
-  RunRecords out;
+/// Writes the run's records into `out`, whose room it reuses; every field is set anew.
+void FillRecords(const EngineState& s, const RunCounters& counters, bool started,
+                 const CountingVariant& variant, RunRecords& out) {
   out.Records.resize(static_cast<std::size_t>(std::max(counters.StepCount, 0)));
   for (int r = 1; r <= counters.StepCount; ++r) {
     RunRecord& record = out.Records[static_cast<std::size_t>(r - 1)];
@@ -135,14 +135,22 @@ RunRecords RecordsOf(const EngineState& s, const RunCounters& counters, bool sta
   out.ContourArea = s.ContourArea;
   out.WorkArea = s.WorkArea;
   out.SegmentTerm = s.SegmentTerm;
+  out.LoopIndex.reset();
   if (counters.LoopIndex != LoopIndexUnset) out.LoopIndex = counters.LoopIndex;
+  out.Shown.reset();
   out.MovedRecords = started ? 1 + variant.Moves() : 0;
+}
+
+RunRecords RecordsOf(const EngineState& s, const RunCounters& counters, bool started,
+                     const CountingVariant& variant) {
+  RunRecords out;
+  FillRecords(s, counters, started, variant, out);
   return out;
 }
 
 }  // namespace
 
-RunRecords RunEngine(const EngineInputs& in, EngineMemory& memory, RunVariant* variant) {
+void RunEngine(const EngineInputs& in, EngineMemory& memory, RunRecords& out, RunVariant* variant) {
   ThreadScratch<EngineScratch> scratch;
   EngineState& s = scratch->State;
   const PointsLoan points(s, in);
@@ -160,17 +168,23 @@ RunRecords RunEngine(const EngineInputs& in, EngineMemory& memory, RunVariant* v
     started = true;
     if (in.ToCollapse) {
       MoveToCollapse(s, run);
-      return RecordsOf(s, counters, started, counting);
+      FillRecords(s, counters, started, counting, out);
+      return;
     }
     IterateMoves(s, run);
     std::optional<Results> shown;
     if (counting.ShowsResults()) shown = ShowResults(s, run);
-    RunRecords out = RecordsOf(s, counters, started, counting);
+    FillRecords(s, counters, started, counting, out);
     out.Shown = shown;
-    return out;
   } catch (const Fault& fault) {
     throw EngineFault(fault, RecordsOf(s, counters, started, counting));
   }
+}
+
+RunRecords RunEngine(const EngineInputs& in, EngineMemory& memory, RunVariant* variant) {
+  RunRecords out;
+  RunEngine(in, memory, out, variant);
+  return out;
 }
 
 RunRecords RunEngine(const EngineInputs& in, RunVariant* variant) {

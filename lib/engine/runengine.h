@@ -77,6 +77,11 @@ class EngineFault : public Fault {
 /// EngineFault.
 RunRecords RunEngine(const EngineInputs& in, EngineMemory& memory, RunVariant* variant = nullptr);
 
+/// The same run with its records written into `out`, whose room it reuses (a caller that runs
+/// again and again allocates nothing for them).
+void RunEngine(const EngineInputs& in, EngineMemory& memory, RunRecords& out,
+               RunVariant* variant = nullptr);
+
 /// The same run on a fresh memory, all zero.
 RunRecords RunEngine(const EngineInputs& in, RunVariant* variant = nullptr);
 

@@ -17,6 +17,7 @@
 #include "contour/contourformat.h"
 #include "contour/ellipse.h"
 #include "core/realformat.h"
+#include "core/scratch.h"
 #include "engine/engine.h"
 #include "engine/enginestate.h"
 #include "engine/runengine.h"
@@ -368,6 +369,12 @@ std::unique_ptr<LoadedContour> RunContourOf(const std::vector<Point>& points,
   return ContourHolding(Densified(points, params.Step * DensifyShare));
 }
 
+/// The engine memory that a thread's runs of their own contours start from, made fresh for each.
+struct KeptMemory {
+  EngineMemory Memory{CapacityFor(0).Records};
+  RunRecords Records;
+};
+
 /// What a run on one ring of a shape adds: the shape's chain in the run's frame, and the
 /// warning's figures.
 struct ShapeOfRun {
@@ -389,10 +396,13 @@ Run RunOn(LoadedContour& s, ContourKind kind, const RunParams& params, double sh
   in.Step = params.Step;
   in.Threshold = params.Threshold;
   in.SourceKind = kind;
-  EngineMemory memory(CapacityFor(0).Records);
-  RunRecords out;
+  // A fresh memory, as a run of its own starts from; the thread's spare one keeps its room.
+  ThreadScratch<KeptMemory> kept;
+  EngineMemory& memory = kept->Memory;
+  memory.MakeFresh(CapacityFor(0).Records);
+  RunRecords& out = kept->Records;
   try {
-    out = RunEngine(in, memory);
+    RunEngine(in, memory, out);
   } catch (const Fault& fault) {
     // The hint's own run starts from the contour's extremes.
     in.Start = StartOf(s);
