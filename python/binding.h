@@ -58,9 +58,13 @@ py::object TurnedBestObject(const TurnedBest& found);
 /// Python's signal handlers.
 OptimumOptions InterruptibleOptions(std::optional<int> threads);
 
+/// The best rectangle's options: `tolerance` (refused with a ValueError below 0 or NaN) and the
+/// interruptible limits for `threads`.
+BestOptions BestSearchOptions(double tolerance, std::optional<int> threads);
+
 /// `search` run without the GIL; an interruption raises the signal handler's exception.
 template <typename Search>
-Optimum SearchedWithoutLock(Search search) {
+auto SearchedWithoutLock(Search search) -> decltype(search()) {
   try {
     const py::gil_scoped_release release;
     return search();

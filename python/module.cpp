@@ -317,6 +317,16 @@ OptimumOptions InterruptibleOptions(std::optional<int> threads) {
   return options;
 }
 
+BestOptions BestSearchOptions(double tolerance, std::optional<int> threads) {
+  if (!(tolerance >= 0))
+    throw py::value_error("tolerance must be a number of at least 0, not " +
+                          std::string(py::repr(py::float_(tolerance))));
+  BestOptions options;
+  options.Tolerance = tolerance;
+  options.Limits = InterruptibleOptions(threads);
+  return options;
+}
+
 namespace {
 
 /// The optimum of points that were not run (their greedy run failed): the lattice of `step`
@@ -343,21 +353,12 @@ py::object BestRectangleOf(const py::handle& points, RealArgument threshold, Rea
                            RealArgument angle, std::optional<int> threads) {
   FiniteNumber(threshold, "threshold");
   FiniteNumber(angle, "angle");
-  if (!(static_cast<double>(tolerance) >= 0))
-    throw py::value_error("tolerance must be a number of at least 0, not " +
-                          std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
-  BestOptions options;
-  options.Tolerance = tolerance;
-  options.Limits = InterruptibleOptions(threads);
+  const BestOptions options = BestSearchOptions(tolerance, threads);
   const PointArray input = ToPoints(points);
-  Best found;
-  try {
-    const py::gil_scoped_release release;
+  const Best found = SearchedWithoutLock([&] {
     CheckFinite(input.View);
-    found = FindBest(Contour::FromPoints(InFrame(input.View, angle)), threshold, options);
-  } catch (const OptimumInterrupted&) {
-    throw py::error_already_set();
-  }
+    return FindBest(Contour::FromPoints(InFrame(input.View, angle)), threshold, options);
+  });
   return BestObject(found);
 }
 
@@ -365,25 +366,12 @@ py::object BestRectangleOf(const py::handle& points, RealArgument threshold, Rea
 py::object BestRectangleOverAngles(const py::handle& points, RealArgument threshold,
                                    RealArgument tolerance, std::optional<int> threads) {
   FiniteNumber(threshold, "threshold");
-  if (!(static_cast<double>(tolerance) >= 0))
-    throw py::value_error("tolerance must be a number of at least 0, not " +
-                          std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
-  BestOptions options;
-  options.Tolerance = tolerance;
-  options.Limits = InterruptibleOptions(threads);
+  const BestOptions options = BestSearchOptions(tolerance, threads);
   const PointArray input = ToPoints(points);
-  TurnedBest found;
-  try {
-    const py::gil_scoped_release release;
+  const TurnedBest found = SearchedWithoutLock([&] {
     CheckFinite(input.View);
-    std::vector<Point> corners;
-    corners.reserve(static_cast<std::size_t>(input.View.Count));
-    for (int i = 0; i < input.View.Count; ++i)
-      corners.push_back({input.View.X(i), input.View.Y(i)});
-    found = FindBestTurned(Contour::FromPoints(corners), threshold, options);
-  } catch (const OptimumInterrupted&) {
-    throw py::error_already_set();
-  }
+    return FindBestTurned(Contour::FromPoints(VerticesOf(input.View)), threshold, options);
+  });
   return TurnedBestObject(found);
 }
 

@@ -145,20 +145,9 @@ py::object ShapeBestRectangle(const py::handle& parts, RealArgument threshold,
                               std::optional<int> threads) {
   FiniteNumber(threshold, "threshold");
   FiniteNumber(angle, "angle");
-  if (!(static_cast<double>(tolerance) >= 0))
-    throw py::value_error("tolerance must be a number of at least 0, not " +
-                          std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
-  BestOptions options;
-  options.Tolerance = tolerance;
-  options.Limits = InterruptibleOptions(threads);
+  const BestOptions options = BestSearchOptions(tolerance, threads);
   const Shape shape = TurnedShape(ShapeOf(parts), angle);
-  Best found;
-  try {
-    const py::gil_scoped_release release;
-    found = FindBest(shape, threshold, options);
-  } catch (const OptimumInterrupted&) {
-    throw py::error_already_set();
-  }
+  const Best found = SearchedWithoutLock([&] { return FindBest(shape, threshold, options); });
   return BestObject(found);
 }
 
@@ -167,20 +156,10 @@ py::object ShapeBestRectangle(const py::handle& parts, RealArgument threshold,
 py::object ShapeBestRectangleOverAngles(const py::handle& parts, RealArgument threshold,
                                         RealArgument tolerance, std::optional<int> threads) {
   FiniteNumber(threshold, "threshold");
-  if (!(static_cast<double>(tolerance) >= 0))
-    throw py::value_error("tolerance must be a number of at least 0, not " +
-                          std::string(py::repr(py::float_(static_cast<double>(tolerance)))));
-  BestOptions options;
-  options.Tolerance = tolerance;
-  options.Limits = InterruptibleOptions(threads);
+  const BestOptions options = BestSearchOptions(tolerance, threads);
   const Shape shape = ShapeOf(parts);
-  TurnedBest found;
-  try {
-    const py::gil_scoped_release release;
-    found = FindBestTurned(shape, threshold, options);
-  } catch (const OptimumInterrupted&) {
-    throw py::error_already_set();
-  }
+  const TurnedBest found =
+      SearchedWithoutLock([&] { return FindBestTurned(shape, threshold, options); });
   return TurnedBestObject(found);
 }
 
