@@ -27,20 +27,6 @@ EngineMemory& ReplayedRun::Left() {
   return state_.LeftMemory();
 }
 
-namespace {
-
-/// The shape's chain moved as the reader moved its ring.
-std::vector<Point> ShiftedChain(const Shape& shape, double shiftX, double shiftY) {
-  std::vector<Point> chain = ChainOf(shape);
-  for (Point& corner : chain) {
-    if (shiftX != 0) corner.X -= shiftX;
-    if (shiftY != 0) corner.Y -= shiftY;
-  }
-  return chain;
-}
-
-}  // namespace
-
 Run ReplayedRun::Calculate(const std::vector<Point>* points, const Shape* whole, std::size_t part) {
   if (points != nullptr) form_.RadioButton1 = false;
   double shiftX = 0, shiftY = 0;
@@ -53,7 +39,7 @@ Run ReplayedRun::Calculate(const std::vector<Point>* points, const Shape* whole,
   const RunCounters& counters = state_.Counters();
   Run run = RunOfState(engine, counters, figures, shiftX, shiftY);
   if (whole != nullptr) {
-    GiveWholeShape(run, ShiftedChain(*whole, shiftX, shiftY));
+    GiveWholeShape(run, ShiftedChainOf(*whole, shiftX, shiftY));
   } else {
     GivePolygon(run, ContourPolygonOf(engine));
   }

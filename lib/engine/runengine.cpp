@@ -124,13 +124,7 @@ void MoveToCollapse(EngineState& s, RunContext& run) {
 /// Writes the run's records into `out`, whose room it reuses; every field is set anew.
 void FillRecords(const EngineState& s, const RunCounters& counters, bool started,
                  const CountingVariant& variant, RunRecords& out) {
-  out.Records.resize(static_cast<std::size_t>(std::max(counters.StepCount, 0)));
-  for (int r = 1; r <= counters.StepCount; ++r) {
-    RunRecord& record = out.Records[static_cast<std::size_t>(r - 1)];
-    record.Error2 = s.StepError2[r];
-    record.CutArea = s.StepCutArea[r];
-    record.Edge = s.ChosenEdge[r];
-  }
+  CopyRecords(s, counters.StepCount, out.Records);
   out.Final = Box{s.BoxXMin, s.BoxXMax, s.BoxYMin, s.BoxYMax};
   out.ContourArea = s.ContourArea;
   out.WorkArea = s.WorkArea;
@@ -149,6 +143,16 @@ RunRecords RecordsOf(const EngineState& s, const RunCounters& counters, bool sta
 }
 
 }  // namespace
+
+void CopyRecords(const EngineMemory& memory, int count, std::vector<RunRecord>& records) {
+  records.resize(static_cast<std::size_t>(std::max(count, 0)));
+  for (int r = 1; r <= count; ++r) {
+    RunRecord& record = records[static_cast<std::size_t>(r - 1)];
+    record.Error2 = memory.StepError2[r];
+    record.CutArea = memory.StepCutArea[r];
+    record.Edge = memory.ChosenEdge[r];
+  }
+}
 
 void RunEngine(const EngineInputs& in, EngineMemory& memory, RunRecords& out, RunVariant* variant) {
   ThreadScratch<EngineScratch> scratch;

@@ -71,6 +71,9 @@ class EngineFault : public Fault {
   RunRecords partial_;
 };
 
+/// Records 1 to `count` of `memory` into `records` (element 0 is record 1), reusing its room.
+void CopyRecords(const EngineMemory& memory, int count, std::vector<RunRecord>& records);
+
 /// Runs the engine on `in`, continuing `memory` (what earlier runs left: it reads it and leaves
 /// the run's records and scores in it), with the caller's `variant` (none: Calculate's run). A
 /// fault that ends the run leaves in `memory` what the run wrote until then and is raised as an

@@ -484,4 +484,13 @@ std::size_t RingCountOf(const Shape& shape) {
   return count;
 }
 
+std::vector<Point> ShiftedChainOf(const Shape& shape, double shiftX, double shiftY) {
+  std::vector<Point> chain = ChainOf(shape);
+  for (Point& corner : chain) {
+    if (shiftX != 0) corner.X -= shiftX;
+    if (shiftY != 0) corner.Y -= shiftY;
+  }
+  return chain;
+}
+
 }  // namespace rectfit

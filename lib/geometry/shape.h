@@ -34,6 +34,10 @@ void RequireValidShape(const Shape& shape);
 /// corners, as a contour's.
 std::vector<Point> ChainOf(const Shape& shape);
 
+/// ChainOf(shape) moved by (−shiftX, −shiftY), as a reader that shifts a ring onto the axes
+/// moves it.
+std::vector<Point> ShiftedChainOf(const Shape& shape, double shiftX, double shiftY);
+
 /// The polygon of a valid shape for exact areas (its chain), nothing when it has no area.
 std::optional<ContourPolygon> ShapePolygonOf(const Shape& shape);
 

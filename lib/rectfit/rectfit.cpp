@@ -424,16 +424,6 @@ Run RunOn(LoadedContour& s, ContourKind kind, const RunParams& params, double sh
   return run;
 }
 
-/// The chain of the shape moved as the run's frame moved its ring.
-std::vector<Point> ShiftedChain(const Shape& shape, double shiftX, double shiftY) {
-  std::vector<Point> chain = ChainOf(shape);
-  for (Point& v : chain) {
-    if (shiftX != 0) v.X -= shiftX;
-    if (shiftY != 0) v.Y -= shiftY;
-  }
-  return chain;
-}
-
 }  // namespace
 
 namespace {
@@ -520,7 +510,7 @@ Run Approximate(const Shape& shape, const RunParams& params, std::optional<std::
   double shiftX = 0, shiftY = 0;
   PlaceAsFile(*state, params.ShiftToAxes, shiftX, shiftY);
   const std::size_t rings = RingCountOf(shape);
-  ShapeOfRun whole{ShiftedChain(shape, shiftX, shiftY), {}};
+  ShapeOfRun whole{ShiftedChainOf(shape, shiftX, shiftY), {}};
   if (rings > 1)
     whole.Figures = {static_cast<double>(chosen), static_cast<double>(shape.Parts.size()),
                      static_cast<double>(rings)};
@@ -534,13 +524,7 @@ Run RunOfState(const EngineState& state, const RunCounters& counters, const Resu
   in.Threshold = state.MinError2;
   in.SourceKind = counters.SourceKind;
   RunRecords out;
-  out.Records.resize(static_cast<std::size_t>(std::max(counters.StepCount, 0)));
-  for (int r = 1; r <= counters.StepCount; ++r) {
-    RunRecord& record = out.Records[static_cast<std::size_t>(r - 1)];
-    record.Error2 = state.StepError2[r];
-    record.CutArea = state.StepCutArea[r];
-    record.Edge = state.ChosenEdge[r];
-  }
+  CopyRecords(state, counters.StepCount, out.Records);
   out.Final = CurrentBox(state);
   out.ContourArea = state.ContourArea;
   out.Shown = shown;
