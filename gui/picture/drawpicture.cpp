@@ -49,6 +49,24 @@ void DrawContour(const State& state, const Viewport& view, DrawingSurface& surfa
   }
 }
 
+/// Fits the viewport to the contour and, when there are any, the shape's other rings as moved.
+void FitContourAndRings(Viewport& view, const State& state, const std::vector<Ring>& otherRings,
+                        Dialogs& dialogs) {
+  if (otherRings.empty()) {
+    FitContour(view, state, dialogs);
+    return;
+  }
+  std::vector<double> xs(ContourXs(state).begin(), ContourXs(state).end());
+  std::vector<double> ys(ContourYs(state).begin(), ContourYs(state).end());
+  for (const Ring& ring : otherRings) {
+    for (const Point& corner : ring) {
+      xs.push_back(corner.X - state.ContourShiftX);
+      ys.push_back(corner.Y - state.ContourShiftY);
+    }
+  }
+  FitPoints(view, xs, ys, dialogs);
+}
+
 /// The picture's run: record 1's type II error is left as it was when the starting rectangle's
 /// area is 0, instead of dividing by it, and no results are computed.
 class PictureVariant final : public RunVariant {
@@ -92,6 +110,20 @@ Box ReplayApproximation(State& state, const Viewport& view, DrawingSurface& surf
 
 void FitContour(Viewport& view, const State& state, Dialogs& dialogs) {
   FitPoints(view, ContourXs(state), ContourYs(state), dialogs);
+}
+
+void DrawOtherRings(const std::vector<Ring>& rings, double shiftX, double shiftY,
+                    const Viewport& view, DrawingSurface& surface) {
+  const auto segment = [&](const Point& a, const Point& b) {
+    DrawWorldSegment(view, surface, clBlack, a.X - shiftX, a.Y - shiftY, b.X - shiftX,
+                     b.Y - shiftY);
+  };
+  for (const Ring& ring : rings) {
+    for (std::size_t i = 1; i < ring.size(); ++i)
+      segment(ring[i - 1], ring[i]);
+    // A ring read from a file keeps its closing point; one without it is closed here.
+    if (ring.size() >= 2 && ring.back() != ring.front()) segment(ring.back(), ring.front());
+  }
 }
 
 void DrawEdge(const Box& box, const Viewport& view, DrawingSurface& surface, Color color,
@@ -150,7 +182,8 @@ void DrawAxes(const State& state, const Viewport& view, DrawingSurface& surface,
 }
 
 void DrawPicture(State& state, Viewport& view, const FormInputs& form, Dialogs& dialogs,
-                 DrawingSurface& surface, bool shiftToAxes, const Ring* held) {
+                 DrawingSurface& surface, bool shiftToAxes, const Ring* held,
+                 const std::vector<Ring>& otherRings) {
   state.DrawSteps = dialogs.AskYesNo(std::string(StepQuestion)) ? 1 : 0;
   surface.Reset();
   view = ViewportPresets(surface.Width(), surface.Height());
@@ -162,8 +195,9 @@ void DrawPicture(State& state, Viewport& view, const FormInputs& form, Dialogs& 
   state.ReplaySourceKind = ContourKind::Ellipse;
   int counter = 0;
   RebuildContour(state, form, counter, ReplayReadOptions(state, shiftToAxes), held);
-  FitContour(view, state, dialogs);
+  FitContourAndRings(view, state, otherRings, dialogs);
   DrawContour(state, view, surface);
+  DrawOtherRings(otherRings, state.ContourShiftX, state.ContourShiftY, view, surface);
   DrawRectangle(CurrentBox(state), view, surface, clBlack);
   const Box final = ReplayApproximation(state, view, surface, counter);
   DrawRectangle(final, view, surface, clRed);

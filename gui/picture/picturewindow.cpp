@@ -68,11 +68,13 @@ void TForm2::OfferCloseKey() {
 DrawingWindow::DrawingWork TForm2::Draw() {
   auto view = std::make_shared<Viewport>(view_);
   const bool turned = form_.RunAngle() != 0;
-  return {[view](State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& bitmap) {
+  std::vector<Ring> rings = OtherRings ? OtherRings() : std::vector<Ring>();
+  return {[view, rings = std::move(rings)](State& state, const FormInputs& form, Dialogs& dialogs,
+                                           DrawingSurface& bitmap) {
             if (form.RunAngle() != 0) {
-              DrawTurnedRun(state, form, dialogs, bitmap);
+              DrawTurnedRun(state, form, dialogs, bitmap, std::nullopt, rings);
             } else {
-              DrawPicture(state, *view, form, dialogs, bitmap);
+              DrawPicture(state, *view, form, dialogs, bitmap, false, nullptr, rings);
             }
           },
           [this, view, turned] {

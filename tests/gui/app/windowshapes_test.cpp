@@ -163,6 +163,7 @@ TEST(WindowShapes, TheBestRectanglesWindowAndPictureAreRectfitClis) {
     picture.DrawBest = [&c](const State& run, const Viewport& view, DrawingSurface& bitmap) {
       DrawBestRectangle(run, StudiedShapeOf(run, c.w.form.Details()), view, bitmap);
     };
+    picture.OtherRings = [&c] { return OtherRingsOf(c.w.form.Details()); };
     c.w.dialogs.YesNoAnswers = {false};
     ShowActive(picture);
     QTest::qWait(0);
