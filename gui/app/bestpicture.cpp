@@ -30,17 +30,15 @@ class NoQuestionDialogs : public Dialogs {
 }  // namespace
 
 QImage BestRectanglePicture(const State& run, const StudiedShape& shape, bool shiftToAxes,
-                            const FormInputs& form, Dialogs& dialogs,
-                            const std::vector<Ring>& otherRings) {
+                            const FormInputs& form, Dialogs& dialogs) {
   DrawingSurface surface(PictureSize, PictureSize);
-  DrawBestPicture(run, shape, shiftToAxes, form, dialogs, surface, otherRings);
+  DrawBestPicture(run, shape, shiftToAxes, form, dialogs, surface);
   return surface.Image();
 }
 
 std::optional<LatticeRectangle> DrawBestPicture(const State& run, const StudiedShape& shape,
                                                 bool shiftToAxes, const FormInputs& form,
-                                                Dialogs& dialogs, DrawingSurface& surface,
-                                                const std::vector<Ring>& otherRings) {
+                                                Dialogs& dialogs, DrawingSurface& surface) {
   const LatticeStudy study(run, run, shape, run.Step, {}, CancellableSearch());
   // The replay works on a copy, so the window's state stays as the run left it.
   auto picture = std::make_unique<State>(run);
@@ -50,11 +48,11 @@ std::optional<LatticeRectangle> DrawBestPicture(const State& run, const StudiedS
     // greedy's, as rectfit-cli --picture --optimum --angle draws it.
     std::optional<Box> best;
     if (study.Best()) best = study.Best()->Rectangle;
-    DrawTurnedRun(*picture, form, quiet, surface, best, otherRings);
+    DrawTurnedRun(*picture, form, quiet, surface, best);
     return study.Best();
   }
   Viewport view;
-  DrawPicture(*picture, view, form, quiet, surface, shiftToAxes, nullptr, otherRings);
+  DrawPicture(*picture, view, form, quiet, surface, shiftToAxes);
   // The replay works in the run's frame, so the rectangle is drawn as found.
   if (study.Best()) DrawBox(view, surface, clGreen, study.Best()->Rectangle);
   return study.Best();

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QWidget>
 #include <optional>
-#include <vector>
 
 #include "calculate/state.h"
 #include "core/dialogs.h"
@@ -24,14 +23,12 @@ namespace rectfit {
 /// tells that the run was a run from the axes, so that the picture's replay reads the contour as it
 /// did. Raises the errors of the drawing and of the search.
 QImage BestRectanglePicture(const State& run, const StudiedShape& shape, bool shiftToAxes,
-                            const FormInputs& form, Dialogs& dialogs,
-                            const std::vector<Ring>& otherRings = {});
+                            const FormInputs& form, Dialogs& dialogs);
 
-/// BestRectanglePicture's drawing on `surface` (of the picture's size), with the file's shape's
-/// `otherRings` as read drawn as the contour is; returns the best rectangle drawn, if any.
+/// BestRectanglePicture's drawing on `surface` (of the picture's size); returns the best
+/// rectangle drawn, if any.
 std::optional<LatticeRectangle> DrawBestPicture(const State& run, const StudiedShape& shape,
                                                 bool shiftToAxes, const FormInputs& form,
-                                                Dialogs& dialogs, DrawingSurface& surface,
-                                                const std::vector<Ring>& otherRings = {});
+                                                Dialogs& dialogs, DrawingSurface& surface);
 
 }  // namespace rectfit

@@ -48,17 +48,16 @@ DrawingWindow::DrawingWork BestRectangleWindow::Draw() {
   const std::shared_ptr<const State> run = form1_.Details().Run;
   const std::shared_ptr<const StudiedShape> shape = form1_.Details().Studied;
   const bool fromAxes = form1_.RunsFromAxes();
-  const std::vector<Ring> rings = OtherRingsOf(form1_.Details());
   const QLocale locale = form1_.WindowLocale();
   auto figures = std::make_shared<QString>();
   figures_.clear();
-  return {[run, shape, fromAxes, locale, figures, rings](State&, const FormInputs& form,
-                                                         Dialogs& dialogs, DrawingSurface& bitmap) {
+  return {[run, shape, fromAxes, locale, figures](State&, const FormInputs& form, Dialogs& dialogs,
+                                                  DrawingSurface& bitmap) {
             if (!run)
               throw std::runtime_error(tr("Результатов ещё нет: нажмите «Считать».").toStdString());
             bitmap = DrawingSurface(PictureSize, PictureSize);
             const std::optional<LatticeRectangle> best =
-                DrawBestPicture(*run, *shape, fromAxes, form, dialogs, bitmap, rings);
+                DrawBestPicture(*run, *shape, fromAxes, form, dialogs, bitmap);
             *figures =
                 best ? BestFiguresText(*run, *best, locale) : tr("Лучшего прямоугольника нет.");
           },

@@ -143,7 +143,6 @@ int main(int argc, char** argv) {
                             rectfit::DrawingSurface& bitmap) {
     rectfit::DrawBestRectangle(run, rectfit::StudiedShapeOf(run, form1.Details()), view, bitmap);
   };
-  form2.OtherRings = [&form1] { return rectfit::OtherRingsOf(form1.Details()); };
   if (arguments.size() == 1) form1.StartWithFile(arguments[0].toStdString());
 
   form1.show();

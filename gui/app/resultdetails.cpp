@@ -19,9 +19,4 @@ StudiedShape StudiedShapeOf(const State& state, const ResultDetails& details) {
   return StudiedContourOf(state);
 }
 
-std::vector<Ring> OtherRingsOf(const ResultDetails& details) {
-  if (!details.WholeShape) return {};
-  return OtherRingsOf(*details.WholeShape, LargestPartOf(*details.WholeShape));
-}
-
 }  // namespace rectfit

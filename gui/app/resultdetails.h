@@ -38,8 +38,4 @@ struct ResultDetails {
 /// alone (a drawing that ran another file since).
 StudiedShape StudiedShapeOf(const State& state, const ResultDetails& details);
 
-/// The rings of the details' whole shape other than the one the run took (the largest part's
-/// exterior), in the file's own coordinates, for the pictures; none for a contour alone.
-std::vector<Ring> OtherRingsOf(const ResultDetails& details);
-
 }  // namespace rectfit

@@ -12,6 +12,7 @@
 #include "draw/viewport.h"
 #include "draw/world.h"
 #include "engine/engine.h"
+#include "geometry/shape.h"
 
 namespace rectfit {
 
@@ -112,6 +113,11 @@ void FitContour(Viewport& view, const State& state, Dialogs& dialogs) {
   FitPoints(view, ContourXs(state), ContourYs(state), dialogs);
 }
 
+std::vector<Ring> OtherRingsOfRead(const Shape& read) {
+  if (RingCountOf(read) < 2 || ShapeFaultOf(read)) return {};
+  return OtherRingsOf(read, LargestPartOf(read));
+}
+
 void DrawOtherRings(const std::vector<Ring>& rings, double shiftX, double shiftY,
                     const Viewport& view, DrawingSurface& surface) {
   const auto segment = [&](const Point& a, const Point& b) {
@@ -194,10 +200,14 @@ void DrawPicture(State& state, Viewport& view, const FormInputs& form, Dialogs& 
   state.ContourShiftY = 0;
   state.ReplaySourceKind = ContourKind::Ellipse;
   int counter = 0;
-  RebuildContour(state, form, counter, ReplayReadOptions(state, shiftToAxes), held);
-  FitContourAndRings(view, state, otherRings, dialogs);
+  Shape read;
+  ContourReadOptions options = ReplayReadOptions(state, shiftToAxes);
+  if (held == nullptr) options.WholeShape = &read;
+  RebuildContour(state, form, counter, options, held);
+  const std::vector<Ring> rings = held == nullptr ? OtherRingsOfRead(read) : otherRings;
+  FitContourAndRings(view, state, rings, dialogs);
   DrawContour(state, view, surface);
-  DrawOtherRings(otherRings, state.ContourShiftX, state.ContourShiftY, view, surface);
+  DrawOtherRings(rings, state.ContourShiftX, state.ContourShiftY, view, surface);
   DrawRectangle(CurrentBox(state), view, surface, clBlack);
   const Box final = ReplayApproximation(state, view, surface, counter);
   DrawRectangle(final, view, surface, clRed);

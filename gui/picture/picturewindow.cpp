@@ -68,13 +68,11 @@ void TForm2::OfferCloseKey() {
 DrawingWindow::DrawingWork TForm2::Draw() {
   auto view = std::make_shared<Viewport>(view_);
   const bool turned = form_.RunAngle() != 0;
-  std::vector<Ring> rings = OtherRings ? OtherRings() : std::vector<Ring>();
-  return {[view, rings = std::move(rings)](State& state, const FormInputs& form, Dialogs& dialogs,
-                                           DrawingSurface& bitmap) {
+  return {[view](State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& bitmap) {
             if (form.RunAngle() != 0) {
-              DrawTurnedRun(state, form, dialogs, bitmap, std::nullopt, rings);
+              DrawTurnedRun(state, form, dialogs, bitmap);
             } else {
-              DrawPicture(state, *view, form, dialogs, bitmap, false, nullptr, rings);
+              DrawPicture(state, *view, form, dialogs, bitmap);
             }
           },
           [this, view, turned] {

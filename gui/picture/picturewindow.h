@@ -2,12 +2,10 @@
 
 #include <QCoreApplication>
 #include <functional>
-#include <vector>
 
 #include "calculate/state.h"
 #include "core/dialogs.h"
 #include "core/forminputs.h"
-#include "core/point.h"
 #include "draw/viewport.h"
 #include "drawingwindow/drawingwindow.h"
 
@@ -28,9 +26,6 @@ class TForm2 : public DrawingWindow {
   /// of the picture's activation, for Ctrl+B and the image's context menu (which do nothing
   /// while it is unset); the program sets it.
   std::function<void(const State&, const Viewport&, DrawingSurface&)> DrawBest;
-  /// The file's shape's rings other than the run's, as read, drawn with the contour; the program
-  /// sets it (none while unset).
-  std::function<std::vector<Ring>()> OtherRings;
   /// The best rectangle drawn over the picture, in green, as rectfit-cli's --picture --optimum.
   void ShowBest();
 

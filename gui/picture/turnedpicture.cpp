@@ -51,11 +51,12 @@ void DrawTurnedPicture(const std::vector<Point>& contour,
 }
 
 void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface,
-                   const std::optional<Box>& best, const std::vector<Ring>& otherRings) {
+                   const std::optional<Box>& best) {
   const bool moves = dialogs.AskYesNo(std::string(StepQuestion));
   const double degrees = form.RunAngle();
   // The contour is read as it stands before the run, as rectfit-cli turns it.
-  const Ring contour = ContourAsItStands(form, {});
+  Shape asRead;
+  const Ring contour = ContourAsItStands(form, {}, {&asRead, nullptr});
   const Ring turned = TurnedIntoFrame(contour, degrees, form.EllipseSelected());
   double shiftX = 0, shiftY = 0;
   ContourReadOptions read;
@@ -69,7 +70,7 @@ void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs, Drawi
       TurnedRectangles(degrees,
                        RecordBoxes(StartBox(state), state.ChosenEdge, state.Step, state.StepCount),
                        best, shiftX, shiftY, moves),
-      dialogs, surface, otherRings);
+      dialogs, surface, OtherRingsOfRead(asRead));
 }
 
 }  // namespace rectfit

@@ -24,9 +24,8 @@ void DrawTurnedPicture(const std::vector<Point>& contour,
 /// The picture window's activation at the form's angle: asks whether to draw the moves, runs
 /// Calculate on the contour turned into that frame (on `state`), then draws it as
 /// DrawTurnedPicture does, in the contour's own coordinates, with `best` (a rectangle of the
-/// run's frame) in green when given, and the shape's `otherRings` as read.
+/// run's frame) in green when given, and the file's shape's other rings as read.
 void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs, DrawingSurface& surface,
-                   const std::optional<Box>& best = std::nullopt,
-                   const std::vector<Ring>& otherRings = {});
+                   const std::optional<Box>& best = std::nullopt);
 
 }  // namespace rectfit

@@ -163,7 +163,6 @@ TEST(WindowShapes, TheBestRectanglesWindowAndPictureAreRectfitClis) {
     picture.DrawBest = [&c](const State& run, const Viewport& view, DrawingSurface& bitmap) {
       DrawBestRectangle(run, StudiedShapeOf(run, c.w.form.Details()), view, bitmap);
     };
-    picture.OtherRings = [&c] { return OtherRingsOf(c.w.form.Details()); };
     c.w.dialogs.YesNoAnswers = {false};
     ShowActive(picture);
     QTest::qWait(0);
@@ -286,7 +285,6 @@ TEST(WindowShapes, ARunAtAnAngleTurnsTheWholeShape) {
         << c.w.dialogs.Questions()[0];
     // The picture window's turned picture draws the shape's other rings as rectfit-cli does.
     TForm2 picture(*c.w.state, c.w.form, c.w.dialogs);
-    picture.OtherRings = [&c] { return OtherRingsOf(c.w.form.Details()); };
     c.w.dialogs.YesNoAnswers = {false};
     ShowActive(picture);
     QTest::qWait(0);

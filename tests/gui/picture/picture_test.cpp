@@ -15,6 +15,7 @@
 #include "picture/drawpicture.h"
 #include "picture/picturewindow.h"
 #include "picture/turnedpicture.h"
+#include "tempfolder.h"
 #include "testing.h"
 #include "windowstate.h"
 
@@ -565,6 +566,30 @@ TEST(DrawPicture, TheShapesOtherRingsStandBesideTheRunsRing) {
         EXPECT_EQ(At(image, px, py), Black) << "edge " << i << " at " << px << ", " << py;
       }
     }
+  }
+}
+
+TEST(DrawPicture, ReadsTheFilesOtherRingsItself) {
+  // The window's replay reads the file afresh: its rings are the file's as it is now, whatever
+  // the last Calculate ran on.
+  const testing::TempFolder folder;
+  FieldForm form = DefaultForm();
+  form.RadioButton1 = false;
+  form.FormatOfName = true;
+  form.OpenDialogFileName =
+      folder.Write("hole.wkt", "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (2 2, 5 2, 5 5, 2 5, 2 2))");
+  auto state = FreshState();
+  ScriptedDialogs dialogs;
+  dialogs.YesNoAnswers = {false};
+  DrawingSurface surface(PictureSize, PictureSize);
+  Viewport view;
+  DrawPicture(*state, view, form, dialogs, surface);
+  EXPECT_TRUE(dialogs.Errors().empty());
+  for (const Point& mid : {Point{3.5, 2}, Point{5, 3.5}, Point{3.5, 5}, Point{2, 3.5}}) {
+    EXPECT_EQ(At(surface.Image(), WorldToPixelX(view, mid.X - state->ContourShiftX),
+                 WorldToPixelY(view, mid.Y - state->ContourShiftY)),
+              Black)
+        << mid.X << ", " << mid.Y;
   }
 }
 
