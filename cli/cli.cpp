@@ -231,6 +231,13 @@ class ContourRun {
   /// null for the ellipse in the input's own frame.
   const std::vector<Point>* Contour() const { return input_ ? &input_->Points() : nullptr; }
   Shift Moved() const { return MovedBy(run_); }
+  /// The rings of the input's shape other than the one the run took (holes and other parts), as
+  /// read; none for a contour of one ring.
+  std::vector<Ring> OtherRings() const {
+    const std::optional<Shape> shape = ShapeAsRead();
+    if (!shape) return {};
+    return OtherRingsOf(*shape, inputs_.Layout.Part.value_or(LargestPartOf(*shape)));
+  }
 
  private:
   /// The run as the main window's Calculate makes it: the threshold and the step read first,
@@ -469,14 +476,14 @@ int RunSingle(const NumberLocale& locale, const RunInputs& inputs, const CliOpti
               run.InputContour(),
               TurnedRectangles(run.Angle(), result.RecordBoxes, optimum.BestOverPicture(),
                                run.Moved().X, run.Moved().Y, options.moves),
-              messages),
+              run.OtherRings(), messages),
           out);
   } else if (picture != nullptr) {
-    Write(
-        *picture,
-        session->PicturePng(run.Replayed().Left(), run.Replayed().Form(), run.Contour(),
-                            inputs.ShiftToAxes, options.moves, optimum.BestOverPicture(), messages),
-        out);
+    Write(*picture,
+          session->PicturePng(run.Replayed().Left(), run.Replayed().Form(), run.Contour(),
+                              inputs.ShiftToAxes, options.moves, optimum.BestOverPicture(),
+                              run.OtherRings(), messages),
+          out);
   }
   if (graph != nullptr)
     Write(*graph,

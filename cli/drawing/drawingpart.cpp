@@ -83,12 +83,13 @@ class Session : public DrawingSession {
 
   std::string PicturePng(EngineMemory& memory, const FormInputs& form,
                          const std::vector<Point>* contour, bool shiftToAxes, bool moves,
-                         const std::optional<Box>& best, const MessageSink& messages) override {
+                         const std::optional<Box>& best, const std::vector<Ring>& otherRings,
+                         const MessageSink& messages) override {
     ReplayDialogs dialogs(moves, messages);
     DrawingSurface surface(PictureSize, PictureSize);
     Viewport view;
     ReplayMemory replay(memory);
-    DrawPicture(replay.Memory(), view, form, dialogs, surface, shiftToAxes, contour);
+    DrawPicture(replay.Memory(), view, form, dialogs, surface, shiftToAxes, contour, otherRings);
     if (best) DrawBox(view, surface, clGreen, *best);
     return PngBytes(surface.Image());
   }
@@ -106,10 +107,11 @@ class Session : public DrawingSession {
 
   std::string TurnedPicturePng(const std::vector<Point>& contour,
                                const std::vector<TurnedRectangle>& rectangles,
+                               const std::vector<Ring>& otherRings,
                                const MessageSink& messages) override {
     ReplayDialogs dialogs(false, messages);
     DrawingSurface surface(PictureSize, PictureSize);
-    DrawTurnedPicture(contour, rectangles, dialogs, surface);
+    DrawTurnedPicture(contour, rectangles, dialogs, surface, otherRings);
     return PngBytes(surface.Image());
   }
 

@@ -44,18 +44,23 @@ class DrawingSession {
   /// the replay continues and leaves as the window would), as its 850 × 850 bitmap: `moves`
   /// answers its question, `best` is drawn over it in green. In file mode the replay takes
   /// `contour`, the points the run took as they stand in the input (null in ellipse mode);
-  /// `shiftToAxes`: the run took them from the axes.
+  /// `shiftToAxes`: the run took them from the axes; `otherRings`: the file's shape's other rings
+  /// (holes and other parts) as they stand in the input, drawn with the contour.
   virtual std::string PicturePng(EngineMemory& memory, const FormInputs& form,
                                  const std::vector<Point>* contour, bool shiftToAxes, bool moves,
-                                 const std::optional<Box>& best, const MessageSink& messages) = 0;
+                                 const std::optional<Box>& best,
+                                 const std::vector<Ring>& otherRings,
+                                 const MessageSink& messages) = 0;
   /// The graph window's activation on `memory` as its 851 × 857 bitmap, its contour as above.
   virtual std::string GraphPng(EngineMemory& memory, const FormInputs& form,
                                const std::vector<Point>* contour, bool shiftToAxes,
                                const MessageSink& messages) = 0;
   /// The picture of a run in a turned frame, in the input's coordinates: `contour` as given,
-  /// each of `rectangles` as a closed polygon in its colour, on an 850 × 850 bitmap.
+  /// each of `rectangles` as a closed polygon in its colour, on an 850 × 850 bitmap, with the
+  /// shape's `otherRings` as given.
   virtual std::string TurnedPicturePng(const std::vector<Point>& contour,
                                        const std::vector<TurnedRectangle>& rectangles,
+                                       const std::vector<Ring>& otherRings,
                                        const MessageSink& messages) = 0;
   /// Least type I error against the angle, the answer marked, its texts in `language`.
   virtual std::string OrientationPlotPng(const OrientationPlotData& data,
@@ -78,10 +83,10 @@ inline constexpr const char* DrawingPartFileName = "rectfit-cli-drawing.so";
 
 /// The interface's number: raised on any change to the classes above or to what the entry
 /// returns, which the layout below cannot see (the order of the virtual functions).
-inline constexpr std::uint32_t DrawingPartInterface = 6;
+inline constexpr std::uint32_t DrawingPartInterface = 7;
 
 /// The figures of the layout of what crosses between rectfit-cli and its part, by name.
-inline constexpr std::array<std::string_view, 18> DrawingPartLayoutNames = {
+inline constexpr std::array<std::string_view, 19> DrawingPartLayoutNames = {
     "sizeof(EngineMemory)",
     "offsetof(EngineMemory, StepError2)",
     "offsetof(EngineMemory, StepCutArea)",
@@ -90,6 +95,7 @@ inline constexpr std::array<std::string_view, 18> DrawingPartLayoutNames = {
     "sizeof(std::array<double, 5>)",
     "sizeof(Point)",
     "sizeof(std::vector<Point>)",
+    "sizeof(std::vector<Ring>)",
     "sizeof(Box)",
     "sizeof(TurnedRectangle)",
     "sizeof(ErrorPoint)",
@@ -123,6 +129,7 @@ inline DrawingPartLayout ThisBuildsLayout() {
       sizeof(std::array<double, 5>),
       sizeof(Point),
       sizeof(std::vector<Point>),
+      sizeof(std::vector<Ring>),
       sizeof(Box),
       sizeof(TurnedRectangle),
       sizeof(ErrorPoint),

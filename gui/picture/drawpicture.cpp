@@ -12,6 +12,7 @@
 #include "draw/viewport.h"
 #include "draw/world.h"
 #include "engine/engine.h"
+#include "geometry/shape.h"
 
 namespace rectfit {
 
@@ -47,6 +48,24 @@ void DrawContour(const State& state, const Viewport& view, DrawingSurface& surfa
     DrawWorldSegment(view, surface, clBlack, state.PointX[n], state.PointY[n], state.PointX[1],
                      state.PointY[1]);
   }
+}
+
+/// Fits the viewport to the contour and, when there are any, the shape's other rings as moved.
+void FitContourAndRings(Viewport& view, const State& state, const std::vector<Ring>& otherRings,
+                        Dialogs& dialogs) {
+  if (otherRings.empty()) {
+    FitContour(view, state, dialogs);
+    return;
+  }
+  std::vector<double> xs(ContourXs(state).begin(), ContourXs(state).end());
+  std::vector<double> ys(ContourYs(state).begin(), ContourYs(state).end());
+  for (const Ring& ring : otherRings) {
+    for (const Point& corner : ring) {
+      xs.push_back(corner.X - state.ContourShiftX);
+      ys.push_back(corner.Y - state.ContourShiftY);
+    }
+  }
+  FitPoints(view, xs, ys, dialogs);
 }
 
 /// The picture's run: record 1's type II error is left as it was when the starting rectangle's
@@ -92,6 +111,25 @@ Box ReplayApproximation(State& state, const Viewport& view, DrawingSurface& surf
 
 void FitContour(Viewport& view, const State& state, Dialogs& dialogs) {
   FitPoints(view, ContourXs(state), ContourYs(state), dialogs);
+}
+
+std::vector<Ring> OtherRingsOfRead(const Shape& read) {
+  if (RingCountOf(read) < 2 || ShapeFaultOf(read)) return {};
+  return OtherRingsOf(read, LargestPartOf(read));
+}
+
+void DrawOtherRings(const std::vector<Ring>& rings, double shiftX, double shiftY,
+                    const Viewport& view, DrawingSurface& surface) {
+  const auto segment = [&](const Point& a, const Point& b) {
+    DrawWorldSegment(view, surface, clBlack, a.X - shiftX, a.Y - shiftY, b.X - shiftX,
+                     b.Y - shiftY);
+  };
+  for (const Ring& ring : rings) {
+    for (std::size_t i = 1; i < ring.size(); ++i)
+      segment(ring[i - 1], ring[i]);
+    // A ring read from a file keeps its closing point; one without it is closed here.
+    if (ring.size() >= 2 && ring.back() != ring.front()) segment(ring.back(), ring.front());
+  }
 }
 
 void DrawEdge(const Box& box, const Viewport& view, DrawingSurface& surface, Color color,
@@ -150,7 +188,8 @@ void DrawAxes(const State& state, const Viewport& view, DrawingSurface& surface,
 }
 
 void DrawPicture(State& state, Viewport& view, const FormInputs& form, Dialogs& dialogs,
-                 DrawingSurface& surface, bool shiftToAxes, const Ring* held) {
+                 DrawingSurface& surface, bool shiftToAxes, const Ring* held,
+                 const std::vector<Ring>& otherRings) {
   state.DrawSteps = dialogs.AskYesNo(std::string(StepQuestion)) ? 1 : 0;
   surface.Reset();
   view = ViewportPresets(surface.Width(), surface.Height());
@@ -161,9 +200,14 @@ void DrawPicture(State& state, Viewport& view, const FormInputs& form, Dialogs& 
   state.ContourShiftY = 0;
   state.ReplaySourceKind = ContourKind::Ellipse;
   int counter = 0;
-  RebuildContour(state, form, counter, ReplayReadOptions(state, shiftToAxes), held);
-  FitContour(view, state, dialogs);
+  Shape read;
+  ContourReadOptions options = ReplayReadOptions(state, shiftToAxes);
+  if (held == nullptr) options.WholeShape = &read;
+  RebuildContour(state, form, counter, options, held);
+  const std::vector<Ring> rings = held == nullptr ? OtherRingsOfRead(read) : otherRings;
+  FitContourAndRings(view, state, rings, dialogs);
   DrawContour(state, view, surface);
+  DrawOtherRings(rings, state.ContourShiftX, state.ContourShiftY, view, surface);
   DrawRectangle(CurrentBox(state), view, surface, clBlack);
   const Box final = ReplayApproximation(state, view, surface, counter);
   DrawRectangle(final, view, surface, clRed);

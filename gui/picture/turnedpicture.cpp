@@ -15,7 +15,7 @@ namespace rectfit {
 
 void DrawTurnedPicture(const std::vector<Point>& contour,
                        const std::vector<TurnedRectangle>& rectangles, Dialogs& dialogs,
-                       DrawingSurface& surface) {
+                       DrawingSurface& surface, const std::vector<Ring>& otherRings) {
   surface.Reset();
   Viewport view = ViewportPresets(surface.Width(), surface.Height());
   std::vector<double> xs, ys;
@@ -29,11 +29,18 @@ void DrawTurnedPicture(const std::vector<Point>& contour,
       ys.push_back(v.Y);
     }
   }
+  for (const Ring& ring : otherRings) {
+    for (const Point& v : ring) {
+      xs.push_back(v.X);
+      ys.push_back(v.Y);
+    }
+  }
   FitPoints(view, xs, ys, dialogs);
   for (std::size_t i = 1; i < contour.size(); ++i) {
     DrawWorldSegment(view, surface, clBlack, contour[i - 1].X, contour[i - 1].Y, contour[i].X,
                      contour[i].Y);
   }
+  DrawOtherRings(otherRings, 0, 0, view, surface);
   for (const TurnedRectangle& r : rectangles) {
     for (std::size_t c = 0; c < r.Corners.size(); ++c) {
       const Point& a = r.Corners[c];
@@ -48,7 +55,8 @@ void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs, Drawi
   const bool moves = dialogs.AskYesNo(std::string(StepQuestion));
   const double degrees = form.RunAngle();
   // The contour is read as it stands before the run, as rectfit-cli turns it.
-  const Ring contour = ContourAsItStands(form, {});
+  Shape asRead;
+  const Ring contour = ContourAsItStands(form, {}, {&asRead, nullptr});
   const Ring turned = TurnedIntoFrame(contour, degrees, form.EllipseSelected());
   double shiftX = 0, shiftY = 0;
   ContourReadOptions read;
@@ -62,7 +70,7 @@ void DrawTurnedRun(State& state, const FormInputs& form, Dialogs& dialogs, Drawi
       TurnedRectangles(degrees,
                        RecordBoxes(StartBox(state), state.ChosenEdge, state.Step, state.StepCount),
                        best, shiftX, shiftY, moves),
-      dialogs, surface);
+      dialogs, surface, OtherRingsOfRead(asRead));
 }
 
 }  // namespace rectfit

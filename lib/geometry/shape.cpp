@@ -493,4 +493,13 @@ std::vector<Point> ShiftedChainOf(const Shape& shape, double shiftX, double shif
   return chain;
 }
 
+std::vector<Ring> OtherRingsOf(const Shape& shape, std::size_t runPart) {
+  std::vector<Ring> others;
+  for (std::size_t p = 0; p < shape.Parts.size(); ++p) {
+    if (p != runPart) others.push_back(shape.Parts[p].Exterior);
+    others.insert(others.end(), shape.Parts[p].Holes.begin(), shape.Parts[p].Holes.end());
+  }
+  return others;
+}
+
 }  // namespace rectfit

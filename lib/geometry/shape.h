@@ -55,6 +55,10 @@ std::size_t LargestPartOf(const Shape& shape);
 /// points as they are for a `longest` that is not a positive finite number.
 std::vector<Point> Densified(const std::vector<Point>& points, double longest);
 
+/// Every ring of the shape but the exterior of part `runPart` (the ring a greedy run takes): the
+/// holes and other parts that a picture draws beside the run's ring, in the shape's order.
+std::vector<Ring> OtherRingsOf(const Shape& shape, std::size_t runPart);
+
 /// How many rings the shape has, exteriors and holes.
 std::size_t RingCountOf(const Shape& shape);
 

@@ -283,6 +283,17 @@ TEST(WindowShapes, ARunAtAnAngleTurnsTheWholeShape) {
         "Лучшая ориентация: " + Shown(best["orientation"]["angle"]) + "° (углов: " +
         best["orientation"]["angles_tried"].dump() + ")\n" + FiguresLine(best["optimum"])))
         << c.w.dialogs.Questions()[0];
+    // The picture window's turned picture draws the shape's other rings as rectfit-cli does.
+    TForm2 picture(*c.w.state, c.w.form, c.w.dialogs);
+    c.w.dialogs.YesNoAnswers = {false};
+    ShowActive(picture);
+    QTest::qWait(0);
+    c.w.dialogs.SaveImageAnswers.push_back(folder.File("picture.png"));
+    QTest::keyClick(&picture, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(folder.File("picture.png")),
+              CliFile(folder, file, {"--angle", FormatGeneral(angles[i], ","), "--picture"},
+                      "cli-picture.png"));
+    picture.close();
   }
 }
 

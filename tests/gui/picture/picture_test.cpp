@@ -14,6 +14,8 @@
 #include "drawing.h"
 #include "picture/drawpicture.h"
 #include "picture/picturewindow.h"
+#include "picture/turnedpicture.h"
+#include "tempfolder.h"
 #include "testing.h"
 #include "windowstate.h"
 
@@ -507,6 +509,105 @@ TEST(DrawPicture, FileModeMarksTheSourceOnceTheFileIsOpen) {
   EXPECT_EQ(s->ContourShiftX, 0);
   EXPECT_EQ(s->ContourShiftY, 0);
   EXPECT_TRUE(testing::AllWhite(surface.Image()));
+}
+
+/// A closed ring through `corners`, its closing point kept as a file's reader keeps it.
+Ring Closed(std::vector<Point> corners) {
+  corners.push_back(corners.front());
+  return corners;
+}
+
+TEST(DrawPicture, TheShapesOtherRingsStandBesideTheRunsRing) {
+  // The run takes one ring; the picture shows the holes and other parts that its figures are of,
+  // fitted into the picture with it and moved as the reader moved the ring.
+  const struct {
+    const char* name;
+    Ring ring;
+    std::vector<Ring> others;
+    bool fromAxes;
+  } cases[] = {
+      {"a hole in a square",
+       Closed({{0, 0}, {10, 0}, {10, 8}, {0, 8}}),
+       {Closed({{2, 2}, {5, 2}, {5, 5}, {2, 5}})},
+       false},
+      {"another part beside the run's, outside its box",
+       Closed({{-8, -10}, {-2, -10}, {-2, -1}, {-8, -1}}),
+       {Closed({{-20, -10}, {-12, -10}, {-12, -4}, {-20, -4}})},
+       true},
+      {"a ring without its closing point is closed",
+       Closed({{0, 0}, {10, 0}, {10, 8}, {0, 8}}),
+       {{{2, 2}, {5, 2}, {5, 5}, {2, 5}}},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FieldForm form = DefaultForm();
+    form.RadioButton1 = false;
+    form.OpenDialogFileName = "held.txt";
+    form.Edit[ThresholdEdit] = "0.1";
+    form.Edit[StepEdit] = "0.25";
+    auto state = FreshState();
+    ScriptedDialogs dialogs;
+    dialogs.YesNoAnswers = {false};
+    DrawingSurface surface(PictureSize, PictureSize);
+    Viewport view;
+    DrawPicture(*state, view, form, dialogs, surface, c.fromAxes, &c.ring, c.others);
+    EXPECT_TRUE(dialogs.Errors().empty());
+    const QImage& image = surface.Image();
+    for (const Ring& ring : c.others) {
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Point& a = ring[i];
+        const Point& b = ring[(i + 1) % ring.size()];
+        const double x = (a.X + b.X) / 2 - state->ContourShiftX;
+        const double y = (a.Y + b.Y) / 2 - state->ContourShiftY;
+        const int px = WorldToPixelX(view, x);
+        const int py = WorldToPixelY(view, y);
+        ASSERT_TRUE(image.rect().contains(px, py)) << px << ", " << py;
+        EXPECT_EQ(At(image, px, py), Black) << "edge " << i << " at " << px << ", " << py;
+      }
+    }
+  }
+}
+
+TEST(DrawPicture, ReadsTheFilesOtherRingsItself) {
+  // The window's replay reads the file afresh: its rings are the file's as it is now, whatever
+  // the last Calculate ran on.
+  const testing::TempFolder folder;
+  FieldForm form = DefaultForm();
+  form.RadioButton1 = false;
+  form.FormatOfName = true;
+  form.OpenDialogFileName =
+      folder.Write("hole.wkt", "POLYGON ((0 0, 10 0, 10 8, 0 8, 0 0), (2 2, 5 2, 5 5, 2 5, 2 2))");
+  auto state = FreshState();
+  ScriptedDialogs dialogs;
+  dialogs.YesNoAnswers = {false};
+  DrawingSurface surface(PictureSize, PictureSize);
+  Viewport view;
+  DrawPicture(*state, view, form, dialogs, surface);
+  EXPECT_TRUE(dialogs.Errors().empty());
+  for (const Point& mid : {Point{3.5, 2}, Point{5, 3.5}, Point{3.5, 5}, Point{2, 3.5}}) {
+    EXPECT_EQ(At(surface.Image(), WorldToPixelX(view, mid.X - state->ContourShiftX),
+                 WorldToPixelY(view, mid.Y - state->ContourShiftY)),
+              Black)
+        << mid.X << ", " << mid.Y;
+  }
+}
+
+TEST(DrawTurnedPicture, AnOtherRingIsDrawnAsTheContourIs) {
+  // Which ring is the contour makes no difference to the pixels: both are black closed rings in
+  // one fitted frame.
+  const Ring outer = Closed({{0, 0}, {10, 0}, {10, 8}, {0, 8}});
+  const Ring hole = Closed({{2, 2}, {5, 2}, {5, 5}, {2, 5}});
+  const std::vector<TurnedRectangle> none;
+  ScriptedDialogs dialogs;
+  DrawingSurface outerFirst(PictureSize, PictureSize);
+  DrawTurnedPicture(outer, none, dialogs, outerFirst, {hole});
+  DrawingSurface holeFirst(PictureSize, PictureSize);
+  DrawTurnedPicture(hole, none, dialogs, holeFirst, {outer});
+  DrawingSurface alone(PictureSize, PictureSize);
+  DrawTurnedPicture(outer, none, dialogs, alone);
+  EXPECT_EQ(outerFirst.Image(), holeFirst.Image());
+  EXPECT_NE(outerFirst.Image(), alone.Image());
 }
 
 // ---- The window ----

@@ -204,6 +204,26 @@ TEST(ShapeValidity, TheFaultNamesWhereTheRingsCross) {
   EXPECT_EQ(fault->At, (Point{2, 2}));
 }
 
+TEST(ShapeRings, TheOtherRingsAreAllButTheRunsExterior) {
+  const Ring a{{0, 0}, {4, 0}, {4, 4}, {0, 0}};
+  const Ring aHole{{1, 1}, {2, 1}, {2, 2}, {1, 1}};
+  const Ring b{{10, 0}, {20, 0}, {20, 10}, {10, 0}};
+  const Ring bHole{{15, 2}, {18, 2}, {18, 5}, {15, 2}};
+  const Shape shape{{Part{a, {aHole}}, Part{b, {bHole}}}};
+  const struct {
+    std::size_t runPart;
+    std::vector<Ring> others;
+  } cases[] = {
+      {0, {aHole, b, bHole}},
+      {1, {a, aHole, bHole}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.runPart);
+    EXPECT_EQ(OtherRingsOf(shape, c.runPart), c.others);
+  }
+  EXPECT_TRUE(OtherRingsOf(Shape{{Part{a, {}}}}, 0).empty());
+}
+
 TEST(ShapeChain, OneRingIsTheContoursCorners) {
   const Ring star = Star(1, 2, 3, 1);
   EXPECT_EQ(ChainOf(Shape{{{star, {}}}}), DistinctCorners(star));
