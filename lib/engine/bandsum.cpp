@@ -314,7 +314,7 @@ int PartSegments(const SegmentCache& cache, int part) {
   return std::min(PartTerms, cache.Segments - part * PartTerms);
 }
 
-/// Records how block b's parts (as they were just summed) add, for the evaluations that find
+/// Records how block b's parts (as they were last summed) add, for the evaluations that find
 /// its terms unchanged but cannot add it as before: a part that went in units in the binade of
 /// the sum entering it adds those units (consecutive ones in one binade together), a part with
 /// kept terms adds them one by one. A part with neither leaves the block without steps.
@@ -345,7 +345,9 @@ void RecordSteps(BandBlocks& band, int b, PartRange parts, const SegmentCache& c
 
 /// Adds block b, whose terms are those of its last sum, by its recorded steps: false, sum
 /// unchanged, when it has none or units of a step are not in the sum's binade or do not fit.
-bool AddBySteps(double& sum, BandBlocks& band, int b) {
+/// Works the steps out first when they are still to be.
+bool AddBySteps(double& sum, BandBlocks& band, int b, const SegmentCache& cache) {
+  if (band.StepCount[b] == StepsToRecord) RecordSteps(band, b, PartsOf(cache, b), cache);
   const int count = band.StepCount[b];
   if (count == 0) return false;
   const BlockStep* steps = band.Steps.data() + static_cast<std::ptrdiff_t>(b) * PartsPerBlock;
@@ -485,7 +487,7 @@ double SumUniformBlockByParts(double sum, const BlockContext& c, int b, PartShap
   KeptSum& block = band.Blocks[b];
   block.Exit = Bits(sum);
   block.Units = units.Result();
-  RecordSteps(band, b, parts, cache);
+  band.StepCount[b] = StepsToRecord;
   return sum;
 }
 
@@ -673,7 +675,7 @@ double SumBlockByParts(double sum, const BlockContext& c, int b, BlockParts& par
   }
   block.Exit = Bits(sum);
   block.Units = units.Result();
-  RecordSteps(band, b, PartsOf(c.Cache, b), c.Cache);
+  band.StepCount[b] = StepsToRecord;
   return sum;
 }
 
@@ -879,7 +881,7 @@ double SumBand(const EngineState& state, const Evaluation& candidates, SegmentCa
       b = end;
       continue;
     }
-    if (!AddAsBefore(sum, band.Blocks[b]) && !AddBySteps(sum, band, b))
+    if (!AddAsBefore(sum, band.Blocks[b]) && !AddBySteps(sum, band, b, cache))
       sum = SumBlock(sum, context, b, false);
     ++b;
   }

@@ -80,6 +80,13 @@ struct BlockStep {
   int Count = 0;
 };
 
+/// A block's step count while its steps are still to be worked out from its parts: most blocks
+/// summed part by part change again before their steps are wanted, so they are worked out when
+/// first wanted. Its parts' sums stay as they are until then: only summing the block changes
+/// them, and that voids the steps first.
+inline constexpr unsigned char StepsToRecord = 0xFF;
+static_assert(PartsPerBlock < StepsToRecord, "a block's step count never reaches the mark");
+
 /// One band's sums as the run's last evaluation left them, for the limits it had (Last): every
 /// block that had a first point in the band then (Inside) holds its sum, and so does every part
 /// of such a block that had one (PartInside).
@@ -101,7 +108,8 @@ struct BandBlocks {
   /// Per block, the stretch of the last evaluation that started there.
   std::vector<Stretch> Stretches;
   /// Per block, how its parts add when its sum cannot be added as before: PartsPerBlock steps
-  /// per block, StepCount[b] of them in use (0: none), from its parts' kept sums and terms.
+  /// per block, StepCount[b] of them in use (0: none; StepsToRecord: not worked out yet), from
+  /// its parts' kept sums and terms.
   std::vector<BlockStep> Steps;
   std::vector<unsigned char> StepCount;
   /// Per block (padded), for the evaluation under way: whether it has a first point in the
