@@ -76,8 +76,10 @@ RunPtr RunOn(const PointView& view, double step, double threshold, bool shiftToA
   FiniteNumber(threshold, "threshold");
   std::optional<py::gil_scoped_release> release;
   if (view.Count > HeldRunPoints) release.emplace();
-  CheckFinite(view);
-  return std::make_shared<Run>(Approximate(VerticesOf(view), {step, threshold, shiftToAxes}));
+  auto [vertices, finite] = CheckedVerticesOf(view);
+  // Raises the fault naming the first row that is not finite.
+  if (!finite) CheckFinite(view);
+  return std::make_shared<Run>(Approximate(std::move(vertices), {step, threshold, shiftToAxes}));
 }
 
 /// The compiled Fit of `run`, its class looked up once: pybind11's cast looks it up by the
