@@ -10,9 +10,9 @@
 - rectfit.fit_many over 10000 contours of 8 to 40 points against a loop over fit (alone with
   --many);
 - the cost of one call on a small contour (the closed unit square, 5 points; the ellipse 5 3 of
-  50 points): rectfit.fit and the compiled call beneath it, side by side with OpenCV's
-  cv2.minAreaRect on the same points (with python3-opencv; left out without it; alone with
-  --small);
+  50 points): rectfit.fit, the compiled call beneath it and the general compiled fit, side by
+  side with OpenCV's cv2.minAreaRect on the same points (with python3-opencv; left out without
+  it; alone with --small);
 - rectfit.best_orientation of outlines traced by scikit-image and of the default ellipse;
 - rectfit.fit_many over 500 long runs on a Dask LocalCluster of one and of two worker processes
   (with python3-distributed; --no-dask leaves it out).
@@ -133,7 +133,10 @@ def small_contour():
     beside cv2.minAreaRect on the same points (as float32, which it takes)."""
     square = np.array([[0, 0], [1, 0], [1, 1], [0, 1], [0, 0]], dtype=np.float64)
     calls = {"rectfit.fit": lambda: rectfit.fit(square, 0.25, 0.1),
-             "rectfit._rectfit.fit (compiled)": lambda: rectfit._rectfit.fit(square, 0.25, 0.1)}
+             "rectfit._rectfit.fit (compiled)": lambda: rectfit._rectfit.fit(square, 0.25, 0.1),
+             # What rectfit.fit calls for a float64 array with the default options.
+             "_rectfit.fit_array (compiled)": lambda: rectfit._rectfit.fit_array(
+                 square, 0.25, 0.1, False, False, 0.0, None, None, False)}
     traced = traced_contour(7)
     if traced is not None:
         calls["rectfit.fit, 7 traced points"] = lambda: rectfit.fit(traced, 0.25, 0.1)

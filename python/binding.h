@@ -15,6 +15,10 @@ namespace rectfit {
 
 namespace py = pybind11;
 
+/// Contours of up to this many points run holding the interpreter: their run is over about as
+/// soon as it could be let go and taken back.
+inline constexpr int HeldRunPoints = 32;
+
 /// A run shared between its Python objects.
 using RunPtr = std::shared_ptr<Run>;
 

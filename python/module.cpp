@@ -24,6 +24,7 @@
 #include "core/version.h"
 #include "geometry/orientation.h"
 #include "io/fileerror.h"
+#include "python/arrayfit.h"
 #include "python/binding.h"
 #include "python/errors.h"
 #include "python/fitbatch.h"
@@ -144,9 +145,6 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // The module's functions.
-
-/// Contours of up to this many points run holding the interpreter.
-constexpr int HeldRunPoints = 32;
 
 /// The points as vertices, turned into the frame of `degrees` (as they are at 0).
 std::vector<Point> InFrame(const PointView& points, double degrees) {
@@ -448,6 +446,7 @@ PYBIND11_MODULE(_rectfit, m) {
   m.attr("__version__") = std::string(VersionNumber);
   m.attr("MAX_POINTS") = MaxPoints;
   DefineFit(m);
+  DefineArrayFit(m);
   DefineRecords(m);
   DefineOptimum(m);
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contour/contourformats.h"
@@ -34,6 +35,10 @@ int FirstNonFiniteRow(const PointView& points);
 
 /// The rows of `points` as the value API's points, in order.
 std::vector<Point> VerticesOf(const PointView& points);
+
+/// The rows of `points` as VerticesOf gives them, and whether every coordinate is finite: one
+/// pass over the caller's memory where a check and a copy would take two.
+std::pair<std::vector<Point>, bool> CheckedVerticesOf(const PointView& points);
 
 /// A contour file's points in `layout` (its format settled by the name's suffix when Auto), as
 /// they stand in the file.

@@ -39,6 +39,8 @@ __all__ = ["__version__", "MAX_POINTS", "Rectangle", "Moves", "Record", "Records
 
 __version__ = _rectfit.__version__
 
+_fit_array = _rectfit.fit_array
+
 MAX_POINTS = _rectfit.MAX_POINTS
 """The most points a contour may have (100000), as in a contour file."""
 
@@ -269,17 +271,16 @@ def fit(points, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, close=False,
     >>> rectfit.fit(square).moves
     0
     """
-    if (type(points) is _numpy.ndarray and points.ndim == 2 and points.dtype != object
-            and not close and type(angle) is float and angle == 0 and part is None
-            and lines is None and not densify):
-        # What most calls hand in, taken as it is: for a small contour each step of the general
-        # way below would cost a tenth of the run.
-        run = Fit(_rectfit.fit(points, step, threshold, shift_to_axes, angle),
-                  _run_inputs(_POINTS_SOURCE, step, threshold), angle)
-    else:
+    # What most calls hand in (a float64 array, the defaults but step, threshold and
+    # shift_to_axes) is run and made a Fit by the compiled module at once: for a small contour
+    # each step of the general way below would cost a tenth of the run.
+    made = _fit_array(points, step, threshold, close, shift_to_axes, angle, part, lines, densify)
+    if made is None:
         run = _run_points(points, step, threshold, close, shift_to_axes, angle, part, lines,
                           densify)
-    return _issue_warnings(run, 1) if run._native.warned else run
+        return _issue_warnings(run, 1) if run._native.warned else run
+    run, warned = made
+    return _issue_warnings(run, 1) if warned else run
 
 
 def fit_file(path, step=DEFAULT_STEP, threshold=DEFAULT_THRESHOLD, *, shift_to_axes=False,

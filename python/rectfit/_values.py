@@ -908,7 +908,11 @@ class Fit:
 
     def _input_dict(self):
         inputs = self._inputs
-        if callable(inputs):
+        if type(inputs) is tuple:
+            # The compiled fit on an array keeps only (step, threshold), as they were given.
+            inputs = _points_inputs(*inputs)
+            object.__setattr__(self, "_inputs", inputs)
+        elif callable(inputs):
             inputs = inputs()
             object.__setattr__(self, "_inputs", inputs)
         return inputs
@@ -1142,6 +1146,16 @@ class Fit:
 
 Fit.__module__ = "rectfit"
 _set_native, _set_inputs = Fit._native.__set__, Fit._inputs.__set__
+_rectfit.set_fit_class(Fit)
+
+
+def _points_inputs(step, threshold):
+    """The inputs of a run on points, as rectfit-cli's JSON member inputs: the numbers, and
+    their shortest texts as the ones given."""
+    step, threshold = float(step), float(threshold)
+    return {"source": "points", "step": step, "step_text": _rectfit.number_text(step),
+            "threshold": threshold, "threshold_text": _rectfit.number_text(threshold),
+            "locale": "C"}
 
 
 def _load_fit(saved, inputs, optima, angle=0.0):

@@ -126,3 +126,63 @@ def test_the_ellipse_carries_its_doubled_end_points():
     end = int(np.flatnonzero(points[:, 0] == 5)[0])
     assert [bits(v) for v in points[end:end + 2].ravel()] == [bits(5.0), bits(0.0), bits(5.0),
                                                               bits(-0.0)]
+
+
+# Calls the compiled module runs and makes a Fit of at once (a float64 array, the defaults but
+# step, threshold and shift_to_axes), each beside the same call the general way takes (a list).
+PLAIN_CALLS = {
+    "float step": (STAR, (0.1, 0.1), {}),
+    "whole-number step and threshold": (STAR * 10, (1, 0), {}),
+    "NumPy float step": (STAR, (np.float64(0.1), 0.1), {}),
+    "shifted onto the axes": (STAR + 1e5, (0.1, 0.1), {"shift_to_axes": True}),
+    "below the axes": (STAR - 3, (0.1, 0.1), {}),
+    "negative zero angle": (STAR, (0.1, 0.1), {"angle": -0.0}),
+    "more points than a held run": (rectfit.ellipse(5, 3, 40), (0.25, 0.1), {}),
+    "one point": (np.array([[1.0, 2.0]]), (0.25, 0.1), {}),
+}
+
+
+@pytest.mark.parametrize("points, numbers, options", PLAIN_CALLS.values(),
+                         ids=PLAIN_CALLS.keys())
+def test_a_plain_call_makes_the_general_ways_fit(points, numbers, options):
+    import pickle
+    import warnings
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", rectfit.FitWarning)
+        try:
+            general = rectfit.fit(points.tolist(), *numbers, **options)
+        except Exception as fault:  # noqa: BLE001 - the plain call must raise the same
+            with pytest.raises(type(fault)) as raised:
+                rectfit.fit(points, *numbers, **options)
+            assert str(raised.value) == str(fault)
+            return
+        plain = rectfit.fit(points, *numbers, **options)
+    assert type(plain) is rectfit.Fit
+    assert plain == general and hash(plain) == hash(general)
+    assert plain.inputs == general.inputs
+    assert [(type(plain.step), plain.step), (type(plain.threshold), plain.threshold)] == [
+        (float, float(numbers[0])), (float, float(numbers[1]))]
+    assert plain.to_dict() == general.to_dict()
+    assert pickle.loads(pickle.dumps(plain)) == general
+    assert plain.warnings == general.warnings
+
+
+# Faults of a plain call: the messages and kinds of the general way (a list of the points).
+PLAIN_FAULTS = {
+    "infinite step": (STAR, (float("inf"), 0.1)),
+    "NaN threshold": (STAR, (0.1, float("nan"))),
+    "NaN point": (np.array([[0.0, 0.0], [1.0, np.nan], [0.0, 0.0]]), (0.1, 0.1)),
+    "too many moves": (STAR, (1e-9, 0.0)),
+    "integer too large for a float": (STAR, (10**400, 0.1)),
+    "no step at all": (STAR, (0.0, 0.1)),
+}
+
+
+@pytest.mark.parametrize("points, numbers", PLAIN_FAULTS.values(), ids=PLAIN_FAULTS.keys())
+def test_a_plain_call_raises_the_general_ways_faults(points, numbers):
+    with pytest.raises(Exception) as general:
+        rectfit.fit(points.tolist(), *numbers)
+    with pytest.raises(type(general.value)) as plain:
+        rectfit.fit(points, *numbers)
+    assert str(plain.value) == str(general.value)
