@@ -54,16 +54,7 @@ void PlaceHeldContour(State& state, const Ring& held, int& counter,
   if (held.size() > static_cast<std::size_t>(MaxPoints))
     RaiseFileFault(std::string(TooManyPointsText));
   if (options.OnOpened) options.OnOpened();
-  state.PointCount = 0;
-  counter = 1;
-  for (const Point& point : held) {
-    state.MakeRoomForPoint(counter);
-    state.PointX[counter] = point.X;
-    state.PointY[counter] = point.Y;
-    ++counter;
-  }
-  state.PointCount = counter - 1;
-  if (!options.AsRead) PlaceFileContour(state, options);
+  TakeReadPoints(state, held, counter, options);
 }
 
 /// What a run leaves in the windows' memory beside its records: its rectangle, its figures and

@@ -279,6 +279,20 @@ void ReadContour(LoadedContour& state, ByteSource& source, int& counter,
   if (!options.AsRead) PlaceFileContour(state, options);
 }
 
+void TakeReadPoints(LoadedContour& state, const std::vector<Point>& points, int& counter,
+                    const ContourReadOptions& options) {
+  state.PointCount = 0;
+  counter = 1;
+  for (const Point& point : points) {
+    state.MakeRoomForPoint(counter);
+    state.PointX[counter] = point.X;
+    state.PointY[counter] = point.Y;
+    ++counter;
+  }
+  state.PointCount = counter - 1;
+  if (!options.AsRead) PlaceFileContour(state, options);
+}
+
 void PlaceFileContour(LoadedContour& state, const ContourReadOptions& options) {
   Extremes extremes;
   for (int i = 1; i <= state.PointCount; ++i)

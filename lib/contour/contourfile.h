@@ -43,6 +43,11 @@ void ReadContourFile(LoadedContour& state, const std::string& fileName, int& cou
 /// contour that comes from elsewhere runs as a file's does.
 void PlaceFileContour(LoadedContour& state, const ContourReadOptions& options = {});
 
+/// Makes `points` points 1 to N of `state`, with the counter one past the last, as the contour
+/// file's reader leaves them, then places them as it does (unless options.AsRead).
+void TakeReadPoints(LoadedContour& state, const std::vector<Point>& points, int& counter,
+                    const ContourReadOptions& options);
+
 /// Writes points 1 to PointCount in the fixed layout (four decimals, right-aligned in 8, CR LF),
 /// replacing `fileName` only once the new contents are complete and on disk.
 void WriteContourFile(const ContourPoints& state, const std::string& fileName);

@@ -571,17 +571,7 @@ void ReadContourFileOfItsFormat(LoadedContour& state, const std::string& fileNam
   if (options.InDegrees != nullptr)
     *options.InDegrees = format == ContourFormat::GeoJson && GeoJsonInDegrees(bytes);
   if (options.OnOpened) options.OnOpened();
-  // The counter ends one past the last point, as the contour file's reader leaves it.
-  state.PointCount = 0;
-  counter = 1;
-  for (const Point& point : points) {
-    state.MakeRoomForPoint(counter);
-    state.PointX[counter] = point.X;
-    state.PointY[counter] = point.Y;
-    ++counter;
-  }
-  state.PointCount = counter - 1;
-  if (!options.AsRead) PlaceFileContour(state, options);
+  TakeReadPoints(state, points, counter, options);
 }
 
 }  // namespace rectfit
