@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "geometry/orientation.h"
 #include "python/points.h"
 #include "rectfit/rectfit.h"
 
@@ -57,6 +58,17 @@ py::object BestObject(const Best& found);
 /// origin, the same in the frame the search worked in, exact type I, exact type II, lower bound,
 /// tolerance, angle in degrees), or None.
 py::object TurnedBestObject(const TurnedBest& found);
+
+/// A lattice as the package takes it: {step, left, right, bottom, top}.
+py::dict LatticeDict(const Lattice& grid);
+
+/// An angle tried that found a rectangle: (angle, exact type I, exact type II, rectangle of the
+/// frame before its shift, the same after it, moves, lattice of `step`).
+py::tuple OrientationTryObject(const OrientationTry& tried, double step);
+
+/// The best orientation as the package takes it: (index of the answer or None, one tuple per
+/// angle tried, of seven Nones where none met the threshold).
+py::tuple OrientationObject(const OrientationReport& report, double step);
 
 /// The optimum's options for `threads` (chosen by the work when none), its search interrupted by
 /// Python's signal handlers.

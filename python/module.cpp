@@ -300,6 +300,37 @@ py::object TurnedBestObject(const TurnedBest& found) {
                         fit.Type2, fit.LowerBound, fit.Tolerance, found.Fit->Degrees);
 }
 
+py::dict LatticeDict(const Lattice& grid) {
+  return py::dict(py::arg("step") = grid.Step(), py::arg("left") = grid.LeftCount(),
+                  py::arg("right") = grid.RightCount(), py::arg("bottom") = grid.BottomCount(),
+                  py::arg("top") = grid.TopCount());
+}
+
+py::tuple OrientationTryObject(const OrientationTry& tried, double step) {
+  const Box& b = tried.Best->Rectangle;
+  const LatticeMoves& m = tried.Best->Moves;
+  return py::make_tuple(tried.Degrees, tried.Best->Type1, tried.Best->Type2,
+                        py::make_tuple(b.XMin + tried.Shift.X, b.XMax + tried.Shift.X,
+                                       b.YMin + tried.Shift.Y, b.YMax + tried.Shift.Y),
+                        py::make_tuple(b.XMin, b.XMax, b.YMin, b.YMax),
+                        py::make_tuple(m.I, m.J, m.K, m.L),
+                        LatticeDict(Lattice(tried.Start, step)));
+}
+
+py::tuple OrientationObject(const OrientationReport& report, double step) {
+  py::list tried;
+  for (const OrientationTry& t : report.Tried) {
+    if (t.Best) {
+      tried.append(OrientationTryObject(t, step));
+    } else {
+      tried.append(py::make_tuple(t.Degrees, py::none(), py::none(), py::none(), py::none(),
+                                  py::none(), py::none()));
+    }
+  }
+  const py::object best = report.Best ? py::object(py::int_(*report.Best)) : py::none();
+  return py::make_tuple(best, py::tuple(tried));
+}
+
 /// The optimum's options for `threads` (chosen by the work when none), its search interrupted by
 /// Python's signal handlers: every few milliseconds the calling thread takes the GIL to let them
 /// run, so that Ctrl-C ends the search with their exception.
@@ -391,39 +422,11 @@ py::tuple BestOrientationOf(const py::handle& points, RealArgument step, RealArg
     const py::gil_scoped_acquire acquire;
     return PyErr_CheckSignals() != 0;
   };
-  OrientationReport report;
-  try {
-    const py::gil_scoped_release release;
+  const OrientationReport report = SearchedWithoutLock([&] {
     CheckFinite(input.View);
-    std::vector<Point> corners;
-    corners.reserve(static_cast<std::size_t>(input.View.Count));
-    for (int i = 0; i < input.View.Count; ++i)
-      corners.push_back({input.View.X(i), input.View.Y(i)});
-    report = BestOrientation(corners, step, threshold, options);
-  } catch (const OptimumInterrupted&) {
-    throw py::error_already_set();
-  }
-  py::list tried;
-  for (const OrientationTry& t : report.Tried) {
-    if (!t.Best) {
-      tried.append(py::make_tuple(t.Degrees, py::none(), py::none(), py::none(), py::none(),
-                                  py::none(), py::none()));
-      continue;
-    }
-    const Box& b = t.Best->Rectangle;
-    const Lattice grid(t.Start, step);
-    const LatticeMoves& m = t.Best->Moves;
-    tried.append(py::make_tuple(
-        t.Degrees, t.Best->Type1, t.Best->Type2,
-        py::make_tuple(b.XMin + t.Shift.X, b.XMax + t.Shift.X, b.YMin + t.Shift.Y,
-                       b.YMax + t.Shift.Y),
-        py::make_tuple(b.XMin, b.XMax, b.YMin, b.YMax), py::make_tuple(m.I, m.J, m.K, m.L),
-        py::dict(py::arg("step") = grid.Step(), py::arg("left") = grid.LeftCount(),
-                 py::arg("right") = grid.RightCount(), py::arg("bottom") = grid.BottomCount(),
-                 py::arg("top") = grid.TopCount())));
-  }
-  const py::object best = report.Best ? py::object(py::int_(*report.Best)) : py::none();
-  return py::make_tuple(best, py::tuple(tried));
+    return BestOrientation(VerticesOf(input.View), step, threshold, options);
+  });
+  return OrientationObject(report, step);
 }
 
 }  // namespace

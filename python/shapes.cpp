@@ -84,12 +84,6 @@ OptimumOptions SearchOptions(std::optional<int> threads) {
   return options;
 }
 
-py::dict LatticeDict(const Lattice& grid) {
-  return py::dict(py::arg("step") = grid.Step(), py::arg("left") = grid.LeftCount(),
-                  py::arg("right") = grid.RightCount(), py::arg("bottom") = grid.BottomCount(),
-                  py::arg("top") = grid.TopCount());
-}
-
 RunPtr FitShape(const py::handle& parts, RealArgument step, RealArgument threshold,
                 bool shiftToAxes, RealArgument angle, std::optional<std::size_t> part,
                 bool densify) {
@@ -173,31 +167,9 @@ py::tuple ShapeOrientation(const py::handle& parts, RealArgument step, RealArgum
   OrientationOptions options;
   options.Angles = angles;
   options.Optimum = SearchOptions(threads);
-  OrientationReport report;
-  try {
-    const py::gil_scoped_release release;
-    report = BestOrientation(shape, step, threshold, options);
-  } catch (const OptimumInterrupted&) {
-    throw py::error_already_set();
-  }
-  py::list tried;
-  for (const OrientationTry& t : report.Tried) {
-    if (!t.Best) {
-      tried.append(py::make_tuple(t.Degrees, py::none(), py::none(), py::none(), py::none(),
-                                  py::none(), py::none()));
-      continue;
-    }
-    const Box& b = t.Best->Rectangle;
-    const LatticeMoves& m = t.Best->Moves;
-    tried.append(py::make_tuple(t.Degrees, t.Best->Type1, t.Best->Type2,
-                                py::make_tuple(b.XMin + t.Shift.X, b.XMax + t.Shift.X,
-                                               b.YMin + t.Shift.Y, b.YMax + t.Shift.Y),
-                                py::make_tuple(b.XMin, b.XMax, b.YMin, b.YMax),
-                                py::make_tuple(m.I, m.J, m.K, m.L),
-                                LatticeDict(Lattice(t.Start, step))));
-  }
-  const py::object best = report.Best ? py::object(py::int_(*report.Best)) : py::none();
-  return py::make_tuple(best, py::tuple(tried));
+  const OrientationReport report =
+      SearchedWithoutLock([&] { return BestOrientation(shape, step, threshold, options); });
+  return OrientationObject(report, step);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -332,15 +304,7 @@ py::object AnswerObject(const LayerAnswer& answer) {
                           fit.Type1, fit.Type2, fit.LowerBound, fit.Tolerance);
   }
   if (!answer.Found || !answer.Found->Best) return py::none();
-  const OrientationTry& t = *answer.Found;
-  const Box& b = t.Best->Rectangle;
-  const LatticeMoves& m = t.Best->Moves;
-  return py::make_tuple(t.Degrees, t.Best->Type1, t.Best->Type2,
-                        py::make_tuple(b.XMin + t.Shift.X, b.XMax + t.Shift.X, b.YMin + t.Shift.Y,
-                                       b.YMax + t.Shift.Y),
-                        py::make_tuple(b.XMin, b.XMax, b.YMin, b.YMax),
-                        py::make_tuple(m.I, m.J, m.K, m.L),
-                        LatticeDict(Lattice(t.Start, answer.Step)));
+  return OrientationTryObject(*answer.Found, answer.Step);
 }
 
 /// The best rectangle of each shape (None for a missing one): per shape a tuple (angle, type I,
